@@ -60,6 +60,7 @@ bool DocumentProcessorLogic::IsMorvuiEnabled()
 LogicStrategy* DocumentProcessorLogic::DefineLogicStrategy(vexa::IPrinterConfig* printerConfig, IDocument* document,
     bool accountingBeforeProcessing)
 {
+    bool refused = false;
     try {
         vexa::IDocumentSettings* settings = document->GetDocumentSettings();
         const bool inkedArea = settings->GetPageSettings(document->GetFirstPageNumber())
@@ -99,13 +100,15 @@ LogicStrategy* DocumentProcessorLogic::DefineLogicStrategy(vexa::IPrinterConfig*
             m_strategy = inkedArea ? Make<InkedAreaNoSoftProofAccounting>() : Make<NoSoftProofAccounting>();
         } else {
             if (unreadable) {
-                // No window can say it: the job is refused.
+                // No window can say it: the job is refused (thrown below, so it is not logged as
+                // settings that could not be read).
                 Error(L"DocumentProcessorLogic::DefineLogicStrategy -> The job is refused: the printer validates "
                       L"jobs and its accounting documents could not be read.");
-                throw docproc::InvalidOperation();
+                refused = true;
+            } else {
+                StoreAccountingRequest(printerConfig, false);
+                m_strategy = inkedArea ? Make<InkedAreaNoSoftProofAccounting>() : Make<NoSoftProofAccounting>();
             }
-            StoreAccountingRequest(printerConfig, false);
-            m_strategy = inkedArea ? Make<InkedAreaNoSoftProofAccounting>() : Make<NoSoftProofAccounting>();
         }
     } catch (const vexa::ConversionFailure&) {
         Error(L"DocumentProcessorLogic::DefineLogicStrategy -> Processing strategy initialization failed due to bad "
@@ -128,6 +131,8 @@ LogicStrategy* DocumentProcessorLogic::DefineLogicStrategy(vexa::IPrinterConfig*
               L"during sub-components creation.");
         throw docproc::InvalidOperation();
     }
+    if (refused)
+        throw docproc::InvalidOperation();
     return m_strategy.get();
 }
 
@@ -153,18 +158,29 @@ void DocumentProcessorLogic::ProcessingLoop(vexa::IPrinterConfig* printerConfig,
     } catch (const docproc::InvalidOperation&) {
         docproc::NoteFailure("the job could not be processed");
         Error(L"DocumentProcessorLogic::ProcessingLoop -> Error while running the logic. Close the UI.");
+    } catch (const docproc::ConstructionFailure&) {
+        // The submission could not create its ticket generator: nothing was spooled.
+        docproc::NoteFailure("the ticket generator could not be created");
+        Error(L"DocumentProcessorLogic::ProcessingLoop -> The ticket generator could not be created: the job is not "
+              L"submitted. Close the UI.");
+        CloseStrategyWindows();
     } catch (...) {
         docproc::NoteFailure("the job could not be processed (unexpected failure)");
         Error(L"DocumentProcessorLogic::ProcessingLoop -> Unexpected failure: the job is not submitted. Close the UI.");
-        // Windows a strategy opened are not left open behind the thread.
-        try {
-            if (m_strategy)
-                m_strategy->CloseWindows();
-        } catch (...) {
-        }
+        CloseStrategyWindows();
     }
     Trace(L"DocumentProcessorLogic::ProcessingLoop -> End the processing loop.");
     m_gateway.loopEnded.Release();
+}
+
+void DocumentProcessorLogic::CloseStrategyWindows() noexcept
+{
+    // Windows a strategy opened are not left open behind the thread.
+    try {
+        if (m_strategy)
+            m_strategy->CloseWindows();
+    } catch (...) {
+    }
 }
 
 void DocumentProcessorLogic::Loop(vexa::IPrinterConfig* printerConfig, IDocument* document,

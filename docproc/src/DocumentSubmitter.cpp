@@ -27,10 +27,7 @@ bool WriteBuffer(IPrinterWriter& writer, IBuffer* buffer)
 
 } // namespace
 
-DocumentSubmitter::DocumentSubmitter(GeneratorFactory factory)
-    : m_factory(factory ? std::move(factory) : GeneratorFactory(CreateTicketGenerator))
-{
-}
+DocumentSubmitter::DocumentSubmitter(GeneratorFactory factory) : m_factory(std::move(factory)) { }
 
 DocumentSubmitter::~DocumentSubmitter()
 {
@@ -38,11 +35,12 @@ DocumentSubmitter::~DocumentSubmitter()
     ReleaseTicketGenerator(m_ticketGenerator);
 }
 
-bool DocumentSubmitter::EnsureTicketGenerator(vexa::IPrinterConfig* printerConfig)
+void DocumentSubmitter::EnsureTicketGenerator(vexa::IPrinterConfig* printerConfig)
 {
-    if (!m_ticketGenerator)
+    if (!m_ticketGenerator && m_factory)
         m_ticketGenerator = m_factory(TicketGeneratorCode(printerConfig->GetPrinterModel()));
-    return m_ticketGenerator != nullptr;
+    if (!m_ticketGenerator)
+        throw docproc::ConstructionFailure();
 }
 
 TicketGenetationStrategy* DocumentSubmitter::CreateTicketStrategy(ITicketGenerator* generator,
@@ -74,14 +72,12 @@ TicketGenetationStrategy* DocumentSubmitter::CreateTicketStrategy(ITicketGenerat
 
 void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder, vexa::IAccountingConfig* accounting)
 {
+    // A generator that cannot be created leaves as docproc::ConstructionFailure, before the
+    // printer is opened.
+    EnsureTicketGenerator(document->GetPrinterConfig());
     const JobInformation* job = document->GetJobInformation();
     vexa::IDocumentSettings* settings = document->GetDocumentSettings();
-    bool ticketGeneration = settings->GetJobSettings()->getTicketGeneration()->getComputedValue();
-    if (ticketGeneration && !EnsureTicketGenerator(document->GetPrinterConfig())) {
-        LogFailure(L"DocumentSubmitter::Submit -> No ticket generator for the printer model: the job is written "
-                   L"without a ticket.");
-        ticketGeneration = false;
-    }
+    const bool ticketGeneration = settings->GetJobSettings()->getTicketGeneration()->getComputedValue();
     bool delivered = false;
     if (m_writer.Initialize(job->printerName)) {
         try {
@@ -169,7 +165,7 @@ bool DocumentSubmitter::WritePrintJob(IDocument* document, PageOrderStrategy* pa
             ? static_cast<std::uint32_t>(copies)
             : 1;
         bool ok = false;
-        if (m_ticketGenerator && strategy->IsTicketGenerationOn(document)) {
+        if (strategy->IsTicketGenerationOn(document)) {
             ITicket* ticket = strategy->CreatePrintTicket(document);
             ok = WriteBuffer(m_writer, ticket->GetDocumentHeader());
             if (ok)

@@ -74,37 +74,47 @@ bool PageOrderStrategy::WritePagesWithTicket(IPrinterWriter* writer, IDocument* 
 bool PageOrderStrategy::WritePage(IPrinterWriter* writer, const wchar_t* path)
 {
     const docproc::Logger& log = docproc::GetLogger();
-    const plat::ReadOutcome outcome = plat::ReadFileCarefully(plat::ToUtf8(path ? path : L""),
-        { .maxBytes = UINT64_MAX }, ChunkSize, [&](const unsigned char* data, std::size_t size) {
+    bool closeFailed = false;
+    const plat::ReadOutcome outcome = plat::ReadFileCarefully(
+        plat::ToUtf8(path ? path : L""), { .maxBytes = UINT64_MAX }, ChunkSize,
+        [&](const unsigned char* data, std::size_t size) {
             return writer->Write(data, static_cast<std::uint32_t>(size));
-        });
+        },
+        &closeFailed);
     const std::string name = plat::ToUtf8(path ? path : L"");
+    bool ok = false;
     switch (outcome) {
     case plat::ReadOutcome::Read:
-        return true;
+        ok = true;
+        break;
     case plat::ReadOutcome::Stopped:
-        return false; // the writer said why
+        break; // the writer said why
     case plat::ReadOutcome::CannotOpen:
         docproc::NoteFailure("the page file " + name + " is missing or cannot be opened");
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> Cannot open the file where the data of the page are located: ", path, 1);
-        return false;
+        break;
     case plat::ReadOutcome::NotRegular:
         docproc::NoteFailure("the page file " + name + " is not a regular file");
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> The file where the data of the page are located is not a regular file: ",
             path, 1);
-        return false;
+        break;
     case plat::ReadOutcome::Changed:
         docproc::NoteFailure("the page file " + name + " changed while it was read");
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> The file where the data of the page are located changed while it was read: ",
             path, 1);
-        return false;
+        break;
     default:
         docproc::NoteFailure("the page file " + name + " cannot be read");
         log.LogText(docproc::SourceDocProcSpaced, L"PageOrderStrategy::WritePage -> Cannot read the data of the page: ",
             path, 1);
-        return false;
+        break;
     }
+    // A file that cannot be released is logged; what was written stands.
+    if (closeFailed)
+        log.Log(docproc::SourceDocProcSpaced,
+            L"PageOrderStrategy::WritePage -> Cannot release the the file where the data of the page are located: ", 1);
+    return ok;
 }

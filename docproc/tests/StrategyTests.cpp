@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -127,7 +128,7 @@ TEST_F(DocprocStrategy, ChoiceFollowsSoftProofModePrintAreaAccountingAndDisableM
         vexa::IUserConfig* user = m_config->GetUserConfig();
         user->SetAccountingWindowFlag(9);
         ScopedEnv env("DISABLE_MORVUI", row.disableMorvui);
-        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway, CreateTicketGenerator);
         LogicStrategy* strategy = m_logic->DefineLogicStrategy(m_config.get(), m_document.get(),
             row.accountingBeforeProcessing);
         ASSERT_NE(strategy, nullptr);
@@ -214,11 +215,13 @@ TEST_F(DocprocStrategy, AccountingThatCouldNotBeReadHoldsTheJobOrIsLogged)
         vexa::IUserConfig* user = m_config->GetUserConfig();
         user->SetAccountingWindowFlag(9);
         ScopedEnv env("DISABLE_MORVUI", row.disableMorvui);
-        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway, CreateTicketGenerator);
         if (!row.strategy) {
             EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false),
                 docproc::InvalidOperation);
             EXPECT_TRUE(m_log->Has(refused));
+            EXPECT_FALSE(m_log->HasPrefix(L"DocumentProcessor|1|DocumentProcessorLogic::DefineLogicStrategy -> "
+                                          L"Processing strategy initialization failed"));
         } else {
             LogicStrategy* strategy = m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false);
             ASSERT_NE(strategy, nullptr);
@@ -246,10 +249,74 @@ TEST_F(DocprocStrategy, AMissingComponentLibraryLeavesNoStrategy)
         Job()->getSoftProofMode()->setValue(static_cast<E::SOFT_PROOF_MODE_ENUM>(row.mode));
         m_document->GetDocumentSettings()->GetPageSettings(1)->GetOriginalSettings()->getPrintArea()->setValue(
             row.inked ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE);
-        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway, CreateTicketGenerator);
         EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false), docproc::InvalidOperation);
         EXPECT_TRUE(m_log->Has(L"DocumentProcessor|1|DocumentProcessorLogic::DefineLogicStrategy -> Processing strategy "
                                L"initialization failed due to error during sub-components creation."));
+    }
+}
+
+// The document of a rendering side whose pages begin at 2: the page settings the choice reads
+// are those of page 2, which the document's creation did not read.
+class PagesFromTwo : public IDocument {
+public:
+    explicit PagesFromTwo(IDocument& real) : m_real(real) { }
+    void AddPage(std::uint32_t pageNumber) override { m_real.AddPage(pageNumber); }
+    std::uint32_t GetPageCount() override { return m_real.GetPageCount(); }
+    std::uint32_t GetFirstPageNumber() override { return 2; }
+    IPage* GetPage(std::uint32_t pageNumber) const override
+    {
+        return static_cast<const IDocument&>(m_real).GetPage(pageNumber);
+    }
+    IPage* GetPage(std::uint32_t pageNumber) override { return m_real.GetPage(pageNumber); }
+    const JobInformation* GetJobInformation() override { return m_real.GetJobInformation(); }
+    vexa::IDocumentSettings* GetDocumentSettings() override { return m_real.GetDocumentSettings(); }
+    vexa::IDocumentSettings* CreateDocumentSettings() override { return m_real.CreateDocumentSettings(); }
+    vexa::IDocumentSettings* GetDocumentSettings() const override
+    {
+        return static_cast<const IDocument&>(m_real).GetDocumentSettings();
+    }
+    void Dump() override { m_real.Dump(); }
+    const std::vector<IPage*>* GetPages() override { return m_real.GetPages(); }
+    const wchar_t* GetUniqueId() override { return m_real.GetUniqueId(); }
+    const wchar_t* GetDataPath() override { return m_real.GetDataPath(); }
+    vexa::IPrinterConfig* GetPrinterConfig() override { return m_real.GetPrinterConfig(); }
+
+private:
+    IDocument& m_real;
+};
+
+// Settings the choice cannot read leave no strategy: a document without settings yet, or first
+// page settings whose file is no DEVMODE.
+TEST_F(DocprocStrategy, SettingsThatCannotBeReadLeaveNoStrategy)
+{
+    const std::wstring head
+        = L"DocumentProcessor|1|DocumentProcessorLogic::DefineLogicStrategy -> Processing strategy initialization "
+          L"failed due to ";
+    const struct {
+        const char* name;
+        std::uint32_t pages;
+        bool spoiledFirstPage;
+        const wchar_t* reason;
+    } rows[] = {
+        { "no document settings", 0, false, L"bad document settings." },
+        { "first page settings no DEVMODE", 2, true, L"bad page settings." },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        OpenDocument(row.pages, L"", false);
+        PagesFromTwo fromTwo(*m_document);
+        IDocument* document = m_document.get();
+        if (row.spoiledFirstPage) {
+            std::ofstream(PagePath(2, page_file::Settings), std::ios::binary | std::ios::trunc) << "not a DEVMODE";
+            document = &fromTwo;
+        }
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway, CreateTicketGenerator);
+        EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), document, false), docproc::InvalidOperation);
+        EXPECT_EQ(m_logic->Strategy(), nullptr);
+        EXPECT_TRUE(m_log->Has(head + row.reason)) << plat::ToUtf8(row.reason);
     }
 }
 

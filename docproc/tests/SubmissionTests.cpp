@@ -2,22 +2,31 @@
 // path with a test generator, and failures that must leave no truncated job behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "DocprocTestSupport.h"
+#include "docproc/DocumentProcessorLogic.h"
 #include "docproc/DocumentSubmitter.h"
+#include "docproc/Exceptions.h"
 #include "docproc/JobOutcome.h"
+#include "docproc/MotorMessagesGateway.h"
 #include "docproc/PageOrderStrategy.h"
 #include "docproc/Ticket.h"
 #include "families/IJobSettings.h"
@@ -28,6 +37,32 @@
 #include "roots/IDocumentSettings.h"
 
 namespace fs = std::filesystem;
+
+// Closing one chosen file reports an I/O error (as a file system whose release fails does) after
+// the descriptor was closed; every other close goes to the C library's.
+namespace {
+std::atomic<bool> g_closeFailureArmed { false };
+char g_closeFailurePath[PATH_MAX] {};
+} // namespace
+
+extern "C" int close(int fd)
+{
+    using Close = int (*)(int);
+    static const Close real = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+    bool fail = false;
+    if (g_closeFailureArmed.load(std::memory_order_acquire)) {
+        char link[32];
+        char target[PATH_MAX];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t size = ::readlink(link, target, sizeof target - 1);
+        fail = size > 0 && std::string_view(target, static_cast<std::size_t>(size)) == g_closeFailurePath;
+    }
+    const int result = real(fd);
+    if (!fail)
+        return result;
+    errno = EIO;
+    return -1;
+}
 
 namespace doctest {
 namespace {
@@ -116,7 +151,7 @@ protected:
     }
 
     // Returns how the submission ended the job: what the process's exit code is made from.
-    docproc::JobEnding Submit(bool backToFront, DocumentSubmitter::GeneratorFactory factory = {})
+    docproc::JobEnding Submit(bool backToFront, DocumentSubmitter::GeneratorFactory factory = CreateTicketGenerator)
     {
         docproc::ResetJobOutcome();
         DocumentSubmitter submitter(std::move(factory));
@@ -125,6 +160,22 @@ protected:
         PageOrderStrategy* order = backToFront ? static_cast<PageOrderStrategy*>(&back) : &front;
         submitter.Submit(m_document.get(), order, &m_accounting);
         return docproc::CurrentJobOutcome().ending;
+    }
+
+    // Runs the processing thread over the open document, complete with its pages announced, to
+    // its end; returns how it ended the job.
+    docproc::JobOutcome RunProcessingLoop(DocumentSubmitter::GeneratorFactory factory)
+    {
+        m_components.ui.closeAccountingAtOnce = true;
+        docproc::ResetJobOutcome();
+        MotorMessagesGateway gateway;
+        DocumentProcessorLogic logic(gateway, std::move(factory));
+        for (std::uint32_t page = 0; page < m_document->GetPageCount(); ++page)
+            gateway.NewPageAvailable();
+        std::thread thread(&DocumentProcessorLogic::ProcessingLoop, &logic, m_config.get(), m_document.get(), false);
+        gateway.DocumentIsComplete();
+        thread.join();
+        return docproc::CurrentJobOutcome();
     }
 
     // The printer's jobs in order: state, name, data.
@@ -196,6 +247,27 @@ TEST_F(DocprocSubmission, PagesGoInPageOrderAndCopiesIntoOneRawJob)
     }
 }
 
+// The processing thread takes the page order from the job's settings.
+TEST_F(DocprocSubmission, TheProcessingThreadWritesThePagesInTheJobsPageOrder)
+{
+    const struct {
+        E::PAGEORDER_ENUM order;
+        const char* expected;
+    } rows[] = {
+        { E::PAGEORDER_ENUM_FRONT_TO_BACK, "<1><2><3>" },
+        { E::PAGEORDER_ENUM_BACK_TO_FRONT, "<3><2><1>" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        TearDown();
+        SetUp();
+        Open({ "<1>", "<2>", "<3>" }, true, false, CommandModel);
+        Job()->getPageOrder()->setValue(row.order);
+        EXPECT_EQ(RunProcessingLoop(CreateTicketGenerator).ending, docproc::JobEnding::Delivered);
+        EXPECT_EQ(ReadFile(DataFolder() / "out.prn"), row.expected);
+    }
+}
+
 TEST_F(DocprocSubmission, PageFilesOfAnySizeArrivePerByte)
 {
     std::string big(65536, '\0');
@@ -221,6 +293,24 @@ TEST_F(DocprocSubmission, AMissingPageAbortsTheSpoolJobInsteadOfDeliveringItTrun
                            L"of the page are located: "
         + plat::FromUtf8(PagePath(2, page_file::Data).string())));
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|PrinterWriter::AbortDocument -> The incomplete document was deleted."));
+}
+
+// A page file that cannot be released is logged without its path; the job is delivered whole.
+TEST_F(DocprocSubmission, APageFileThatCannotBeReleasedIsLoggedAndTheJobStands)
+{
+    Open({ "<1>", "<2>", "<3>" }, true, false, CommandModel);
+    const std::string page2 = fs::canonical(PagePath(2, page_file::Data)).string();
+    ASSERT_LT(page2.size(), sizeof g_closeFailurePath);
+    std::snprintf(g_closeFailurePath, sizeof g_closeFailurePath, "%s", page2.c_str());
+    g_closeFailureArmed.store(true, std::memory_order_release);
+    const docproc::JobEnding ending = Submit(false);
+    g_closeFailureArmed.store(false, std::memory_order_release);
+    EXPECT_EQ(ending, docproc::JobEnding::Delivered);
+    EXPECT_EQ(ReadFile(DataFolder() / "out.prn"), "<1><2><3>");
+    const std::wstring line = L"Document Processor|1|PageOrderStrategy::WritePage -> Cannot release the the file where "
+                              L"the data of the page are located: ";
+    const std::vector<std::wstring> lines = m_log->Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
 }
 
 // Ends the test program when a step does not end within its bound: a page that blocks the
@@ -323,14 +413,36 @@ TEST_F(DocprocSubmission, APrinterWithCustomPivtrayNamesKeepsTheJobsName)
     }
 }
 
-TEST_F(DocprocSubmission, WithoutATicketGeneratorTheJobIsWrittenWithoutTicket)
+// A ticket generator that cannot be created leaves the submission before the printer is opened,
+// whether or not the job writes a ticket; the processing thread fails the job and still ends.
+TEST_F(DocprocSubmission, WithoutATicketGeneratorNothingIsSpooledAndTheJobFails)
 {
+    const auto none = [](std::int32_t) -> ITicketGenerator* { return nullptr; };
+    for (const bool ticketGeneration : { true, false }) {
+        SCOPED_TRACE(ticketGeneration);
+        TearDown();
+        SetUp();
+        Open({ "<1>" }, false, false, CommandModel);
+        Job()->getTicketGeneration()->setValue(ticketGeneration);
+        docproc::ResetJobOutcome();
+        DocumentSubmitter submitter(none);
+        FrontToBackStrategy order;
+        EXPECT_THROW(submitter.Submit(m_document.get(), &order, &m_accounting), docproc::ConstructionFailure);
+        EXPECT_TRUE(Jobs().empty());
+    }
+
+    // The processing thread's road: a complete job, the windows closed, the submission fails.
+    TearDown();
+    SetUp();
     Open({ "<1>" }, false, false, CommandModel);
     Job()->getTicketGeneration()->setValue(true);
-    EXPECT_EQ(Submit(false, [](std::int32_t) -> ITicketGenerator* { return nullptr; }), docproc::JobEnding::Delivered);
-    const auto jobs = Jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].data, "<1>");
+    const docproc::JobOutcome outcome = RunProcessingLoop(none);
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_EQ(outcome.ending, docproc::JobEnding::Failed);
+    EXPECT_EQ(outcome.reason, "the ticket generator could not be created");
+    EXPECT_TRUE(m_log->Has(L"DocumentProcessor|1|DocumentProcessorLogic::ProcessingLoop -> The ticket generator could "
+                           L"not be created: the job is not submitted. Close the UI."));
+    EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|DocumentProcessorLogic::ProcessingLoop -> End the processing loop."));
 }
 
 struct TicketRow {

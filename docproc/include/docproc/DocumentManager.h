@@ -9,6 +9,7 @@
 #include "docproc/DocumentProcessorLogic.h"
 #include "docproc/IDocument.h"
 #include "docproc/MotorMessagesGateway.h"
+#include "docproc/Ticket.h"
 #include "plat/Loader.h"
 
 namespace vexa {
@@ -60,7 +61,8 @@ private:
 
     std::unique_ptr<IDocument> m_document;
     MotorMessagesGateway m_gateway;
-    DocumentProcessorLogic m_logic { m_gateway };
+    // The job's tickets come from the ticket writers' generators.
+    DocumentProcessorLogic m_logic { m_gateway, CreateTicketGenerator };
     vexa::IDataModel* m_dataModel { nullptr };
     plat::HMODULE m_dataModelModule { nullptr };
     vexa::IPrinterConfig* m_printerConfig { nullptr };

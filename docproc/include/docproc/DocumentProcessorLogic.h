@@ -16,8 +16,9 @@ class IPrinterConfig;
 
 class DocumentProcessorLogic {
 public:
-    explicit DocumentProcessorLogic(MotorMessagesGateway& gateway,
-        DocumentSubmitter::GeneratorFactory factory = {});
+    // The submitter makes its ticket generator with `factory` (the product's is
+    // CreateTicketGenerator of the ticket writers).
+    DocumentProcessorLogic(MotorMessagesGateway& gateway, DocumentSubmitter::GeneratorFactory factory);
     virtual ~DocumentProcessorLogic();
     DocumentProcessorLogic(const DocumentProcessorLogic&) = delete;
     DocumentProcessorLogic& operator=(const DocumentProcessorLogic&) = delete;
@@ -37,6 +38,7 @@ public:
 
 private:
     void Loop(vexa::IPrinterConfig* printerConfig, IDocument* document, bool accountingBeforeProcessing);
+    void CloseStrategyWindows() noexcept;
 
     DocumentSubmitter m_submitter;
     MotorMessagesGateway& m_gateway;

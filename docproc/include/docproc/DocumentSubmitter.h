@@ -23,19 +23,20 @@ class DocumentSubmitter {
 public:
     using GeneratorFactory = std::function<ITicketGenerator*(std::int32_t code)>;
 
-    // The factory defaults to CreateTicketGenerator.
-    explicit DocumentSubmitter(GeneratorFactory factory = {});
+    // `factory` makes the ticket generator for a code (CreateTicketGenerator in the product); an
+    // empty factory makes none.
+    explicit DocumentSubmitter(GeneratorFactory factory);
     ~DocumentSubmitter();
     DocumentSubmitter(const DocumentSubmitter&) = delete;
     DocumentSubmitter& operator=(const DocumentSubmitter&) = delete;
 
-    // Failures are logged and end the submission; the printer is always closed. With ticket
-    // generation on and no generator for the printer model, the pages are written without a
-    // ticket (logged).
+    // Failures are logged and end the submission; the printer is always closed. Only a ticket
+    // generator that cannot be created leaves, as docproc::ConstructionFailure, before anything
+    // is spooled.
     void Submit(IDocument* document, PageOrderStrategy* pageOrder, vexa::IAccountingConfig* accounting);
 
-    // Creates the generator when there is none; false when the printer model gets none.
-    bool EnsureTicketGenerator(vexa::IPrinterConfig* printerConfig);
+    // Creates the generator when there is none; docproc::ConstructionFailure when none is made.
+    void EnsureTicketGenerator(vexa::IPrinterConfig* printerConfig);
     TicketGenetationStrategy* CreateTicketStrategy(ITicketGenerator* generator, vexa::IAccountingConfig* accounting,
         bool isSheetSet);
     // True when the accounting ticket (or none) was written.

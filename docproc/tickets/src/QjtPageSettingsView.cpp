@@ -167,13 +167,13 @@ std::wstring CFinishingSection::SwitchText(bool reinforce) const
     bool write = true;
     if (IsDepositFolder()) {
         try {
+            // Read in this order, each only when needed: a read that fails keeps what was found.
             if (const vexa::IFoldDetails* details = Need(m_page->GetFinishingSettings())->getFoldDetails()) {
-                const int option = static_cast<int>(details->getFoldOption().getComputedValue());
-                const int binding = static_cast<int>(details->getBinding().getComputedValue());
-                const int method = static_cast<int>(details->getFoldMethod().getComputedValue());
-                if (option == 2)
-                    flag = reinforce ? binding == 2 : (method != 3 && binding == 3);
-                if (binding == 4 || method == 4)
+                const auto binding = [&] { return static_cast<int>(details->getBinding().getComputedValue()); };
+                const auto method = [&] { return static_cast<int>(details->getFoldMethod().getComputedValue()); };
+                if (details->getFoldOption().getComputedValue() == 2)
+                    flag = reinforce ? binding() == 2 : (method() != 3 && binding() == 3);
+                if (binding() == 4 || method() == 4)
                     write = false;
             }
         } catch (const std::exception&) {

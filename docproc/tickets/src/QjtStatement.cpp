@@ -1,5 +1,6 @@
 #include "tickets/QjtStatement.h"
 
+#include <cwchar>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
@@ -171,10 +172,15 @@ std::wstring WrapLongLine(const std::wstring& line)
 {
     if (line.size() <= MaxLineLength)
         return line;
+    // Every break steps on by 201 characters and the continuation's 5; the breaks go on while the
+    // input line is more than 245 characters longer than that step count, so a line of 451
+    // characters gets one break and keeps 251 after it.
+    const std::size_t step = 201 + std::wcslen(Continuation);
     std::wstring out;
     std::size_t start = 0;
     std::size_t piece = 200;
-    while (line.size() - start > MaxLineLength) {
+    std::size_t k = 0;
+    do {
         std::size_t cut = SafeCut(line, start + piece);
         if (cut <= start)
             cut = start + piece;
@@ -182,7 +188,8 @@ std::wstring WrapLongLine(const std::wstring& line)
         out += Continuation;
         start = cut;
         piece = 201;
-    }
+        k += step;
+    } while (line.size() > k && line.size() - k > MaxLineLength);
     out.append(line, start, std::wstring::npos);
     return out;
 }

@@ -122,17 +122,20 @@ TEST(QjtStatement, QuotedNamesCannotEndTheirQuotes)
     }
 }
 
-TEST(QjtStatement, WrapsLongLinesInPiecesThatFit)
+TEST(QjtStatement, WrapsLongLinesEvery201CharactersAfterTheFirst200)
 {
     struct Row {
         std::size_t length;
         std::vector<std::size_t> pieces;
     };
-    // Lengths include the line feed. 451 is the one line whose tail the plain rule left over 245.
+    // Lengths include the line feed. The breaks stop once the line is at most 245 characters
+    // longer than 206 per break made: 451 gets one break and a tail of 251.
     const Row rows[] = {
         { 245, { 245 } },
         { 246, { 200, 46 } },
-        { 451, { 200, 201, 50 } },
+        { 451, { 200, 251 } },
+        { 452, { 200, 201, 51 } },
+        { 657, { 200, 201, 256 } },
         { 700, { 200, 201, 201, 98 } },
     };
     for (const Row& row : rows) {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "DocprocTestSupport.h"
 #include "accounting/AccountingExceptions.h"
@@ -1070,6 +1071,22 @@ TEST_F(QjtTicket, EmbeddedAccountingItemsWithoutNameOrOverLongAreKept)
     EXPECT_NE(lines.find("\n" + expected), std::string::npos) << lines;
 }
 
+// A field the accounting configuration cannot give fails the print ticket, logged by the header.
+TEST_F(QjtTicket, AnAccountingFieldThatCannotBeFoundFailsTheEmbeddedTicket)
+{
+    Open(1);
+    class Missing : public FieldAccounting {
+    public:
+        vexa::IField* GetField(const wchar_t*) const override { throw vexa::FieldNotFound(); }
+    } accounting;
+    accounting.required = { L"Project" };
+    qjt::CQJTTicketGenerator generator;
+    EXPECT_THROW(generator.CreateTicket(m_document.get(), ticket_kind::EmbeddedAccounting, &accounting, false),
+        vexa::FieldNotFound);
+    EXPECT_TRUE(m_log->Has(L"Ticket generator|1|Can't get generate settings"));
+    EXPECT_TRUE(m_log->Has(L"Ticket generator|1|Can't create the ticket"));
+}
+
 class QjtEncoding : public vexa::ITicketEncoding {
 public:
     int GetSettingMaxLength() const override { return 0; }
@@ -1122,7 +1139,7 @@ TEST_F(QjtTicket, AccountingTypesGiveTheirSpoolJobs)
         accounting.type = row.type;
         Settings()->GetJobSettings()->getTicketGeneration()->setValue(true);
         {
-            DocumentSubmitter submitter;
+            DocumentSubmitter submitter(CreateTicketGenerator);
             FrontToBackStrategy order;
             submitter.Submit(m_document.get(), &order, &accounting);
         }
@@ -1256,6 +1273,184 @@ std::string HeaderText(IDocument* document, const fs::path& folder)
 }
 
 } // namespace
+
+namespace {
+
+// A fold method that reads as the real one a number of times, then fails.
+class FailingFoldMethod : public vexa::IDiscreteSetting<E::DRAWING_METHOD_ENUM> {
+public:
+    FailingFoldMethod(vexa::IDiscreteSetting<E::DRAWING_METHOD_ENUM>& real, int goodReads)
+        : m_real(real), m_goodReads(goodReads)
+    {
+    }
+    E::DRAWING_METHOD_ENUM getComputedValue() const override
+    {
+        if (m_goodReads-- <= 0)
+            throw std::runtime_error("fold method");
+        return m_real.getComputedValue();
+    }
+    E::DRAWING_METHOD_ENUM getPreviousValue() const override { return m_real.getPreviousValue(); }
+    E::DRAWING_METHOD_ENUM getValue() const override { return m_real.getValue(); }
+    void setValue(E::DRAWING_METHOD_ENUM value) override { m_real.setValue(value); }
+    void setComputedValue(E::DRAWING_METHOD_ENUM value) override { m_real.setComputedValue(value); }
+    E::DRAWING_METHOD_ENUM getDefaultValue() const override { return m_real.getDefaultValue(); }
+    void resetToDefault() override { m_real.resetToDefault(); }
+    void restorePrevious() override { m_real.restorePrevious(); }
+    const std::vector<E::DRAWING_METHOD_ENUM>& getAllowedValues() const override { return m_real.getAllowedValues(); }
+
+private:
+    vexa::IDiscreteSetting<E::DRAWING_METHOD_ENUM>& m_real;
+    mutable int m_goodReads;
+};
+
+// The real fold details with that fold method.
+class FoldDetailsWithMethod : public vexa::IFoldDetails {
+public:
+    FoldDetailsWithMethod(vexa::IFoldDetails& real, int goodReads)
+        : m_real(real), m_method(real.getFoldMethod(), goodReads)
+    {
+    }
+    const vexa::IDiscreteSetting<E::DRAWING_METHOD_ENUM>& getFoldMethod() const override { return m_method; }
+    vexa::IDiscreteSetting<E::DRAWING_METHOD_ENUM>& getFoldMethod() override { return m_method; }
+    const vexa::IDiscreteSetting<E::FOLD_DIRECTION_ENUM>& getFoldOption() const override
+    {
+        return std::as_const(m_real).getFoldOption();
+    }
+    vexa::IDiscreteSetting<E::FOLD_DIRECTION_ENUM>& getFoldOption() override { return m_real.getFoldOption(); }
+    const vexa::IDiscreteSetting<E::FOLD_DEPOSIT_ENUM>& getFoldDeposit() const override
+    {
+        return std::as_const(m_real).getFoldDeposit();
+    }
+    vexa::IDiscreteSetting<E::FOLD_DEPOSIT_ENUM>& getFoldDeposit() override { return m_real.getFoldDeposit(); }
+    const vexa::IDiscreteSetting<E::BINDING_ENUM>& getBinding() const override
+    {
+        return std::as_const(m_real).getBinding();
+    }
+    vexa::IDiscreteSetting<E::BINDING_ENUM>& getBinding() override { return m_real.getBinding(); }
+    const vexa::INumericSetting<int>& getBindingEdge() const override { return std::as_const(m_real).getBindingEdge(); }
+    vexa::INumericSetting<int>& getBindingEdge() override { return m_real.getBindingEdge(); }
+    const vexa::INumericSetting<int>& getBindingEdgeForPunch() const override
+    {
+        return std::as_const(m_real).getBindingEdgeForPunch();
+    }
+    vexa::INumericSetting<int>& getBindingEdgeForPunch() override { return m_real.getBindingEdgeForPunch(); }
+    const vexa::INumericSetting<int>& getFoldPacketWidth() const override
+    {
+        return std::as_const(m_real).getFoldPacketWidth();
+    }
+    vexa::INumericSetting<int>& getFoldPacketWidth() override { return m_real.getFoldPacketWidth(); }
+    const vexa::INumericSetting<int>& getFoldPacketLength() const override
+    {
+        return std::as_const(m_real).getFoldPacketLength();
+    }
+    vexa::INumericSetting<int>& getFoldPacketLength() override { return m_real.getFoldPacketLength(); }
+    const vexa::IDiscreteSetting<bool>& getUseDefaultPackageSize() const override
+    {
+        return std::as_const(m_real).getUseDefaultPackageSize();
+    }
+    vexa::IDiscreteSetting<bool>& getUseDefaultPackageSize() override { return m_real.getUseDefaultPackageSize(); }
+
+private:
+    vexa::IFoldDetails& m_real;
+    FailingFoldMethod m_method;
+};
+
+class FinishingWithFoldDetails : public vexa::IFinishingSettings {
+public:
+    FinishingWithFoldDetails(vexa::IFinishingSettings& real, vexa::IFoldDetails& details)
+        : m_real(real), m_details(details)
+    {
+    }
+    const vexa::IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* getMediaDeposit() const override
+    {
+        return std::as_const(m_real).getMediaDeposit();
+    }
+    vexa::IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* getMediaDeposit() override { return m_real.getMediaDeposit(); }
+    const vexa::IPresetSetting<E::FINISHING_PRESET_ENUM>* getFinishingPreset() const override
+    {
+        return std::as_const(m_real).getFinishingPreset();
+    }
+    vexa::IPresetSetting<E::FINISHING_PRESET_ENUM>* getFinishingPreset() override
+    {
+        return m_real.getFinishingPreset();
+    }
+    const vexa::IFoldProgramSetting* getFoldProgram() const override { return std::as_const(m_real).getFoldProgram(); }
+    vexa::IFoldProgramSetting* getFoldProgram() override { return m_real.getFoldProgram(); }
+    const vexa::IFoldDetails* getFoldDetails() const override { return &m_details; }
+    vexa::IFoldDetails* getFoldDetails() override { return &m_details; }
+    vexa::ISetting<vexa::IFoldProgram*>* getFoldProgramSetting() override { return m_real.getFoldProgramSetting(); }
+    bool getFoldProgramsSupport() const override { return m_real.getFoldProgramsSupport(); }
+    void resetToDefaults() override { m_real.resetToDefaults(); }
+
+private:
+    vexa::IFinishingSettings& m_real;
+    vexa::IFoldDetails& m_details;
+};
+
+// The real page with those finishing settings.
+class PageWithFinishing : public vexa::IPageSettings {
+public:
+    PageWithFinishing(vexa::IPageSettings& real, vexa::IFinishingSettings& finishing)
+        : m_real(real), m_finishing(finishing)
+    {
+    }
+    vexa::ILayoutSettings* GetLayoutSettings() override { return m_real.GetLayoutSettings(); }
+    vexa::ILayoutSettings* GetLayoutSettings() const override { return std::as_const(m_real).GetLayoutSettings(); }
+    vexa::IMediaSettings* GetMediaSettings() override { return m_real.GetMediaSettings(); }
+    vexa::IMediaSettings* GetMediaSettings() const override { return std::as_const(m_real).GetMediaSettings(); }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return m_real.GetOriginalSettings(); }
+    vexa::IOriginalSettings* GetOriginalSettings() const override
+    {
+        return std::as_const(m_real).GetOriginalSettings();
+    }
+    vexa::IImageSettings* GetImageSettings() override { return m_real.GetImageSettings(); }
+    vexa::IImageSettings* GetImageSettings() const override { return std::as_const(m_real).GetImageSettings(); }
+    vexa::IFinishingSettings* GetFinishingSettings() override { return &m_finishing; }
+    vexa::IFinishingSettings* GetFinishingSettings() const override { return &m_finishing; }
+    vexa::IWarning* GetWarnings() override { return m_real.GetWarnings(); }
+    const vexa::IWarning* GetWarnings() const override { return std::as_const(m_real).GetWarnings(); }
+    vexa::IBoundingBox* GetBoundingBox() override { return m_real.GetBoundingBox(); }
+    const vexa::IBoundingBox* GetBoundingBox() const override { return std::as_const(m_real).GetBoundingBox(); }
+    vexa::IClippingInformation* GetClippingInformation() override { return m_real.GetClippingInformation(); }
+    const vexa::IClippingInformation* GetClippingInformation() const override
+    {
+        return std::as_const(m_real).GetClippingInformation();
+    }
+    void ResetToDefaults() override { m_real.ResetToDefaults(); }
+    vexa::DependencyHandler* GetDependencyHandler() const override { return m_real.GetDependencyHandler(); }
+    int GetPageValue() const override { return m_real.GetPageValue(); }
+    void SetPageValue(int value) override { m_real.SetPageValue(value); }
+    bool HasPageOrientation() const override { return m_real.HasPageOrientation(); }
+    void SetHasPageOrientation(bool has) override { m_real.SetHasPageOrientation(has); }
+    int GetPageOrientation() const override { return m_real.GetPageOrientation(); }
+    void SetPageOrientation(int orientation) override { m_real.SetPageOrientation(orientation); }
+
+private:
+    vexa::IPageSettings& m_real;
+    vexa::IFinishingSettings& m_finishing;
+};
+
+} // namespace
+
+// The switches read the fold details in their order and keep what they found before a read that
+// fails: a cross fold with a reinforcement strip still asks for the strip when the fold method
+// can no longer be read.
+TEST_F(QjtTicket, AFoldDetailsReadThatFailsLeavesTheSwitchesAsFoundSoFar)
+{
+    Reopen(1, L"QW7000");
+    FoldDetails(
+        Page(1), E::DRAWING_METHOD_ENUM_DIN, E::FOLD_DIRECTION_ENUM_CROSS_FOLD, E::BINDING_ENUM_REINFORCE_STRIP);
+    vexa::IPageSettings* real = Page(1);
+    // The fold line reads the method once; the switches' reads fail.
+    FoldDetailsWithMethod details(*real->GetFinishingSettings()->getFoldDetails(), 1);
+    FinishingWithFoldDetails finishing(*real->GetFinishingSettings(), details);
+    PageWithFinishing page(*real, finishing);
+    const std::wstring text = qjt::CFinishingSection(&page).Text();
+    const std::wstring tail = L"\nMediaDeposit stacker\nReinforce on\nPunch off\n";
+    ASSERT_GE(text.size(), tail.size()) << plat::ToUtf8(text);
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << plat::ToUtf8(text);
+    EXPECT_EQ(text.rfind(L"Fold method standard", 0), 0u) << plat::ToUtf8(text);
+}
 
 // The user lines by the printer's Pivtray naming (0 none, 1 logged user, 2 custom) and user-name
 // convention (0 standard, 1 fully qualified); a fully qualified name only when the user has to

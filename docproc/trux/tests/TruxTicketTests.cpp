@@ -706,7 +706,7 @@ TEST_F(TruxTicket, TheSubmissionFramesEveryPageWithItsCommands)
         Job()->getCopies()->setValue(row.copies);
         Job()->getCollate()->setValue(row.collate);
         {
-            DocumentSubmitter submitter;
+            DocumentSubmitter submitter(CreateTicketGenerator);
             FrontToBackStrategy front;
             BackToFrontStrategy back;
             submitter.Submit(m_document.get(), row.backToFront ? static_cast<PageOrderStrategy*>(&back) : &front,

@@ -21,14 +21,10 @@ ssize_t ReadSome(int fd, unsigned char* into, std::size_t size)
     return n;
 }
 
-ReadOutcome Read(const std::filesystem::path& path, const ReadRules& rules, std::size_t chunk,
+ReadOutcome ReadOpened(const OwnedDescriptor& fd, const ReadRules& rules, std::size_t chunk,
     const std::function<void(std::uint64_t size)>& begin,
     const std::function<bool(const unsigned char* data, std::size_t size)>& take)
 {
-    const int links = rules.followLinks ? 0 : O_NOFOLLOW;
-    const OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | links | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return ReadOutcome::CannotOpen;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         return ReadOutcome::Failed;
@@ -69,12 +65,28 @@ ReadOutcome Read(const std::filesystem::path& path, const ReadRules& rules, std:
     return ReadOutcome::Read;
 }
 
+ReadOutcome Read(const std::filesystem::path& path, const ReadRules& rules, std::size_t chunk,
+    const std::function<void(std::uint64_t size)>& begin,
+    const std::function<bool(const unsigned char* data, std::size_t size)>& take, bool* closeFailed)
+{
+    if (closeFailed)
+        *closeFailed = false;
+    const int links = rules.followLinks ? 0 : O_NOFOLLOW;
+    OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | links | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return ReadOutcome::CannotOpen;
+    const ReadOutcome outcome = ReadOpened(fd, rules, chunk, begin, take);
+    if (!fd.close() && closeFailed)
+        *closeFailed = true;
+    return outcome;
+}
+
 } // namespace
 
 ReadOutcome ReadFileCarefully(const std::filesystem::path& path, const ReadRules& rules, std::size_t chunk,
-    const std::function<bool(const unsigned char* data, std::size_t size)>& take)
+    const std::function<bool(const unsigned char* data, std::size_t size)>& take, bool* closeFailed)
 {
-    return Read(path, rules, chunk, nullptr, take);
+    return Read(path, rules, chunk, nullptr, take, closeFailed);
 }
 
 ReadOutcome ReadFileCarefully(const std::filesystem::path& path, const ReadRules& rules,
@@ -88,7 +100,8 @@ ReadOutcome ReadFileCarefully(const std::filesystem::path& path, const ReadRules
         [&](const unsigned char* data, std::size_t size) {
             bytes.insert(bytes.end(), data, data + size);
             return true;
-        });
+        },
+        nullptr);
     if (outcome != ReadOutcome::Read && !bytes.empty()) {
         ::explicit_bzero(bytes.data(), bytes.size());
         bytes.clear();

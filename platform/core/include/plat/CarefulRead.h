@@ -40,7 +40,9 @@ ReadOutcome ReadFileCarefully(const std::filesystem::path& path, const ReadRules
     std::vector<unsigned char>& bytes);
 
 // The file handed on in pieces of at most `chunk` bytes; `take` returning false stops the read.
+// `closeFailed`, when given, tells whether closing the file opened reported an error (the outcome
+// does not change with it).
 ReadOutcome ReadFileCarefully(const std::filesystem::path& path, const ReadRules& rules, std::size_t chunk,
-    const std::function<bool(const unsigned char* data, std::size_t size)>& take);
+    const std::function<bool(const unsigned char* data, std::size_t size)>& take, bool* closeFailed = nullptr);
 
 } // namespace plat
