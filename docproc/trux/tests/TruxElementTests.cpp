@@ -202,8 +202,12 @@ TEST(TruxElements, TablesHoldTheProtocolsValues)
     EXPECT_EQ(trux::MediaTypeIdentifierGroup(248), "");
     EXPECT_EQ(trux::MediaTypeIdentifierGroup(335), "");
     EXPECT_EQ(trux::MediaTypeIdentifierGroup(83), "");
-    EXPECT_EQ(trux::PrintQualityText(14), "fast_draft");
-    EXPECT_EQ(trux::PrintQualityText(34), "auto");
+    // Every quality mode's word, then the codes outside the table.
+    const char* const quality[] = { "auto", "auto", "4", "2", "normal", "normal", "normal", "4", "2", "normal", "1",
+        "2", "normal", "5", "fast_draft", "4", "3", "normal", "normal", "2", "1", "best", "best", "normal", "normal",
+        "normal", "normal", "normal", "normal", "normal", "best", "normal", "fast_draft", "5", "auto" };
+    for (int mode = 0; mode < int(std::size(quality)); ++mode)
+        EXPECT_EQ(trux::PrintQualityText(mode), quality[mode]) << "quality mode " << mode;
     EXPECT_EQ(trux::PrintQualityText(35), "normal");
     EXPECT_EQ(trux::PrintQualityText(-1), "normal");
     EXPECT_EQ(trux::ModelSizeLimits(47), nullptr);
