@@ -340,6 +340,23 @@ TEST(QuorbGeometry, SimpleLengthsKeepValueAndUnit)
     EXPECT_EQ(area->Size().Width().MetersPerUnit(), 0.5);
     EXPECT_EQ(area->Size().Height().Value(), 9.0);
     EXPECT_EQ(area->Size().Height().MetersPerUnit(), 0.25);
+
+    // Made from any length, and from any point and size of lengths: value and unit copied, the
+    // copies are the area's own.
+    const geometry::SimpleLength<double> fromInches(InchLength(3.0));
+    EXPECT_EQ(fromInches.Value(), 3.0);
+    EXPECT_EQ(fromInches.MetersPerUnit(), 0.0254);
+    const geometry::SimpleLength<double> fromUnset(static_cast<const geometry::ITLength<double>&>(unset));
+    EXPECT_TRUE(std::isnan(fromUnset.Value()));
+    EXPECT_TRUE(std::isnan(fromUnset.MetersPerUnit()));
+    const geometry::ortho::ITRectangle2D<geometry::ITLength<double>>& rectangle = *area;
+    auto* areaCopy = new geometry::LengthArea<double>(rectangle.Position(), rectangle.Size());
+    EXPECT_NE(&areaCopy->Position(), &area->Position());
+    EXPECT_EQ(areaCopy->Position().X().Value(), 3.0);
+    EXPECT_EQ(areaCopy->Position().X().MetersPerUnit(), 0.0254);
+    EXPECT_EQ(areaCopy->Size().Height().Value(), 9.0);
+    EXPECT_EQ(areaCopy->Size().Height().MetersPerUnit(), 0.25);
+    areaCopy->release();
     area->release();
 }
 
