@@ -47,6 +47,18 @@ class xsd__base64Binary
 };
 ")
 endif()
+if(MODE STREQUAL "client")
+  # The client's stubs take the response by pointer: a null response reads nothing and closes the
+  # connection, and every response class has its pointer type (wsdl2h declares references).
+  set(before "${header}")
+  string(REGEX REPLACE "([A-Za-z]+__[A-Za-z]+Response)&([A-Za-z]+__[A-Za-z]+Response\t///< Output parameter)"
+    "\\1* \\2" header "${header}")
+  string(REGEX MATCHALL "Response\\* [A-Za-z]+__[A-Za-z]+Response\t///< Output parameter" outputs "${header}")
+  list(LENGTH outputs n)
+  if(NOT n EQUAL 20)
+    message(FATAL_ERROR "${n} response parameters made pointers, the layer has 20: update cmake/GenerateSoap.cmake")
+  endif()
+endif()
 file(WRITE ${OUT_DIR}/fenz.h "${header}")
 if(MODE STREQUAL "client")
   # -z1: the classic proxies (SystemBinding, ClientSessionManagementBinding,

@@ -112,7 +112,7 @@ TEST(FenzClientRules, ServiceProxies)
             [](SystemBinding& p) {
                 fenzServicesSystem__GetSystemElementsRequest q;
                 fenzServicesSystem__GetSystemElementsResponse r;
-                return p.__fenzServicesSystem__getSystemElements(&q, r);
+                return p.__fenzServicesSystem__getSystemElements(&q, &r);
             },
         });
     ExpectProxy<ClientSessionManagementBinding>("ClientSessionManagementService",
@@ -120,27 +120,27 @@ TEST(FenzClientRules, ServiceProxies)
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__OpenClientSessionRequest q;
                 fenzServicesClientSessionManagement__OpenClientSessionResponse r;
-                return p.__fenzServicesClientSessionManagement__openClientSession(&q, r);
+                return p.__fenzServicesClientSessionManagement__openClientSession(&q, &r);
             },
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__CloseClientSessionRequest q;
                 fenzServicesClientSessionManagement__CloseClientSessionResponse r;
-                return p.__fenzServicesClientSessionManagement__closeClientSession(&q, r);
+                return p.__fenzServicesClientSessionManagement__closeClientSession(&q, &r);
             },
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__GetSessionElementsRequest q;
                 fenzServicesClientSessionManagement__GetSessionElementsResponse r;
-                return p.__fenzServicesClientSessionManagement__getSessionElements(&q, r);
+                return p.__fenzServicesClientSessionManagement__getSessionElements(&q, &r);
             },
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__GetSessionUpdatesRequest q;
                 fenzServicesClientSessionManagement__GetSessionUpdatesResponse r;
-                return p.__fenzServicesClientSessionManagement__getSessionUpdates(&q, r);
+                return p.__fenzServicesClientSessionManagement__getSessionUpdates(&q, &r);
             },
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__SetPreferredLocalizationRequest q;
                 fenzServicesClientSessionManagement__SetPreferredLocalizationResponse r;
-                return p.__fenzServicesClientSessionManagement__setPreferredLocalization(&q, r);
+                return p.__fenzServicesClientSessionManagement__setPreferredLocalization(&q, &r);
             },
         });
     std::vector<std::function<int(PrinterMonitoringBinding&)>> monitoring;
@@ -148,7 +148,7 @@ TEST(FenzClientRules, ServiceProxies)
     monitoring.push_back([](PrinterMonitoringBinding& p) {                                                             \
         fenzServicesPrinterMonitoring__##Type##Request q;                                                              \
         fenzServicesPrinterMonitoring__##Type##Response r;                                                             \
-        return p.__fenzServicesPrinterMonitoring__##Op(&q, r);                                                         \
+        return p.__fenzServicesPrinterMonitoring__##Op(&q, &r);                                                        \
     });
     FENZ_MONITORING(getMediaCatalogElements, GetMediaCatalogElements)
     FENZ_MONITORING(getMediaCatalogUpdates, GetMediaCatalogUpdates)

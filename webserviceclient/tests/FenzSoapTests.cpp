@@ -541,7 +541,7 @@ TEST(FenzAnswers, VerdictsInLaxAndStrictMode)
             SCOPED_TRACE(std::string(row.what) + (strict ? " (strict)" : " (lax)"));
             Ctx ctx(row.http, strict);
             Session resp;
-            int rc = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp);
+            int rc = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp);
             EXPECT_EQ(rc, strict ? row.strictError : row.laxError);
             if (!strict && row.check)
                 row.check(resp, ctx.soap);
@@ -586,7 +586,7 @@ TEST(FenzAnswers, NumbersWhitespaceAndListRuns)
         SCOPED_TRACE(std::string(row.unitNumber) + "/" + row.remaining);
         Ctx ctx(feeders(row.unitNumber, row.remaining));
         fenzServicesPrinterMonitoring__GetMediaFeederElementsResponse resp;
-        EXPECT_EQ(soap_recv___fenzServicesPrinterMonitoring__getMediaFeederElements(ctx.soap, resp), row.error);
+        EXPECT_EQ(soap_recv___fenzServicesPrinterMonitoring__getMediaFeederElements(ctx.soap, &resp), row.error);
         if (row.error == SOAP_OK) {
             ASSERT_NE(resp.fenzDataDevice__mediaFeederUnits, nullptr);
             const auto* feeder = resp.fenzDataDevice__mediaFeederUnits->mediaFeeder.at(0);
@@ -611,7 +611,7 @@ TEST(FenzAnswers, NumbersWhitespaceAndListRuns)
             "</fenzDataDevice:printerStateReasons></fenzDataDevice:printerStatus>"
             "</fenzDataDevice:printer></fenzServicesPrinterMonitoring:getPrinterElementsResponse>")));
     fenzServicesPrinterMonitoring__GetPrinterElementsResponse printer;
-    ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, printer), SOAP_OK);
+    ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, &printer), SOAP_OK);
     ASSERT_NE(printer.fenzDataDevice__printer, nullptr);
     EXPECT_EQ(printer.fenzDataDevice__printer->printerDescription->printerName, L"  RCX  700 ");
     EXPECT_EQ(printer.fenzDataDevice__printer->printerDescription->printerModel, L"RCX 700");
@@ -743,7 +743,7 @@ TEST(FenzAnswers, CollapsingTextsLoseTheirPadding)
                  "<fenzDataClient:clientSessionHandle>  S-1001 </fenzDataClient:clientSessionHandle>"
                  "</fenzDataClient:clientSession></fenzServicesClientSessionManagement:openClientSessionResponse>")));
     fenzServicesClientSessionManagement__OpenClientSessionResponse session;
-    ASSERT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, session), SOAP_OK);
+    ASSERT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &session), SOAP_OK);
     ASSERT_NE(session.fenzDataClient__clientSession, nullptr);
     EXPECT_EQ(session.fenzDataClient__clientSession->clientSessionHandle, L"S-1001");
 }
@@ -1031,7 +1031,7 @@ TEST(FenzAnswers, BoundsFitTheLargestAnswerAndStopLargerOnes)
         // Beyond the length bound the read stops at the bound.
         Ctx ctx(Http(200, Envelope(std::string(fenzsoap::kRecvMaxLength, ' ') + kSessionOk)));
         Session resp;
-        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_EOF);
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp), SOAP_EOF);
         EXPECT_EQ(resp.fenzDataClient__clientSession, nullptr);
     }
     {
@@ -1039,13 +1039,13 @@ TEST(FenzAnswers, BoundsFitTheLargestAnswerAndStopLargerOnes)
         Ctx ctx(Http(200, Envelope(kSessionOk)));
         ctx.soap->maxlevel = 4;
         Session resp;
-        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_LEVEL);
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp), SOAP_LEVEL);
     }
     {
         // The deepest fixture answer reads, in strict mode too, within the bounds.
         Ctx ctx(Http(200, Envelope(ReadFixture("getPrinterElements.xml"))), true);
         fenzServicesPrinterMonitoring__GetPrinterElementsResponse resp;
-        ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, resp), SOAP_OK);
+        ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, &resp), SOAP_OK);
         ASSERT_NE(resp.fenzDataDevice__printer, nullptr);
     }
     {
@@ -1059,7 +1059,7 @@ TEST(FenzAnswers, BoundsFitTheLargestAnswerAndStopLargerOnes)
                                    "<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionHandle>"
                                    + deep + "</fenzDataClient:clientSession></fenzServicesClientSessionManagement:openClientSessionResponse>")));
         Session resp;
-        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_OK);
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp), SOAP_OK);
         EXPECT_EQ(resp.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
     }
 }
@@ -1103,7 +1103,7 @@ TEST(FenzAnswers, ContentLengthEndsTheAnswer)
         SCOPED_TRACE(r.what);
         Ctx ctx(r.input);
         Session resp;
-        const int error = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp);
+        const int error = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp);
         if (r.read) {
             EXPECT_EQ(error, SOAP_OK);
             ASSERT_NE(resp.fenzDataClient__clientSession, nullptr);
@@ -1542,7 +1542,7 @@ TEST(FenzEnvelope, Soap12FaultThroughTheAccessors)
                      "</f:sessionDeniedFaultReason></f:sessionDeniedFaultInfo><f:later>x</f:later></e:Detail>"
                      "</e:Fault>"));
     Session resp;
-    EXPECT_NE(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_OK);
+    EXPECT_NE(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp), SOAP_OK);
     EXPECT_EQ(ctx.soap->version, 2);
     ASSERT_NE(ctx.soap->fault, nullptr);
     EXPECT_STREQ(*soap_faultcode(ctx.soap), "SOAP-ENV:Sender");
@@ -1735,7 +1735,7 @@ TEST(FenzAnswers, ResponsePayloadsInLaxAndStrictMode)
     using Recv = std::function<int(struct soap*, std::string*)>; // error; what was read
     const Recv printerElements = [](struct soap* s, std::string* got) {
         fenzServicesPrinterMonitoring__GetPrinterElementsResponse r;
-        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(s, r);
+        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(s, &r);
         *got = r.fenzDataDevice__printer
             ? "printer " + std::string(r.fenzDataDevice__printer->printerStatus ? "with status" : "bare")
             : "null";
@@ -1743,18 +1743,18 @@ TEST(FenzAnswers, ResponsePayloadsInLaxAndStrictMode)
     };
     const Recv printerUpdates = [](struct soap* s, std::string* got) {
         fenzServicesPrinterMonitoring__GetPrinterUpdatesResponse r;
-        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterUpdates(s, r);
+        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterUpdates(s, &r);
         *got = r.fenzDataDevice__printer ? "printer" : "null";
         return rc;
     };
     const Recv close = [](struct soap* s, std::string* got) {
         fenzServicesClientSessionManagement__CloseClientSessionResponse r;
         *got = "closed";
-        return soap_recv___fenzServicesClientSessionManagement__closeClientSession(s, r);
+        return soap_recv___fenzServicesClientSessionManagement__closeClientSession(s, &r);
     };
     const Recv system = [](struct soap* s, std::string* got) {
         fenzServicesSystem__GetSystemElementsResponse r;
-        const int rc = soap_recv___fenzServicesSystem__getSystemElements(s, r);
+        const int rc = soap_recv___fenzServicesSystem__getSystemElements(s, &r);
         *got = r.fenzDataSystem__imagingSystem ? "system" : "null";
         return rc;
     };
