@@ -78,6 +78,20 @@ list(LENGTH parts n)
 if(NOT n EQUAL FILES)
   message(FATAL_ERROR "soapcpp2 wrote ${n} serializer files, the build expects ${FILES}: update the count in webserviceclient/CMakeLists.txt")
 endif()
+# The stubs have no default endpoint (soapcpp2 takes the WSDL's port address): a request without
+# one fails at once. The runtime would otherwise write it to standard output and wait for the
+# answer on standard input.
+if(MODE STREQUAL "client")
+  file(READ ${OUT_DIR}/soapClient.cpp text)
+  string(REGEX MATCHALL "\tif \\(soap_endpoint == NULL\\)\n\t\tsoap_endpoint = \"" defaults "${text}")
+  list(LENGTH defaults n)
+  if(NOT n EQUAL 20)
+    message(FATAL_ERROR "${n} default endpoints in soapClient.cpp, the layer has 20 stubs: update cmake/GenerateSoap.cmake")
+  endif()
+  string(REGEX REPLACE "\tif \\(soap_endpoint == NULL\\)\n\t\tsoap_endpoint = \"[^\"\n]*\";\n"
+    "\tif (soap_endpoint == NULL)\n\t\treturn soap->error = SOAP_TCP_ERROR;\n" text "${text}")
+  file(WRITE ${OUT_DIR}/soapClient.cpp "${text}")
+endif()
 # The runtime's collapsing text read garbles a text with leading blanks: the client's readers use
 # ours (fenzsoap/CollapsedText.h). Attribute values are collapsed by the runtime correctly.
 if(MODE STREQUAL "client")

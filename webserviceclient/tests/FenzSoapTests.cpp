@@ -1563,6 +1563,31 @@ TEST(FenzEnvelope, Soap12FaultThroughTheAccessors)
     EXPECT_EQ(soap_fault_subcode(ctx.soap), nullptr);
 }
 
+// ---- A stub without an endpoint: no default address, nothing opened, nothing written.
+
+TEST(FenzStubs, NoEndpointFailsWithoutSending)
+{
+    static int opened = 0;
+    Ctx ctx("");
+    std::ostringstream out;
+    ctx.soap->os = &out;
+    ctx.soap->fopen = [](struct soap*, const char*, const char*, int) -> SOAP_SOCKET {
+        ++opened;
+        return SOAP_INVALID_SOCKET;
+    };
+    fenzServicesSystem__GetSystemElementsRequest request;
+    fenzServicesSystem__GetSystemElementsResponse response;
+    EXPECT_EQ(soap_call___fenzServicesSystem__getSystemElements(ctx.soap, nullptr, nullptr, &request, &response),
+        SOAP_TCP_ERROR);
+    fenzServicesPrinterMonitoring__GetPrinterElementsRequest monitoring;
+    EXPECT_EQ(soap_send___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, nullptr, nullptr, &monitoring),
+        SOAP_TCP_ERROR);
+    EXPECT_EQ(ctx.soap->error, SOAP_TCP_ERROR);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(response.fenzDataSystem__imagingSystem, nullptr);
+}
+
 // ---- Particular readers of the schema's types: attributes, URI lists, attribute-only classes and
 // the classes whose empty element strict mode refuses.
 
