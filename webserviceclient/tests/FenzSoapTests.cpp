@@ -810,12 +810,15 @@ TEST(FenzDispatch, ElementsTypedByTypeOrName)
         void* read = soap_getelement(ctx.soap, row.tag, &type);
         EXPECT_EQ(ctx.soap->error, row.error);
         EXPECT_EQ(read != nullptr, row.error == SOAP_OK);
-        if (row.type >= 0)
+        if (row.type >= 0) {
             EXPECT_EQ(type, row.type);
-        if (read && type == SOAP_TYPE_fenzDataDevice__PrinterStateWKV)
+        }
+        if (read && type == SOAP_TYPE_fenzDataDevice__PrinterStateWKV) {
             EXPECT_EQ(*static_cast<fenzDataDevice__PrinterStateWKV*>(read), 2);
-        if (read && type == SOAP_TYPE__fenzDataDevice__printerState)
+        }
+        if (read && type == SOAP_TYPE__fenzDataDevice__printerState) {
             EXPECT_EQ(*static_cast<std::wstring*>(read), L"Idle");
+        }
         if (read && type == SOAP_TYPE_xsd__base64Binary) {
             const auto* binary = static_cast<xsd__base64Binary*>(read);
             ASSERT_EQ(binary->__size, 3);
@@ -825,14 +828,18 @@ TEST(FenzDispatch, ElementsTypedByTypeOrName)
             EXPECT_EQ(static_cast<_fenzDataDevice__jobWorkflow*>(read)->usage, L"Mandatory");
             EXPECT_EQ(static_cast<_fenzDataDevice__jobWorkflow*>(read)->__item, L"PrinterQueue");
         }
-        if (read && type == SOAP_TYPE_ns1__DiscreteValue)
+        if (read && type == SOAP_TYPE_ns1__DiscreteValue) {
             EXPECT_EQ(*static_cast<std::wstring*>(read), L"a b");
-        if (read && type == SOAP_TYPE_ns1__NumericValue)
+        }
+        if (read && type == SOAP_TYPE_ns1__NumericValue) {
             EXPECT_EQ(*static_cast<int*>(read), 42);
-        if (!read && row.type < 0 && row.error == SOAP_NO_TAG)
+        }
+        if (!read && row.type < 0 && row.error == SOAP_NO_TAG) {
             EXPECT_EQ(type, -1) << "no element leaves the type untouched";
-        if (read && type == SOAP_TYPE_fenzFaults__JobDownloadFaultInfo)
+        }
+        if (read && type == SOAP_TYPE_fenzFaults__JobDownloadFaultInfo) {
             EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(read)->jobDownloadFaultReason, L"Other");
+        }
     }
 }
 
@@ -1164,8 +1171,9 @@ TEST(FenzInstantiate, CountsRegistrationAndDerivedTypes)
             EXPECT_EQ(job[i].soap, soap) << i;
             EXPECT_EQ(job[i].jobId, 0) << i;
         }
-        if (row.withContext)
+        if (row.withContext) {
             EXPECT_EQ(ctx.soap->alloced, row.made);
+        }
         if (row.registered) {
             ASSERT_NE(ctx.soap->clist, before);
             EXPECT_EQ(ctx.soap->clist->ptr, job);
@@ -1710,8 +1718,9 @@ TEST(FenzTypes, ParticularReadersInLaxAndStrictMode)
             const std::string got = row.read(ctx.soap);
             const int error = got.empty() ? ctx.soap->error : SOAP_OK;
             EXPECT_EQ(error, strict ? row.strictError : row.laxError);
-            if (!strict)
+            if (!strict) {
                 EXPECT_EQ(got, row.value);
+            }
         }
     }
 }
@@ -1818,8 +1827,9 @@ TEST(FenzAnswers, ResponsePayloadsInLaxAndStrictMode)
             Ctx ctx(Http(200, Envelope(row.body)), strict);
             std::string got;
             EXPECT_EQ((*row.recv)(ctx.soap, &got), strict ? row.strictError : row.laxError);
-            if (!strict)
+            if (!strict) {
                 EXPECT_EQ(got, row.got);
+            }
         }
     }
 }
