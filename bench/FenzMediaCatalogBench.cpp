@@ -53,7 +53,7 @@ void BM_ReadMediaCatalog300(benchmark::State& state)
         fenzsoap::ApplyLimits(soap);
         soap->is = &in;
         fenzServicesPrinterMonitoring__GetMediaCatalogElementsResponse resp;
-        int rc = soap_recv___fenzServicesPrinterMonitoring__getMediaCatalogElements(soap, resp);
+        int rc = soap_recv___fenzServicesPrinterMonitoring__getMediaCatalogElements(soap, &resp);
         if (rc != SOAP_OK || !resp.fenzDataResource__mediaCatalog || !resp.fenzDataResource__mediaCatalog->mediaTypes
             || resp.fenzDataResource__mediaCatalog->mediaTypes->mediaType.size() != 300)
             state.SkipWithError("answer not read");

@@ -47,6 +47,18 @@ class xsd__base64Binary
 };
 ")
 endif()
+if(MODE STREQUAL "client")
+  # The client's stubs take the response by pointer: a null response reads nothing and closes the
+  # connection, and every response class has its pointer type (wsdl2h declares references).
+  set(before "${header}")
+  string(REGEX REPLACE "([A-Za-z]+__[A-Za-z]+Response)&([A-Za-z]+__[A-Za-z]+Response\t///< Output parameter)"
+    "\\1* \\2" header "${header}")
+  string(REGEX MATCHALL "Response\\* [A-Za-z]+__[A-Za-z]+Response\t///< Output parameter" outputs "${header}")
+  list(LENGTH outputs n)
+  if(NOT n EQUAL 20)
+    message(FATAL_ERROR "${n} response parameters made pointers, the layer has 20: update cmake/GenerateSoap.cmake")
+  endif()
+endif()
 file(WRITE ${OUT_DIR}/fenz.h "${header}")
 if(MODE STREQUAL "client")
   # -z1: the classic proxies (SystemBinding, ClientSessionManagementBinding,
@@ -65,6 +77,20 @@ file(GLOB parts ${OUT_DIR}/soapC_0*.cpp)
 list(LENGTH parts n)
 if(NOT n EQUAL FILES)
   message(FATAL_ERROR "soapcpp2 wrote ${n} serializer files, the build expects ${FILES}: update the count in webserviceclient/CMakeLists.txt")
+endif()
+# The stubs have no default endpoint (soapcpp2 takes the WSDL's port address): a request without
+# one fails at once. The runtime would otherwise write it to standard output and wait for the
+# answer on standard input.
+if(MODE STREQUAL "client")
+  file(READ ${OUT_DIR}/soapClient.cpp text)
+  string(REGEX MATCHALL "\tif \\(soap_endpoint == NULL\\)\n\t\tsoap_endpoint = \"" defaults "${text}")
+  list(LENGTH defaults n)
+  if(NOT n EQUAL 20)
+    message(FATAL_ERROR "${n} default endpoints in soapClient.cpp, the layer has 20 stubs: update cmake/GenerateSoap.cmake")
+  endif()
+  string(REGEX REPLACE "\tif \\(soap_endpoint == NULL\\)\n\t\tsoap_endpoint = \"[^\"\n]*\";\n"
+    "\tif (soap_endpoint == NULL)\n\t\treturn soap->error = SOAP_TCP_ERROR;\n" text "${text}")
+  file(WRITE ${OUT_DIR}/soapClient.cpp "${text}")
 endif()
 # The runtime's collapsing text read garbles a text with leading blanks: the client's readers use
 # ours (fenzsoap/CollapsedText.h). Attribute values are collapsed by the runtime correctly.

@@ -276,6 +276,10 @@ void PrepareContext(struct soap* soap)
     if (!soap)
         return;
     fenzsoap::ApplyLimits(soap);
+    // Without a connection (an endpoint without a host) the runtime falls back on the process's
+    // standard output and input: a request then fails instead of going there.
+    soap->sendfd = -1;
+    soap->recvfd = -1;
     if (t_deadlineMs > 0) {
         const std::int64_t left = std::max<std::int64_t>(t_deadlineMs - SteadyNowMs(), 1);
         // Negative values are microseconds; the whole exchange is bounded in seconds.

@@ -9,7 +9,7 @@ namespace {
 // under the handle, or null.
 template <class T, class Request, class Response, class Element>
 T* FetchInto(ElementManager<T>& manager, const std::wstring& handle, const std::string& endpoint,
-    const std::wstring& host, int (*stub)(struct soap*, const char*, const char*, Request*, Response&),
+    const std::wstring& host, int (*stub)(struct soap*, const char*, const char*, Request*, Response*),
     Element* Response::*member)
 {
     PrinterMonitoringBinding proxy;
@@ -21,7 +21,7 @@ T* FetchInto(ElementManager<T>& manager, const std::wstring& handle, const std::
     Request request;
     request.fenzDataClient__clientSessionHandle = handle;
     Response response;
-    stub(proxy.soap, proxy.soap_endpoint_url, nullptr, &request, response);
+    stub(proxy.soap, proxy.soap_endpoint_url, nullptr, &request, &response);
     Element* element = response.*member;
     return element ? manager.store(handle, std::make_unique<T>(*element)) : nullptr;
 }

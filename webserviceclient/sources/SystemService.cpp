@@ -29,7 +29,8 @@ std::unique_ptr<ImageSystem> RequestSystem(SystemBinding& proxy, const std::wstr
         return nullptr;
     fenzServicesSystem__GetSystemElementsRequest request;
     fenzServicesSystem__GetSystemElementsResponse response;
-    soap_call___fenzServicesSystem__getSystemElements(proxy.soap, proxy.soap_endpoint_url, nullptr, &request, response);
+    soap_call___fenzServicesSystem__getSystemElements(
+        proxy.soap, proxy.soap_endpoint_url, nullptr, &request, &response);
     if (!response.fenzDataSystem__imagingSystem)
         return nullptr;
     return std::make_unique<ImageSystem>(*response.fenzDataSystem__imagingSystem, host);
@@ -209,7 +210,7 @@ IClientSession* ClientSessionService::sendOpenClientSession(const std::wstring* 
     request.fenzDataClient__localization = locale ? &l : nullptr;
     fenzServicesClientSessionManagement__OpenClientSessionResponse response;
     soap_call___fenzServicesClientSessionManagement__openClientSession(
-        proxy.soap, proxy.soap_endpoint_url, nullptr, &request, response);
+        proxy.soap, proxy.soap_endpoint_url, nullptr, &request, &response);
     if (!response.fenzDataClient__clientSession)
         return nullptr;
     return addClientSession(*response.fenzDataClient__clientSession);
@@ -238,7 +239,7 @@ void ClientSessionService::closeClientSession(IClientSession* session)
         request.fenzDataClient__clientSessionHandle = session->getClientSessionHandle();
         fenzServicesClientSessionManagement__CloseClientSessionResponse response;
         soap_call___fenzServicesClientSessionManagement__closeClientSession(
-            proxy.soap, proxy.soap_endpoint_url, nullptr, &request, response);
+            proxy.soap, proxy.soap_endpoint_url, nullptr, &request, &response);
     } catch (...) {
     }
 }

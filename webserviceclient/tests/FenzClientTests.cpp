@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,7 +113,7 @@ TEST(FenzClientRules, ServiceProxies)
             [](SystemBinding& p) {
                 fenzServicesSystem__GetSystemElementsRequest q;
                 fenzServicesSystem__GetSystemElementsResponse r;
-                return p.__fenzServicesSystem__getSystemElements(&q, r);
+                return p.__fenzServicesSystem__getSystemElements(&q, &r);
             },
         });
     ExpectProxy<ClientSessionManagementBinding>("ClientSessionManagementService",
@@ -120,27 +121,27 @@ TEST(FenzClientRules, ServiceProxies)
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__OpenClientSessionRequest q;
                 fenzServicesClientSessionManagement__OpenClientSessionResponse r;
-                return p.__fenzServicesClientSessionManagement__openClientSession(&q, r);
+                return p.__fenzServicesClientSessionManagement__openClientSession(&q, &r);
             },
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__CloseClientSessionRequest q;
                 fenzServicesClientSessionManagement__CloseClientSessionResponse r;
-                return p.__fenzServicesClientSessionManagement__closeClientSession(&q, r);
+                return p.__fenzServicesClientSessionManagement__closeClientSession(&q, &r);
             },
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__GetSessionElementsRequest q;
                 fenzServicesClientSessionManagement__GetSessionElementsResponse r;
-                return p.__fenzServicesClientSessionManagement__getSessionElements(&q, r);
+                return p.__fenzServicesClientSessionManagement__getSessionElements(&q, &r);
             },
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__GetSessionUpdatesRequest q;
                 fenzServicesClientSessionManagement__GetSessionUpdatesResponse r;
-                return p.__fenzServicesClientSessionManagement__getSessionUpdates(&q, r);
+                return p.__fenzServicesClientSessionManagement__getSessionUpdates(&q, &r);
             },
             [](ClientSessionManagementBinding& p) {
                 fenzServicesClientSessionManagement__SetPreferredLocalizationRequest q;
                 fenzServicesClientSessionManagement__SetPreferredLocalizationResponse r;
-                return p.__fenzServicesClientSessionManagement__setPreferredLocalization(&q, r);
+                return p.__fenzServicesClientSessionManagement__setPreferredLocalization(&q, &r);
             },
         });
     std::vector<std::function<int(PrinterMonitoringBinding&)>> monitoring;
@@ -148,7 +149,7 @@ TEST(FenzClientRules, ServiceProxies)
     monitoring.push_back([](PrinterMonitoringBinding& p) {                                                             \
         fenzServicesPrinterMonitoring__##Type##Request q;                                                              \
         fenzServicesPrinterMonitoring__##Type##Response r;                                                             \
-        return p.__fenzServicesPrinterMonitoring__##Op(&q, r);                                                         \
+        return p.__fenzServicesPrinterMonitoring__##Op(&q, &r);                                                        \
     });
     FENZ_MONITORING(getMediaCatalogElements, GetMediaCatalogElements)
     FENZ_MONITORING(getMediaCatalogUpdates, GetMediaCatalogUpdates)
@@ -410,6 +411,37 @@ TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
     EXPECT_EQ(client->getModule(), nullptr);
     client->release();
     fenzbc::SetThreadDeadline(0);
+}
+
+// A client without a host has no address to connect to: its requests go nowhere, never to the
+// process's standard output, and no answer is taken from its standard input.
+TEST(FenzClientRules, EmptyHostWritesNothingToTheStandardStreams)
+{
+    plat::test::TempRoot root;
+    const std::string outPath = (root.path() / "stdout").string();
+    const std::string inPath = (root.path() / "stdin").string();
+    // What a stream answer would look like: a complete system answer.
+    std::ofstream(inPath) << "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<x/>";
+    std::fflush(stdout);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int savedIn = dup(STDIN_FILENO);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open(inPath.c_str(), O_RDONLY);
+    ASSERT_TRUE(savedOut >= 0 && savedIn >= 0 && out >= 0 && in >= 0);
+    dup2(out, STDOUT_FILENO);
+    dup2(in, STDIN_FILENO);
+    fenzbc::IFenzBasicClient* client = new fenzbc::FenzBasicClient(L"");
+    fenzbc::IImageSystem* image = client->getSystemService()->getImageSystem();
+    const off_t read = lseek(STDIN_FILENO, 0, SEEK_CUR);
+    std::fflush(stdout);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedIn, STDIN_FILENO);
+    for (int fd : { savedOut, savedIn, out, in })
+        close(fd);
+    EXPECT_EQ(image, nullptr);
+    client->release();
+    EXPECT_EQ(fs::file_size(outPath), 0u) << "a request went to standard output";
+    EXPECT_EQ(read, 0) << "an answer was read from standard input";
 }
 
 // A printer named by a host name whose name server never answers (on 127.0.0.1, in a mount and

@@ -541,7 +541,7 @@ TEST(FenzAnswers, VerdictsInLaxAndStrictMode)
             SCOPED_TRACE(std::string(row.what) + (strict ? " (strict)" : " (lax)"));
             Ctx ctx(row.http, strict);
             Session resp;
-            int rc = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp);
+            int rc = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp);
             EXPECT_EQ(rc, strict ? row.strictError : row.laxError);
             if (!strict && row.check)
                 row.check(resp, ctx.soap);
@@ -586,7 +586,7 @@ TEST(FenzAnswers, NumbersWhitespaceAndListRuns)
         SCOPED_TRACE(std::string(row.unitNumber) + "/" + row.remaining);
         Ctx ctx(feeders(row.unitNumber, row.remaining));
         fenzServicesPrinterMonitoring__GetMediaFeederElementsResponse resp;
-        EXPECT_EQ(soap_recv___fenzServicesPrinterMonitoring__getMediaFeederElements(ctx.soap, resp), row.error);
+        EXPECT_EQ(soap_recv___fenzServicesPrinterMonitoring__getMediaFeederElements(ctx.soap, &resp), row.error);
         if (row.error == SOAP_OK) {
             ASSERT_NE(resp.fenzDataDevice__mediaFeederUnits, nullptr);
             const auto* feeder = resp.fenzDataDevice__mediaFeederUnits->mediaFeeder.at(0);
@@ -611,7 +611,7 @@ TEST(FenzAnswers, NumbersWhitespaceAndListRuns)
             "</fenzDataDevice:printerStateReasons></fenzDataDevice:printerStatus>"
             "</fenzDataDevice:printer></fenzServicesPrinterMonitoring:getPrinterElementsResponse>")));
     fenzServicesPrinterMonitoring__GetPrinterElementsResponse printer;
-    ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, printer), SOAP_OK);
+    ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, &printer), SOAP_OK);
     ASSERT_NE(printer.fenzDataDevice__printer, nullptr);
     EXPECT_EQ(printer.fenzDataDevice__printer->printerDescription->printerName, L"  RCX  700 ");
     EXPECT_EQ(printer.fenzDataDevice__printer->printerDescription->printerModel, L"RCX 700");
@@ -743,7 +743,7 @@ TEST(FenzAnswers, CollapsingTextsLoseTheirPadding)
                  "<fenzDataClient:clientSessionHandle>  S-1001 </fenzDataClient:clientSessionHandle>"
                  "</fenzDataClient:clientSession></fenzServicesClientSessionManagement:openClientSessionResponse>")));
     fenzServicesClientSessionManagement__OpenClientSessionResponse session;
-    ASSERT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, session), SOAP_OK);
+    ASSERT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &session), SOAP_OK);
     ASSERT_NE(session.fenzDataClient__clientSession, nullptr);
     EXPECT_EQ(session.fenzDataClient__clientSession->clientSessionHandle, L"S-1001");
 }
@@ -810,12 +810,15 @@ TEST(FenzDispatch, ElementsTypedByTypeOrName)
         void* read = soap_getelement(ctx.soap, row.tag, &type);
         EXPECT_EQ(ctx.soap->error, row.error);
         EXPECT_EQ(read != nullptr, row.error == SOAP_OK);
-        if (row.type >= 0)
+        if (row.type >= 0) {
             EXPECT_EQ(type, row.type);
-        if (read && type == SOAP_TYPE_fenzDataDevice__PrinterStateWKV)
+        }
+        if (read && type == SOAP_TYPE_fenzDataDevice__PrinterStateWKV) {
             EXPECT_EQ(*static_cast<fenzDataDevice__PrinterStateWKV*>(read), 2);
-        if (read && type == SOAP_TYPE__fenzDataDevice__printerState)
+        }
+        if (read && type == SOAP_TYPE__fenzDataDevice__printerState) {
             EXPECT_EQ(*static_cast<std::wstring*>(read), L"Idle");
+        }
         if (read && type == SOAP_TYPE_xsd__base64Binary) {
             const auto* binary = static_cast<xsd__base64Binary*>(read);
             ASSERT_EQ(binary->__size, 3);
@@ -825,14 +828,18 @@ TEST(FenzDispatch, ElementsTypedByTypeOrName)
             EXPECT_EQ(static_cast<_fenzDataDevice__jobWorkflow*>(read)->usage, L"Mandatory");
             EXPECT_EQ(static_cast<_fenzDataDevice__jobWorkflow*>(read)->__item, L"PrinterQueue");
         }
-        if (read && type == SOAP_TYPE_ns1__DiscreteValue)
+        if (read && type == SOAP_TYPE_ns1__DiscreteValue) {
             EXPECT_EQ(*static_cast<std::wstring*>(read), L"a b");
-        if (read && type == SOAP_TYPE_ns1__NumericValue)
+        }
+        if (read && type == SOAP_TYPE_ns1__NumericValue) {
             EXPECT_EQ(*static_cast<int*>(read), 42);
-        if (!read && row.type < 0 && row.error == SOAP_NO_TAG)
+        }
+        if (!read && row.type < 0 && row.error == SOAP_NO_TAG) {
             EXPECT_EQ(type, -1) << "no element leaves the type untouched";
-        if (read && type == SOAP_TYPE_fenzFaults__JobDownloadFaultInfo)
+        }
+        if (read && type == SOAP_TYPE_fenzFaults__JobDownloadFaultInfo) {
             EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(read)->jobDownloadFaultReason, L"Other");
+        }
     }
 }
 
@@ -1031,7 +1038,7 @@ TEST(FenzAnswers, BoundsFitTheLargestAnswerAndStopLargerOnes)
         // Beyond the length bound the read stops at the bound.
         Ctx ctx(Http(200, Envelope(std::string(fenzsoap::kRecvMaxLength, ' ') + kSessionOk)));
         Session resp;
-        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_EOF);
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp), SOAP_EOF);
         EXPECT_EQ(resp.fenzDataClient__clientSession, nullptr);
     }
     {
@@ -1039,13 +1046,13 @@ TEST(FenzAnswers, BoundsFitTheLargestAnswerAndStopLargerOnes)
         Ctx ctx(Http(200, Envelope(kSessionOk)));
         ctx.soap->maxlevel = 4;
         Session resp;
-        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_LEVEL);
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp), SOAP_LEVEL);
     }
     {
         // The deepest fixture answer reads, in strict mode too, within the bounds.
         Ctx ctx(Http(200, Envelope(ReadFixture("getPrinterElements.xml"))), true);
         fenzServicesPrinterMonitoring__GetPrinterElementsResponse resp;
-        ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, resp), SOAP_OK);
+        ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, &resp), SOAP_OK);
         ASSERT_NE(resp.fenzDataDevice__printer, nullptr);
     }
     {
@@ -1059,7 +1066,7 @@ TEST(FenzAnswers, BoundsFitTheLargestAnswerAndStopLargerOnes)
                                    "<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionHandle>"
                                    + deep + "</fenzDataClient:clientSession></fenzServicesClientSessionManagement:openClientSessionResponse>")));
         Session resp;
-        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_OK);
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp), SOAP_OK);
         EXPECT_EQ(resp.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
     }
 }
@@ -1103,7 +1110,7 @@ TEST(FenzAnswers, ContentLengthEndsTheAnswer)
         SCOPED_TRACE(r.what);
         Ctx ctx(r.input);
         Session resp;
-        const int error = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp);
+        const int error = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp);
         if (r.read) {
             EXPECT_EQ(error, SOAP_OK);
             ASSERT_NE(resp.fenzDataClient__clientSession, nullptr);
@@ -1164,8 +1171,9 @@ TEST(FenzInstantiate, CountsRegistrationAndDerivedTypes)
             EXPECT_EQ(job[i].soap, soap) << i;
             EXPECT_EQ(job[i].jobId, 0) << i;
         }
-        if (row.withContext)
+        if (row.withContext) {
             EXPECT_EQ(ctx.soap->alloced, row.made);
+        }
         if (row.registered) {
             ASSERT_NE(ctx.soap->clist, before);
             EXPECT_EQ(ctx.soap->clist->ptr, job);
@@ -1542,7 +1550,7 @@ TEST(FenzEnvelope, Soap12FaultThroughTheAccessors)
                      "</f:sessionDeniedFaultReason></f:sessionDeniedFaultInfo><f:later>x</f:later></e:Detail>"
                      "</e:Fault>"));
     Session resp;
-    EXPECT_NE(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_OK);
+    EXPECT_NE(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, &resp), SOAP_OK);
     EXPECT_EQ(ctx.soap->version, 2);
     ASSERT_NE(ctx.soap->fault, nullptr);
     EXPECT_STREQ(*soap_faultcode(ctx.soap), "SOAP-ENV:Sender");
@@ -1561,6 +1569,31 @@ TEST(FenzEnvelope, Soap12FaultThroughTheAccessors)
     EXPECT_EQ(soap_fault_subcode(ctx.soap), ctx.soap->fault->faultcode);
     ctx.soap->fault = nullptr;
     EXPECT_EQ(soap_fault_subcode(ctx.soap), nullptr);
+}
+
+// ---- A stub without an endpoint: no default address, nothing opened, nothing written.
+
+TEST(FenzStubs, NoEndpointFailsWithoutSending)
+{
+    static int opened = 0;
+    Ctx ctx("");
+    std::ostringstream out;
+    ctx.soap->os = &out;
+    ctx.soap->fopen = [](struct soap*, const char*, const char*, int) -> SOAP_SOCKET {
+        ++opened;
+        return SOAP_INVALID_SOCKET;
+    };
+    fenzServicesSystem__GetSystemElementsRequest request;
+    fenzServicesSystem__GetSystemElementsResponse response;
+    EXPECT_EQ(soap_call___fenzServicesSystem__getSystemElements(ctx.soap, nullptr, nullptr, &request, &response),
+        SOAP_TCP_ERROR);
+    fenzServicesPrinterMonitoring__GetPrinterElementsRequest monitoring;
+    EXPECT_EQ(soap_send___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, nullptr, nullptr, &monitoring),
+        SOAP_TCP_ERROR);
+    EXPECT_EQ(ctx.soap->error, SOAP_TCP_ERROR);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(response.fenzDataSystem__imagingSystem, nullptr);
 }
 
 // ---- Particular readers of the schema's types: attributes, URI lists, attribute-only classes and
@@ -1685,8 +1718,9 @@ TEST(FenzTypes, ParticularReadersInLaxAndStrictMode)
             const std::string got = row.read(ctx.soap);
             const int error = got.empty() ? ctx.soap->error : SOAP_OK;
             EXPECT_EQ(error, strict ? row.strictError : row.laxError);
-            if (!strict)
+            if (!strict) {
                 EXPECT_EQ(got, row.value);
+            }
         }
     }
 }
@@ -1735,7 +1769,7 @@ TEST(FenzAnswers, ResponsePayloadsInLaxAndStrictMode)
     using Recv = std::function<int(struct soap*, std::string*)>; // error; what was read
     const Recv printerElements = [](struct soap* s, std::string* got) {
         fenzServicesPrinterMonitoring__GetPrinterElementsResponse r;
-        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(s, r);
+        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(s, &r);
         *got = r.fenzDataDevice__printer
             ? "printer " + std::string(r.fenzDataDevice__printer->printerStatus ? "with status" : "bare")
             : "null";
@@ -1743,18 +1777,18 @@ TEST(FenzAnswers, ResponsePayloadsInLaxAndStrictMode)
     };
     const Recv printerUpdates = [](struct soap* s, std::string* got) {
         fenzServicesPrinterMonitoring__GetPrinterUpdatesResponse r;
-        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterUpdates(s, r);
+        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterUpdates(s, &r);
         *got = r.fenzDataDevice__printer ? "printer" : "null";
         return rc;
     };
     const Recv close = [](struct soap* s, std::string* got) {
         fenzServicesClientSessionManagement__CloseClientSessionResponse r;
         *got = "closed";
-        return soap_recv___fenzServicesClientSessionManagement__closeClientSession(s, r);
+        return soap_recv___fenzServicesClientSessionManagement__closeClientSession(s, &r);
     };
     const Recv system = [](struct soap* s, std::string* got) {
         fenzServicesSystem__GetSystemElementsResponse r;
-        const int rc = soap_recv___fenzServicesSystem__getSystemElements(s, r);
+        const int rc = soap_recv___fenzServicesSystem__getSystemElements(s, &r);
         *got = r.fenzDataSystem__imagingSystem ? "system" : "null";
         return rc;
     };
@@ -1793,8 +1827,9 @@ TEST(FenzAnswers, ResponsePayloadsInLaxAndStrictMode)
             Ctx ctx(Http(200, Envelope(row.body)), strict);
             std::string got;
             EXPECT_EQ((*row.recv)(ctx.soap, &got), strict ? row.strictError : row.laxError);
-            if (!strict)
+            if (!strict) {
                 EXPECT_EQ(got, row.got);
+            }
         }
     }
 }

@@ -162,7 +162,8 @@ TEST(FenzStandin, StubsCallTheTenOperationsAndTheirRequestsValidate)
         Ctx c;
         fenzServicesSystem__GetSystemElementsRequest req;
         fenzServicesSystem__GetSystemElementsResponse resp;
-        ASSERT_EQ(soap_call___fenzServicesSystem__getSystemElements(c.soap, sys.c_str(), nullptr, &req, resp), SOAP_OK);
+        ASSERT_EQ(
+            soap_call___fenzServicesSystem__getSystemElements(c.soap, sys.c_str(), nullptr, &req, &resp), SOAP_OK);
         ASSERT_NE(resp.fenzDataSystem__imagingSystem, nullptr);
         auto* is = resp.fenzDataSystem__imagingSystem;
         EXPECT_EQ(is->devices->printDevice->printDeviceDescription->deviceModel, L"RCX700");
@@ -177,8 +178,9 @@ TEST(FenzStandin, StubsCallTheTenOperationsAndTheirRequestsValidate)
         req.fenzDataClient__clientInterfaceVersion = &version;
         req.fenzDataClient__localization = &lang;
         fenzServicesClientSessionManagement__OpenClientSessionResponse resp;
-        ASSERT_EQ(soap_call___fenzServicesClientSessionManagement__openClientSession(c.soap, csm.c_str(), nullptr, &req, resp),
-                  SOAP_OK);
+        ASSERT_EQ(soap_call___fenzServicesClientSessionManagement__openClientSession(
+                      c.soap, csm.c_str(), nullptr, &req, &resp),
+            SOAP_OK);
         ASSERT_NE(resp.fenzDataClient__clientSession, nullptr);
         handle = resp.fenzDataClient__clientSession->clientSessionHandle;
         EXPECT_EQ(handle, L"S-1001");
@@ -189,7 +191,9 @@ TEST(FenzStandin, StubsCallTheTenOperationsAndTheirRequestsValidate)
         fenzServicesPrinterMonitoring__GetPrinterElementsRequest req;
         req.fenzDataClient__clientSessionHandle = handle;
         fenzServicesPrinterMonitoring__GetPrinterElementsResponse resp;
-        ASSERT_EQ(soap_call___fenzServicesPrinterMonitoring__getPrinterElements(c.soap, pm.c_str(), nullptr, &req, resp), SOAP_OK);
+        ASSERT_EQ(
+            soap_call___fenzServicesPrinterMonitoring__getPrinterElements(c.soap, pm.c_str(), nullptr, &req, &resp),
+            SOAP_OK);
         ASSERT_NE(resp.fenzDataDevice__printer, nullptr);
         EXPECT_EQ(resp.fenzDataDevice__printer->printerDescription->printerName, L"RCX700");
     }
@@ -199,7 +203,7 @@ TEST(FenzStandin, StubsCallTheTenOperationsAndTheirRequestsValidate)
         fenzServicesPrinterMonitoring__##Op##Request req;                                                              \
         req.fenzDataClient__clientSessionHandle = handle;                                                              \
         fenzServicesPrinterMonitoring__##Op##Response resp;                                                            \
-        EXPECT_EQ(soap_call___fenzServicesPrinterMonitoring__##op(c.soap, pm.c_str(), nullptr, &req, resp), SOAP_OK); \
+        EXPECT_EQ(soap_call___fenzServicesPrinterMonitoring__##op(c.soap, pm.c_str(), nullptr, &req, &resp), SOAP_OK); \
         EXPECT_NE(resp.member, nullptr) << #op;                                                                        \
     }
     QEL_FENZ_GETTER(GetMarkerElements, getMarkerElements, fenzDataDevice__marker)
@@ -214,8 +218,9 @@ TEST(FenzStandin, StubsCallTheTenOperationsAndTheirRequestsValidate)
         fenzServicesClientSessionManagement__CloseClientSessionRequest req;
         req.fenzDataClient__clientSessionHandle = handle;
         fenzServicesClientSessionManagement__CloseClientSessionResponse resp;
-        EXPECT_EQ(soap_call___fenzServicesClientSessionManagement__closeClientSession(c.soap, csm.c_str(), nullptr, &req, resp),
-                  SOAP_OK);
+        EXPECT_EQ(soap_call___fenzServicesClientSessionManagement__closeClientSession(
+                      c.soap, csm.c_str(), nullptr, &req, &resp),
+            SOAP_OK);
     }
     // Every request, as the stand-in received it, validates against the schema.
     auto captured = standin.Captured();
@@ -265,9 +270,9 @@ TEST(FenzStandin, HttpsAndVersionDocument)
               SOAP_OK);
     fenzServicesSystem__GetSystemElementsRequest req;
     fenzServicesSystem__GetSystemElementsResponse resp;
-    EXPECT_EQ(soap_call___fenzServicesSystem__getSystemElements(c.soap, standin.Url("SystemService", true).c_str(), nullptr,
-                                                                &req, resp),
-              SOAP_OK);
+    EXPECT_EQ(soap_call___fenzServicesSystem__getSystemElements(
+                  c.soap, standin.Url("SystemService", true).c_str(), nullptr, &req, &resp),
+        SOAP_OK);
     EXPECT_NE(resp.fenzDataSystem__imagingSystem, nullptr);
     int status = 0;
     std::string version = RunCommand("curl -s -f " + standin.Url("version.xml"), &status);
@@ -289,7 +294,7 @@ TEST(FenzStandin, GivenActionAndRefusedConnection)
         fenzServicesSystem__GetSystemElementsRequest req;
         fenzServicesSystem__GetSystemElementsResponse resp;
         ASSERT_EQ(soap_call___fenzServicesSystem__getSystemElements(
-                      c.soap, standin.Url("SystemService").c_str(), "urn:qel:action", &req, resp),
+                      c.soap, standin.Url("SystemService").c_str(), "urn:qel:action", &req, &resp),
             SOAP_OK);
         EXPECT_NE(resp.fenzDataSystem__imagingSystem, nullptr);
     }
@@ -301,13 +306,27 @@ TEST(FenzStandin, GivenActionAndRefusedConnection)
     const std::string head((std::istreambuf_iterator<char>(hin)), std::istreambuf_iterator<char>());
     EXPECT_NE(head.find("SOAPAction: \"urn:qel:action\""), std::string::npos) << head;
 
+    // Without a response object the request is sent, nothing is read and the call succeeds.
+    {
+        Ctx c;
+        fenzServicesSystem__GetSystemElementsRequest req;
+        EXPECT_EQ(soap_call___fenzServicesSystem__getSystemElements(
+                      c.soap, standin.Url("SystemService").c_str(), nullptr, &req, nullptr),
+            SOAP_OK);
+        EXPECT_FALSE(soap_valid_socket(c.soap->socket)) << "the connection is closed";
+    }
+    // The stand-in records the request while it answers, which nobody waits for here.
+    for (int i = 0; i < 100 && standin.Captured().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(standin.Captured().size(), 2u);
+
     // Port 9 of the stand-in's address: nobody listens there.
     Ctx c;
     fenzServicesSystem__GetSystemElementsRequest req;
     fenzServicesSystem__GetSystemElementsResponse resp;
     const std::string closed = "http://127.0.0.174:9/eip/fenz/SystemService";
-    EXPECT_EQ(
-        soap_call___fenzServicesSystem__getSystemElements(c.soap, closed.c_str(), nullptr, &req, resp), SOAP_TCP_ERROR);
+    EXPECT_EQ(soap_call___fenzServicesSystem__getSystemElements(c.soap, closed.c_str(), nullptr, &req, &resp),
+        SOAP_TCP_ERROR);
     EXPECT_EQ(resp.fenzDataSystem__imagingSystem, nullptr);
 }
 
@@ -377,7 +396,7 @@ TEST(FenzStandin, WireExchangeAsTsharkDissectsIt)
         fenzServicesSystem__GetSystemElementsRequest req;
         fenzServicesSystem__GetSystemElementsResponse resp;
         EXPECT_EQ(soap_call___fenzServicesSystem__getSystemElements(
-                      c.soap, standin.Url("SystemService").c_str(), nullptr, &req, resp),
+                      c.soap, standin.Url("SystemService").c_str(), nullptr, &req, &resp),
             SOAP_OK);
     }
     {
@@ -388,7 +407,7 @@ TEST(FenzStandin, WireExchangeAsTsharkDissectsIt)
         req.fenzDataClient__localization = &lang;
         fenzServicesClientSessionManagement__OpenClientSessionResponse resp;
         EXPECT_EQ(soap_call___fenzServicesClientSessionManagement__openClientSession(
-                      c.soap, standin.Url("ClientSessionManagementService").c_str(), nullptr, &req, resp),
+                      c.soap, standin.Url("ClientSessionManagementService").c_str(), nullptr, &req, &resp),
             SOAP_OK);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -462,7 +481,7 @@ TEST(FenzStandin, FailureModes)
         fenzServicesClientSessionManagement__OpenClientSessionRequest req;
         fenzServicesClientSessionManagement__OpenClientSessionResponse resp;
         int rc = soap_call___fenzServicesClientSessionManagement__openClientSession(
-            c.soap, standin.Url("ClientSessionManagementService").c_str(), nullptr, &req, resp);
+            c.soap, standin.Url("ClientSessionManagementService").c_str(), nullptr, &req, &resp);
         EXPECT_EQ(rc, row.expected);
         EXPECT_EQ(resp.fenzDataClient__clientSession != nullptr, rc == SOAP_OK);
         if (row.sessionDenied) {

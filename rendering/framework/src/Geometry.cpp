@@ -46,9 +46,14 @@ LengthRectangle::LengthRectangle(const TPoint2DWrapper<TLength<double>>& positio
 }
 
 LengthRectangle::LengthRectangle(const LengthRectangle& other)
-    : IInterface(other), IStringProperties(other), IProperties(other), IDiscardable(other),
-      IObject(other), ITRectangle2D<ITLength<double>>(other),
-      m_position(other.m_position), m_size(other.m_size)
+    : IInterface(other)
+    , IStringProperties(other)
+    , IProperties(other)
+    , IDiscardable(other)
+    , IObject(other)
+    , ITRectangle2D<TLength<double>>(other)
+    , m_position(other.m_position)
+    , m_size(other.m_size)
 {
 }
 
@@ -75,7 +80,7 @@ void LengthRectangle::Set(double x, double y, double width, double height)
     m_size = TSize2DWrapper<TLength<double>>(InchLength(width), InchLength(height));
 }
 
-bool LengthRectangle::Equals(const ITRectangle2D<ITLength<double>>& other) const
+bool LengthRectangle::Equals(const ITRectangle2D<TLength<double>>& other) const
 {
     return m_size.Width().Value() == other.Size().Width().Value()
         && m_size.Height().Value() == other.Size().Height().Value()

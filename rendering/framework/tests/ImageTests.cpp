@@ -278,6 +278,33 @@ TEST(QuorbGeometry, LengthRectangles)
     EXPECT_TRUE(point.Equals(position) == false);
 }
 
+// A client holding only the rectangle, point and size interfaces gets abstract lengths: it can
+// compare and assign what Position and Size answer without knowing the inch length.
+TEST(QuorbGeometry, LengthRectangleThroughItsInterfaces)
+{
+    using geometry::InchLength;
+    using geometry::TLength;
+    const geometry::ortho::detail::LengthRectangle rectangle(1, 10, 2.5, 100);
+    const geometry::ortho::ITRectangle2D<TLength<double>>& area = rectangle;
+    const geometry::ITPoint2D<TLength<double>>& position = area.Position();
+    const geometry::ITSize2D<TLength<double>>& size = area.Size();
+    EXPECT_EQ(position.X().CompareTo(InchLength(1.0)), 0);
+    EXPECT_EQ(position.Y().CompareTo(InchLength(2.5)), 1);
+    EXPECT_EQ(size.Width().CompareTo(InchLength(10.0)), -1);
+    EXPECT_TRUE(size.Height().Equals(InchLength(100.0)));
+
+    // The point wrapper is equatable with any point of abstract lengths; the argument's
+    // lengths are asked.
+    geometry::TPoint2DWrapper<TLength<double>> point(InchLength(1.0), InchLength(10.0));
+    const ITEquatable<geometry::ITPoint2D<TLength<double>>>& equatable = point;
+    EXPECT_TRUE(equatable.Equals(position));
+    geometry::ITPoint2D<TLength<double>>& settable = point;
+    settable.SetTo(size.Width(), size.Height());
+    EXPECT_EQ(point.X().Value(), 2.5);
+    EXPECT_FALSE(equatable.Equals(position));
+    EXPECT_TRUE(rectangle.Equals(geometry::ortho::detail::LengthRectangle(1, 10, 2.5, 100)));
+}
+
 TEST(QuorbGeometry, SimpleLengthsKeepValueAndUnit)
 {
     const geometry::SimpleLength<double> unset;
@@ -313,6 +340,23 @@ TEST(QuorbGeometry, SimpleLengthsKeepValueAndUnit)
     EXPECT_EQ(area->Size().Width().MetersPerUnit(), 0.5);
     EXPECT_EQ(area->Size().Height().Value(), 9.0);
     EXPECT_EQ(area->Size().Height().MetersPerUnit(), 0.25);
+
+    // Made from any length, and from any point and size of lengths: value and unit copied, the
+    // copies are the area's own.
+    const geometry::SimpleLength<double> fromInches(InchLength(3.0));
+    EXPECT_EQ(fromInches.Value(), 3.0);
+    EXPECT_EQ(fromInches.MetersPerUnit(), 0.0254);
+    const geometry::SimpleLength<double> fromUnset(static_cast<const geometry::ITLength<double>&>(unset));
+    EXPECT_TRUE(std::isnan(fromUnset.Value()));
+    EXPECT_TRUE(std::isnan(fromUnset.MetersPerUnit()));
+    const geometry::ortho::ITRectangle2D<geometry::ITLength<double>>& rectangle = *area;
+    auto* areaCopy = new geometry::LengthArea<double>(rectangle.Position(), rectangle.Size());
+    EXPECT_NE(&areaCopy->Position(), &area->Position());
+    EXPECT_EQ(areaCopy->Position().X().Value(), 3.0);
+    EXPECT_EQ(areaCopy->Position().X().MetersPerUnit(), 0.0254);
+    EXPECT_EQ(areaCopy->Size().Height().Value(), 9.0);
+    EXPECT_EQ(areaCopy->Size().Height().MetersPerUnit(), 0.25);
+    areaCopy->release();
     area->release();
 }
 

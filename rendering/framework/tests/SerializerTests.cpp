@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "plat/test/TempRoot.h"
 #include "quorb/serialization/Serializer.h"
@@ -97,6 +98,34 @@ public:
     const char* TypeName() override { return "Page"; }
     int Version() override { return version; }
 };
+
+// The object interface as a component compiled without this header declares it: three virtual
+// operations, no destructor. An ISerializable must answer through those slots.
+struct SlotOrderSerializable {
+    virtual void Serialize(ISerializer& serializer, int version) = 0;
+    virtual const char* TypeName() = 0;
+    virtual int Version() = 0;
+};
+
+// Calls through a foreign declaration of the same slots; the vptr check would refuse the type.
+__attribute__((no_sanitize("vptr"))) std::string CallBySlots(ISerializable& object, ISerializer& serializer)
+{
+    auto& foreign = reinterpret_cast<SlotOrderSerializable&>(object);
+    foreign.Serialize(serializer, 7);
+    return std::string(foreign.TypeName()) + "/" + std::to_string(foreign.Version());
+}
+
+TEST(QuorbSerializer, SerializableSlotsAreSerializeTypeNameVersion)
+{
+    static_assert(!std::has_virtual_destructor_v<ISerializable>);
+    static_assert(!std::is_destructible_v<ISerializable>);
+    Page page;
+    page.version = 4;
+    std::string called;
+    const std::string text = Write([&](ISerializer& s) { called = CallBySlots(page, s); });
+    EXPECT_EQ(called, "Page/4");
+    EXPECT_EQ(Flat(text), R"(<_1 type="int">1</_1><_2 type="int">2</_2>)");
+}
 
 TEST(QuorbSerializer, ObjectsNestWithTheirOwnCounts)
 {

@@ -33,7 +33,7 @@ void VortelPageConsumerAdapter::ConsumePage(dadiz::IPage* page, std::uint64_t hi
     LengthArea* area = nullptr;
     try {
         if (const quorb::udm::LengthRectangle* inked = page->InkedArea())
-            area = new LengthArea(*inked);
+            area = new LengthArea(inked->Position(), inked->Size());
     } catch (const IException& error) {
         QEL_FRAMEWORK_LOG(400, "%s", error.Message());
     }

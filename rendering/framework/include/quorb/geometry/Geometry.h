@@ -1,7 +1,7 @@
 #pragma once
 // Points, sizes, lengths and rectangles of the framework's object model. The point and size
-// wrappers hold a plain pair; for lengths the interfaces are over ITLength<double>, so any
-// length implementation can be read and assigned.
+// wrappers hold a plain pair; for lengths the interfaces are over TLength<double>, whose
+// lengths compare with and assign from any ITLength<double>.
 #include "quorb/Comparison.h"
 #include "quorb/RurorExport.h"
 
@@ -56,7 +56,8 @@ struct wrapper_traits {
     using interface_type = T;
     using storage_type = T;
     static void Assign(storage_type& target, const interface_type& value) { target = value; }
-    static bool Equal(const storage_type& a, const interface_type& b) { return a == b; }
+    // The argument's component asked whether it equals the wrapper's own.
+    static bool Equal(const interface_type& argument, const storage_type& own) { return argument == own; }
     static storage_type Default() { return storage_type {}; }
 };
 
@@ -83,7 +84,7 @@ public:
     }
     bool Equals(const ITPoint2D<I>& other) const override
     {
-        return Traits::Equal(m_pair.first, other.X()) && Traits::Equal(m_pair.second, other.Y());
+        return Traits::Equal(other.X(), m_pair.first) && Traits::Equal(other.Y(), m_pair.second);
     }
 
 protected:

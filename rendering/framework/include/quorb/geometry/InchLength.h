@@ -84,19 +84,21 @@ using InchLength = TBoostLengthWrapper<units::inch_length, double>;
 // The zero length every length point, size and rectangle starts from.
 QUORB_API const InchLength& ZeroLength();
 
+// Length wrappers hand out and take abstract lengths, so a caller can compare and assign what X
+// or Width answers; they store inch lengths.
 template <>
 struct wrapper_traits<TLength<double>> {
-    using interface_type = ITLength<double>;
+    using interface_type = TLength<double>;
     using storage_type = InchLength;
     static void Assign(storage_type& target, const interface_type& value) { target.Assign(value); }
-    static bool Equal(const storage_type& a, const interface_type& b) { return a.Equals(b); }
+    static bool Equal(const interface_type& argument, const storage_type& own) { return argument.Equals(own); }
     static storage_type Default() { return ZeroLength(); }
 };
 
 namespace ortho::detail {
 
 // An axis-parallel rectangle in inches, kept with a non-negative width and height.
-class QUORB_API LengthRectangle : public virtual ITRectangle2D<ITLength<double>> {
+class QUORB_API LengthRectangle : public virtual ITRectangle2D<TLength<double>> {
 public:
     LengthRectangle() = default;
     LengthRectangle(double x, double y, double width, double height);
@@ -106,10 +108,10 @@ public:
     LengthRectangle(const LengthRectangle& other);
     LengthRectangle& operator=(const LengthRectangle& other);
 
-    const ITPoint2D<ITLength<double>>& Position() const override { return m_position; }
-    const ITSize2D<ITLength<double>>& Size() const override { return m_size; }
+    const ITPoint2D<TLength<double>>& Position() const override { return m_position; }
+    const ITSize2D<TLength<double>>& Size() const override { return m_size; }
     // Widths, heights, x and y compared exactly, in this order.
-    bool Equals(const ITRectangle2D<ITLength<double>>& other) const;
+    bool Equals(const ITRectangle2D<TLength<double>>& other) const;
 
 private:
     void Set(double x, double y, double width, double height);

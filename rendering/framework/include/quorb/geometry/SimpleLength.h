@@ -14,6 +14,8 @@ class SimpleLength : public virtual ITLength<T> {
 public:
     SimpleLength() = default;
     SimpleLength(T value, T unit) : m_value(value), m_unit(unit) { }
+    // Copies value and unit of any length.
+    explicit SimpleLength(const ITLength<T>& other) : m_value(other.Value()), m_unit(other.MetersPerUnit()) { }
     SimpleLength(const SimpleLength& other)
         : IInterface(other), IStringProperties(other), IProperties(other), IDiscardable(other),
           IObject(other), ITLength<T>(other), m_value(other.m_value), m_unit(other.m_unit)
@@ -24,12 +26,6 @@ public:
         m_value = other.m_value;
         m_unit = other.m_unit;
         return *this;
-    }
-    // Copies value and unit of any length.
-    void CopyFrom(const ITLength<T>& other)
-    {
-        m_value = other.Value();
-        m_unit = other.MetersPerUnit();
     }
 
     const T& Value() const override { return m_value; }
@@ -59,8 +55,8 @@ public:
     void SetTo(const ITPoint2D<ITLength<T>>& other) override { SetTo(other.X(), other.Y()); }
     void SetTo(const ITLength<T>& x, const ITLength<T>& y) override
     {
-        m_x.CopyFrom(x);
-        m_y.CopyFrom(y);
+        m_x = SimpleLength<T>(x);
+        m_y = SimpleLength<T>(y);
     }
 
 private:
@@ -86,8 +82,8 @@ public:
     void SetTo(const ITSize2D<ITLength<T>>& other) override { SetTo(other.Width(), other.Height()); }
     void SetTo(const ITLength<T>& width, const ITLength<T>& height) override
     {
-        m_width.CopyFrom(width);
-        m_height.CopyFrom(height);
+        m_width = SimpleLength<T>(width);
+        m_height = SimpleLength<T>(height);
     }
 
 private:
@@ -98,9 +94,11 @@ private:
 template <class T>
 class LengthArea : public virtual ortho::ITRectangle2D<ITLength<T>> {
 public:
-    LengthArea(const LengthPoint<T>& position, const LengthSize<T>& size) : m_position(position), m_size(size) { }
-    // Copies any rectangle's position and size.
-    explicit LengthArea(const ortho::ITRectangle2D<ITLength<T>>& other) : m_position(other.Position()), m_size(other.Size()) { }
+    // Copies value and unit of any point's and size's lengths.
+    LengthArea(const ITPoint2D<ITLength<T>>& position, const ITSize2D<ITLength<T>>& size)
+        : m_position(position), m_size(size)
+    {
+    }
 
     const ITPoint2D<ITLength<T>>& Position() const override { return m_position; }
     const ITSize2D<ITLength<T>>& Size() const override { return m_size; }

@@ -18,13 +18,18 @@ QUORB_API const char* type_name(int kind);
 
 class ISerializer;
 
+// What the serializer writes as one object. Serialize, TypeName and Version are its first three
+// virtual slots; the serializer never owns an object, so it is not destroyed through this
+// interface.
 class QUORB_API ISerializable {
 public:
-    virtual ~ISerializable() = default;
     virtual void Serialize(ISerializer& serializer, int version) = 0;
     // Never null.
     virtual const char* TypeName() = 0;
     virtual int Version() = 0;
+
+protected:
+    ~ISerializable() = default;
 };
 
 // 32-bit integers kept apart from int and unsigned int ("int32", "uint32").
