@@ -1865,6 +1865,34 @@ TEST(ImageProcessorPool, HandsTheLimitsToTheMemoryReceiver)
     EXPECT_EQ(43200, ImageProcessorPool::configureProcessor(merger));
 }
 
+namespace {
+
+// Says it offers every interface, memory receiver included, and hands back nothing.
+class HollowComponent : public CBA_IBase {
+public:
+    int32_t AddRef() override { return ++references; }
+    int32_t Release() override { return --references; }
+    int QueryInterface(const CBA_UUID&, PtrOf<CBA_IBase>& out) override
+    {
+        out.release();
+        return 1;
+    }
+    int GetInterfaceCount() override { return 0; }
+    void GetInterfaceIds(CBA_UUID*) override { }
+    const char* GetInterfaceName(int) override { return ""; }
+
+    int32_t references { 0 };
+};
+
+} // namespace
+
+TEST(ImageProcessorPool, AReceiverOfferedButHandedBackEmptyThrowsNullObject)
+{
+    HollowComponent hollow;
+    EXPECT_THROW(ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase>(&hollow)), CBA_NullObject);
+    EXPECT_EQ(0, hollow.references);
+}
+
 TEST(InkReduction, FourPlaneStripsOf71000PixelsAreThinnedToTheEnd)
 {
     // Strips wider than the built-in 2,708-byte line copies (21,664 pixels): the scratch lines
