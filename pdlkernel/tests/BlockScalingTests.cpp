@@ -467,6 +467,28 @@ TEST(Sw1bScalor, BilevelSourceIntoThreePlanesSharesItsPlane)
     EXPECT_EQ(in.plane[0], in.plane[2]);
 }
 
+TEST(Hw1bScalor, KeepsFactorsAndAdaptsTheSourceButWritesNothing)
+{
+    std::mt19937 rng(9);
+    for (float factor : { 1.0f, 2.0f, 0.5f }) {
+        Bitmap source(4, 16, 0, 1), target(8, 32, 0, 1);
+        source.randomize(rng);
+        target.randomize(rng);
+        const Bitmap before = target;
+        RasterBlock in = source.block(6, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor q;
+        q.selectAlgorithm(2, factor, factor, 3, 3, 1, 0, 0, nullptr, nullptr);
+        ASSERT_EQ(QZ_Scalor::Hw1b, q.algorithmCode());
+        q.setInputBuffer(&in);
+        q.setOutputBuffer(&out);
+        q.forwardParameters(nullptr);
+        EXPECT_EQ(before.data[0], target.data[0]) << factor;
+        EXPECT_EQ(2, in.planeLayout) << factor;
+        EXPECT_EQ(static_cast<int32_t>(factor * 4096), q.algorithm()->horizontalFixed) << factor;
+    }
+}
+
 // ------------------------------------------------------------------------------------------
 // Subsampling and duplication
 
