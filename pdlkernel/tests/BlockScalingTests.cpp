@@ -1502,6 +1502,41 @@ TEST(InkReduction, CheckerboardThinsChromaticPlanesOfFourPlaneRuns)
                         }
 }
 
+TEST(InkReduction, CheckerboardLinesStepInFixedPoint)
+{
+    // Subsampling under the checkerboard, window at the block's origin: target pixel j of a C, M
+    // or Y line takes source pixel floor(j x pixelInverse / 4096) where the mask keeps it (at 0.7
+    // pixel 7 is source pixel 9, where 7 / 0.7 would give 10); K follows the plain kernels.
+    std::mt19937 rng(21);
+    for (float h : { 0.7f, 1.3f, 0.37f, 2.6f })
+        for (int mode : { 0, 1, 2 }) {
+            Bitmap source(2, 37, 0, 4), target(2, 120, 0, 4);
+            source.randomize(rng);
+            RasterBlock in = source.block(4, 0, 0, 0, 0);
+            in.horizontalFactor = h;
+            RasterBlock out = target.block(4, 0, 0, 0, 0);
+            QZ_Scalor s;
+            s.selectAlgorithm(4, 1.0f, h, 1, 3, static_cast<uint8_t>(mode), 0, 1, nullptr, nullptr);
+            s.setInputBuffer(&in);
+            s.setOutputBuffer(&out);
+            s.forwardParameters(nullptr);
+            const int32_t inverse = dynamic_cast<Sw1bScalor&>(*s.algorithm()).pixelInverse;
+            ScaleWindow w;
+            s.getClippedTargetWindow(w);
+            ASSERT_EQ(0, w.firstPixel);
+            for (int y = 0; y < 2; ++y)
+                for (int j = 0; j < w.endPixel; ++j) {
+                    const int sp = static_cast<int>(int64_t { j } * inverse / 4096);
+                    if (sp >= source.pixels)
+                        continue;
+                    const int keep = (j + y) % 2 == 0;
+                    for (int p = 0; p < 3; ++p)
+                        ASSERT_EQ(source.get(p, y, sp) & keep, target.get(p, y, j))
+                            << "h " << h << " mode " << mode << " plane " << p << " line " << y << " pixel " << j;
+                }
+        }
+}
+
 // Replace under the checkerboard on an inked target: the pixels of C, M, Y that the mask removes
 // become 0 (not the target's old ink); K is replaced whole; outside the span nothing changes.
 // The span is where the plain run gives the same result on a white and on a black target.
