@@ -1805,6 +1805,36 @@ std::vector<uint8_t> areaMap(const Bitmap& image, float factor, const std::vecto
 
 } // namespace
 
+TEST(AreaMapping, TargetWindowEndsWhereTheSourceReaches)
+{
+    // 0.75: S 4, T 3, entries (2; 3, 1), (2; 2, 2), (2; 1, 3). Source index 5 only begins target
+    // index 3, so a block of 5 lines and pixels covers target lines and pixels 0 to 2; 8 reach 6.
+    std::vector<uint8_t> memory(64);
+    struct Row {
+        int lines, pixels, originLine;
+        ScaleWindow want;
+    } const rows[] = {
+        { 5, 5, 0, { 0, 0, 3, 3 } },
+        { 8, 4, 0, { 0, 0, 6, 3 } },
+        { 1, 6, 0, { 0, 0, 1, 4 } }, // an end line of 0 counts as 1
+        { 5, 5, 10, { 10, 0, 13, 3 } },
+    };
+    for (const Row& r : rows) {
+        Bitmap image(r.lines, r.pixels, 0, 1);
+        RasterBlock in = image.block(2, r.originLine, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, 0.75f, 0.75f, 5, 2, 1, 0, 0, nullptr, memory.data());
+        ASSERT_EQ(QZ_Scalor::AreaMap, s.algorithmCode());
+        s.setInputBuffer(&in);
+        ScaleWindow w;
+        s.computeTargetWindow(w);
+        EXPECT_EQ(r.want.firstLine, w.firstLine) << r.lines << "x" << r.pixels;
+        EXPECT_EQ(r.want.firstPixel, w.firstPixel) << r.lines << "x" << r.pixels;
+        EXPECT_EQ(r.want.endLine, w.endLine) << r.lines << "x" << r.pixels;
+        EXPECT_EQ(r.want.endPixel, w.endPixel) << r.lines << "x" << r.pixels;
+    }
+}
+
 TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
 {
     std::mt19937 rng(21);
