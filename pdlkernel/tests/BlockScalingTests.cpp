@@ -467,6 +467,28 @@ TEST(Sw1bScalor, BilevelSourceIntoThreePlanesSharesItsPlane)
     EXPECT_EQ(in.plane[0], in.plane[2]);
 }
 
+TEST(Hw1bScalor, KeepsFactorsAndAdaptsTheSourceButWritesNothing)
+{
+    std::mt19937 rng(9);
+    for (float factor : { 1.0f, 2.0f, 0.5f }) {
+        Bitmap source(4, 16, 0, 1), target(8, 32, 0, 1);
+        source.randomize(rng);
+        target.randomize(rng);
+        const Bitmap before = target;
+        RasterBlock in = source.block(6, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor q;
+        q.selectAlgorithm(2, factor, factor, 3, 3, 1, 0, 0, nullptr, nullptr);
+        ASSERT_EQ(QZ_Scalor::Hw1b, q.algorithmCode());
+        q.setInputBuffer(&in);
+        q.setOutputBuffer(&out);
+        q.forwardParameters(nullptr);
+        EXPECT_EQ(before.data[0], target.data[0]) << factor;
+        EXPECT_EQ(2, in.planeLayout) << factor;
+        EXPECT_EQ(static_cast<int32_t>(factor * 4096), q.algorithm()->horizontalFixed) << factor;
+    }
+}
+
 // ------------------------------------------------------------------------------------------
 // Subsampling and duplication
 
@@ -1480,6 +1502,41 @@ TEST(InkReduction, CheckerboardThinsChromaticPlanesOfFourPlaneRuns)
                         }
 }
 
+TEST(InkReduction, CheckerboardLinesStepInFixedPoint)
+{
+    // Subsampling under the checkerboard, window at the block's origin: target pixel j of a C, M
+    // or Y line takes source pixel floor(j x pixelInverse / 4096) where the mask keeps it (at 0.7
+    // pixel 7 is source pixel 9, where 7 / 0.7 would give 10); K follows the plain kernels.
+    std::mt19937 rng(21);
+    for (float h : { 0.7f, 1.3f, 0.37f, 2.6f })
+        for (int mode : { 0, 1, 2 }) {
+            Bitmap source(2, 37, 0, 4), target(2, 120, 0, 4);
+            source.randomize(rng);
+            RasterBlock in = source.block(4, 0, 0, 0, 0);
+            in.horizontalFactor = h;
+            RasterBlock out = target.block(4, 0, 0, 0, 0);
+            QZ_Scalor s;
+            s.selectAlgorithm(4, 1.0f, h, 1, 3, static_cast<uint8_t>(mode), 0, 1, nullptr, nullptr);
+            s.setInputBuffer(&in);
+            s.setOutputBuffer(&out);
+            s.forwardParameters(nullptr);
+            const int32_t inverse = dynamic_cast<Sw1bScalor&>(*s.algorithm()).pixelInverse;
+            ScaleWindow w;
+            s.getClippedTargetWindow(w);
+            ASSERT_EQ(0, w.firstPixel);
+            for (int y = 0; y < 2; ++y)
+                for (int j = 0; j < w.endPixel; ++j) {
+                    const int sp = static_cast<int>(int64_t { j } * inverse / 4096);
+                    if (sp >= source.pixels)
+                        continue;
+                    const int keep = (j + y) % 2 == 0;
+                    for (int p = 0; p < 3; ++p)
+                        ASSERT_EQ(source.get(p, y, sp) & keep, target.get(p, y, j))
+                            << "h " << h << " mode " << mode << " plane " << p << " line " << y << " pixel " << j;
+                }
+        }
+}
+
 // Replace under the checkerboard on an inked target: the pixels of C, M, Y that the mask removes
 // become 0 (not the target's old ink); K is replaced whole; outside the span nothing changes.
 // The span is where the plain run gives the same result on a white and on a black target.
@@ -1748,6 +1805,36 @@ std::vector<uint8_t> areaMap(const Bitmap& image, float factor, const std::vecto
 
 } // namespace
 
+TEST(AreaMapping, TargetWindowEndsWhereTheSourceReaches)
+{
+    // 0.75: S 4, T 3, entries (2; 3, 1), (2; 2, 2), (2; 1, 3). Source index 5 only begins target
+    // index 3, so a block of 5 lines and pixels covers target lines and pixels 0 to 2; 8 reach 6.
+    std::vector<uint8_t> memory(64);
+    struct Row {
+        int lines, pixels, originLine;
+        ScaleWindow want;
+    } const rows[] = {
+        { 5, 5, 0, { 0, 0, 3, 3 } },
+        { 8, 4, 0, { 0, 0, 6, 3 } },
+        { 1, 6, 0, { 0, 0, 1, 4 } }, // an end line of 0 counts as 1
+        { 5, 5, 10, { 10, 0, 13, 3 } },
+    };
+    for (const Row& r : rows) {
+        Bitmap image(r.lines, r.pixels, 0, 1);
+        RasterBlock in = image.block(2, r.originLine, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, 0.75f, 0.75f, 5, 2, 1, 0, 0, nullptr, memory.data());
+        ASSERT_EQ(QZ_Scalor::AreaMap, s.algorithmCode());
+        s.setInputBuffer(&in);
+        ScaleWindow w;
+        s.computeTargetWindow(w);
+        EXPECT_EQ(r.want.firstLine, w.firstLine) << r.lines << "x" << r.pixels;
+        EXPECT_EQ(r.want.firstPixel, w.firstPixel) << r.lines << "x" << r.pixels;
+        EXPECT_EQ(r.want.endLine, w.endLine) << r.lines << "x" << r.pixels;
+        EXPECT_EQ(r.want.endPixel, w.endPixel) << r.lines << "x" << r.pixels;
+    }
+}
+
 TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
 {
     std::mt19937 rng(21);
@@ -1863,6 +1950,34 @@ TEST(ImageProcessorPool, HandsTheLimitsToTheMemoryReceiver)
     PtrOf<CBA_IBase> merger;
     ASSERT_EQ(1, QZ_C_Merger::CreateInstance(QZ_C_Merger::classId(), QZ_I_Merger::iid(), merger));
     EXPECT_EQ(43200, ImageProcessorPool::configureProcessor(merger));
+}
+
+namespace {
+
+// Says it offers every interface, memory receiver included, and hands back nothing.
+class HollowComponent : public CBA_IBase {
+public:
+    int32_t AddRef() override { return ++references; }
+    int32_t Release() override { return --references; }
+    int QueryInterface(const CBA_UUID&, PtrOf<CBA_IBase>& out) override
+    {
+        out.release();
+        return 1;
+    }
+    int GetInterfaceCount() override { return 0; }
+    void GetInterfaceIds(CBA_UUID*) override { }
+    const char* GetInterfaceName(int) override { return ""; }
+
+    int32_t references { 0 };
+};
+
+} // namespace
+
+TEST(ImageProcessorPool, AReceiverOfferedButHandedBackEmptyThrowsNullObject)
+{
+    HollowComponent hollow;
+    EXPECT_THROW(ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase>(&hollow)), CBA_NullObject);
+    EXPECT_EQ(0, hollow.references);
 }
 
 TEST(InkReduction, FourPlaneStripsOf71000PixelsAreThinnedToTheEnd)

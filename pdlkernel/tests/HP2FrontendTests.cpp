@@ -523,8 +523,9 @@ TEST(HP2Decoder, StrayBytesInRtlAreReportedAndReadAsCommands)
     } cases[] = {
         // Blanks are skipped, the first printable byte is reported, and read again as a command.
         { kPad + "\x1b%0A  PA5,5;", "reply160: reply154:1 M5,5 " },
-        // Control bytes are skipped too.
+        // Only blanks: a control byte is stray too, between sequences as before a command.
         { kPad + "\x1b%0A\r\nPA5,5;", "reply160: reply154:1 M5,5 " },
+        { kPad + "\x1b%0A\x1b*r1A\r\n\x1b*rC\x1b%0BPA5,5;", "reply160: reply154:1 M5,5 " },
         // Data bytes belong to their escape: they are not read again.
         { kPad + "\x1b%0A\x1b*v6W" + std::string("\x00\x01\x08\x08\x08\x08", 6) + "PA5,5;",
             "reply160: reply154:1 M5,5 " },
@@ -618,6 +619,8 @@ TEST(HP2Decoder, RtlTextPrinting)
     // Without text printing a printable byte goes back to command mode; & p X data are dropped.
     EXPECT_EQ(feed("\x1b&p2XPD\x1b%0A"), "");
     EXPECT_EQ(feed("\x1b*c7D\x1b(3XAB \x1b&p2XC;\x1b*c65E"), "TA:7,3 TB:7,3 TC:7,3 T;:7,3 ");
+    // Only a blank is skipped: control bytes between sequences are printed as well.
+    EXPECT_EQ(feed("\r\n\x1b*c65E"), "T\r:7,3 T\n:7,3 ");
     EXPECT_EQ(interp.characterCode(), 65);
     // Out of range: font 0, the code kept.
     EXPECT_EQ(feed("\x1b*c40000D\x1b*c70000EZ"), "TZ:0,3 ");

@@ -2,6 +2,7 @@
 #include "generator/pdf/PDFFilter.h"
 #include "generator/pdf/PDLG_PDFWriters.h"
 
+#include <sstream>
 #include <utility>
 #include <zlib.h>
 
@@ -11,6 +12,17 @@ using namespace qzpdf;
 using namespace pdftest;
 using pktest::run;
 using pktest::tempDir;
+
+// The file side of a filter: an output stream and the 1,024-byte area a file writer lends.
+struct FileSide {
+    std::ostringstream out;
+    uint8_t area[1024] {};
+    uint32_t attach(PDFFilter& f, const qz::CompressorParams* params, uint32_t bitsPerRow)
+    {
+        return f.attach(nullptr, &out, area, area + sizeof area, nullptr, params, nullptr, bitsPerRow);
+    }
+    std::string bytes() const { return out.str(); }
+};
 
 struct Encoded {
     std::string bytes;
@@ -23,17 +35,14 @@ Encoded encode(int kind, const std::string& data, const qz::CompressorParams* pa
     Encoded e;
     auto filter = PDFFilter::makeEncoder(kind);
     EXPECT_TRUE(filter);
-    e.result = filter->attach(
-        [&](const uint8_t* d, uint32_t n) {
-            e.bytes.append(reinterpret_cast<const char*>(d), n);
-            return 0u;
-        },
-        params, nullptr, bitsPerRow);
+    FileSide side;
+    e.result = side.attach(*filter, params, bitsPerRow);
     const size_t step = (data.size() + pieces - 1) / std::max<size_t>(pieces, 1);
     for (size_t at = 0; at < data.size() && e.result == 0; at += step)
         e.result = filter->write(reinterpret_cast<const uint8_t*>(data.data()) + at,
             static_cast<uint32_t>(std::min(step, data.size() - at)));
     e.result |= filter->finish();
+    e.bytes = side.bytes();
     return e;
 }
 
@@ -98,19 +107,48 @@ TEST(PdfFilters, RowsAndEndMarkers)
     ASSERT_EQ(whole.result, 0u);
     EXPECT_EQ(static_cast<uint8_t>(whole.bytes.back()), 0x80);
 
-    std::string out;
+    FileSide side;
     auto filter = PDFFilter::makeEncoder(3);
-    ASSERT_EQ(filter->attach([&](const uint8_t* d, uint32_t n) { return out.append(reinterpret_cast<const char*>(d), n), 0u; },
-                  nullptr, nullptr, 16 * 8),
-        0u);
+    ASSERT_EQ(side.attach(*filter, nullptr, 16 * 8), 0u);
     const std::string rows = row + row;
     ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(rows.data()), 24), 0u);
-    const size_t afterOneRow = out.size();
+    const size_t afterOneRow = side.bytes().size();
     EXPECT_GT(afterOneRow, 0u);
     ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(rows.data()) + 24, 8), 0u);
-    EXPECT_GT(out.size(), afterOneRow);
+    EXPECT_GT(side.bytes().size(), afterOneRow);
     ASSERT_EQ(filter->finish(), 0u);
-    EXPECT_EQ(out, whole.bytes);
+    EXPECT_EQ(side.bytes(), whole.bytes);
+}
+
+// The filter next to the file writes through the area it is lent: without a stream, with a
+// failed one or without an area it refuses (16); a chained filter needs neither.
+TEST(PdfFilters, TheFileSideNeedsAStreamAndTheLentArea)
+{
+    uint8_t area[16] {};
+    std::ostringstream good, failed;
+    failed.setstate(std::ios::badbit);
+    for (int kind : { 0, 1, 3 }) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(
+            PDFFilter::makeEncoder(kind)->attach(nullptr, nullptr, area, area + 16, nullptr, nullptr, nullptr, 8), 16u);
+        EXPECT_EQ(
+            PDFFilter::makeEncoder(kind)->attach(nullptr, &failed, area, area + 16, nullptr, nullptr, nullptr, 8), 16u);
+        EXPECT_EQ(PDFFilter::makeEncoder(kind)->attach(nullptr, &good, area, area, nullptr, nullptr, nullptr, 8), 16u);
+        auto last = PDFFilter::makeEncoder(0);
+        EXPECT_EQ(
+            PDFFilter::makeEncoder(kind)->attach(last.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 8),
+            0u);
+    }
+    // A 16-byte area carries any amount: the text goes out in pieces of the area.
+    auto hex = PDFFilter::makeEncoder(0);
+    ASSERT_EQ(hex->attach(nullptr, &good, area, area + 16, nullptr, nullptr, nullptr, 8), 0u);
+    const std::string data(100, '\x5A');
+    ASSERT_EQ(hex->write(reinterpret_cast<const uint8_t*>(data.data()), 100), 0u);
+    ASSERT_EQ(hex->finish(), 0u);
+    std::string want;
+    for (int i = 0; i < 100; ++i)
+        want += "5A";
+    EXPECT_EQ(good.str(), want + ">");
 }
 
 // Filters chained on a page's content stream: qpdf decodes each chain back to the content text.
@@ -258,17 +296,16 @@ TEST(PdfFilters, ZeroChecksumStillEndsTheZlibStream)
     p.word[0] = 6, p.word[1] = 16000, p.word[2] = 8 | (15u << 16), p.word[3] = 3;
     for (const std::string& tail : { std::string(), std::string(100, 't') }) {
         SCOPED_TRACE(tail.size());
-        std::string out;
+        FileSide side;
         auto filter = PDFFilter::makeEncoder(6);
-        ASSERT_EQ(filter->attach([&](const uint8_t* d, uint32_t n) { return out.append(reinterpret_cast<const char*>(d), n), 0u; },
-                      &p, nullptr, 100 * 8),
-            0u);
+        ASSERT_EQ(side.attach(*filter, &p, 100 * 8), 0u);
         for (const std::string* piece : { &std::as_const(zero), &tail }) {
             if (!piece->empty()) {
                 ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(piece->data()), static_cast<uint32_t>(piece->size())), 0u);
             }
         }
         ASSERT_EQ(filter->finish(), 0u);
+        const std::string out = side.bytes();
         const std::string data = zero + tail;
         const auto want = static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
         ASSERT_GE(out.size(), 6u);

@@ -231,12 +231,13 @@ int QZ_C_ColorConverter::GetRequiredMemory(PtrOf<IParameterSet> limits)
             return 0;
         v[i] = int64_t(uint32_t(p->GetInteger(0)));
     }
-    // Each limit fits 32 bits, so L x P + 512 fits 64; the product with N is checked first.
+    // Each limit fits 32 bits, so L x P + 512 fits 64; the product with N is checked first. A
+    // need too large for 32 bits saturates: it must not wrap to a small figure, nor to 0.
     const uint64_t band = uint64_t(v[0]) * uint64_t(v[1]) + 512;
-    if (v[2] != 0 && band > uint64_t(INT_MAX) / uint64_t(v[2]))
-        return 0;
+    if (v[2] != 0 && band > uint64_t(UINT32_MAX) / uint64_t(v[2]))
+        return int(UINT32_MAX);
     const uint64_t need = uint64_t(v[2]) * band + 13696;
-    return need > uint64_t(INT_MAX) ? 0 : int(need);
+    return int(uint32_t(std::min<uint64_t>(need, UINT32_MAX)));
 }
 
 void QZ_C_ColorConverter::reset()

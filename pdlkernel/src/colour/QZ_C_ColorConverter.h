@@ -87,7 +87,8 @@ public:
     const uint8_t* pixelTranslation() const { return m_translation; }
 
     // N x (L x P + 512) + 13,696 bytes for "MaxNumberOfLines", "MaxNumberOfPixelsPerLine" and
-    // "MaxNumberOfInks"; 0 when one is missing or the figure does not fit 31 bits.
+    // "MaxNumberOfInks", an unsigned 32-bit figure carried in the int (as the callers read it);
+    // a figure past 32 bits saturates at 0xFFFFFFFF. 0 when one is missing.
     int GetRequiredMemory(PtrOf<IParameterSet> limits) override;
 
     InkGenerator& inkGenerator() { return m_inks; }

@@ -172,6 +172,7 @@ FramePatterns::~FramePatterns() = default;
 void FramePatterns::setup(const FrameSetup& setup)
 {
     m_setup = setup;
+    m_scaler.setFlag(setup.scalingFlag);
     m_prepared.clear();
     m_replaced.clear();
     m_planeViews.clear();

@@ -41,6 +41,8 @@ struct FrameSetup {
     // (0 none, 1 ordered, 2 error-carrying).
     uint8_t inkLevel { 255 };
     int inkMode { 0 };
+    // The display list's scaling flag, handed to the scaler of the tiles.
+    uint8_t scalingFlag { 0xFF };
     // The RGB mapping of the frame's solid fills (its colour profiles), applied alike to the
     // colours of colour patterns on the outputs that map them (modes 1, 2 and 4); null: none.
     void (*mapRgb)(void* context, uint8_t rgb[3]) { nullptr };

@@ -1,6 +1,7 @@
 #include "patterns/PatternScaling.h"
 
 #include "scaling/QZ_Scalor.h"
+#include "scaling/ScalingAlgorithms.h"
 
 #include <exception>
 
@@ -13,6 +14,10 @@ PatternScaler::PatternScaler()
 
 PatternScaler::~PatternScaler() { m_scalor->releaseResources(); }
 
+uint8_t PatternScaler::heldFlag() const { return m_scalor->algorithm() ? m_scalor->algorithm()->maskFlag : 0xFF; }
+
+int32_t PatternScaler::heldAlgorithm() const { return m_scalor->algorithmCode(); }
+
 bool PatternScaler::scaleBilevel(const ScaleTile& source, const ScaleTile& tile, float v, float h)
 {
     RasterBlock in;
@@ -23,6 +28,7 @@ bool PatternScaler::scaleBilevel(const ScaleTile& source, const ScaleTile& tile,
     out.windowLines = tile.height, out.windowPixels = tile.width;
     out.stride = int32_t(tile.bytesPerRow), out.planeLayout = 2, out.plane[0] = tile.data;
     m_scalor->selectAlgorithm(2, v, h, 2, 3, 1, 0, 0, nullptr, nullptr);
+    m_scalor->setFlag(m_flag);
     m_scalor->setInputBuffer(&in);
     m_scalor->setOutputBuffer(&out);
     try {
@@ -65,6 +71,7 @@ void PatternScaler::scaleScreened(int pixelType, const uint8_t* const* planes, u
                 out.plane[p] = tiles[p].data;
             // Replace: every pixel of the scaled pattern is written, paper as well as ink.
             m_scalor->selectAlgorithm(pixelType, v, h, 1, 3, 1, 0, 0, nullptr, nullptr);
+            m_scalor->setFlag(m_flag);
             m_scalor->setInputBuffer(&in);
             m_scalor->setOutputBuffer(&out);
             try {

@@ -34,8 +34,16 @@ public:
         const ScaleTile* tiles, int tileCount, const uint8_t* const (&thresholds)[4], uint16_t matrixWidth,
         uint16_t matrixHeight);
 
+    // The scaling flag each tile run hands the scaler after it selects its algorithm (how a span
+    // mask is set up again; 0xFF until set).
+    void setFlag(uint8_t flag) { m_flag = flag; }
+    // The flag the held algorithm carries (0xFF before the first run), and that algorithm's code.
+    uint8_t heldFlag() const;
+    int32_t heldAlgorithm() const;
+
 private:
     std::unique_ptr<QZ_Scalor> m_scalor;
+    uint8_t m_flag { 0xFF };
 };
 
 } // namespace qz::patterns

@@ -150,19 +150,20 @@ void AreaMapping::computeTargetWindow()
         SubsamplingDuplication::computeTargetWindow();
         return;
     }
-    // A band's target lines run from the first one its first source line reaches (a line shared
-    // with the line before belongs to that earlier, unfinished line) to the last one that starts
-    // inside the band, so no target line falls between two bands.
+    // Each end is the target index its source index reaches (a source index shared with the
+    // index before belongs to that earlier target index): G(x) - 1 with G(x) = T (x div S) + m, m
+    // the leading entries (at least 1) whose counts less one reach x mod S. The target lines of a
+    // band end before the line its last source line only begins; an end line of 0 counts as 1.
     const RasterBlock& in = *inputRaster;
-    const auto first = [](const Axis& a, int64_t x) {
-        return a.targetOf(x) - (x % a.sourcePeriod > 0 ? 1 : 0);
-    };
-    targetWindow.firstLine = static_cast<int32_t>(first(lines, in.windowFirstLine) + in.originLine);
+    const auto reached = [](const Axis& a, int64_t x) { return a.targetOf(x) - (x % a.sourcePeriod > 0 ? 1 : 0); };
+    targetWindow.firstLine = static_cast<int32_t>(reached(lines, in.windowFirstLine) + in.originLine);
     targetWindow.endLine
-        = static_cast<int32_t>(lines.targetOf(int64_t { in.windowFirstLine } + in.windowLines) + in.originLine);
-    targetWindow.firstPixel = static_cast<int32_t>(first(pixels, in.windowFirstPixel) + in.originPixel);
+        = static_cast<int32_t>(reached(lines, int64_t { in.windowFirstLine } + in.windowLines) + in.originLine);
+    if (targetWindow.endLine == 0)
+        targetWindow.endLine = 1;
+    targetWindow.firstPixel = static_cast<int32_t>(reached(pixels, in.windowFirstPixel) + in.originPixel);
     targetWindow.endPixel
-        = static_cast<int32_t>(pixels.targetOf(int64_t { in.windowFirstPixel } + in.windowPixels) + in.originPixel);
+        = static_cast<int32_t>(reached(pixels, int64_t { in.windowFirstPixel } + in.windowPixels) + in.originPixel);
 }
 
 int AreaMapping::clipToBuffer(const ScaleWindow& window, const RasterBlock& block, ScaleWindow& out)

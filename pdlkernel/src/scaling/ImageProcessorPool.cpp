@@ -30,9 +30,9 @@ int ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase> processor)
         parameter->SetInteger(0, l.value);
         raw->addParameter(parameter);
     }
-    PtrOf<QZ_I_MemoryReceiver> receiver;
-    queryAs(*processor.get(), QZ_I_MemoryReceiver::iid(), receiver);
-    if (!receiver)
+    // Not offered: 0. Offered but handed back empty: calling through it throws CBA_NullObject.
+    PtrOf<CBA_IBase> part;
+    if (processor->QueryInterface(QZ_I_MemoryReceiver::iid(), part) != 1)
         return 0;
-    return receiver->GetRequiredMemory(set);
+    return interfaceCast<QZ_I_MemoryReceiver>(part)->GetRequiredMemory(set);
 }

@@ -17,7 +17,8 @@ public:
     ImageProcessorPool& operator=(const ImageProcessorPool&) = delete;
 
     // Consumes the caller's reference. 1190000 when the parameter objects cannot be made or no
-    // processor is given, 0 when it has no memory receiver, else the receiver's own result.
+    // processor is given, 0 when it has no memory receiver, else the receiver's own result. A
+    // processor that offers the receiver but hands back an empty pointer throws CBA_NullObject.
     static int configureProcessor(PtrOf<CBA_IBase> processor);
 
     // 3 with the key's processor and state; 1 after making a new entry (state 0; the processor

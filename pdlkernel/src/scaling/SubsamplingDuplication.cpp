@@ -422,24 +422,16 @@ void SubsamplingDuplication::scaleHorizontallySpanMask(uint8_t firstMask, uint8_
 void SubsamplingDuplication::spanMaskLine(const uint8_t* const sources[4], uint8_t* const targets[4], int merge,
     uint8_t firstMask, uint8_t lastMask, uint32_t middle)
 {
-    // The planes are scaled into the cleared copy lines (at the target's bit phase) by the same
-    // line kernels as without ink reduction, so without a mask the result is the plain one; the
+    // Whatever the merge mode, each plane is scaled into its cleared copy line (at the target's
+    // bit phase) by the replace kernel when enlarging and by the OR kernel when reducing; the
     // copies go to the scratch lines, which the mask thins, and the scratch lines are merged.
     // K and the paint decision take the unthinned copies.
     const bool enlarging = pixelWhole > 0;
     const uint32_t n = (targetBitPhase + static_cast<uint32_t>(targetPixelCount) + 7) / 8;
     uint8_t* copies[4] = { shortScratch(0), shortScratch(1), shortScratch(2), shortScratch(3) };
-    for (int p = 0; p < 4; ++p)
+    for (int p = 0; p < 4; ++p) {
         std::memset(copies[p], 0, n);
-    if (merge == 2 && enlarging)
-        enlargeLineRurorInk4(sources, copies);
-    else if (merge == 2)
-        reduceLineRurorInk4(sources, copies);
-    for (int p = 0; p < 4 && merge != 2; ++p) {
-        if (merge == 1)
-            enlarging ? enlargeLineReplace(sources[p], copies[p]) : reduceLineReplace(sources[p], copies[p]);
-        else
-            enlarging ? enlargeLineOr(sources[p], copies[p]) : reduceLineOr(sources[p], copies[p]);
+        enlarging ? enlargeLineReplace(sources[p], copies[p]) : reduceLineOr(sources[p], copies[p]);
     }
     for (int p = 0; p < 4; ++p)
         std::memcpy(planeScratch[p], shortScratch(p), n);

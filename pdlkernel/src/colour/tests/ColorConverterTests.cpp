@@ -401,11 +401,14 @@ TEST(ColorConverter, MemoryNeed)
     const struct {
         int lines, pixels, inks;
         bool inksGiven;
-        int need;
+        uint32_t need;
     } rows[] = {
         { 256, 4096, 4, true, 4210048 },
         { 256, 4096, 4, false, 0 },
-        { 65536, 65536, 4, true, 0 }, // does not fit: refused rather than wrapped
+        { 32768, 32768, 2, true, 2147498368u }, // past 31 bits: still the figure
+        { 65536, 65535, 1, true, 4294915968u }, // the largest band of one ink below 32 bits
+        { 65536, 65536, 4, true, 0xFFFFFFFFu }, // past 32 bits: saturated, not wrapped
+        { 65536, 65536, 1, true, 0xFFFFFFFFu }, // one ink: 2^32 + 14,208 saturates too
         { 0, 0, 0, true, 13696 },
     };
     for (const auto& row : rows) {
@@ -425,7 +428,7 @@ TEST(ColorConverter, MemoryNeed)
             add("MaxNumberOfInks", row.inks);
         PtrOf<QZ_I_MemoryReceiver> memory;
         queryAs(*c.processing, QZ_I_MemoryReceiver::iid(), memory);
-        EXPECT_EQ(memory->GetRequiredMemory(held), row.need) << row.lines << "x" << row.pixels;
+        EXPECT_EQ(uint32_t(memory->GetRequiredMemory(held)), row.need) << row.lines << "x" << row.pixels;
     }
 }
 

@@ -252,7 +252,6 @@ private:
         m_libraryX = m_libraryY = 400;
         m_placement = ImagePlacement {};
         m_geometryDone = false;
-        m_refused = m_placedOnPage = false;
         m_vurn.flushPath();
     }
 
@@ -393,7 +392,6 @@ private:
         }
         m_pageKindOne = kind == 1 ? 1 : 0;
         m_placement = ImagePlacement {};
-        m_refused = m_placedOnPage = false;
         const int32_t mode = m_vurn.rasterProcessor().mode() != RasterProcessor::Grey ? 3 : 1;
         int32_t info[6] = {};
         if (m_document->renderPage(m_currentPage, mode, 2, m_renderFlag) != 0 || m_document->pageInformation(info) != 0)
@@ -444,33 +442,17 @@ private:
         return endOfPage();
     }
 
-    // The library's page is done: the next page, or the end of the document. A page with an
-    // image that was not placed is named, and ends as an image this reader does not take.
+    // The library's page is done: the next page, or the end of the document.
     uint32_t endOfPage()
     {
         m_document->endPage();
-        const uint32_t refused = reportRefusedImage();
         if (nextPage()) {
             m_vurn.flushPath();
             m_state = &QuorbDWF::startPage;
-            return refused ? refused : postEndOfPage();
+            return postEndOfPage();
         }
         m_state = &QuorbDWF::finished;
-        return refused;
-    }
-
-    uint32_t reportRefusedImage()
-    {
-        if (!m_refused)
-            return 0;
-        const char* pixels = m_refusedFormat == 1 ? "RGB" : m_refusedFormat == 4 ? "BGRA" : nullptr;
-        char kind[32];
-        if (!pixels)
-            std::snprintf(kind, sizeof kind, "of kind %d", int(m_refusedFormat));
-        qz::message(1, "DWF page %d %s: an image on it has %s pixels; only CMY and grey images print",
-            int(m_currentPage), m_placedOnPage ? "is drawn in part" : "is not drawn", pixels ? pixels : kind);
-        m_refused = false;
-        return postImageError143();
+        return 0;
     }
 
     // 5. The end of the data.
@@ -507,10 +489,7 @@ private:
         case 3: planes = 3, m_placement.kind = 0; break;
         case 11: planes = 1, m_placement.kind = 1; break;
         default:
-            // Named with the page when it ends.
-            if (!m_refused)
-                m_refused = true, m_refusedFormat = format;
-            return qzstep::kOutOfRange;
+            return qzstep::kOutOfRange; // not placed
         }
         const int64_t count = view->GetLines();
         const int64_t length = view->GetPixelsPerLine();
@@ -553,7 +532,6 @@ private:
                 const int32_t x1 = m_placement.originX + static_cast<int32_t>(float(m_extents[0]) * m_scaleY);
                 const int32_t y1 = m_placement.originY + static_cast<int32_t>(float(m_extents[1]) * m_scaleX);
                 flags |= m_vurn.placeImage(int32_t(length), int32_t(count), m_placement.originX, m_placement.originY, x1, y1, b);
-                m_placedOnPage = true;
             }
             flags |= m_vurn.drawImageBand(b);
         }
@@ -576,10 +554,6 @@ private:
     int32_t m_memoryOption { kMemoryOption };
     float m_scaleX { 1 }, m_scaleY { 1 };
     bool m_geometryDone { false };
-    // An image of the page was not placed (the first one's format), and one was.
-    bool m_refused { false };
-    int32_t m_refusedFormat { 0 };
-    bool m_placedOnPage { false };
     const char* m_workDirectory { nullptr };
     VurnLight m_vurn;
     IDisplayList* m_displayList;

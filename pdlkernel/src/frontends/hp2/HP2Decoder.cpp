@@ -781,16 +781,18 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
 {
     switch (m_esc) {
     case kIdle:
+        // Only a blank is skipped between sequences; any other byte, a control byte too, is
+        // printed while text printing is on and otherwise leaves the chain.
         if (byte == 27)
             m_esc = kAfterEscape;
-        else if (byte > ' ' && byte != 127 && m_target.textPrinting()) {
+        else if (byte == ' ')
+            m_bytesSinceCommand = 0; // skipped: never stepped back over
+        else if (m_target.textPrinting()) {
             const uint32_t status = m_target.printByte(byte);
             resetCountUnlessError(status);
             return status;
-        } else if (byte > ' ' && byte != 127)
+        } else
             return strayByte();
-        else
-            m_bytesSinceCommand = 0; // skipped: never stepped back over
         return 0;
     case kAfterEscape:
         m_escape = HP2Escape();

@@ -297,12 +297,6 @@ void TiffInterpreter::computeScale()
     }
     m_band.scaleY = fy * m_settings.scaleY;
     m_band.scaleX = fx * m_settings.scaleX;
-    // A resolution that gives the image's own size to within a pixel (118.11 pixels a centimetre
-    // at 300 dpi) keeps it: the image is not resampled for a rounding of its resolution.
-    if (std::fabs(double(m_width) * m_band.scaleX - double(m_width)) < 1.0)
-        m_band.scaleX = 1.0f;
-    if (std::fabs(double(m_length) * m_band.scaleY - double(m_length)) < 1.0)
-        m_band.scaleY = 1.0f;
 }
 
 void TiffInterpreter::chooseConverter()

@@ -1,6 +1,10 @@
 #include "generator/pdf/PDFFilter.h"
 
 #include "codec/CodecHolder.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
+
+#include <algorithm>
+#include <ostream>
 
 #include <csetjmp>
 #include <cstdio>
@@ -89,10 +93,34 @@ std::unique_ptr<PDFFilter> PDFFilter::makeEncoder(int kind)
     }
 }
 
-uint32_t PDFFilter::attach(const Sink& sink, const qz::CompressorParams*, const PDFJpegSettings*, uint32_t)
+uint32_t PDFFilter::attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
+    PDFCrossReferenceTable* file, const qz::CompressorParams*, const PDFJpegSettings*, uint32_t)
 {
-    m_sink = sink;
-    return m_sink ? 0 : 16;
+    m_sink = nullptr;
+    if (next) {
+        // Only the filter next to the file encrypts.
+        m_sink = [next](const uint8_t* d, uint32_t n) { return next->write(d, n); };
+        return 0;
+    }
+    if (!out || !out->good() || !areaStart || areaEnd <= areaStart)
+        return 16;
+    m_sink = [out, areaStart, areaEnd, file](const uint8_t* d, uint32_t n) -> uint32_t {
+        const auto room = static_cast<uint32_t>(areaEnd - areaStart);
+        for (uint32_t done = 0; done < n;) {
+            const uint32_t k = std::min(room, n - done);
+            const uint8_t* bytes = d + done;
+            if (file && file->isEncrypting()) {
+                file->encryptBytes(areaStart, bytes, k);
+                bytes = areaStart;
+            }
+            out->write(reinterpret_cast<const char*>(bytes), k);
+            if (file)
+                file->addLentOutput(k);
+            done += k;
+        }
+        return out->good() ? 0 : kPdfOutput;
+    };
+    return 0;
 }
 
 uint32_t PDFASCIIHexEncodeFilter::write(const uint8_t* data, uint32_t n)
@@ -275,12 +303,12 @@ PDFCompressorFilter::PDFCompressorFilter(int kind) : m_kind(kind) { }
 
 PDFCompressorFilter::~PDFCompressorFilter() = default;
 
-uint32_t PDFCompressorFilter::attach(
-    const Sink& sink, const qz::CompressorParams* params, const PDFJpegSettings* jpeg, uint32_t bitsPerRow)
+uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
+    PDFCrossReferenceTable* file, const qz::CompressorParams* params, const PDFJpegSettings* jpeg, uint32_t bitsPerRow)
 {
     m_adler = 0;
     m_zlibTrailer = false;
-    if (const uint32_t r = PDFFilter::attach(sink, params, jpeg, bitsPerRow))
+    if (const uint32_t r = PDFFilter::attach(next, out, areaStart, areaEnd, file, params, jpeg, bitsPerRow))
         return r;
     m_rowLength = bitsPerRow ? (bitsPerRow + 7) / 8 : 1;
     m_row.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ class CodecHolder;
 }
 
 namespace qzpdf {
+
+class PDFCrossReferenceTable;
 
 // The settings of DCT-encoded image data.
 struct PDFJpegSettings {
@@ -34,8 +37,13 @@ class PDFFilter {
 public:
     using Sink = std::function<uint32_t(const uint8_t*, uint32_t)>;
     virtual ~PDFFilter() = default;
-    // The filter's output goes to sink (the next filter, or the file).
-    virtual uint32_t attach(const Sink& sink, const qz::CompressorParams* params, const PDFJpegSettings* jpeg,
+    // Connects the filter to what it writes into. With a next filter the output goes to it;
+    // otherwise the filter is next to the file: it writes to `out` through the work area
+    // [areaStart, areaEnd) that `file`, the file writer, lends it (takeBuffer): the bytes are
+    // encrypted in that area while the file is encrypted, and counted as the file's. 16 without
+    // a next filter when the stream is missing or failed or the area empty.
+    virtual uint32_t attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
+        PDFCrossReferenceTable* file, const qz::CompressorParams* params, const PDFJpegSettings* jpeg,
         uint32_t bitsPerRow);
     virtual uint32_t write(const uint8_t* data, uint32_t n) { return emit(data, n); }
     // Flushes and writes the end marker; called once when the stream ends.
@@ -74,7 +82,8 @@ class PDFCompressorFilter : public PDFFilter {
 public:
     explicit PDFCompressorFilter(int kind);
     ~PDFCompressorFilter() override;
-    uint32_t attach(const Sink& sink, const qz::CompressorParams* params, const PDFJpegSettings* jpeg,
+    uint32_t attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
+        PDFCrossReferenceTable* file, const qz::CompressorParams* params, const PDFJpegSettings* jpeg,
         uint32_t bitsPerRow) override;
     // Whole rows go to the codec; a partial row waits for the rest.
     uint32_t write(const uint8_t* data, uint32_t n) override;

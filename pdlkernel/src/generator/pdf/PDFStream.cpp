@@ -384,27 +384,11 @@ uint32_t PDFStream::begin()
         m_chain.clear();
         return kPdfOutput;
     }
+    // The filter of the first name is next to the file; each later one writes into the one before.
     for (size_t i = 0; i < m_chain.size(); ++i) {
-        PDFFilter::Sink sink;
-        if (i == 0)
-            sink = [&w, out, areaStart, areaEnd](const uint8_t* d, uint32_t n) -> uint32_t {
-                const auto room = static_cast<uint32_t>(areaEnd - areaStart);
-                for (uint32_t done = 0; done < n;) {
-                    const uint32_t k = std::min(room, n - done);
-                    const uint8_t* bytes = d + done;
-                    if (w.isEncrypting()) {
-                        w.encryptBytes(areaStart, bytes, k);
-                        bytes = areaStart;
-                    }
-                    out->write(reinterpret_cast<const char*>(bytes), k);
-                    w.addLentOutput(k);
-                    done += k;
-                }
-                return out->good() ? 0 : kPdfOutput;
-            };
-        else
-            sink = [next = m_chain[i - 1].get()](const uint8_t* d, uint32_t n) { return next->write(d, n); };
-        if (const uint32_t r = m_chain[i]->attach(sink, m_hasParams ? &m_params : nullptr, &m_jpeg, bitsPerRow())) {
+        PDFFilter* next = i == 0 ? nullptr : m_chain[i - 1].get();
+        if (const uint32_t r = m_chain[i]->attach(
+                next, out, areaStart, areaEnd, &w, m_hasParams ? &m_params : nullptr, &m_jpeg, bitsPerRow())) {
             m_chain.clear();
             return r;
         }

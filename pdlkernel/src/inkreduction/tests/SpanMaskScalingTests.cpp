@@ -1,5 +1,6 @@
 // Four-plane block scaling with the span mask (ink-reduction mode 2): C, M and Y are thinned by
-// the mask line by line, K never, and without a mask the run is the plain one.
+// the mask line by line, K never; the planes are scaled by the replace or OR kernels and merged by
+// the merge mode.
 #include "rasterizer/SpanMask.h"
 #include "scaling/QZ_Scalor.h"
 
@@ -69,12 +70,16 @@ const Factor kFactors[] = { { 1, 1 }, { 2, 1 }, { 0.5f, 1 }, { 1, 2 }, { 1, 0.5f
 
 } // namespace
 
-TEST(SpanMaskScaling, WithoutAMaskModeTwoIsThePlainRun)
+TEST(SpanMaskScaling, WithoutAMaskTheScaledPlanesAreMergedByTheMergeMode)
 {
-    // Subsampling-duplication (method 1) and black pixel conservation (method 2).
+    // Subsampling-duplication (method 1) and black pixel conservation (method 2). Every plane is
+    // scaled by the replace kernel (enlarging) or the OR kernel (reducing), whatever the merge
+    // mode: OR, replace and raster operation 5 (as replace) give the plain run; the paint modes 2
+    // and 4 paint the OR-scaled planes where any of them has ink, so a ratio whose paint kernel
+    // steps otherwise (0.7) still shows the OR kernel's pixels.
     std::mt19937 random(5);
     const Factor factors[] = { { 1, 1 }, { 2, 1 }, { 0.5f, 1 }, { 1, 2 }, { 1, 0.5f }, { 2, 2 }, { 0.5f, 0.5f },
-        { 1.5f, 0.75f }, { 0.75f, 1.5f }, { 3, 0.7f } };
+        { 1.5f, 0.75f }, { 0.75f, 1.5f }, { 3, 0.7f }, { 1, 0.7f } };
     for (int method : { 1, 2 })
         for (const Factor& f : factors)
             for (int merge : { 0, 1, 2, 4, 5 })
@@ -88,7 +93,25 @@ TEST(SpanMaskScaling, WithoutAMaskModeTwoIsThePlainRun)
                         for (auto& b : d)
                             b = uint8_t(random());
                     Planes masked = plain;
-                    run(source, plain, f, merge, 0, nullptr, 0, method);
+                    const bool paint = merge == 2 || merge == 4;
+                    // Mode 4 falls back to subsampling. Black pixel conservation paints each
+                    // source line of a reduced group over the one before: no single scaled line
+                    // to compare with.
+                    const int scaler = merge == 4 ? 1 : method;
+                    if (paint && scaler == 2 && f.vertical < 1)
+                        continue;
+                    if (paint) {
+                        Planes scaled(24, 80, shifted ? 5 : 0);
+                        run(source, scaled, f, 0, 0, nullptr, 0, scaler);
+                        for (size_t b = 0; b < plain.data[0].size(); ++b) {
+                            const uint8_t any
+                                = scaled.data[0][b] | scaled.data[1][b] | scaled.data[2][b] | scaled.data[3][b];
+                            for (int p = 0; p < 4; ++p)
+                                plain.data[p][b] = uint8_t((scaled.data[p][b] & any) | (plain.data[p][b] & ~any));
+                        }
+                    } else {
+                        run(source, plain, f, merge, 0, nullptr, 0, method);
+                    }
                     run(source, masked, f, merge, 2, nullptr, 0, method);
                     for (int p = 0; p < 4; ++p)
                         EXPECT_EQ(plain.data[p], masked.data[p])

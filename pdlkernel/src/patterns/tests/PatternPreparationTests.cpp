@@ -1,6 +1,7 @@
 // Preparation of a frame's patterns: thresholds of the level bitmaps, one-bit patterns scaled
 // keeping their ink, masks lining up with the scaled planes, and patterns scaled to nothing.
 #include "patterns/PatternPreparation.h"
+#include "patterns/PatternScaling.h"
 #include "patterns/tests/SyntheticCell.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,27 @@ TEST(PatternPreparation, ScaledOneBitPatternsKeepTheirInk)
                 }
         // The same pattern again in the frame is the same preparation.
         EXPECT_EQ(patterns.view(source), view);
+    }
+}
+
+TEST(PatternPreparation, TileRunsHandTheScalingFlagToTheScaler)
+{
+    // One-bit tiles (black pixel conservation) and screened grey tiles (subsampling): after each
+    // selection the held algorithm carries the flag.
+    std::vector<uint8_t> source(8 * 8, 0xA5), tile(16 * 2, 0);
+    const qz::patterns::ScaleTile in { source.data(), 8, 8, 1 }, out { tile.data(), 16, 16, 2 };
+    const uint8_t* grey[1] = { source.data() };
+    const std::vector<uint8_t> matrix(16, 128);
+    const uint8_t* const thresholds[4] = { matrix.data(), matrix.data(), matrix.data(), matrix.data() };
+    qz::patterns::PatternScaler scaler;
+    for (uint8_t flag : { 0, 0xFF, 7 }) {
+        scaler.setFlag(flag);
+        ASSERT_TRUE(scaler.scaleBilevel(in, out, 2, 2));
+        EXPECT_EQ(2, scaler.heldAlgorithm()); // black pixel conservation
+        EXPECT_EQ(flag, scaler.heldFlag());
+        scaler.scaleScreened(1, grey, 8, 8, 2, 2, &out, 1, thresholds, 4, 4);
+        EXPECT_EQ(4, scaler.heldAlgorithm()); // eight-bit sources
+        EXPECT_EQ(flag, scaler.heldFlag());
     }
 }
 

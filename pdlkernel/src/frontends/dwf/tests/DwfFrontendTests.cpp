@@ -364,30 +364,27 @@ struct Messages final : IMsgLog {
     std::vector<std::string> lines;
 };
 
-TEST_F(DwfFrontend, PageWhosePixelsAreNotPlacedIsNamed)
+TEST_F(DwfFrontend, ImageWhosePixelsAreNotPlacedAnswersOutOfRange)
 {
-    // The page ends after the element that is not placed; it is named with its number and why
-    // ("drawn in part" when another element of it was placed), and ends as an image the reader
-    // does not take (message 143) instead of a plain page end. The other pages print.
+    // An element of another pixel kind than CMY or grey answers 0x40000 and is not placed; its
+    // page ends as every page does (message 140 when a page follows), with no message of its own
+    // and no text. The other elements and pages print.
     struct Case {
         const char* name;
         const char* document;
         int pages;
-        int refused; // the page not drawn
-        const char* said;
         std::vector<std::string> images;
         uint64_t sum;
     } cases[] = {
-        { "first of two", "QZDWF\n0 8 8 RGB 1\n0 16 8 Greylevel 1\n", 2, 1, "is not drawn: an image on it has RGB",
-            { "image 16x8 at 0,0 size 8x16" }, pictureSum(16, 8, 1) },
-        { "last of two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 RGB 1\n", 2, 2, "is not drawn: an image on it has RGB",
-            { "image 16x8 at 0,0 size 8x16" }, pictureSum(16, 8, 1) },
-        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1, 1, "is not drawn: an image on it has RGB", {}, 0 },
-        { "BGRA between two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 BGRA 1\n0 24 16 CMY 1\n", 3, 2,
-            "is not drawn: an image on it has BGRA", { "image 16x8 at 0,0 size 8x16", "image 24x16 at 0,0 size 16x24" },
+        { "first of two", "QZDWF\n0 8 8 RGB 1\n0 16 8 Greylevel 1\n", 2, { "image 16x8 at 0,0 size 8x16" },
+            pictureSum(16, 8, 1) },
+        { "last of two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 RGB 1\n", 2, { "image 16x8 at 0,0 size 8x16" },
+            pictureSum(16, 8, 1) },
+        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1, {}, 0 },
+        { "BGRA between two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 BGRA 1\n0 24 16 CMY 1\n", 3,
+            { "image 16x8 at 0,0 size 8x16", "image 24x16 at 0,0 size 16x24" },
             pictureSum(16, 8, 1) + pictureSum(24, 16, 3) },
-        { "one of two images", "QZDWF\n0 16 8 Greylevel,RGB 1\n0 24 16 CMY 1\n", 2, 1,
-            "is drawn in part: an image on it has RGB",
+        { "one of two images", "QZDWF\n0 16 8 Greylevel,RGB 1\n0 24 16 CMY 1\n", 2,
             { "image 16x8 at 0,0 size 8x16", "image 24x16 at 0,0 size 16x24" },
             pictureSum(16, 8, 1) + pictureSum(24, 16, 3) },
     };
@@ -399,12 +396,9 @@ TEST_F(DwfFrontend, PageWhosePixelsAreNotPlacedIsNamed)
         EXPECT_EQ(std::count(o.results.begin(), o.results.end(), 0x40000u), 1);
         EXPECT_EQ(o.results.back(), 1u);
         EXPECT_EQ(count(o.messages, 158), c.pages);
-        EXPECT_EQ(count(o.messages, 143), 1);
-        // A page end between each two pages, but where the refused page ends.
-        EXPECT_EQ(count(o.messages, 140), c.pages - 1 - (c.refused < c.pages ? 1 : 0));
-        EXPECT_EQ(messages.lines,
-            std::vector<std::string> {
-                "1 DWF page " + std::to_string(c.refused) + " " + c.said + " pixels; only CMY and grey images print" });
+        EXPECT_EQ(count(o.messages, 143), 0);
+        EXPECT_EQ(count(o.messages, 140), c.pages - 1);
+        EXPECT_EQ(messages.lines, std::vector<std::string> {});
         const Bands b = bandsOf(o.elements);
         EXPECT_EQ(b.images, c.images);
         EXPECT_EQ(b.sum, c.sum);

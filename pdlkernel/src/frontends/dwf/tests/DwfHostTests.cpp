@@ -1,7 +1,7 @@
 // DWF sections run through the kernel library by the stand-in host in a process of its own: a
 // section handed over as blocks, which the library cannot read, gives no frame and the next section
-// is printed as usual; a file read where it lies (random access) prints its pages; a page that
-// cannot be drawn is named.
+// is printed as usual; a file read where it lies (random access) prints its pages; an image that
+// cannot be placed is skipped with a warning.
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -94,17 +94,17 @@ TEST(DwfHost, DrawingFilePrintsItsPages)
         << "pixels differ from the golden (kept in " << both << ")";
 }
 
-// A page whose image the reader cannot place is named, with its number and why, and fails the
-// run, whether the other pages print or not; a failed section leaves no page file behind, the
-// other pages' neither.
-TEST(DwfHost, PageThatCannotBeDrawnIsNamed)
+// An image the reader cannot place (RGB pixels) is left out: the section's data is skipped there
+// as a value out of range, with the host's warning, and the pages that draw are written; a
+// section that draws nothing fails.
+TEST(DwfHost, ImageThatCannotBePlacedIsSkippedWithAWarning)
 {
     struct Case {
         const char* name;
         const char* document;
-        int refused;
+        int pages;
     } cases[] = {
-        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1 },
+        { "alone", "QZDWF\n0 8 8 RGB 1\n", 0 },
         { "first", "QZDWF\n0 8 8 RGB 1\n0 40 30 Greylevel 1\n", 1 },
         { "between two", "QZDWF\n0 40 30 Greylevel 1\n0 8 8 RGB 1\n0 40 30 CMY 1\n", 2 },
     };
@@ -116,14 +116,15 @@ TEST(DwfHost, PageThatCannotBeDrawnIsNamed)
         const std::string page = (root.path() / "page-%d.pbm").string();
         EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender --emulation dwf -o '" + page + "' '"
                       + dwf.string() + "' 2>'" + errors.string() + "'"),
-            1);
+            c.pages == 0 ? 1 : 0);
         std::ifstream in(errors);
         const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(said.find("section 1: DWF page " + std::to_string(c.refused)
-                      + " is not drawn: an image on it has RGB pixels; only CMY and grey images print\n"),
-            std::string::npos)
-            << said;
+        if (c.pages > 0) {
+            EXPECT_NE(said.find("section 1: 1 command skipped: data ("), std::string::npos) << said;
+            EXPECT_NE(said.find("a value is out of range)"), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("not drawn"), std::string::npos) << said;
         for (int n = 1; n <= 3; ++n)
-            EXPECT_FALSE(fs::exists(root.path() / ("page-" + std::to_string(n) + ".pbm"))) << n;
+            EXPECT_EQ(fs::exists(root.path() / ("page-" + std::to_string(n) + ".pbm")), n <= c.pages) << n;
     }
 }

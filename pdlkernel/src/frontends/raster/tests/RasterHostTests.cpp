@@ -628,18 +628,19 @@ TEST_F(RasterHost, ImagesTellTheHostAboutTheirDocument)
 
 namespace {
 
-// A resolution that is the printer's but for its rounding keeps the image's size (ImageMagick
-// writes 300 dpi as 118.11 pixels a centimetre); another resolution scales it.
-TEST_F(RasterHost, ResolutionsWithinAPixelKeepTheImagesSize)
+// A resolution near the printer's scales the image like any other (ImageMagick writes 300 dpi
+// as 118.11 pixels a centimetre, 1.00001 times the printer's): the page takes each begun pixel
+// (641 x 481), the image covers the rounded size (640 x 480).
+TEST_F(RasterHost, ResolutionsNearThePrintersScaleTheImage)
 {
     const struct {
         const char* units;
         const char* density;
         const char* image;
     } rows[] = {
-        { "PixelsPerCentimeter", "118.11", "image=640x480" },
-        { "PixelsPerInch", "299.99", "image=640x480" },
-        { "PixelsPerInch", "150", "image=1280x960" },
+        { "PixelsPerCentimeter", "118.11", "box=0,0,639,479 image=641x481" },
+        { "PixelsPerInch", "299.99", "box=0,0,639,479 image=641x481" },
+        { "PixelsPerInch", "150", "box=0,0,1279,959 image=1280x960" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.units) + " " + row.density);
