@@ -521,13 +521,8 @@ public:
     void SetName(const std::wstring&) override { }
     void SetVisible(bool) override { }
 
-    CGraphicsManager* GraphicsManager() const { return m_graphics.get(); }
-    CNavigationManager* NavigationManager() const { return m_navigation.get(); }
     PaneComponent* LeftPane() const { return m_leftPane; }
     PaneComponent* RightPane() const { return m_rightPane; }
-    PaneComponent* ButtonPane() const { return m_buttonPane; }
-    // The open drop-down pop-up, or null.
-    DropDownPopup* Popup() const { return m_popup.get(); }
 
 private:
     int Request(ItemsActionCallback* callback);
