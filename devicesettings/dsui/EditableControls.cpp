@@ -260,7 +260,7 @@ void ListManager::Store(int)
     const std::vector<std::wstring> before = m_list.GetItems();
     if (std::count(before.begin(), before.end(), text) > 1) {
         if (!m_caption.empty() && !m_text.empty())
-            plat::MessageBoxW(nullptr, m_text.c_str(), m_caption.c_str(), plat::MB_OK | plat::MB_ICONWARNING);
+            plat::MessageBoxW(nullptr, m_text.c_str(), m_caption.c_str(), plat::MB_OK);
         m_list.RemoveItem(index);
     }
     m_node.put_value(std::wstring());

@@ -466,10 +466,11 @@ std::string PixelOf(const std::string& png, int x, int y)
 
 } // namespace
 
-// The duplicate-entry message is a real box over the dialog, answered by the script: it carries
-// the warning icon (its picture is the golden), and once it is gone the dialog looks as it did
-// before: its background (here at three points away from any control) keeps the dialog colour.
-TEST_F(EditableDialogTest, DuplicateFoldProgramNoticeShowsTheWarningIconAndLeavesTheDialogAsItWas)
+// The duplicate-entry message is a real box over the dialog, answered by the script: its text,
+// its caption and an OK button, no icon (its picture is the golden), and once it is gone the
+// dialog looks as it did before: its background (here at three points away from any control)
+// keeps the dialog colour.
+TEST_F(EditableDialogTest, DuplicateFoldProgramNoticeShowsTextAndOkAndLeavesTheDialogAsItWas)
 {
     Connect(L"QW7000", L"folder");
     plat::ui::ClearRecords();
@@ -487,7 +488,7 @@ TEST_F(EditableDialogTest, DuplicateFoldProgramNoticeShowsTheWarningIconAndLeave
     });
     const auto boxes = plat::ui::ShownBoxes();
     ASSERT_EQ(boxes.size(), 1U);
-    EXPECT_EQ(boxes[0].type, plat::MB_OK | plat::MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].type, plat::MB_OK);
     EXPECT_EQ(boxes[0].answer, plat::IDOK);
     uitestkit::ExpectGolden(box, std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/duplicate_notice.png");
     for (const auto& [x, y] : { std::pair { 6, 100 }, std::pair { 200, 300 }, std::pair { 400, 380 } }) {

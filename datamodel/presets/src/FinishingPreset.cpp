@@ -5,6 +5,7 @@
 #include "device/DeviceExceptions.h"
 #include "PresetSupport.h"
 #include "dmtables/StoredValueMaps.h"
+#include "settings/DependencyHandler.h"
 
 namespace vexa {
 
@@ -55,11 +56,15 @@ bool FoldTest(const FoldDetailsValues& v, IFoldDetails& group)
     }
 }
 
+// Writes the value when it differs, marking the setting's name in the handler first.
 template <class T>
-void SetIfDifferent(ISetting<T>& setting, T value)
+void SetIfDifferent(ISetting<T>& setting, T value, IDependencyHandler* handler, const wchar_t* name)
 {
-    if (setting.getValue() != value)
-        setting.setValue(value);
+    if (setting.getValue() == value)
+        return;
+    if (handler)
+        handler->Mark(name, 1);
+    setting.setValue(value);
 }
 
 void ConvertFinishing(RegistryCustomPresetsService& store)
@@ -244,7 +249,7 @@ void FinishingPresetSetting::updatePreset(Preset<Id>& preset)
     }
 }
 
-void FinishingPresetSetting::apply()
+void FinishingPresetSetting::apply(IDependencyHandler* handler)
 {
     const Id value = getComputedValue();
     if (value == E::FINISHING_PRESET_ENUM_DYNAMIC)
@@ -262,16 +267,17 @@ void FinishingPresetSetting::apply()
         const std::shared_ptr<FoldDetailsValues> fold = preset->getFoldValues();
         IFoldDetails* group = m_family->getFoldDetails();
         if (group && fold) {
-            SetIfDifferent(group->getFoldDeposit(), fold->foldDeposit);
-            SetIfDifferent(group->getFoldMethod(), fold->foldMethod);
-            SetIfDifferent(group->getFoldOption(), fold->foldOption);
-            SetIfDifferent(group->getBinding(), fold->binding);
-            SetIfDifferent<int>(group->getBindingEdge(), fold->bindingEdgeSize);
-            SetIfDifferent<int>(group->getBindingEdgeForPunch(), fold->bindingEdgeForPunchSize);
-            SetIfDifferent<int>(group->getFoldPacketWidth(), fold->foldPacketWidth);
-            SetIfDifferent<int>(group->getFoldPacketLength(), fold->foldPacketLength);
+            SetIfDifferent(group->getFoldDeposit(), fold->foldDeposit, handler, L"foldDeposit");
+            SetIfDifferent(group->getFoldMethod(), fold->foldMethod, handler, L"foldMethod");
+            SetIfDifferent(group->getFoldOption(), fold->foldOption, handler, L"foldOption");
+            SetIfDifferent(group->getBinding(), fold->binding, handler, L"binding");
+            SetIfDifferent<int>(group->getBindingEdge(), fold->bindingEdgeSize, handler, L"bindingEdgeSize");
+            SetIfDifferent<int>(
+                group->getBindingEdgeForPunch(), fold->bindingEdgeForPunchSize, handler, L"bindingEdgeForPunchSize");
+            SetIfDifferent<int>(group->getFoldPacketWidth(), fold->foldPacketWidth, handler, L"foldPacketWidth");
+            SetIfDifferent<int>(group->getFoldPacketLength(), fold->foldPacketLength, handler, L"foldPacketLength");
         }
-        SetIfDifferent(*m_family->getMediaDeposit(), deposit);
+        SetIfDifferent(*m_family->getMediaDeposit(), deposit, handler, L"mediaDeposit");
         if (value != E::FINISHING_PRESET_ENUM_FOLD_DELIVERED)
             m_family->getFoldProgramSetting()->setValue(nullptr);
     } catch (const PresetConfig<Id>::PresetNotFound&) {

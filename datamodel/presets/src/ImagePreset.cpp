@@ -372,7 +372,7 @@ void SetStampValues(ImagePresetMembers& f, const ImageValues& v)
 
 } // namespace
 
-void ImagePresetSetting::apply()
+void ImagePresetSetting::apply(IDependencyHandler*)
 {
     const Id value = getComputedValue();
     ImagePresetMembers& f = *m_family;
@@ -436,19 +436,24 @@ bool ImagePresetSetting::isCustomPresetAvailable(const std::wstring& name, bool 
     return ImageAvailable(dynamic_cast<const ImagePreset&>(*getConfig()->find(name)).values(), printerDefaultsAllowed);
 }
 
-const std::vector<ImagePresetSetting::Id>& ImagePresetSetting::getStampCompatiblePresets(
-    int, int, const StampValues& stamp)
+const std::vector<ImagePresetSetting::Id>& ImagePresetSetting::getStampCompatiblePresets(int, int, bool stamp,
+    E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+    E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash, int, int, int, bool)
 {
-    m_compatibleIds = ImagePreset::pool().findStampCompatible(stamp.stamp, stamp.stampFontName, stamp.stampFontSize,
-        stamp.stampFontColor, stamp.stampLocation, stamp.stampPosition, stamp.stampTextHash, getAllowedValues());
+    m_compatibleIds = ImagePreset::pool().findStampCompatible(stamp, stampFontName, stampFontSize, stampFontColor,
+        stampLocation, stampPosition, stampTextHash, getAllowedValues());
     return m_compatibleIds;
 }
 
-const std::list<std::wstring>& ImagePresetSetting::getStampCompatibleCustomPresets(int, int, const StampValues& stamp)
+const std::list<std::wstring>& ImagePresetSetting::getStampCompatibleCustomPresets(int, int, bool stamp,
+    E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+    E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash, int, int, int, bool)
 {
+    const StampValues given { stamp, stampFontName, stampFontSize, stampFontColor, stampLocation, stampPosition,
+        stampTextHash };
     m_compatibleNames.clear();
     for (const std::wstring& name : getConfig()->names())
-        if (dynamic_cast<const ImagePreset&>(*getConfig()->find(name)).isStampCompatible(stamp))
+        if (dynamic_cast<const ImagePreset&>(*getConfig()->find(name)).isStampCompatible(given))
             m_compatibleNames.push_back(name);
     return m_compatibleNames;
 }

@@ -105,7 +105,7 @@ void JobPresetSetting::updatePreset(Preset<Id>& preset)
         job->setValues(m_family->getCollate()->getValue(), m_family->getPageOrder()->getValue());
 }
 
-void JobPresetSetting::apply()
+void JobPresetSetting::apply(IDependencyHandler*)
 {
     const Id value = getComputedValue();
     const JobPreset* preset = nullptr;

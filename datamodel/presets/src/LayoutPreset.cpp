@@ -255,7 +255,7 @@ void LayoutPresetSetting::updatePreset(Preset<Id>& preset)
         layout->setValues(LayoutValues::from(*m_family));
 }
 
-void LayoutPresetSetting::apply()
+void LayoutPresetSetting::apply(IDependencyHandler*)
 {
     const Id value = getComputedValue();
     const LayoutPreset* preset = nullptr;

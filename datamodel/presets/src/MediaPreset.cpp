@@ -8,6 +8,7 @@
 #include "device/DeviceExceptions.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
+#include "settings/DependencyHandler.h"
 #include "settings/Exceptions.h"
 #include "units/FormatService.h"
 
@@ -35,11 +36,15 @@ E::FORMAT_ID_ENUM OlderSize(std::int32_t number)
     return static_cast<E::FORMAT_ID_ENUM>(StoredMediaSizeMap.ValueOr(number, E::FORMAT_ID_ENUM_ANY));
 }
 
+// Writes the value when it differs, marking the setting's name in the handler first.
 template <class T>
-void SetIfDifferent(ISetting<T>* setting, T value)
+void SetIfDifferent(ISetting<T>* setting, T value, IDependencyHandler* handler, const wchar_t* name)
 {
-    if (setting->getValue() != value)
-        setting->setValue(value);
+    if (setting->getValue() == value)
+        return;
+    if (handler)
+        handler->Mark(name, 1);
+    setting->setValue(value);
 }
 
 // The first allowed object whose job-ticket name is that of the preset's part, or none.
@@ -303,15 +308,16 @@ void MediaPresetSetting::updatePreset(Preset<Id>& preset)
     }
 }
 
-void MediaPresetSetting::writeCustom(const MediaPreset& p)
+void MediaPresetSetting::writeCustom(const MediaPreset& p, IDependencyHandler* handler)
 {
     MediaPresetMembers& f = *m_family;
-    SetIfDifferent<E::MEDIA_TYPE_ENUM>(f.getMediaType(), p.getMediaType());
-    SetIfDifferent<IMedia*>(f.getDynamicMediaType(), AllowedByName(f.getDynamicMediaType(), p.getDynamicMediaType()));
+    SetIfDifferent<E::MEDIA_TYPE_ENUM>(f.getMediaType(), p.getMediaType(), handler, L"mediaType");
+    SetIfDifferent<IMedia*>(f.getDynamicMediaType(), AllowedByName(f.getDynamicMediaType(), p.getDynamicMediaType()),
+        handler, L"dynamicMediaType");
     try {
-        SetIfDifferent<E::FORMAT_ID_ENUM>(f.getMediaSize(), p.getMediaSize());
-        SetIfDifferent<IDynamicMediaSizeDescription*>(
-            f.getDynamicMediaSize(), AllowedByName(f.getDynamicMediaSize(), p.getDynamicMediaSize()));
+        SetIfDifferent<E::FORMAT_ID_ENUM>(f.getMediaSize(), p.getMediaSize(), handler, L"mediaSize");
+        SetIfDifferent<IDynamicMediaSizeDescription*>(f.getDynamicMediaSize(),
+            AllowedByName(f.getDynamicMediaSize(), p.getDynamicMediaSize()), handler, L"dynamicMediaSize");
     } catch (const InvalidValue&) {
         const auto& sizes = f.getMediaSize()->getAllowedValues();
         const bool customAllowed = std::find(sizes.begin(), sizes.end(), E::FORMAT_ID_ENUM_CUSTOM) != sizes.end();
@@ -320,13 +326,13 @@ void MediaPresetSetting::writeCustom(const MediaPreset& p)
             : nullptr;
         if (!fitting)
             throw;
-        SetIfDifferent<E::FORMAT_ID_ENUM>(f.getMediaSize(), E::FORMAT_ID_ENUM_CUSTOM);
-        SetIfDifferent<IDynamicMediaSizeDescription*>(f.getDynamicMediaSize(), fitting);
+        SetIfDifferent<E::FORMAT_ID_ENUM>(f.getMediaSize(), E::FORMAT_ID_ENUM_CUSTOM, handler, L"mediaSize");
+        SetIfDifferent<IDynamicMediaSizeDescription*>(f.getDynamicMediaSize(), fitting, handler, L"dynamicMediaSize");
     }
-    SetIfDifferent<E::MEDIA_SOURCE_ENUM>(f.getMediaSource(), p.getMediaSource());
+    SetIfDifferent<E::MEDIA_SOURCE_ENUM>(f.getMediaSource(), p.getMediaSource(), handler, L"mediaSource");
 }
 
-void MediaPresetSetting::apply()
+void MediaPresetSetting::apply(IDependencyHandler* handler)
 {
     const Id value = getComputedValue();
     if (value == E::MEDIA_PRESET_ENUM_DYNAMIC)
@@ -348,17 +354,15 @@ void MediaPresetSetting::apply()
                                           : std::nullopt,
             preset->getDynamicMediaSize() ? std::optional<std::wstring>(preset->getDynamicMediaSize()->getQjtName())
                                           : std::nullopt);
-        writeCustom(copy);
+        writeCustom(copy, handler);
         return;
     }
     const auto& p = dynamic_cast<const MediaPreset&>(*MediaPreset::pool().find(value));
-    SetIfDifferent<E::MEDIA_TYPE_ENUM>(f.getMediaType(), p.getMediaType());
-    SetIfDifferent<E::FORMAT_ID_ENUM>(f.getMediaSize(), p.getMediaSize());
-    SetIfDifferent<E::MEDIA_SOURCE_ENUM>(f.getMediaSource(), p.getMediaSource());
-    if (f.getDynamicMediaType()->getValue())
-        f.getDynamicMediaType()->setValue(nullptr);
-    if (f.getDynamicMediaSize()->getValue())
-        f.getDynamicMediaSize()->setValue(nullptr);
+    SetIfDifferent<E::MEDIA_TYPE_ENUM>(f.getMediaType(), p.getMediaType(), handler, L"mediaType");
+    SetIfDifferent<E::FORMAT_ID_ENUM>(f.getMediaSize(), p.getMediaSize(), handler, L"mediaSize");
+    SetIfDifferent<E::MEDIA_SOURCE_ENUM>(f.getMediaSource(), p.getMediaSource(), handler, L"mediaSource");
+    SetIfDifferent<IMedia*>(f.getDynamicMediaType(), nullptr, handler, L"dynamicMediaType");
+    SetIfDifferent<IDynamicMediaSizeDescription*>(f.getDynamicMediaSize(), nullptr, handler, L"dynamicMediaSize");
 }
 
 void MediaPresetFormatConverter::convertRecord(const TaggedRegistryValue& oldRecord, TaggedRegistryValue& newRecord)

@@ -55,9 +55,13 @@ TEST_F(FinishingPresetTest, ApplyingEachBuiltInSetsItsDepositAndMatchesItAlone)
             WithCustomAndDynamic(PoolOrder), &family, &config);
         ASSERT_EQ(setting.getValue(), E::FINISHING_PRESET_ENUM_CUSTOM);
         setting.setValue(row.id);
-        setting.apply();
+        const bool depositChanges = family.mediaDeposit.getValue() != row.deposit;
+        DependencyHandler handler;
+        setting.apply(&handler);
         SCOPED_TRACE(row.id);
         EXPECT_EQ(family.mediaDeposit.getValue(), row.deposit);
+        // The deposit is marked when the preset changed it; the fold values are nobody's here.
+        EXPECT_EQ(handler.GetMarks(), (depositChanges ? Marked({ L"mediaDeposit" }) : std::map<std::wstring, int> {}));
         // Only the folder keeps the chosen fold program; the fold values are nobody's here.
         EXPECT_EQ(family.foldProgram.getValue() != nullptr, row.id == E::FINISHING_PRESET_ENUM_FOLD_DELIVERED);
         EXPECT_EQ(family.fold->foldMethod.getValue(), E::DRAWING_METHOD_ENUM_DIN);
@@ -78,7 +82,7 @@ TEST_F(FinishingPresetTest, DynamicFoldingKeepsTheValueAndApplyingItChangesNothi
         WithCustomAndDynamic(noFolder), &family, &config);
     EXPECT_EQ(setting.getValue(), E::FINISHING_PRESET_ENUM_DYNAMIC);
     EXPECT_THROW(setting.getMatchingPreset(), IPreset<Id>::DynamicPresetIsMatching);
-    setting.apply();
+    setting.apply(nullptr);
     EXPECT_EQ(family.foldProgram.getValue(), SomeFoldProgram());
     EXPECT_EQ(family.mediaDeposit.getValue(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
 }
@@ -191,7 +195,12 @@ TEST_F(FinishingPresetTest, CustomPresetSavedByAnotherProcessIsListedAndApplied)
     ASSERT_TRUE(stored.getFoldValues());
     EXPECT_TRUE(stored.getFoldValues()->useDefaultPackageSize);
     setting.setPresetName(L"Punched");
-    setting.apply();
+    DependencyHandler handler;
+    setting.apply(&handler);
+    // The six values the preset changed are marked; the others were the preset's already.
+    EXPECT_EQ(handler.GetMarks(),
+        Marked({ L"mediaDeposit", L"foldOption", L"binding", L"foldDeposit", L"foldMethod", L"bindingEdgeForPunchSize",
+            L"foldPacketLength" }));
     EXPECT_EQ(family.mediaDeposit.getValue(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
     EXPECT_EQ(family.fold->foldOption.getValue(), E::FOLD_DIRECTION_ENUM_CROSS_FOLD);
     EXPECT_EQ(family.fold->binding.getValue(), E::BINDING_ENUM_PUNCHING);

@@ -100,7 +100,7 @@ TEST_F(ImagePresetTest, ApplyingEachBuiltInSetsItsValuesAndMatchesItAlone)
         ImagePresetSetting setting(E::IMAGE_PRESET_ENUM_CUSTOM, E::IMAGE_PRESET_ENUM_CUSTOM, AllImage, &family, &config);
         ASSERT_EQ(setting.getValue(), E::IMAGE_PRESET_ENUM_CUSTOM);
         setting.setValue(id);
-        setting.apply();
+        setting.apply(nullptr);
         SCOPED_TRACE(i);
         EXPECT_EQ(family.printContent.getValue(), p.printContent);
         EXPECT_EQ(family.resolution.getValue(), p.resolution);
@@ -129,7 +129,7 @@ TEST_F(ImagePresetTest, ResolutionSpecialValueLeavesQualityToThePrinter)
     family.resolution.special = -1;
     ImagePresetSetting setting(E::IMAGE_PRESET_ENUM_CUSTOM, E::IMAGE_PRESET_ENUM_CUSTOM, AllImage, &family, &config);
     setting.setValue(E::IMAGE_PRESET_ENUM_POSTER);
-    setting.apply();
+    setting.apply(nullptr);
     EXPECT_EQ(family.printContent.getValue(), E::PRINT_CONTENT_ENUM_AUTO);
     EXPECT_EQ(family.resolution.getValue(), E::RES_ENUM_RES_200dpi);
     EXPECT_EQ(family.quality.getValue(), E::PRINT_QUALITY_ENUM_HIGH);
@@ -153,12 +153,24 @@ TEST_F(ImagePresetTest, AvailabilityAndStampQueries)
     }
     EXPECT_EQ(unavailable, (std::vector<int> { 35, 36, 37, 38, 45 }));
 
+    // The caller's image values one by one; resolution, colour mode, colour feel, rendering
+    // intent, RGB profile and the default mirror do not decide.
+    const auto builtIn = [&](const StampValues& s, int other) {
+        return setting.getStampCompatiblePresets(other, other, s.stamp, s.stampFontName, s.stampFontSize,
+            s.stampFontColor, s.stampLocation, s.stampPosition, s.stampTextHash, other, other, other, other != 0);
+    };
+    const auto custom = [&](const StampValues& s) {
+        return setting.getStampCompatibleCustomPresets(7, 1, s.stamp, s.stampFontName, s.stampFontSize,
+            s.stampFontColor, s.stampLocation, s.stampPosition, s.stampTextHash, 2, 3, 1, true);
+    };
     StampValues outside;
     outside.stamp = true;
     outside.stampLocation = E::STAMP_LOCATION_ENUM_OUTSIDE_PAGE;
-    EXPECT_TRUE(setting.getStampCompatiblePresets(0, 0, outside).empty());
     StampValues none;
-    EXPECT_EQ(setting.getStampCompatiblePresets(0, 0, none).size(), 39u);
+    for (int other : { 0, 1, 5 }) {
+        EXPECT_TRUE(builtIn(outside, other).empty());
+        EXPECT_EQ(builtIn(none, other).size(), 39u);
+    }
 
     // A custom preset with an outside stamp suits the same stamp only.
     family.stamp.setValue(true);
@@ -168,10 +180,10 @@ TEST_F(ImagePresetTest, AvailabilityAndStampQueries)
     outside.stampFontColor = E::STAMP_FONT_COLOR_ENUM_Grey;
     outside.stampPosition = E::STAMP_POSITION_ENUM_CENTER;
     outside.stampTextHash = HashWideString(L"Confidential");
-    EXPECT_EQ(setting.getStampCompatibleCustomPresets(0, 0, outside), (std::list<std::wstring> { L"Stamped" }));
+    EXPECT_EQ(custom(outside), (std::list<std::wstring> { L"Stamped" }));
     outside.stampTextHash = HashWideString(L"Secret");
-    EXPECT_TRUE(setting.getStampCompatibleCustomPresets(0, 0, outside).empty());
-    EXPECT_TRUE(setting.getStampCompatibleCustomPresets(0, 0, none).empty());
+    EXPECT_TRUE(custom(outside).empty());
+    EXPECT_TRUE(custom(none).empty());
 }
 
 TEST_F(ImagePresetTest, ChildSavesACustomPreset)
@@ -199,7 +211,7 @@ TEST_F(ImagePresetTest, CustomPresetSavedByAnotherProcessIsListedAndApplied)
         &user.imagePresets());
     ASSERT_EQ(setting.getCustomPresetNames(), (std::list<std::wstring> { L"Draft stamp" }));
     setting.setPresetName(L"Draft stamp");
-    setting.apply();
+    setting.apply(nullptr);
     EXPECT_EQ(family.colorMode.getValue(), E::COLOR_MODE_ENUM_TRUE_BW_VECTORS);
     EXPECT_TRUE(family.stamp.getValue());
     EXPECT_STREQ(family.stampText.getValue(), L"Confidential");

@@ -31,7 +31,7 @@ TEST_F(JobPresetTest, ApplyingEachBuiltInSetsItsValuesAndMatchesItAlone)
         JobPresetSetting setting(E::JOB_PRESET_ENUM_CUSTOM, E::JOB_PRESET_ENUM_CUSTOM, AllJob, &family, &config);
         EXPECT_EQ(setting.getValue(), E::JOB_PRESET_ENUM_CUSTOM);
         setting.setValue(row.id);
-        setting.apply();
+        setting.apply(nullptr);
         EXPECT_EQ(family.collate.getValue(), row.collate) << row.id;
         EXPECT_EQ(family.pageOrder.getValue(), E::PAGEORDER_ENUM_FRONT_TO_BACK) << row.id;
         EXPECT_EQ(setting.getMatchingPreset()->getId(), row.id);
@@ -41,7 +41,7 @@ TEST_F(JobPresetTest, ApplyingEachBuiltInSetsItsValuesAndMatchesItAlone)
     family.pageOrder.setValue(E::PAGEORDER_ENUM_BACK_TO_FRONT);
     JobPresetSetting setting(E::JOB_PRESET_ENUM_CUSTOM, E::JOB_PRESET_ENUM_CUSTOM, AllJob, &family, &config);
     setting.setValue(E::JOB_PRESET_ENUM_IKV_DEFAULT);
-    EXPECT_THROW(setting.apply(), PresetPool<Id>::PresetNotFound);
+    EXPECT_THROW(setting.apply(nullptr), PresetPool<Id>::PresetNotFound);
     EXPECT_EQ(family.pageOrder.getValue(), E::PAGEORDER_ENUM_BACK_TO_FRONT);
 }
 
@@ -79,7 +79,7 @@ TEST_F(JobPresetTest, CustomPresetSavedByAnotherProcessIsListedAndApplied)
     EXPECT_EQ(setting.getCustomPreset(L"Reverse")->getId(), E::JOB_PRESET_ENUM_CUSTOM);
     setting.setValue(E::JOB_PRESET_ENUM_CUSTOM);
     setting.setPresetName(L"Reverse");
-    setting.apply();
+    setting.apply(nullptr);
     EXPECT_FALSE(family.collate.getValue());
     EXPECT_EQ(family.pageOrder.getValue(), E::PAGEORDER_ENUM_BACK_TO_FRONT);
     EXPECT_STREQ(setting.getMatchingPreset()->getName(), L"Reverse");

@@ -61,7 +61,7 @@ TEST_F(LayoutPresetTest, ApplyingEachBuiltInSetsItsValuesAndMatchesItAlone)
         LayoutPresetSetting setting(E::LAYOUT_PRESET_ENUM_CUSTOM, E::LAYOUT_PRESET_ENUM_CUSTOM, AllLayout, &family, &config);
         ASSERT_EQ(setting.getValue(), E::LAYOUT_PRESET_ENUM_CUSTOM);
         setting.setValue(row.id);
-        setting.apply();
+        setting.apply(nullptr);
         SCOPED_TRACE(row.id);
         EXPECT_EQ(family.cut.getValue(), row.cut);
         EXPECT_EQ(family.cut.length.getValue(), 123000); // no built-in preset cuts custom lengths
@@ -88,18 +88,18 @@ TEST_F(LayoutPresetTest, MatchingIgnoresWhatTheFlagsAndStrategiesLeaveOut)
     LayoutFamily family;
     LayoutPresetSetting setting(E::LAYOUT_PRESET_ENUM_CUSTOM, E::LAYOUT_PRESET_ENUM_CUSTOM, AllLayout, &family, &config);
     setting.setValue(E::LAYOUT_PRESET_ENUM_ONE_TO_ONE_SEF);
-    setting.apply();
+    setting.apply(nullptr);
     family.leadingEdge.setValue(5000); // its flag is off
     EXPECT_EQ(setting.getMatchingPreset()->getId(), E::LAYOUT_PRESET_ENUM_ONE_TO_ONE_SEF);
     family.leadingEdgeEnabled.setValue(true);
     EXPECT_THROW(setting.getMatchingPreset(), IPreset<Id>::NoPresetIsMatching);
 
     setting.setValue(E::LAYOUT_PRESET_ENUM_ONE_TO_ONE);
-    setting.apply();
+    setting.apply(nullptr);
     family.scaleX.setValue(80.0f);
     EXPECT_THROW(setting.getMatchingPreset(), IPreset<Id>::NoPresetIsMatching);
     setting.setValue(E::LAYOUT_PRESET_ENUM_FIT_TO_MEDIA_WIDTH);
-    setting.apply();
+    setting.apply(nullptr);
     EXPECT_EQ(family.scaleX.getValue(), 80.0f);
     EXPECT_EQ(setting.getMatchingPreset()->getId(), E::LAYOUT_PRESET_ENUM_FIT_TO_MEDIA_WIDTH);
     EXPECT_THROW(setting.isPresetAvailable(E::LAYOUT_PRESET_ENUM_CUSTOM, false), PresetPool<Id>::PresetNotFound);
@@ -164,7 +164,7 @@ TEST_F(LayoutPresetTest, CustomPresetSavedByAnotherProcessIsListedAndApplied)
         &user.layoutPresets());
     ASSERT_EQ(setting.getCustomPresetNames(), (std::list<std::wstring> { L"Poster" }));
     setting.setPresetName(L"Poster");
-    setting.apply();
+    setting.apply(nullptr);
     EXPECT_EQ(family.cut.getValue(), E::CUT_METHOD_ENUM_CUSTOM);
     EXPECT_EQ(family.cut.length.getValue(), 777000);
     EXPECT_EQ(family.scaleX.getValue(), 33.5f);

@@ -86,7 +86,11 @@ TEST_F(MediaPresetTest, BuiltInsMatchOnlyAnyTypeAndSourceAndApplyExactlyTheirVal
         MediaPresetSetting setting(E::MEDIA_PRESET_ENUM_CUSTOM, E::MEDIA_PRESET_ENUM_CUSTOM, AllMedia, &family, &config);
         ASSERT_EQ(setting.getValue(), E::MEDIA_PRESET_ENUM_CUSTOM);
         setting.setValue(id);
-        setting.apply();
+        DependencyHandler handler;
+        setting.apply(&handler);
+        // Each setting the preset changed is marked; here every one of the five changes.
+        EXPECT_EQ(handler.GetMarks(),
+            Marked({ L"mediaType", L"mediaSize", L"mediaSource", L"dynamicMediaType", L"dynamicMediaSize" }));
         const auto& p = dynamic_cast<const MediaPreset&>(*MediaPreset::pool().find(id));
         EXPECT_EQ(family.mediaType.getValue(), E::MEDIA_TYPE_ENUM_ANY);
         EXPECT_EQ(family.mediaSize.getValue(), p.getMediaSize());
@@ -99,7 +103,7 @@ TEST_F(MediaPresetTest, BuiltInsMatchOnlyAnyTypeAndSourceAndApplyExactlyTheirVal
     MediaFamily family(c);
     MediaPresetSetting setting(E::MEDIA_PRESET_ENUM_CUSTOM, E::MEDIA_PRESET_ENUM_CUSTOM, AllMedia, &family, &config);
     setting.setValue(E::MEDIA_PRESET_ENUM_DYNAMIC);
-    setting.apply();
+    setting.apply(nullptr);
     EXPECT_EQ(family.mediaSize.getValue(), E::FORMAT_ID_ENUM_A3);
     EXPECT_EQ(family.mediaSource.getValue(), E::MEDIA_SOURCE_ENUM_ROLL_1);
 }
@@ -160,7 +164,7 @@ TEST_F(MediaPresetTest, ApplyingFallsBackToAFittingReportedSize)
     MediaFamily family(c, noA4);
     MediaPresetSetting setting(E::MEDIA_PRESET_ENUM_CUSTOM, E::MEDIA_PRESET_ENUM_CUSTOM, AllMedia, &family, &config);
     setting.setPresetName(L"A4");
-    setting.apply();
+    setting.apply(nullptr);
     EXPECT_EQ(family.mediaSize.getValue(), E::FORMAT_ID_ENUM_CUSTOM);
     EXPECT_EQ(family.dynamicMediaSize.getValue(), &c.a4Roll);
     EXPECT_EQ(family.mediaSource.getValue(), E::MEDIA_SOURCE_ENUM_ROLL_2);
@@ -170,7 +174,7 @@ TEST_F(MediaPresetTest, ApplyingFallsBackToAFittingReportedSize)
     MediaFamily other(noA4, { &wideOnly.film }, { &wideOnly.wide });
     MediaPresetSetting second(E::MEDIA_PRESET_ENUM_CUSTOM, E::MEDIA_PRESET_ENUM_CUSTOM, AllMedia, &other, &config);
     second.setPresetName(L"A4");
-    EXPECT_THROW(second.apply(), InvalidValue);
+    EXPECT_THROW(second.apply(nullptr), InvalidValue);
     EXPECT_EQ(other.mediaSource.getValue(), E::MEDIA_SOURCE_ENUM_ROLL_1);
 }
 
@@ -243,7 +247,14 @@ TEST_F(MediaPresetTest, CustomPresetSavedByAnotherProcessIsListedAndApplied)
         &user.mediaPresets());
     ASSERT_EQ(setting.getCustomPresetNames(), (std::list<std::wstring> { L"Wide paper" }));
     setting.setPresetName(L"Wide paper");
-    setting.apply();
+    DependencyHandler handler;
+    setting.apply(&handler);
+    EXPECT_EQ(handler.GetMarks(),
+        Marked({ L"mediaType", L"mediaSize", L"mediaSource", L"dynamicMediaType", L"dynamicMediaSize" }));
+    // Applied again, nothing changes and nothing is marked.
+    handler.ClearMarks();
+    setting.apply(&handler);
+    EXPECT_TRUE(handler.GetMarks().empty());
     EXPECT_EQ(family.mediaType.getValue(), E::MEDIA_TYPE_ENUM_CUSTOM);
     EXPECT_EQ(family.dynamicMediaType.getValue(), &c.paper); // found again by its job-ticket name
     EXPECT_EQ(family.mediaSize.getValue(), E::FORMAT_ID_ENUM_CUSTOM);
@@ -257,7 +268,7 @@ TEST_F(MediaPresetTest, CustomPresetSavedByAnotherProcessIsListedAndApplied)
     MediaPresetSetting second(E::MEDIA_PRESET_ENUM_CUSTOM, E::MEDIA_PRESET_ENUM_CUSTOM, AllMedia, &without,
         &user.mediaPresets());
     second.setPresetName(L"Wide paper");
-    second.apply();
+    second.apply(nullptr);
     EXPECT_EQ(without.dynamicMediaType.getValue(), nullptr);
 
     for (const wchar_t* name : { L"2", L"3", L"4", L"5" })

@@ -2,6 +2,7 @@
 // A printer on a store of its own, and small families of real settings for the preset settings.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "presets/FinishingPreset.h"
 #include "presets/JobPreset.h"
 #include "presets/LayoutPreset.h"
+#include "settings/DependencyHandler.h"
 #include "settings/NumericSetting.h"
 
 namespace presettest {
@@ -31,6 +33,15 @@ std::vector<T> AllOf(int count)
     for (int i = 0; i < count; ++i)
         values.push_back(static_cast<T>(i));
     return values;
+}
+
+// The marks of a dependency handler in which each of the names is marked 1.
+inline std::map<std::wstring, int> Marked(std::initializer_list<const wchar_t*> names)
+{
+    std::map<std::wstring, int> marks;
+    for (const wchar_t* name : names)
+        marks[name] = 1;
+    return marks;
 }
 
 template <class T>

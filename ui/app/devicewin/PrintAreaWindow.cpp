@@ -46,7 +46,6 @@ PrintAreaWindow::PrintAreaWindow(const std::wstring& title, ValueTexts printArea
         m_okAction.get(), m_cancelAction.get(), dynamic_cast<plat::mfc::CWnd*>(anchor.dialog)));
     if (!m_dialog)
         return;
-    m_dialog->SetCaptionButtonVisible(kHelpButton, true);
     m_dialog->SetCaptionButtonCallback(kHelpButton, m_helpCallback.get());
     BuildDocumentPane();
     BuildPrintoutPane();

@@ -229,15 +229,14 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
     if (vexa::IDependencyHandler* handler = m_driverModel->GetDependencyHandler())
         handler->ClearMarks();
     PresetPresenter* presenter = FindSubPresenter(presetSettingName);
-    if (!m_driverModel->FindPredefinedPreset(presetSettingName) || !presenter) {
+    PresetModel* presetModel = m_driverModel->FindPredefinedPreset(presetSettingName);
+    if (!presetModel || !presenter) {
         UiLog::Write(1, kSource, L"Cannot retrieve preset model");
         return;
     }
     if (presenter->IsEntrySelected(presetId) || !presenter->IsEntryValid(presetId))
         return;
-    std::map<std::wstring, int> before;
-    for (const auto& [name, strategy] : m_driverModel->GetStrategies())
-        before[name] = strategy->GetComputedValue();
+    const std::map<std::wstring, int> before = presetModel->GetValues();
     const bool dynamic = presenter->IsDynamicEntry(presetId);
     if (dynamic)
         m_driverModel->UpdateDynamicPreset(presetSettingName, presenter->GetEntryComputedValues(presetId),
@@ -245,20 +244,26 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
     else
         m_driverModel->UpdatePredefinedPreset(
             presetSettingName, presenter->GetEntryValue(presetId), presenter->GetEntryCustomName(presetId), true);
+    const std::map<std::wstring, int> after = presetModel->GetValues();
     RefreshPresetTile(presetSettingName);
-    // The settings the preset overruled are confirmed or restored by the user.
+    // The settings the preset overruled are confirmed or restored by the user; the check also
+    // refreshes the tiles of the settings the data model marked as changed.
     const Model::Changes changes = dynamic ? m_driverModel->GetChangedSettings() : m_driverModel->CollectChanges();
     CreateChangeHandler(presetSettingName, changes, anchor);
+    // A media or finishing preset's settings are marked by the preset itself: their tiles follow
+    // the check above, and only their dependencies are verified here.
+    const bool marksItsSettings
+        = presetSettingName == ui_const::kMediaPreset || presetSettingName == ui_const::kFinishingPreset;
     bool scaling = false;
     bool stamp = false;
-    for (const auto& [name, strategy] : m_driverModel->GetStrategies()) {
+    for (const auto& [name, value] : after) {
         const auto old = before.find(name);
-        if (old == before.end() || old->second == strategy->GetComputedValue())
+        if (old == before.end() || old->second == value)
             continue;
-        // Every family's changed settings show their new values: no later check refreshes
-        // the tiles of a media or finishing preset's settings.
-        UpdateTileAndComposite(name);
-        VerifyDependencies(name);
+        if (marksItsSettings)
+            VerifyDependencies(name);
+        else
+            UpdateTileAndComposite(name);
         scaling = scaling || name == ui_const::kScaleXCustom || name == ui_const::kScaleYCustom
             || name == ui_const::kScaleMode;
         stamp = stamp || name == ui_const::kStampingStamp || name == ui_const::kStampingLocation;

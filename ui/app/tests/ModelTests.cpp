@@ -16,7 +16,11 @@
 #include "plat/Text.h"
 #include "resources/UiConstants.h"
 #include "families/IFinishingSettings.h"
+#include "families/IImageSettings.h"
 #include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
+#include "settings/DependencyHandler.h"
 #include "roots/IPrintSettings.h"
 #include "uimodel/PresetModel.h"
 #include "settings/Exceptions.h"
@@ -335,7 +339,12 @@ private:
 
 class FinishingWith final : public vexa::IFinishingSettings {
 public:
-    FinishingWith(vexa::IFinishingSettings& real, vexa::IFoldDetails* details) : m_real(real), m_details(details) { }
+    // With a preset setting given, the family answers with it instead of its own.
+    FinishingWith(vexa::IFinishingSettings& real, vexa::IFoldDetails* details,
+        vexa::IPresetSetting<E::FINISHING_PRESET_ENUM>* preset = nullptr)
+        : m_real(real), m_details(details), m_preset(preset)
+    {
+    }
     const vexa::IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* getMediaDeposit() const override
     {
         return std::as_const(m_real).getMediaDeposit();
@@ -347,7 +356,7 @@ public:
     }
     vexa::IPresetSetting<E::FINISHING_PRESET_ENUM>* getFinishingPreset() override
     {
-        return m_real.getFinishingPreset();
+        return m_preset ? m_preset : m_real.getFinishingPreset();
     }
     const vexa::IFoldProgramSetting* getFoldProgram() const override { return std::as_const(m_real).getFoldProgram(); }
     vexa::IFoldProgramSetting* getFoldProgram() override { return m_real.getFoldProgram(); }
@@ -360,7 +369,193 @@ public:
 private:
     vexa::IFinishingSettings& m_real;
     vexa::IFoldDetails* m_details;
+    vexa::IPresetSetting<E::FINISHING_PRESET_ENUM>* m_preset;
 };
+
+using E = dm::CEnumerations;
+
+// A preset setting that answers as the one it wraps and keeps the handler each apply was given;
+// for the image family it also keeps the values of each stamp query.
+template <class E>
+class PresetSpy : public vexa::IPresetSetting<E> {
+public:
+    explicit PresetSpy(vexa::IPresetSetting<E>& real) : m_real(real) { }
+    E getComputedValue() const override { return m_real.getComputedValue(); }
+    E getPreviousValue() const override { return m_real.getPreviousValue(); }
+    E getValue() const override { return m_real.getValue(); }
+    void setValue(E value) override { m_real.setValue(value); }
+    void setComputedValue(E value) override { m_real.setComputedValue(value); }
+    E getDefaultValue() const override { return m_real.getDefaultValue(); }
+    void resetToDefault() override { m_real.resetToDefault(); }
+    void restorePrevious() override { m_real.restorePrevious(); }
+    const std::vector<E>& getAllowedValues() const override { return m_real.getAllowedValues(); }
+    void apply(vexa::IDependencyHandler* handler) override
+    {
+        applied.push_back(handler);
+        m_real.apply(handler);
+    }
+    void savePreset(const std::wstring& name) override { m_real.savePreset(name); }
+    void deletePreset(const std::wstring& name) override { m_real.deletePreset(name); }
+    void setPresetName(const std::wstring& name) override { m_real.setPresetName(name); }
+    const wchar_t* getPresetName() override { return m_real.getPresetName(); }
+    vexa::IPreset<E>* getMatchingPreset() override { return m_real.getMatchingPreset(); }
+    const std::list<std::wstring>& getCustomPresetNames() const override { return m_real.getCustomPresetNames(); }
+    vexa::IPreset<E>* getCustomPreset(const std::wstring& name) const override { return m_real.getCustomPreset(name); }
+    bool isCustomPresetLimitReached() const override { return m_real.isCustomPresetLimitReached(); }
+    bool isPresetAvailable(E id, bool allowed) override { return m_real.isPresetAvailable(id, allowed); }
+    bool isCustomPresetAvailable(const std::wstring& name, bool allowed) override
+    {
+        return m_real.isCustomPresetAvailable(name, allowed);
+    }
+
+    std::vector<vexa::IDependencyHandler*> applied;
+
+protected:
+    vexa::IPresetSetting<E>& m_real;
+};
+
+class ImagePresetSpy final : public PresetSpy<E::IMAGE_PRESET_ENUM>, public vexa::IImagePreset {
+public:
+    using PresetSpy::PresetSpy;
+    const std::vector<Id>& getStampCompatiblePresets(int resolution, int colorMode, bool stamp,
+        E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+        E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash, int colorFeel,
+        int renderingIntent, int rgbProfile, bool useDefaultMirror) override
+    {
+        queries.push_back({ resolution, colorMode, stamp, stampFontName, stampFontSize, stampFontColor, stampLocation,
+            stampPosition, stampTextHash, colorFeel, renderingIntent, rgbProfile, useDefaultMirror });
+        return ids;
+    }
+    const std::list<std::wstring>& getStampCompatibleCustomPresets(int resolution, int colorMode, bool stamp,
+        E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+        E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash, int colorFeel,
+        int renderingIntent, int rgbProfile, bool useDefaultMirror) override
+    {
+        queries.push_back({ resolution, colorMode, stamp, stampFontName, stampFontSize, stampFontColor, stampLocation,
+            stampPosition, stampTextHash, colorFeel, renderingIntent, rgbProfile, useDefaultMirror });
+        return names;
+    }
+
+    std::vector<std::vector<int>> queries;
+    std::vector<Id> ids { E::IMAGE_PRESET_ENUM_FAST_BW };
+    std::list<std::wstring> names;
+};
+
+// The media family with its preset setting replaced.
+class MediaWith final : public vexa::IMediaSettings {
+public:
+    MediaWith(vexa::IMediaSettings& real, vexa::IPresetSetting<E::MEDIA_PRESET_ENUM>* preset)
+        : m_real(real), m_preset(preset)
+    {
+    }
+    const vexa::IDiscreteSetting<E::FORMAT_ID_ENUM>* getMediaSize() const override
+    {
+        return std::as_const(m_real).getMediaSize();
+    }
+    vexa::IDiscreteSetting<E::FORMAT_ID_ENUM>* getMediaSize() override { return m_real.getMediaSize(); }
+    const vexa::IDynamicMediaSize* getDynamicMediaSize() const override
+    {
+        return std::as_const(m_real).getDynamicMediaSize();
+    }
+    vexa::IDynamicMediaSize* getDynamicMediaSize() override { return m_real.getDynamicMediaSize(); }
+    const vexa::IMediaType* getMediaType() const override { return std::as_const(m_real).getMediaType(); }
+    vexa::IMediaType* getMediaType() override { return m_real.getMediaType(); }
+    const vexa::IDynamicMediaType* getDynamicMediaType() const override
+    {
+        return std::as_const(m_real).getDynamicMediaType();
+    }
+    vexa::IDynamicMediaType* getDynamicMediaType() override { return m_real.getDynamicMediaType(); }
+    const vexa::IDiscreteSetting<E::MEDIA_SOURCE_ENUM>* getMediaSource() const override
+    {
+        return std::as_const(m_real).getMediaSource();
+    }
+    vexa::IDiscreteSetting<E::MEDIA_SOURCE_ENUM>* getMediaSource() override { return m_real.getMediaSource(); }
+    const vexa::IPresetSetting<E::MEDIA_PRESET_ENUM>* getMediaPreset() const override { return m_preset; }
+    vexa::IPresetSetting<E::MEDIA_PRESET_ENUM>* getMediaPreset() override { return m_preset; }
+    void resetToDefaults() override { m_real.resetToDefaults(); }
+
+private:
+    vexa::IMediaSettings& m_real;
+    vexa::IPresetSetting<E::MEDIA_PRESET_ENUM>* m_preset;
+};
+
+// A dependency handler of the test's own: its marks only.
+class Marks final : public vexa::IDependencyHandler {
+public:
+    std::map<std::wstring, int>& GetMarks() override { return m_marks; }
+    void ClearMarks() override { m_marks.clear(); }
+    void Mark(const wchar_t* name, int value) override { m_marks.emplace(name, value); }
+    std::vector<vexa::Base*> GetObservers() const override { return {}; }
+
+private:
+    std::map<std::wstring, int> m_marks;
+};
+
+// A model over a printer whose dependency handler is the test's own.
+class HandlerModel final : public Model {
+public:
+    explicit HandlerModel(vexa::IPrinterConfig* config) : Model(config) { }
+    vexa::IDependencyHandler* GetDependencyHandler() override { return &handler; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
+    Marks handler;
+};
+
+// The media and finishing preset models hand the model's dependency handler to their preset
+// setting with every preset applied; the image, job and layout models hand it none.
+TEST(ModelRegistry, PresetsAreAppliedWithTheModelsDependencyHandlerForMediaAndFinishing)
+{
+    DataModelPrinter printer(L"QW7000");
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    PresetSpy<E::MEDIA_PRESET_ENUM> media(*settings->GetMediaSettings()->getMediaPreset());
+    PresetSpy<E::FINISHING_PRESET_ENUM> finishing(*settings->GetFinishingSettings()->getFinishingPreset());
+    MediaWith mediaFamily(*settings->GetMediaSettings(), &media);
+    FinishingWith finishingFamily(
+        *settings->GetFinishingSettings(), settings->GetFinishingSettings()->getFoldDetails(), &finishing);
+    HandlerModel model(printer.Config());
+    model.InitJobSettings(settings->GetJobSettings());
+    model.InitMediaSettings(settings->GetJobSettings(), &mediaFamily);
+    model.InitFinishingSettings(settings->GetJobSettings(), &finishingFamily);
+    for (const wchar_t* family : { L"mediaPreset", L"finishingPreset" }) {
+        PresetModel* presets = model.FindPredefinedPreset(family);
+        ASSERT_NE(presets, nullptr);
+        presets->ApplyPreset();
+        model.UpdatePredefinedPreset(family, presets->GetSupportedValues().front(), L"", true);
+        ASSERT_TRUE(model.ApplyPreset(family, presets->ValueToName(presets->GetSupportedValues().front())));
+    }
+    const std::vector<vexa::IDependencyHandler*> three(3, &model.handler);
+    EXPECT_EQ(media.applied, three);
+    EXPECT_EQ(finishing.applied, three);
+
+    ImagePresetSpy image(*settings->GetImageSettings()->getImagePreset());
+    PresetSpy<E::JOB_PRESET_ENUM> job(*settings->GetJobSettings()->getJobPreset());
+    PresetSpy<E::LAYOUT_PRESET_ENUM> layout(*settings->GetLayoutSettings()->getLayoutPreset());
+    ImagePresetModel(&image, {}, nullptr).ApplyPreset();
+    JobPresetModel(&job, {}, nullptr).ApplyPreset();
+    LayoutPresetModel(&layout, {}, nullptr).ApplyPreset();
+    const std::vector<vexa::IDependencyHandler*> none(1, nullptr);
+    EXPECT_EQ(image.applied, none);
+    EXPECT_EQ(job.applied, none);
+    EXPECT_EQ(layout.applied, none);
+}
+
+// The image model's filters ask the image preset setting with the thirteen filter values: the
+// stamp and the default mirror as flags, colour feel, rendering intent and RGB profile as 0.
+TEST(ModelRegistry, ImagePresetFiltersPassTheirThirteenValues)
+{
+    DataModelPrinter printer(L"QW7000");
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    ImagePresetSpy image(*settings->GetImageSettings()->getImagePreset());
+    ImagePresetModel model(&image, {}, nullptr);
+    const PresetModel::Filter filter { 4, 1, 7, 2, 3, 1, 1, 5, -77, 6, 2, 1, 9 };
+    EXPECT_EQ(model.GetFilteredSupportedValues(filter), std::vector<int> { E::IMAGE_PRESET_ENUM_FAST_BW });
+    EXPECT_TRUE(model.GetFilteredCustomPresets(filter).empty());
+    const std::vector<int> asked { 4, 1, 1, 2, 3, 1, 1, 5, -77, 0, 0, 0, 1 };
+    EXPECT_EQ(image.queries, (std::vector<std::vector<int>> { asked, asked }));
+    const PresetModel::Filter without { 4, 1, 0, 2, 3, 1, 1, 5, -77, 6, 2, 1, 0 };
+    model.GetFilteredSupportedValues(without);
+    EXPECT_EQ(image.queries.back(), (std::vector<int> { 4, 1, 0, 2, 3, 1, 1, 5, -77, 0, 0, 0, 0 }));
+}
 
 // The fold-detail strategies exist only with the group; the ones after a setting the group lacks
 // are left out, the ones before it stay and the finishing preset tracks exactly those created.

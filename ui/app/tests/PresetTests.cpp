@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #include "DataModelFixture.h"
+#include "definition/XMLManager.h"
+#include "roots/IPrintSettings.h"
+#include "settings/DependencyHandler.h"
 #include "uimodel/Model.h"
 #include "settings/Exceptions.h"
 #include "plat/Text.h"
@@ -235,6 +238,53 @@ TEST(PresetModels, UnknownFamiliesAndTheCustomEntry)
         }
         const auto ids = media->GetSupportedValues();
         EXPECT_EQ(std::count(ids.begin(), ids.end(), 0) == 0, defaults->GetComputedValue() == 1) << on;
+    }
+}
+
+// On every shipped printer, a media or finishing preset leaves each setting of its family that it
+// changed marked in the dependency handler of the settings the model shows, so the changes the
+// model collects afterwards name them (the dialog refreshes their tiles from those).
+TEST(PresetModels, MediaAndFinishingPresetChangesAreMarked)
+{
+    for (const std::wstring& name : DataModelPrinter::ShippedModels()) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        DataModelPrinter printer(name);
+        vexa::IPrintSettings* settings = printer.NewSettings();
+        PrintSettingsModel model(printer.Config(), settings);
+        vexa::IDependencyHandler* handler = settings->GetDependencyHandler();
+        ASSERT_NE(handler, nullptr);
+        for (const wchar_t* family : { L"mediaPreset", L"finishingPreset" }) {
+            SCOPED_TRACE(plat::ToUtf8(family));
+            PresetModel* presets = model.FindPredefinedPreset(family);
+            ASSERT_NE(presets, nullptr);
+            std::vector<int> ids;
+            for (int id : presets->GetSupportedValues())
+                if (id != presets->GetCustomValue() && id != presets->GetDynamicValue()
+                    && presets->IsValueAvailable(id))
+                    ids.push_back(id);
+            // Each preset twice, so that each meets the values of another; a medium of the
+            // user's own before each.
+            for (int round = 0; round < 2; ++round) {
+                for (int id : ids) {
+                    SCOPED_TRACE(plat::ToUtf8(presets->ValueToName(id)));
+                    if (auto* type = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaType"))) {
+                        const std::vector<int> types = type->GetAllowedValues();
+                        if (types.size() > 2)
+                            model.UpdateSettingValue(L"mediaType", types[2]);
+                    }
+                    const std::map<std::wstring, int> before = presets->GetValues();
+                    handler->ClearMarks();
+                    model.UpdatePredefinedPreset(family, id, L"", true);
+                    for (const auto& [setting, value] : presets->GetValues()) {
+                        if (before.at(setting) == value)
+                            continue;
+                        const std::wstring marked = XMLManager::GetMediaSettingName(setting);
+                        EXPECT_EQ(handler->GetMarks().count(marked.empty() ? setting : marked), 1u)
+                            << plat::ToUtf8(setting);
+                    }
+                }
+            }
+        }
     }
 }
 

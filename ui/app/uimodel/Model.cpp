@@ -251,7 +251,7 @@ void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* med
         File(std::make_unique<MediaSourceStrategy>(ui_const::kMediaSource, Traits(kMedia, false, true),
             media->getMediaSource(), MediaSourceStrategy::Options { L"MEDIA_SOURCE_ENUM" }));
         auto preset = std::make_unique<MediaPresetModel>(media->getMediaPreset(),
-            Tracked({ ui_const::kMediaSize, ui_const::kMediaType, ui_const::kMediaSource }),
+            Tracked({ ui_const::kMediaSize, ui_const::kMediaType, ui_const::kMediaSource }), GetDependencyHandler(),
             job->getUsePrinterDefaults());
         if (m_printerConfig && m_printerConfig->GetCutSheetFeederCount() > 0)
             preset->SetAnyLoadedFeeder(true);
@@ -452,7 +452,7 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
                 Tracked({ ui_const::kOutputDelivery, ui_const::kFolding, ui_const::kFoldMethod, ui_const::kFoldOption,
                     ui_const::kFoldDeposit, ui_const::kBinding, ui_const::kBindingEdge, ui_const::kBindingEdgeForPunch,
                     ui_const::kFoldPackageWidth, ui_const::kFoldPackageLength }),
-                defaults);
+                GetDependencyHandler(), defaults);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }

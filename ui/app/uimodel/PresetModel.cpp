@@ -49,18 +49,16 @@ std::wstring PresetModel::MakeUniqueName(const std::wstring& name) const
 
 namespace {
 
-vexa::StampValues StampOf(const PresetModel::Filter& f)
+// The filter's values as the image-preset queries take them: values 1 and 2, value 3 as a flag,
+// values 4 to 9, then 0 in place of values 10 to 12 and value 13 as a flag.
+template <class Query>
+decltype(auto) AskFiltered(Query&& query, const PresetModel::Filter& f)
 {
     using E = dm::CEnumerations;
-    vexa::StampValues s;
-    s.stamp = f[2] != 0;
-    s.stampFontName = static_cast<E::FONT_NAME_ENUM>(f[3]);
-    s.stampFontSize = static_cast<E::STAMP_FONT_SIZE_ENUM>(f[4]);
-    s.stampFontColor = static_cast<E::STAMP_FONT_COLOR_ENUM>(f[5]);
-    s.stampLocation = static_cast<E::STAMP_LOCATION_ENUM>(f[6]);
-    s.stampPosition = static_cast<E::STAMP_POSITION_ENUM>(f[7]);
-    s.stampTextHash = f[8];
-    return s;
+    return query(f[0], f[1], f[2] != 0, static_cast<E::FONT_NAME_ENUM>(f[3]),
+        static_cast<E::STAMP_FONT_SIZE_ENUM>(f[4]), static_cast<E::STAMP_FONT_COLOR_ENUM>(f[5]),
+        static_cast<E::STAMP_LOCATION_ENUM>(f[6]), static_cast<E::STAMP_POSITION_ENUM>(f[7]), f[8], 0, 0, 0,
+        f[12] != 0);
 }
 
 } // namespace
@@ -70,7 +68,8 @@ std::vector<int> ImagePresetModel::GetFilteredSupportedValues(const Filter& filt
     if (!m_filter)
         return GetSupportedValues();
     m_filteredValues.clear();
-    for (Id id : m_filter->getStampCompatiblePresets(filter[0], filter[1], StampOf(filter)))
+    for (Id id :
+        AskFiltered([this](auto... v) -> decltype(auto) { return m_filter->getStampCompatiblePresets(v...); }, filter))
         m_filteredValues.push_back(static_cast<int>(id));
     return m_filteredValues;
 }
@@ -80,7 +79,8 @@ std::map<std::wstring, bool> ImagePresetModel::GetFilteredCustomPresets(const Fi
     if (!m_filter)
         return m_customPresets;
     m_filteredCustomPresets.clear();
-    for (const std::wstring& name : m_filter->getStampCompatibleCustomPresets(filter[0], filter[1], StampOf(filter))) {
+    for (const std::wstring& name : AskFiltered(
+             [this](auto... v) -> decltype(auto) { return m_filter->getStampCompatibleCustomPresets(v...); }, filter)) {
         vexa::IPreset<Id>* preset = m_presetSetting->getCustomPreset(name);
         if (preset)
             m_filteredCustomPresets.emplace(preset->getName() ? preset->getName() : name, preset->isAvailable());

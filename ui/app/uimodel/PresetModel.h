@@ -20,7 +20,12 @@ public:
     using Strategies = std::map<std::wstring, SettingStrategy*>;
     using Filter = std::array<int, 13>;
 
-    explicit PresetModel(Strategies strategies) : m_settingStrategies(std::move(strategies)) { }
+    // The dependency handler is the one the preset setting marks its changes in when a preset is
+    // applied; null for a family whose changes nobody collects.
+    PresetModel(vexa::IDependencyHandler* dependencyHandler, Strategies strategies)
+        : m_dependencyHandler(dependencyHandler), m_settingStrategies(std::move(strategies))
+    {
+    }
     virtual ~PresetModel() = default;
     PresetModel(const PresetModel&) = delete;
     PresetModel& operator=(const PresetModel&) = delete;
@@ -59,6 +64,7 @@ public:
 
 protected:
     std::map<std::wstring, bool> m_customPresets;
+    vexa::IDependencyHandler* m_dependencyHandler { nullptr };
     std::vector<DynamicValue> m_dynamicPresets;
     Strategies m_settingStrategies;
 };
@@ -68,8 +74,9 @@ template <class E>
 class FamilyPresetModel : public PresetModel {
 public:
     FamilyPresetModel(vexa::IPresetSetting<E>* presetSetting, Strategies strategies,
-        const vexa::ISetting<bool>* usePrinterDefaults, const wchar_t* enumeration, int customValue)
-        : PresetModel(std::move(strategies))
+        vexa::IDependencyHandler* dependencyHandler, const vexa::ISetting<bool>* usePrinterDefaults,
+        const wchar_t* enumeration, int customValue)
+        : PresetModel(dependencyHandler, std::move(strategies))
         , m_presetSetting(presetSetting)
         , m_usePrinterDefaults(usePrinterDefaults)
         , m_enumeration(enumeration)
@@ -94,7 +101,8 @@ public:
     int GetCustomValue() const override { return m_customValue; }
     void SetValue(int id) override { m_presetSetting->setValue(static_cast<E>(id)); }
     void SetCustomPresetName(const std::wstring& name) override { m_presetSetting->setPresetName(name); }
-    void ApplyPreset() override { m_presetSetting->apply(); }
+    // The handler goes with the preset: the media and finishing models hold one, the others none.
+    void ApplyPreset() override { m_presetSetting->apply(m_dependencyHandler); }
     bool SaveCustomPreset(const std::wstring& name) override
     {
         const std::wstring unique = MakeUniqueName(name);
@@ -153,20 +161,20 @@ private:
 };
 
 // Image: the lists narrowed to the presets that fit the current image values, as the data
-// model's image-preset queries decide (they weigh the stamp values; resolution and colour mode
-// are passed and not used). Without those queries the lists are the unfiltered ones.
+// model's image-preset queries decide. Without those queries the lists are the unfiltered ones.
 class ImagePresetModel final : public FamilyPresetModel<dm::CEnumerations::IMAGE_PRESET_ENUM> {
 public:
     using Id = dm::CEnumerations::IMAGE_PRESET_ENUM;
 
     ImagePresetModel(
         vexa::IPresetSetting<Id>* setting, Strategies strategies, const vexa::ISetting<bool>* usePrinterDefaults)
-        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"IMAGE_PRESET_ENUM", 0)
+        : FamilyPresetModel(setting, std::move(strategies), nullptr, usePrinterDefaults, L"IMAGE_PRESET_ENUM", 0)
         , m_filter(dynamic_cast<vexa::IImagePreset*>(setting))
     {
     }
     // Filter: resolution, colour mode, stamp, stamp font name, font size, font colour, location,
-    // position, stamp text hash, colour feel, rendering intent, RGB profile, default mirror.
+    // position, stamp text hash, colour feel, rendering intent, RGB profile, default mirror. The
+    // queries get all but colour feel, rendering intent and RGB profile, which they get as 0.
     std::vector<int> GetFilteredSupportedValues(const Filter& filter) override;
     // The custom presets that fit, with their valid flags; a name the preset setting cannot use
     // raises its InvalidCustomPreset.
@@ -182,7 +190,7 @@ class JobPresetModel final : public FamilyPresetModel<dm::CEnumerations::JOB_PRE
 public:
     JobPresetModel(vexa::IPresetSetting<dm::CEnumerations::JOB_PRESET_ENUM>* setting, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
-        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"JOB_PRESET_ENUM", 3)
+        : FamilyPresetModel(setting, std::move(strategies), nullptr, usePrinterDefaults, L"JOB_PRESET_ENUM", 3)
     {
     }
 };
@@ -191,7 +199,7 @@ class LayoutPresetModel final : public FamilyPresetModel<dm::CEnumerations::LAYO
 public:
     LayoutPresetModel(vexa::IPresetSetting<dm::CEnumerations::LAYOUT_PRESET_ENUM>* setting, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
-        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"LAYOUT_PRESET_ENUM", 4)
+        : FamilyPresetModel(setting, std::move(strategies), nullptr, usePrinterDefaults, L"LAYOUT_PRESET_ENUM", 4)
     {
     }
 };
@@ -201,8 +209,9 @@ public:
 class MediaPresetModel final : public FamilyPresetModel<dm::CEnumerations::MEDIA_PRESET_ENUM> {
 public:
     MediaPresetModel(vexa::IPresetSetting<dm::CEnumerations::MEDIA_PRESET_ENUM>* setting, Strategies strategies,
-        const vexa::ISetting<bool>* usePrinterDefaults)
-        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"MEDIA_PRESET_ENUM", 3)
+        vexa::IDependencyHandler* dependencyHandler, const vexa::ISetting<bool>* usePrinterDefaults)
+        : FamilyPresetModel(
+            setting, std::move(strategies), dependencyHandler, usePrinterDefaults, L"MEDIA_PRESET_ENUM", 3)
     {
         for (int id : m_supportedValues)
             if (id != 0)
@@ -233,8 +242,9 @@ public:
 
     FinishingPresetModel(vexa::IPresetSetting<Id>* setting, vexa::ISetting<vexa::IFoldProgram*>* foldProgramSetting,
         const std::vector<vexa::IFoldProgram*>& foldPrograms, Strategies strategies,
-        const vexa::ISetting<bool>* usePrinterDefaults)
-        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"FINISHING_PRESET_ENUM", 2)
+        vexa::IDependencyHandler* dependencyHandler, const vexa::ISetting<bool>* usePrinterDefaults)
+        : FamilyPresetModel(
+            setting, std::move(strategies), dependencyHandler, usePrinterDefaults, L"FINISHING_PRESET_ENUM", 2)
         , m_foldProgramSetting(foldProgramSetting)
     {
         int number = 1;

@@ -85,9 +85,7 @@ DiscreteChoices BuildValueListChoices(Model& model, ResourceManager& resources, 
     for (int v : strategy->GetAllowedValues()) {
         int id = kFirstListItemId + position++;
         if (strategy->SelectsDynamicValue(v, false)) {
-            UiLog::Write(2, kSource,
-                L"Discrete setting " + settingName + L" - dynamic strategy value " + std::to_wstring(v)
-                    + L" not handled");
+            UiLog::Write(2, kSource, L"Discrete setting - dynamic strategy value not hanfdled !!!");
             continue;
         }
         std::wstring name = ValueName(*strategy, v);

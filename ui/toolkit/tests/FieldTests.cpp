@@ -2161,7 +2161,7 @@ TEST_F(ToolkitDualPane, FramePaintingIsExchangedForATooltip)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     DualPaneSample sample;
-    IDialog* dialog = static_cast<ISettingsDialog*>(sample.dialog.get()); // what its components see
+    IDialog* dialog = sample.dialog.get(); // what its components see
     ASSERT_TRUE(sample.dialog->PaintsFrame());
     EXPECT_TRUE(dialog->ExchangeFramePainting(false));
     EXPECT_FALSE(sample.dialog->PaintsFrame());
@@ -2178,18 +2178,19 @@ TEST_F(ToolkitDualPane, CloseGivesBackFramePaintingOnlyInTheStackedDialog)
     SampleDialog stacked;
     DualPaneSample dual;
     struct Case {
-        SettingsDialog* window;
+        Window* window;
         IDialog* dialog;
+        std::function<int()> show;
         std::function<void()> close;
         bool paintsAfterClose;
     } cases[] = {
-        { stacked.dialog.get(), static_cast<ISettingsDialog*>(stacked.dialog.get()), [&] { stacked.dialog->Close(); },
-            true },
-        { dual.dialog.get(), static_cast<ISettingsDialog*>(dual.dialog.get()),
+        { stacked.dialog.get(), static_cast<ISettingsDialog*>(stacked.dialog.get()),
+            [&] { return stacked.dialog->ShowModal(); }, [&] { stacked.dialog->Close(); }, true },
+        { dual.dialog.get(), dual.dialog.get(), [&] { return dual.dialog->ShowModal(); },
             [&] { static_cast<IDualPaneSettingsDialog*>(dual.dialog.get())->Close(); }, false },
     };
     for (const Case& c : cases) {
-        int result = RunModal(*c.window, [&] {
+        int result = RunModalWith(*c.window, c.show, [&] {
             PumpModal();
             EXPECT_TRUE(c.dialog->ExchangeFramePainting(false));
             c.close();
@@ -2219,17 +2220,44 @@ TEST_F(ToolkitDualPane, FactoryMakesTheDialogAndItsRequestsRunAsCallbacks)
     DialogOkCallback okAction(dialog);
     DialogCancelCallback cancelAction(dialog);
     int asked = -1, ended = -1;
-    const int result = RunModal(*dialog, [&] {
-        PumpModal();
-        asked = okAction.Execute(nullptr, nullptr);
-        EXPECT_FALSE(dialog->IsEnding());
-        ended = cancelAction.Execute(nullptr, nullptr);
-    });
+    const int result = RunModalWith(
+        *dialog, [&] { return dialog->ShowModal(); },
+        [&] {
+            PumpModal();
+            asked = okAction.Execute(nullptr, nullptr);
+            EXPECT_FALSE(dialog->IsEnding());
+            ended = cancelAction.Execute(nullptr, nullptr);
+        });
     EXPECT_EQ(std::make_tuple(asked, ended, result, ok.calls, cancel.calls), std::make_tuple(3, 0, 1, 1, 1));
     EXPECT_EQ(DialogOkCallback(nullptr).Execute(nullptr, nullptr), 0);
     DestroyComponent(made);
     EXPECT_EQ(made, nullptr);
     DestroyComponent(made); // an empty variable stays empty
+}
+
+// The dual-pane dialog is a dialog of its own, not a settings dialog: its components and the
+// creator's callbacks see it as such. The caption's close button asks the Cancel callback, which
+// may keep it open; the close callback is kept and never asked.
+TEST_F(ToolkitDualPane, ADialogOfItsOwnWhoseCloseButtonAsksCancel)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    DualPaneSample sample;
+    IDialog* dialog = sample.dialog.get();
+    EXPECT_EQ(dynamic_cast<ISettingsDialog*>(dialog), nullptr);
+    EXPECT_EQ(dynamic_cast<SettingsDialog*>(dialog), nullptr);
+    EXPECT_EQ(dynamic_cast<IDualPaneSettingsDialog*>(dialog), sample.dialog.get());
+    ActionCallback close;
+    for (int button : { 0, 3 }) {
+        sample.dialog->SetCaptionButtonCallback(button, &close);
+        sample.cancel.answer = 1; // kept open
+        const int before = sample.cancel.calls;
+        sample.dialog->OnCloseButton();
+        EXPECT_EQ(sample.cancel.calls, before + 1) << button;
+        EXPECT_EQ(close.calls, 0) << button;
+        EXPECT_EQ(sample.cancel.lastDialog, dialog);
+        EXPECT_EQ(sample.cancel.lastWidget, static_cast<IStatefulWidget<ItemList>*>(sample.dialog.get()));
+    }
+    EXPECT_FALSE(sample.dialog->IsEnding());
 }
 
 // Escape is a Cancel request only while the dialog may close; Enter and F1 do nothing (its help
@@ -2242,32 +2270,34 @@ TEST_F(ToolkitDualPane, KeysAreTheSecondaryWindowsOnes)
     ActionCallback help;
     dialog.SetCaptionButtonCallback(1, &help);
     sample.cancel.answer = 1; // a granted request would end the dialog
-    int result = RunModal(dialog, [&] {
-        PumpModal();
-        plat::SetFocus(dialog.m_hWnd);
-        struct Key {
-            plat::WPARAM key;
-            bool closable;
-            int cancels, ok, helps;
-        } keys[] = {
-            { plat::VK_ESCAPE, false, 0, 0, 0 },
-            { plat::VK_F1, true, 0, 0, 0 },
-            { plat::VK_RETURN, true, 0, 0, 0 },
-            { plat::VK_ESCAPE, true, 1, 0, 0 },
-        };
-        for (const Key& k : keys) {
-            dialog.SetClosable(k.closable);
-            plat::ui::PressKey(static_cast<int>(k.key));
+    int result = RunModalWith(
+        dialog, [&] { return dialog.ShowModal(); },
+        [&] {
             PumpModal();
-            EXPECT_EQ(sample.cancel.calls, k.cancels) << "key " << k.key;
-            EXPECT_EQ(sample.ok.calls, k.ok) << "key " << k.key;
-            EXPECT_EQ(help.calls, k.helps) << "key " << k.key;
-        }
-        EXPECT_FALSE(dialog.IsEnding()) << "the Cancel callback vetoed";
-        sample.cancel.answer = 0;
-        plat::ui::PressKey(plat::VK_ESCAPE);
-        PumpModal();
-    });
+            plat::SetFocus(dialog.m_hWnd);
+            struct Key {
+                plat::WPARAM key;
+                bool closable;
+                int cancels, ok, helps;
+            } keys[] = {
+                { plat::VK_ESCAPE, false, 0, 0, 0 },
+                { plat::VK_F1, true, 0, 0, 0 },
+                { plat::VK_RETURN, true, 0, 0, 0 },
+                { plat::VK_ESCAPE, true, 1, 0, 0 },
+            };
+            for (const Key& k : keys) {
+                dialog.SetClosable(k.closable);
+                plat::ui::PressKey(static_cast<int>(k.key));
+                PumpModal();
+                EXPECT_EQ(sample.cancel.calls, k.cancels) << "key " << k.key;
+                EXPECT_EQ(sample.ok.calls, k.ok) << "key " << k.key;
+                EXPECT_EQ(help.calls, k.helps) << "key " << k.key;
+            }
+            EXPECT_FALSE(dialog.IsEnding()) << "the Cancel callback vetoed";
+            sample.cancel.answer = 0;
+            plat::ui::PressKey(plat::VK_ESCAPE);
+            PumpModal();
+        });
     EXPECT_EQ(result, 1);
 }
 
@@ -2301,43 +2331,45 @@ TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
         ASSERT_TRUE(name && sample.pin && copies && density && size && printer && rollList && jobs && positions);
 
         std::string tree;
-        int result = RunModal(dialog, [&] {
-            PumpModal();
-            auto* nameRow = dynamic_cast<EditBoxDialogComponent*>(name);
-            ClickWindow(nameRow->Edit()->m_hWnd);
-            plat::ui::TypeText(L" B");
-            PumpModal();
-            nameChanged.answer = kRefuseText; // a veto puts the shown text back
-            plat::ui::TypeText(L"!");
-            PumpModal();
-            EXPECT_EQ(name->GetValue(), L"Plan B");
-            nameChanged.answer = 0;
+        int result = RunModalWith(
+            dialog, [&] { return dialog.ShowModal(); },
+            [&] {
+                PumpModal();
+                auto* nameRow = dynamic_cast<EditBoxDialogComponent*>(name);
+                ClickWindow(nameRow->Edit()->m_hWnd);
+                plat::ui::TypeText(L" B");
+                PumpModal();
+                nameChanged.answer = kRefuseText; // a veto puts the shown text back
+                plat::ui::TypeText(L"!");
+                PumpModal();
+                EXPECT_EQ(name->GetValue(), L"Plan B");
+                nameChanged.answer = 0;
 
-            auto* copiesRow = dynamic_cast<SpinnerDialogComponent*>(copies);
-            ClickWindow(copiesRow->Spin()->m_hWnd, 25);
-            plat::SetFocus(dynamic_cast<SliderDialogComponent*>(density)->Slider()->m_hWnd);
-            plat::ui::PressKey(plat::VK_LEFT);
-            plat::SetFocus(dynamic_cast<ComboRowComponent*>(size)->Combo()->m_hWnd);
-            plat::ui::PressKey(plat::VK_DOWN);
-            plat::SetFocus(dynamic_cast<ComboRowComponent*>(printer)->Combo()->m_hWnd);
-            plat::ui::PressKey(plat::VK_UP); // sorted: Plotter B -> Plotter A
-            PumpModal();
-            RECT row {};
-            rollList->List()->SendMessage(plat::LB_GETITEMRECT, 1, reinterpret_cast<plat::LPARAM>(&row));
-            plat::POINT p { (row.left + row.right) / 3, (row.top + row.bottom) / 2 };
-            plat::ClientToScreen(rollList->List()->m_hWnd, &p);
-            plat::ui::MouseMove(p);
-            plat::ui::Click(p);
-            jobs->List()->GetItemRect(0, &row, 0);
-            p = plat::POINT { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
-            plat::ClientToScreen(jobs->List()->m_hWnd, &p);
-            plat::ui::Click(p);
-            ClickWindow(positions->ButtonAt(0, 2)->Button()->m_hWnd);
-            PumpModal();
-            ExpectGoldens(dialog.m_hWnd, m_root.tmp().string(), "dualpane_" + std::to_string(dpi));
-            tree = plat::ui::DumpTree(dialog.m_hWnd);
-            dialog.OnOkRequest();
-        });
+                auto* copiesRow = dynamic_cast<SpinnerDialogComponent*>(copies);
+                ClickWindow(copiesRow->Spin()->m_hWnd, 25);
+                plat::SetFocus(dynamic_cast<SliderDialogComponent*>(density)->Slider()->m_hWnd);
+                plat::ui::PressKey(plat::VK_LEFT);
+                plat::SetFocus(dynamic_cast<ComboRowComponent*>(size)->Combo()->m_hWnd);
+                plat::ui::PressKey(plat::VK_DOWN);
+                plat::SetFocus(dynamic_cast<ComboRowComponent*>(printer)->Combo()->m_hWnd);
+                plat::ui::PressKey(plat::VK_UP); // sorted: Plotter B -> Plotter A
+                PumpModal();
+                RECT row {};
+                rollList->List()->SendMessage(plat::LB_GETITEMRECT, 1, reinterpret_cast<plat::LPARAM>(&row));
+                plat::POINT p { (row.left + row.right) / 3, (row.top + row.bottom) / 2 };
+                plat::ClientToScreen(rollList->List()->m_hWnd, &p);
+                plat::ui::MouseMove(p);
+                plat::ui::Click(p);
+                jobs->List()->GetItemRect(0, &row, 0);
+                p = plat::POINT { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+                plat::ClientToScreen(jobs->List()->m_hWnd, &p);
+                plat::ui::Click(p);
+                ClickWindow(positions->ButtonAt(0, 2)->Button()->m_hWnd);
+                PumpModal();
+                ExpectGoldens(dialog.m_hWnd, m_root.tmp().string(), "dualpane_" + std::to_string(dpi));
+                tree = plat::ui::DumpTree(dialog.m_hWnd);
+                dialog.OnOkRequest();
+            });
         EXPECT_EQ(result, 0);
         ASSERT_GE(nameChanged.calls.size(), 3u);
         EXPECT_EQ(std::make_tuple(nameChanged.calls[0].oldValue, nameChanged.calls[0].newValue),

@@ -911,73 +911,108 @@ void DropDownPopup::OnCloseButton()
 
 // Dual-pane settings dialog.
 
+BEGIN_MESSAGE_MAP(DualPaneSettingsDialog, SecondaryWindow)
+ON_MESSAGE(kMsgReleasePopups, OnReleasePopupsMsg)
+END_MESSAGE_MAP()
+
 DualPaneSettingsDialog::DualPaneSettingsDialog(int headerIconId, const std::wstring& title, const std::wstring& okText,
-                                               const std::wstring& cancelText, ItemsActionCallback* okCallback,
-                                               ItemsActionCallback* cancelCallback, plat::mfc::CWnd* parent)
-    : SettingsDialog(0, headerIconId, title, headerIconId, title, plat::RECT {}, plat::RECT {}, parent, true)
+    const std::wstring& cancelText, ItemsActionCallback* okCallback, ItemsActionCallback* cancelCallback,
+    plat::mfc::CWnd* parent)
+    : SecondaryWindow(0, kSettingsTemplate, headerIconId, title, headerIconId, title, parent)
+    , m_okText(okText)
+    , m_cancelText(cancelText)
+    , m_okCallback(okCallback)
+    , m_cancelCallback(cancelCallback)
     , m_dualLayout(std::make_unique<DualPaneSettingsDialogLayoutManager>())
 {
-    m_restoresFrameOnClose = false;
-    auto* dialog = static_cast<ISettingsDialog*>(this);
+    m_graphics = std::make_unique<CGraphicsManager>(nullptr);
+    m_navigation = std::make_unique<CNavigationManager>(nullptr);
+    m_root = std::make_unique<Drawable>(m_graphics->GetDoubleBuffer());
+    auto* dialog = static_cast<IDualPaneSettingsDialog*>(this);
     m_leftPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 7900, nullptr, 8, dialog);
     m_rightPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 8900, nullptr, 9, dialog);
-    m_hasButtonPane = true;
     m_buttonPane = new PaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 9000, nullptr, 6, dialog);
-    AddButton(0, okCallback, 94);
-    AddButton(1, cancelCallback, 95);
-    if (m_okButton)
-        m_okButton->SetItem(Item(0, 0, okText));
-    if (m_cancelButton)
-        m_cancelButton->SetItem(Item(0, 0, cancelText));
+    m_okButton = AddButton(plat::IDOK, 94, okText, &m_okAction, nullptr);
+    m_cancelButton = AddButton(plat::IDCANCEL, 95, cancelText, nullptr, &m_cancelAction);
 }
 
 DualPaneSettingsDialog::~DualPaneSettingsDialog()
 {
+    m_closedPopups.clear();
+    m_popup.reset();
     delete m_leftPane;
     m_leftPane = nullptr;
     delete m_rightPane;
     m_rightPane = nullptr;
+    delete m_buttonPane;
+    m_buttonPane = nullptr;
+    m_navigation.reset();
+    m_graphics.reset();
+    m_root.reset();
 }
 
-IPane* DualPaneSettingsDialog::GetPane(int position)
+PushButtonComponent* DualPaneSettingsDialog::AddButton(
+    int controlId, int position, const std::wstring& text, DialogOkCallback* ok, DialogCancelCallback* cancel)
 {
-    switch (position) {
-    case 6:
-        return m_buttonPane;
-    case 8:
-        return m_leftPane;
-    case 9:
-        return m_rightPane;
-    default:
+    Item item(0, 0, L"");
+    item.values = { 0 };
+    auto* button = new PushButtonComponent(
+        m_graphics->GetDoubleBuffer(), m_navigation.get(), controlId, m_buttonPane, item, [ok, cancel] {
+            if (ok)
+                ok->Execute(nullptr, nullptr);
+            else if (cancel)
+                cancel->Execute(nullptr, nullptr);
+        });
+    if (!m_buttonPane->AddComponent(button, position)) {
+        delete button;
         return nullptr;
     }
+    button->SetItem(Item(0, 0, text));
+    return button;
 }
 
-bool DualPaneSettingsDialog::OnInitDialog()
+int DualPaneSettingsDialog::Request(ItemsActionCallback* callback)
 {
-    m_graphics->SetWindow(m_hWnd);
-    m_navigation->SetWindow(m_hWnd);
-    SecondaryWindow::OnInitDialog();
-    RECT provisional { 5, 5, 15, 15 };
-    m_leftPane->CreateAt(m_hWnd, provisional);
-    m_dualLayout->RegisterPane(8, m_leftPane);
-    m_rightPane->CreateAt(m_hWnd, provisional);
-    m_dualLayout->RegisterPane(9, m_rightPane);
-    m_dualLayout->RegisterPane(6, m_buttonPane);
-    m_buttonPane->CreateAt(m_hWnd, RECT { 2, 29, 498, 296 });
-    m_dualLayout->Initialize(m_hWnd, m_root.get());
-    m_navigation->SetNavigateLayout(m_dualLayout.get());
-    m_leftPane->ArrangeChildren();
-    m_rightPane->ArrangeChildren();
-    static_cast<IWindow*>(this)->SetOkEnabled(m_okEnabledFlag);
-    static_cast<IWindow*>(this)->SetClosable(m_closableFlag);
-    m_buttonPane->ArrangeChildren();
-    m_dualLayout->FitWindow(m_hWnd);
-    CentreOnParent();
-    Show(true);
-    m_savedFramePainting = m_paintsFrame;
-    m_navigation->FocusInitial();
-    return false;
+    if (!callback)
+        return 0;
+    ActionEvent event;
+    event.dialog = static_cast<IDualPaneSettingsDialog*>(this);
+    event.source = static_cast<IStatefulWidget<ItemList>*>(this);
+    return callback->Execute(static_cast<IStatefulWidget<ItemList>*>(this), &event);
+}
+
+int DualPaneSettingsDialog::OnOkRequest()
+{
+    int veto = Request(m_okCallback);
+    if (veto != 0)
+        return veto;
+    CDialog::OnOK();
+    return 0;
+}
+
+int DualPaneSettingsDialog::OnCancelRequest()
+{
+    int veto = Request(m_cancelCallback);
+    if (veto != 0)
+        return veto;
+    CDialog::OnCancel();
+    return 0;
+}
+
+void DualPaneSettingsDialog::OnCloseButton() { m_cancelAction.Execute(nullptr, nullptr); }
+void DualPaneSettingsDialog::OnHelpButton() { Request(m_helpCallback); }
+void DualPaneSettingsDialog::OnThirdButton() { Request(m_thirdCallback); }
+
+void DualPaneSettingsDialog::SetNavigationActive(bool active)
+{
+    if (m_navigation)
+        m_navigation->SetKeyboardMode(active);
+}
+
+void DualPaneSettingsDialog::OnClientResizing(const plat::RECT& client)
+{
+    m_root->SetRect(plat::RECT { 0, 0, client.right - client.left, client.bottom - client.top });
+    m_graphics->ResizeBuffer(nullptr);
 }
 
 void DualPaneSettingsDialog::OnClientResized(const plat::RECT& client)
@@ -999,6 +1034,109 @@ void DualPaneSettingsDialog::RurorContent()
     m_rightPane->Draw();
     m_buttonPane->Draw();
     m_graphics->Present(nullptr);
+}
+
+int DualPaneSettingsDialog::ShowModal()
+{
+    plat::INT_PTR result = DoModal();
+    return result == plat::IDOK ? 0 : result == plat::IDCANCEL ? 1 : 2;
+}
+
+void DualPaneSettingsDialog::Close() { CloseFromAnyThread(); }
+
+void DualPaneSettingsDialog::SetOkEnabled(bool enabled)
+{
+    Window::SetOkEnabled(enabled);
+    if (m_okButton)
+        m_okButton->SetEnabled(enabled);
+}
+
+void DualPaneSettingsDialog::SetClosable(bool closable)
+{
+    Window::SetClosable(closable);
+    if (m_cancelButton)
+        m_cancelButton->SetEnabled(closable);
+}
+
+IPane* DualPaneSettingsDialog::GetPane(int position)
+{
+    switch (position) {
+    case 6:
+        return m_buttonPane;
+    case 8:
+        return m_leftPane;
+    case 9:
+        return m_rightPane;
+    default:
+        return nullptr;
+    }
+}
+
+void DualPaneSettingsDialog::SetCaptionButtonCallback(int button, ItemsActionCallback* callback)
+{
+    if (button == 1)
+        m_helpCallback = callback;
+    else if (button == 2)
+        m_thirdCallback = callback;
+    else if (button == 0 || button == 3)
+        m_closeCallback = callback;
+}
+
+void DualPaneSettingsDialog::OpenDropDownList(
+    const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
+{
+    ClosePopup();
+    if (!m_hWnd || !callback)
+        return;
+    auto popup = std::make_unique<DropDownPopup>(this, this, request.controlRect);
+    if (!popup->Open(std::move(items), callback))
+        return;
+    m_popup = std::move(popup);
+}
+
+void DualPaneSettingsDialog::ClosePopup()
+{
+    if (!m_popup)
+        return;
+    m_popup->ShowWindow(plat::SW_HIDE);
+    m_closedPopups.push_back(std::move(m_popup));
+    if (m_hWnd)
+        PostMessage(kMsgReleasePopups);
+}
+
+plat::LRESULT DualPaneSettingsDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
+{
+    for (auto& popup : m_closedPopups)
+        if (popup->m_hWnd)
+            popup->DestroyWindow();
+    m_closedPopups.clear();
+    return 0;
+}
+
+bool DualPaneSettingsDialog::OnInitDialog()
+{
+    m_graphics->SetWindow(m_hWnd);
+    m_navigation->SetWindow(m_hWnd);
+    SecondaryWindow::OnInitDialog();
+    RECT provisional { 5, 5, 15, 15 };
+    m_leftPane->CreateAt(m_hWnd, provisional);
+    m_dualLayout->RegisterPane(8, m_leftPane);
+    m_rightPane->CreateAt(m_hWnd, provisional);
+    m_dualLayout->RegisterPane(9, m_rightPane);
+    m_dualLayout->RegisterPane(6, m_buttonPane);
+    m_buttonPane->CreateAt(m_hWnd, RECT { 2, 29, 498, 296 });
+    m_dualLayout->Initialize(m_hWnd, m_root.get());
+    m_navigation->SetNavigateLayout(m_dualLayout.get());
+    m_leftPane->ArrangeChildren();
+    m_rightPane->ArrangeChildren();
+    static_cast<IWindow*>(this)->SetOkEnabled(m_okEnabled);
+    static_cast<IWindow*>(this)->SetClosable(m_closable);
+    m_buttonPane->ArrangeChildren();
+    m_dualLayout->FitWindow(m_hWnd);
+    CentreOnParent();
+    Show(true);
+    m_navigation->FocusInitial();
+    return false;
 }
 
 // Three-button settings dialog.

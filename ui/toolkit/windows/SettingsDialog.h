@@ -421,7 +421,7 @@ private:
     ItemsActionCallback* m_restoreCallback { nullptr };
 };
 
-class IDualPaneSettingsDialog {
+class IDualPaneSettingsDialog : public IDialog {
 public:
     virtual int ShowModal() = 0;
     virtual void Close() = 0;
@@ -464,46 +464,94 @@ private:
     int m_anchorWidth { 0 };
 };
 
-// Two stack panes side by side over a fixed OK and Cancel bar. The requests and caption buttons
-// are the settings dialog's; the close button asks the Cancel callback. Its keys are the
-// secondary window's: Escape is a Cancel request while the dialog may close, Enter does
-// nothing, and F1 is no key of its own.
-class DualPaneSettingsDialog : public SettingsDialog, public IDualPaneSettingsDialog {
+// Two stack panes side by side over a fixed OK and Cancel bar: a secondary window of its own,
+// not a settings dialog. The OK and Cancel requests ask the creator's callbacks, which may veto;
+// the close button asks the Cancel callback. Its keys are the secondary window's: Escape is a
+// Cancel request while the dialog may close, Enter does nothing, and F1 is no key of its own.
+// As a widget it has no items and ignores enable, name and visibility requests.
+class DualPaneSettingsDialog : public SecondaryWindow,
+                               public virtual IStatefulWidget<ItemList>,
+                               public IDualPaneSettingsDialog,
+                               public Widget {
 public:
     DualPaneSettingsDialog(int headerIconId, const std::wstring& title, const std::wstring& okText,
                            const std::wstring& cancelText, ItemsActionCallback* okCallback,
                            ItemsActionCallback* cancelCallback, plat::mfc::CWnd* parent);
     ~DualPaneSettingsDialog() override;
-    int ShowModal() override { return SettingsDialog::ShowModal(); }
-    void Close() override { SettingsDialog::Close(); }
-    void SetOkEnabled(bool enabled) override { SettingsDialog::SetOkEnabled(enabled); }
-    void SetClosable(bool closable) override { SettingsDialog::SetClosable(closable); }
+
+    // Window
+    bool GetDialogFlag() override { return m_dialogFlag; }
+    int OnCancelRequest() override;
+    int OnOkRequest() override;
+    void SetNavigationActive(bool active) override;
+    void OnClientResizing(const plat::RECT& client) override;
+    void OnClientResized(const plat::RECT& client) override;
+    // The dialog flag cleared, both panes and the button bar drawn and presented again.
+    void RefreshContent();
+    void RurorContent() override;
+    bool PaintsFrameActive() override { return false; }
+    void OnThirdButton() override;
+    void OnHelpButton() override;
+    // The Cancel request; the close callback is kept and not asked.
+    void OnCloseButton() override;
+    bool OnInitDialog() override;
+
+    // IDualPaneSettingsDialog: always modal (0 OK, 1 Cancel, 2 otherwise); Close from any thread.
+    int ShowModal() override;
+    void Close() override;
+    void SetOkEnabled(bool enabled) override;
+    void SetClosable(bool closable) override;
+    // 6 the button bar, 8 the left pane, 9 the right pane.
     IPane* GetPane(int position) override;
-    void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) override
-    {
-        SettingsDialog::SetCaptionButtonCallback(button, callback);
-    }
+    // 0 or 3 the close button, 1 help, 2 the third button.
+    void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) override;
     bool ExchangeFramePainting(bool on) override
     {
         bool previous = m_paintsFrame;
         SetFramePainting(on);
         return previous;
     }
-    void OnCloseButton() override { OnCancelRequest(); }
-    bool PreTranslateMessage(plat::MSG* message) override { return SecondaryWindow::PreTranslateMessage(message); }
-    void PopulateContent() override { }
-    bool OnInitDialog() override;
-    void OnClientResized(const plat::RECT& client) override;
-    // The dialog flag cleared, both panes and the button bar drawn and presented again.
-    void RefreshContent();
-    void RurorContent() override;
+    void OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
+    void ClosePopup() override;
+
+    ItemList GetValue() override { return {}; }
+    void SetValue(ItemList) override { }
+    void SetEnabled(bool) override { }
+    bool IsEnabled() override { return true; }
+    void SetName(const std::wstring&) override { }
+    void SetVisible(bool) override { }
+
     PaneComponent* LeftPane() const { return m_leftPane; }
     PaneComponent* RightPane() const { return m_rightPane; }
 
 private:
+    int Request(ItemsActionCallback* callback);
+    PushButtonComponent* AddButton(
+        int controlId, int position, const std::wstring& text, DialogOkCallback* ok, DialogCancelCallback* cancel);
+    plat::LRESULT OnReleasePopupsMsg(WPARAM, LPARAM);
+
+    ItemsActionCallback* m_thirdCallback { nullptr };
+    ItemsActionCallback* m_helpCallback { nullptr };
+    ItemsActionCallback* m_closeCallback { nullptr };
+    DialogOkCallback m_okAction { this };
+    DialogCancelCallback m_cancelAction { this };
+    PushButtonComponent* m_okButton { nullptr };
+    PushButtonComponent* m_cancelButton { nullptr };
+    PaneComponent* m_buttonPane { nullptr };
     PaneComponent* m_leftPane { nullptr };
     PaneComponent* m_rightPane { nullptr };
+    std::wstring m_okText;
+    std::wstring m_cancelText;
+    ItemsActionCallback* m_okCallback { nullptr };
+    ItemsActionCallback* m_cancelCallback { nullptr };
+    std::unique_ptr<CGraphicsManager> m_graphics;
+    std::unique_ptr<CNavigationManager> m_navigation;
+    bool m_dialogFlag { false };
+    std::unique_ptr<Drawable> m_root;
     std::unique_ptr<DualPaneSettingsDialogLayoutManager> m_dualLayout;
+    std::unique_ptr<DropDownPopup> m_popup;
+    std::vector<std::unique_ptr<DropDownPopup>> m_closedPopups; // hidden, destroyed after the message
+    DECLARE_MESSAGE_MAP()
 };
 
 } // namespace qelan

@@ -21,6 +21,7 @@
 namespace vexa {
 
 class DeviceConfig;
+class IDependencyHandler;
 
 template <class E>
 class IPreset {
@@ -233,7 +234,11 @@ public:
         const char* what() const noexcept override { return "InvalidSaving"; }
     };
 
-    virtual void apply() = 0;
+    // Writes the selected preset's values into the family's settings. The media and finishing
+    // presets mark, in a handler given (the one of the settings root whose changes the caller
+    // collects), each setting they change with 1 before writing it; the job, layout and image
+    // presets mark nothing. Null: no marks.
+    virtual void apply(IDependencyHandler* handler) = 0;
     virtual void savePreset(const std::wstring& name) = 0;
     virtual void deletePreset(const std::wstring& name) = 0;
     virtual void setPresetName(const std::wstring& name) = 0;
@@ -258,7 +263,7 @@ public:
     {
     }
 
-    void apply() override { }
+    void apply(IDependencyHandler*) override { }
 
     void savePreset(const std::wstring& name) override
     {

@@ -81,7 +81,7 @@ public:
     FinishingPresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed,
         FinishingPresetMembers* finishingSettings, PresetConfig<Id>* config);
 
-    void apply() override;
+    void apply(IDependencyHandler* handler) override;
     bool isPresetAvailable(Id id, bool printerDefaultsAllowed) override;
     bool isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed) override;
 

@@ -120,28 +120,50 @@ private:
 
 // The two stamp queries of the image preset setting. The setting's preset operations are those
 // of IPresetSetting; this interface is kept apart so that the setting has one IPresetSetting.
+// Both take the caller's current image values: resolution and colour mode, the stamp (flag, font
+// name, font size, font colour, location, position, the HashWideString of its text), colour feel,
+// rendering intent, RGB profile and whether the default mirror is used. Only the stamp values
+// decide; the others are not used.
 class IImagePreset {
 public:
-    using Id = dm::CEnumerations::IMAGE_PRESET_ENUM;
-    // The two leading integers are not used.
-    virtual const std::vector<Id>& getStampCompatiblePresets(int, int, const StampValues& stamp) = 0;
-    virtual const std::list<std::wstring>& getStampCompatibleCustomPresets(int, int, const StampValues& stamp) = 0;
+    using E = dm::CEnumerations;
+    using Id = E::IMAGE_PRESET_ENUM;
+    // The built-in presets among the allowed ids, ascending; the list stays valid until the next
+    // query.
+    virtual const std::vector<Id>& getStampCompatiblePresets(int resolution, int colorMode, bool stamp,
+        E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+        E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash, int colorFeel,
+        int renderingIntent, int rgbProfile, bool useDefaultMirror)
+        = 0;
+    // The names of the custom presets, in the names-list order; valid until the next query.
+    virtual const std::list<std::wstring>& getStampCompatibleCustomPresets(int resolution, int colorMode, bool stamp,
+        E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+        E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash, int colorFeel,
+        int renderingIntent, int rgbProfile, bool useDefaultMirror)
+        = 0;
     virtual ~IImagePreset() = default;
 };
 
 class ImagePresetSetting : public FamilyPresetSetting<dm::CEnumerations::IMAGE_PRESET_ENUM>, public IImagePreset {
 public:
+    using E = dm::CEnumerations;
     using Id = dm::CEnumerations::IMAGE_PRESET_ENUM;
 
     ImagePresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed, ImagePresetMembers* imageSettings,
         PresetConfig<Id>* config);
 
-    void apply() override;
+    void apply(IDependencyHandler* handler) override;
     bool isPresetAvailable(Id id, bool printerDefaultsAllowed) override;
     bool isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed) override;
 
-    const std::vector<Id>& getStampCompatiblePresets(int, int, const StampValues& stamp) override;
-    const std::list<std::wstring>& getStampCompatibleCustomPresets(int, int, const StampValues& stamp) override;
+    const std::vector<Id>& getStampCompatiblePresets(int resolution, int colorMode, bool stamp,
+        E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+        E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash, int colorFeel,
+        int renderingIntent, int rgbProfile, bool useDefaultMirror) override;
+    const std::list<std::wstring>& getStampCompatibleCustomPresets(int resolution, int colorMode, bool stamp,
+        E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+        E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash, int colorFeel,
+        int renderingIntent, int rgbProfile, bool useDefaultMirror) override;
 
 protected:
     IPreset<Id>* matchPoolPreset(Id id) override;

@@ -58,7 +58,7 @@ public:
     JobPresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed, JobPresetMembers* jobSettings,
         PresetConfig<Id>* config);
 
-    void apply() override;
+    void apply(IDependencyHandler* handler) override;
     bool isPresetAvailable(Id, bool) override { return true; }
     bool isCustomPresetAvailable(const std::wstring&, bool) override { return true; }
 

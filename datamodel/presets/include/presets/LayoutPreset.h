@@ -104,7 +104,7 @@ public:
     LayoutPresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed, LayoutPresetMembers* layoutSettings,
         PresetConfig<Id>* config);
 
-    void apply() override;
+    void apply(IDependencyHandler* handler) override;
     bool isPresetAvailable(Id id, bool printerDefaultsAllowed) override;
     bool isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed) override;
 

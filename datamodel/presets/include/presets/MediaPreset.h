@@ -116,7 +116,7 @@ public:
     MediaPresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed, MediaPresetMembers* mediaSettings,
         PresetConfig<Id>* config);
 
-    void apply() override;
+    void apply(IDependencyHandler* handler) override;
     bool isPresetAvailable(Id, bool) override { return true; }
     bool isCustomPresetAvailable(const std::wstring&, bool) override { return true; }
 
@@ -128,7 +128,7 @@ protected:
 
 private:
     bool matchesCurrent(const MediaPreset& preset);
-    void writeCustom(const MediaPreset& preset);
+    void writeCustom(const MediaPreset& preset, IDependencyHandler* handler);
 
     MediaPresetMembers* m_family { nullptr };
 };

@@ -44,7 +44,7 @@ private:
 class FakeFamily final : public PresetModel {
 public:
     FakeFamily(const wchar_t* enumeration, int custom, std::vector<int> supported)
-        : PresetModel({}), m_enumeration(enumeration), m_custom(custom), m_supported(std::move(supported))
+        : PresetModel(nullptr, {}), m_enumeration(enumeration), m_custom(custom), m_supported(std::move(supported))
     {
     }
     void Set(const std::wstring& name, const wchar_t* enumeration, int value)

@@ -45,18 +45,20 @@ struct Resources {
 class ShippedPrinters : public ::testing::TestWithParam<std::wstring> {};
 
 // Every listed value: id 9000 + its position, its own icon and text, selected exactly when it
-// is the current value; custom values are left out but keep their position.
+// is the current value; custom values are left out, each with a log line, but keep their position.
 TEST_P(ShippedPrinters, ValueListsOfEveryDiscreteSetting)
 {
     DataModelPrinter printer(GetParam());
     PrintSettingsModel model(printer.Config(), printer.NewSettings());
     Resources resources;
     int lists = 0;
+    std::size_t customValues = 0;
     for (const auto& [name, owned] : model.GetStrategies()) {
         auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(owned.get());
         if (!strategy)
             continue;
         ++lists;
+        LogCapture log;
         DiscreteChoices choices = BuildValueListChoices(model, resources.manager, name);
         // (position, value) of the values listed.
         std::vector<std::pair<int, int>> listed;
@@ -65,6 +67,16 @@ TEST_P(ShippedPrinters, ValueListsOfEveryDiscreteSetting)
             if (!strategy->SelectsDynamicValue(allowed[p], false))
                 listed.emplace_back(static_cast<int>(p), allowed[p]);
         ASSERT_EQ(choices.size(), listed.size()) << plat::ToUtf8(name);
+        // One line for each custom value left out.
+        const std::size_t custom = allowed.size() - listed.size();
+        customValues += custom;
+        std::size_t lines = 0;
+        for (const auto& line : log.Lines())
+            if (line.message == L"Discrete setting - dynamic strategy value not hanfdled !!!") {
+                ++lines;
+                EXPECT_EQ(line.level, 2);
+            }
+        EXPECT_EQ(lines, custom) << plat::ToUtf8(name);
         for (std::size_t i = 0; i < choices.size(); ++i) {
             const auto& choice = choices[i];
             SCOPED_TRACE(plat::ToUtf8(name) + " " + std::to_string(choice->value));
@@ -78,6 +90,7 @@ TEST_P(ShippedPrinters, ValueListsOfEveryDiscreteSetting)
         }
     }
     EXPECT_GT(lists, 10);
+    EXPECT_GT(customValues, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ShippedPrinters, ::testing::ValuesIn(DataModelPrinter::ShippedModels()),
