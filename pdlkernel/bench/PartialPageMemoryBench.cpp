@@ -2,7 +2,9 @@
 // the stand-in host's default heap, so that the kernel flushes the page in partial frames, written
 // as a group 4 TIFF at 300, 600 and 1200 dpi. Counters: the peak resident memory at each
 // resolution, the number of frames of the page, and the ratio of the 1200-dpi peak to the
-// 300-dpi one (the host merges the frames band by band, so it stays near 1).
+// 300-dpi one (the host merges the frames band by band, so it stays near 1). The same page on one
+// and on four rendering threads: each peak and the ratio of four threads' to one thread's (run it
+// on four cores: `taskset -c 4-7`).
 #include "ChildRun.h"
 #include "PageCheck.h"
 
@@ -70,17 +72,28 @@ struct Folder {
     }
 };
 
+// The share of ink on the page at 300, 600 and 1200 dpi, as measured (every pen black on the
+// monochrome page, on one thread and on four); the band is 10 % of it either way.
+constexpr double kInk[3] = { 0.5038, 0.4932, 0.4917 };
+
 struct Peak {
     double mb { 0 };
     int frames { 0 };
     int status { -1 };
 };
 
-// One run with the default heap (no "heap" line).
-Peak render(const fs::path& dir, int dpi)
+std::string pageName(int dpi, int threads)
+{
+    return "page-" + std::to_string(dpi) + (threads > 0 ? "-t" + std::to_string(threads) : std::string()) + ".tif";
+}
+
+// One run with the default heap (no "heap" line), on `threads` rendering threads (0: the host's
+// default, one per core the process may run on).
+Peak render(const fs::path& dir, int dpi, int threads = 0)
 {
     const fs::path script = dir / "script.txt", trace = dir / "trace.txt";
-    std::ofstream(script) << "strip 256\noutput " << (dir / ("page-" + std::to_string(dpi) + ".tif")).string()
+    std::ofstream(script) << (threads > 0 ? "threads " + std::to_string(threads) + "\n" : std::string())
+                          << "strip 256\noutput " << (dir / pageName(dpi, threads)).string()
                           << "\nsection emulation=5 pens=1 resolution=" << dpi << "\ndata-file "
                           << (dir / "page.plt").string() << "\n";
     const benchsupport::Run run = benchsupport::run(
@@ -104,9 +117,7 @@ void PartialFramesPeakMemory(benchmark::State& state)
         for (int k = 0; k < 3; ++k)
             at[k] = render(folder.dir, dpis[k]);
     }
-    // The share of ink on the page at each resolution, as measured (pens 2 to 7 screened to
-    // their greys); the band is 10 % of it either way.
-    const double ink[3] = { 0.3113, 0.3056, 0.3045 };
+    const double* const ink = kInk;
     for (int k = 0; k < 3; ++k) {
         if (at[k].status != 0)
             state.SkipWithError("qelpdlrender failed");
@@ -120,6 +131,35 @@ void PartialFramesPeakMemory(benchmark::State& state)
 }
 
 BENCHMARK(PartialFramesPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+void PartialFramesPeakMemoryByThreads(benchmark::State& state)
+{
+    static Folder folder;
+    const int dpis[3] = { 300, 600, 1200 };
+    Peak at[3][2];
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k)
+            for (int t = 0; t < 2; ++t)
+                at[k][t] = render(folder.dir, dpis[k], t == 0 ? 1 : 4);
+    }
+    const double* const ink = kInk;
+    for (int k = 0; k < 3; ++k) {
+        const std::string dpi = std::to_string(dpis[k]);
+        for (int t = 0; t < 2; ++t) {
+            const int threads = t == 0 ? 1 : 4;
+            if (at[k][t].status != 0) {
+                state.SkipWithError("qelpdlrender failed");
+                continue;
+            }
+            benchsupport::pageInBand(state, dpi + "_t" + std::to_string(threads),
+                (folder.dir / pageName(dpis[k], threads)).string(), ink[k] * 0.9, ink[k] * 1.1);
+            state.counters["peak_MB_" + dpi + "_t" + std::to_string(threads)] = at[k][t].mb;
+        }
+        state.counters["t4_over_t1_" + dpi] = at[k][0].mb > 0 ? at[k][1].mb / at[k][0].mb : 0;
+    }
+}
+
+BENCHMARK(PartialFramesPeakMemoryByThreads)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

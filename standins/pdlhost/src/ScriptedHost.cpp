@@ -420,6 +420,27 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
     return true;
 }
 
+// The renderers' strip buffers of a page and the strips they were made for.
+struct ScriptedHost::StripRing {
+    // A strip's planes, and what becomes of it: the one-bit lines of a streamed page (and their
+    // group 4 codes when several threads render), the RGB lines of a streamed colour page.
+    struct Buffers {
+        std::vector<std::vector<uint8_t>> planes;
+        std::vector<uint8_t> folded, colour;
+        G4Lines coded;
+    };
+    struct Shape {
+        int32_t slots { 0 };
+        int planes { 0 };
+        int32_t stripBytes { 0 }, stripLines { 0 };
+        bool ownLines { false }, colour { false };
+        int32_t lineBytes { 0 }, width { 0 };
+        bool operator==(const Shape&) const = default;
+    };
+    Shape shape;
+    std::vector<Buffers> slots;
+};
+
 ScriptedHost::ScriptedHost(Script script) : m_script(std::move(script)) { }
 
 ScriptedHost::~ScriptedHost() { closeSectionFile(); }
@@ -1214,11 +1235,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
         // A strip's planes, and what becomes of it: the one-bit lines of a streamed page (and
         // their group 4 codes when several threads render), the RGB lines of a streamed colour
         // page.
-        struct StripBuffers {
-            std::vector<std::vector<uint8_t>> planes;
-            std::vector<uint8_t> folded, colour;
-            G4Lines coded;
-        };
+        using StripBuffers = StripRing::Buffers;
         auto makeBuffers = [&](StripBuffers& b) {
             b.planes.assign(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
             // (A one-plane strip of a streamed page is coded from its plane.)
@@ -1350,8 +1367,16 @@ void ScriptedHost::renderAndSecure(int32_t id)
             const int32_t ring = int32_t(std::clamp<uint64_t>(
                 kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(2 * renderers + 1)));
             renderers = std::min(renderers, ring - 1);
-            // Each slot is made by the renderer of its first strip (on the renderers' threads).
-            std::vector<StripBuffers> slots(static_cast<size_t>(ring));
+            // Each slot is made by the renderer of its first strip (on the renderers' threads), once
+            // for the frames of a page with these strips.
+            const StripRing::Shape shape { ring, planes, stripBytes, stripLines, m_streamed && mode != 0,
+                m_streamedColour, lineBytes, width };
+            if (!m_stripRing || !(m_stripRing->shape == shape)) {
+                m_stripRing = std::make_unique<StripRing>();
+                m_stripRing->shape = shape;
+                m_stripRing->slots.resize(static_cast<size_t>(ring));
+            }
+            std::vector<StripBuffers>& slots = m_stripRing->slots;
             // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
             const bool fromPlane = m_streamed && mode == 0;
             auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
@@ -1376,8 +1401,11 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
                 bool ok = true;
                 try {
-                    if (b.planes.empty())
+                    if (b.planes.empty()) {
                         makeBuffers(b);
+                        const std::lock_guard<std::mutex> hold(lock);
+                        ++m_stripSlotsMade;
+                    }
                     QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(b, first, count);
                     if (bands) {
                         // Paper, then what the earlier frames drew on these lines.
@@ -1492,6 +1520,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 t.join();
             m_kernel.pdlCloseStripRenderers();
             ++m_framesOnThreads;
+            if (!kept)
+                m_stripRing.reset(); // the page's last frame
             m_rasterizeSeconds
                 += std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() - writing;
             m_encodeSeconds += writing;

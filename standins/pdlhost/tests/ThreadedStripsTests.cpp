@@ -189,4 +189,39 @@ TEST_F(ThreadedStrips, GroupFourPageDecodesToThePbmPage)
     EXPECT_NE(made.find("same"), std::string::npos) << made;
 }
 
+TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
+{
+    // A page in three partial frames on four threads, then the same page again: the strip buffers
+    // are made for the first frame of each page and taken on by its later frames, and the second
+    // page makes them again (the first page's last frame gave them back).
+    const fs::path data = root.path() / "ring.plt";
+    std::ofstream(data, std::ios::binary)
+        << kJob + fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines() + kEnd;
+    struct Run {
+        int pages, framesOnThreads, slots;
+    };
+    auto run = [&](int pages) -> Run {
+        std::string text = "heap 6500000\nthreads 4\nstrip 7\noutput " + (root.path() / "ring.tif").string() + "\n";
+        for (int p = 0; p < pages; ++p)
+            text += "section emulation=5 resolution=150 pens=1\ndata-file " + data.string() + "\n";
+        pdlhost::Script script;
+        std::string error;
+        EXPECT_TRUE(pdlhost::parseScript(text, root.path().string(), script, error)) << error;
+        pdlhost::ScriptedHost host(std::move(script));
+        host.run();
+        EXPECT_TRUE(host.failures().empty()) << (host.failures().empty() ? "" : host.failures().front());
+        return { host.pagesWritten(), host.framesOnThreads(), host.stripSlotsMade() };
+    };
+    const Run one = run(1);
+    ASSERT_EQ(one.pages, 1);
+    ASSERT_EQ(one.framesOnThreads, 3);
+    // Two strips a renderer and one at most, each made once for the page's three frames.
+    EXPECT_GE(one.slots, 3);
+    EXPECT_LE(one.slots, 9);
+    const Run two = run(2);
+    ASSERT_EQ(two.pages, 2);
+    ASSERT_EQ(two.framesOnThreads, 6);
+    EXPECT_EQ(two.slots, 2 * one.slots);
+}
+
 } // namespace

@@ -161,6 +161,9 @@ public:
     const std::vector<std::string>& trace() const { return m_trace; }
     // Frames whose strips were rendered on several threads.
     int framesOnThreads() const { return m_framesOnThreads; }
+    // Strip buffers made for the renderers' threads: the ring is made once for the frames of a
+    // page that follow each other with the same strips.
+    int stripSlotsMade() const { return m_stripSlotsMade; }
     // Each trace line is also written there as it happens (a long render shows its progress).
     void setTraceSink(std::ostream* sink) { m_traceSink = sink; }
     int pagesWritten() const { return m_pages; }
@@ -304,6 +307,12 @@ private:
     int32_t m_resolution { 300 };
     double m_rasterizeSeconds { 0 }, m_encodeSeconds { 0 };
     int m_framesOnThreads { 0 };
+    // The renderers' ring of strip buffers, kept from one partial frame of a page to the next
+    // (made again, the slots on the threads that first use them, per frame, it left blocks of the
+    // allocator's arenas resident between frames) and given back after the page's last frame.
+    struct StripRing;
+    std::unique_ptr<StripRing> m_stripRing;
+    int m_stripSlotsMade { 0 };
     // TIFF output: group 4 pages, one file per page (a "%d" in the name) or all in one file.
     std::unique_ptr<G4Tiff> m_tiff;
     bool m_streamed { false }; // the page went to the TIFF file strip by strip
