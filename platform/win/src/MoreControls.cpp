@@ -625,10 +625,12 @@ void ListNotify(HWND h, ListState& st, WORD code)
         NotifyParent(h, code);
 }
 
-int Insert(HWND h, ListState& st, int index, const wchar_t* text)
+// `adding`: an added string goes to its place in a sorted list; an inserted one stays where it
+// is inserted, sorted list or not.
+int Insert(HWND h, ListState& st, int index, const wchar_t* text, bool adding)
 {
     Item item { text ? text : L"", 0 };
-    if (Sorted(h) || (st.notifyTo && (StyleOf(st.notifyTo) & CBS_SORT))) {
+    if (adding && (Sorted(h) || (st.notifyTo && (StyleOf(st.notifyTo) & CBS_SORT)))) {
         auto it = std::upper_bound(st.items.begin(), st.items.end(), item,
                                    [](const Item& a, const Item& b) { return FoldCase(a.text) < FoldCase(b.text); });
         index = static_cast<int>(it - st.items.begin());
@@ -649,9 +651,9 @@ LRESULT ListMessage(HWND h, ListState& st, UINT message, WPARAM wParam, LPARAM l
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
     switch (message) {
     case LB_ADDSTRING:
-        return Insert(h, st, -1, reinterpret_cast<const wchar_t*>(lParam));
+        return Insert(h, st, -1, reinterpret_cast<const wchar_t*>(lParam), true);
     case LB_INSERTSTRING:
-        return Insert(h, st, static_cast<int>(wParam), reinterpret_cast<const wchar_t*>(lParam));
+        return Insert(h, st, static_cast<int>(wParam), reinterpret_cast<const wchar_t*>(lParam), false);
     case LB_DELETESTRING:
         if (!valid(wParam))
             return LB_ERR;
@@ -1155,7 +1157,8 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case CB_INSERTSTRING: {
         Item item { reinterpret_cast<const wchar_t*>(lParam) ? reinterpret_cast<const wchar_t*>(lParam) : L"", 0 };
         int index = message == CB_ADDSTRING ? count : static_cast<int>(wParam);
-        if (StyleOf(h) & CBS_SORT)
+        // Only an added string is sorted in; an inserted one stays at its index.
+        if (message == CB_ADDSTRING && (StyleOf(h) & CBS_SORT))
             index = static_cast<int>(std::upper_bound(st->items.begin(), st->items.end(), item,
                                                       [](const Item& a, const Item& b) {
                                                           return FoldCase(a.text) < FoldCase(b.text);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace plat;
@@ -259,6 +260,40 @@ TEST_F(WinWindows, ChildrenOfASeeThroughStaticTakeTheMouse)
         DestroyWindow(top);
         ui::MouseMove(POINT { 300, 300 });
         ui::PumpUntilIdle();
+    }
+}
+
+// A sorted list or combo box sorts the strings added to it; a string inserted at an index stays
+// there (at the end for -1).
+TEST_F(WinWindows, SortedListsSortAddedStringsOnly)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 200 });
+    const struct {
+        const wchar_t* kind;
+        DWORD style;
+        UINT add, insert, getText;
+    } boxes[] = {
+        { WC_COMBOBOX, WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CB_ADDSTRING, CB_INSERTSTRING, CB_GETLBTEXT },
+        { WC_LISTBOX, WS_VISIBLE | LBS_SORT, LB_ADDSTRING, LB_INSERTSTRING, LB_GETTEXT },
+    };
+    int id = 50;
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(ToUtf8(b.kind));
+        HWND box = Child(top, id++, RECT { 10, 10, 200, 150 }, b.style, b.kind, L"");
+        for (const wchar_t* text : { L"beta", L"alpha" })
+            SendMessageW(box, b.add, 0, reinterpret_cast<LPARAM>(text));
+        SendMessageW(box, b.insert, 0, reinterpret_cast<LPARAM>(L"zulu"));
+        SendMessageW(box, b.insert, WPARAM(-1), reinterpret_cast<LPARAM>(L"charlie"));
+        SendMessageW(box, b.add, 0, reinterpret_cast<LPARAM>(L"bravo"));
+        std::vector<std::wstring> order;
+        for (int i = 0; i < 5; ++i) {
+            wchar_t text[32] = {};
+            SendMessageW(box, b.getText, WPARAM(i), reinterpret_cast<LPARAM>(text));
+            order.emplace_back(text);
+        }
+        // "bravo" is sorted in among what is there: after "alpha" and "beta" (its place in the
+        // list as it stands, the inserted "zulu" at the front).
+        EXPECT_EQ(order, (std::vector<std::wstring> { L"zulu", L"alpha", L"beta", L"bravo", L"charlie" }));
     }
 }
 
