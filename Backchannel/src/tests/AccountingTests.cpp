@@ -403,3 +403,32 @@ TEST(BccomHttpClient, RefusedHeadIsNotReadOn)
         server.join();
     }
 }
+
+// The accounting thread takes the section before the HTTPS attempt and leaves it once the plain
+// HTTP client is published: the HTTPS open's own line (a stored file without a certificate)
+// falls between the two.
+TEST(BccomAccountingLog, HttpsAttemptRunsInsideTheSection)
+{
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    std::ofstream(root.tmp() / "127.0.5.230_certificate.cer") << "not a certificate\n";
+    const std::string output = bccomtest::Shell("TMPDIR='" + root.tmp().string() + "' QEL_PLATFORM_ROOT='"
+        + root.path().string() + "' QEL_MORVO_LOG=3 '" + bccomtest::ProbePath().string() + "' '"
+        + (bccomtest::BinDir() / "qelkpx2bccom.so").string()
+        + "' 127.0.5.230 0x400 httpOnly=1 timeout=5000 ping=no-such-ping.so");
+    EXPECT_NE(output.find("result=" + std::to_string(kNoHandle)), std::string::npos) << output;
+    std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    const char* const order[] = { "_Th_2.1-BackchannelHTTPThread::Mapping in-pData",
+        "_Th_2.1-BackchannelHTTPThread::Accessing critical section",
+        "_Th_2.1-BackchannelHTTPThread::Critical section access granted - Creating HTTPBackchannel object",
+        "Accounting CHTTPSBackchannel soap_ssl_client_context error",
+        "_Th_2.1-BackchannelHTTPThread::Leaving critical section",
+        "_Th_2.1-BackchannelHTTPThread::Opening connection" };
+    std::size_t at = 0;
+    for (const char* line : order) {
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after offset " << at << "\n" << log;
+        at = found;
+    }
+}
