@@ -39,6 +39,7 @@ struct Script {
     std::mutex mutex;
     std::vector<std::wstring> log;   // "create TYPE host module", operation names
     std::atomic<int> alive { 0 };
+    std::atomic<int> interrupts { 0 };
     void Add(const std::wstring& line)
     {
         std::lock_guard lock(mutex);
@@ -82,6 +83,7 @@ public:
     std::int32_t Interrupt() override
     {
         m_interrupted = 1;
+        ++g_script->interrupts;
         return g_script->interruptAnswer;
     }
     std::int32_t GetAdvancedAccountingAvailable(std::int32_t* value) override
@@ -251,7 +253,7 @@ TEST_F(BccomFrame, AutomaticModeFallsBackInOrder)
     EXPECT_EQ(bccomtest::Get(records.result.printerAddress, 128), "127.0.0.1");
 }
 
-TEST_F(BccomFrame, DataOperationsRunInTheirOrderAndAFailedExchangeStaysTheResult)
+TEST_F(BccomFrame, DataOperationsRunInTheirOrderAndTheLastOneAnswers)
 {
     records.request.useTrux = 1;
     script.openResult[kTypeTrux] = 8;
@@ -336,6 +338,28 @@ TEST_F(BccomFrame, HandlerThatAcceptsTheInterruptionEndsByItself)
     script.blockInOpen = true;
     script.interruptAnswer = 1;
     EXPECT_EQ(Call(), 7);
+    EXPECT_EQ(script.alive.load(), 0);
+}
+
+// No watchdog listens to the command-protocol handler: a handler hanging past the time-out is
+// never interrupted, the call waits for it to end by itself and answers 7.
+TEST_F(BccomFrame, CommandProtocolRunsWithoutWatchdog)
+{
+    records.request.useTrux = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 2000;
+    script.openResult[kTypeTrux] = 8;
+    script.model = 66;
+    script.blockInOpen = true;
+    std::thread release([&] {
+        std::this_thread::sleep_for(2600ms);
+        g_script->blockInOpen = false;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call(), 7);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2600ms);
+    release.join();
+    EXPECT_EQ(script.interrupts.load(), 0);
     EXPECT_EQ(script.alive.load(), 0);
 }
 
