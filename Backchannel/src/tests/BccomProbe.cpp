@@ -52,6 +52,11 @@ int main(int argc, char** argv)
     request.languageCode = 17;
     Put(request.vrtDllName, "qelkpx2vrt.dll");
     Put(request.pingDllName, "qelkpx2bcnet.so");
+    // As the data model does: the libraries are beside the back-channel library; "module=" leaves
+    // the folder empty.
+    const std::string libraryPath = argv[1];
+    const std::size_t slash = libraryPath.find_last_of('/');
+    Put(request.moduleDir, slash == std::string::npos ? std::string() : libraryPath.substr(0, slash));
     for (int i = 4; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto eq = arg.find('=');

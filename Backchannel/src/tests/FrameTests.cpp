@@ -18,6 +18,7 @@
 #include "bccom/ZARNBackchannelHandler.h"
 #include "plat/Sync.h"
 #include "plat/net/Cancel.h"
+#include "plat/net/Socket.h"
 #include "plat/test/TempRoot.h"
 
 using namespace bccom;
@@ -339,6 +340,26 @@ TEST_F(BccomFrame, HandlerThatAcceptsTheInterruptionEndsByItself)
     script.interruptAnswer = 1;
     EXPECT_EQ(Call(), 7);
     EXPECT_EQ(script.alive.load(), 0);
+}
+
+// The certificate fetch of a web-service call comes before the time-out, which runs from the
+// monitor's start: a fetch that uses up its own time (a printer that takes the connection and
+// never answers the handshake) leaves the call its whole time-out.
+TEST_F(BccomFrame, TimeOutRunsFromTheMonitorsStart)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "the silent TLS server listens on port 443 of a loopback address: run as root";
+    int error = 0;
+    plat::net::Socket silent = plat::net::ListenTcp("127.0.5.232", 443, error);
+    ASSERT_TRUE(silent.Valid()) << error;
+    records.request.useFenz = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 2000;
+    script.openResult[kTypeFenz] = 8;
+    script.model = 40;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call("127.0.5.232"), 8);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2000ms) << "the fetch waited for its own time-out";
 }
 
 // No watchdog listens to the command-protocol handler: a handler hanging past the time-out is

@@ -70,9 +70,11 @@ TEST(BccomPing, BracketsModuleFolderAndFallBack)
     std::string output = Probe("[::1]");
     EXPECT_EQ(Field(output, "result"), "8") << output;
     EXPECT_EQ(Field(output, "host"), "::1") << "brackets removed";
-    // An empty module folder becomes the folder of the library itself.
+    // An empty module folder becomes the folder of the calling program (here the probe's, not
+    // the library's).
     output = Probe("127.0.0.1", "module=");
-    EXPECT_EQ(Field(output, "moduleDir"), bccomtest::BinDir().string()) << output;
+    EXPECT_EQ(Field(output, "moduleDir"), bccomtest::ProbePath().parent_path().string()) << output;
+    EXPECT_NE(bccomtest::ProbePath().parent_path(), bccomtest::BinDir());
     // Without the ping library the call pings by itself.
     output = Probe("127.0.0.1", "ping=no-such-ping.so");
     EXPECT_EQ(Field(output, "result"), "8") << output;
@@ -200,8 +202,9 @@ TEST(BccomPing, SilentNameServerEndsTheCallWithinItsTimeOut)
         const std::string output = bccomtest::Shell("unshare --mount --net sh '" + script.string() + "' 2>&1");
         EXPECT_EQ(Field(output, "result"), "7") << output;
         ASSERT_NE(Field(output, "took"), "?") << output;
-        // The resolver alone would wait 2 x 5 s; a loaded machine may add to the 2 s.
-        EXPECT_LT(std::stol(Field(output, "took")), 2000 + 3000) << output;
+        // The resolver alone would wait 2 x 5 s. The certificate fetch has 2 s of its own before
+        // the call's 2 s; a loaded machine may add to them.
+        EXPECT_LT(std::stol(Field(output, "took")), 2000 + 2000 + 3000) << output;
     }
 }
 
