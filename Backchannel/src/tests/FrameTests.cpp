@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 #include "../FenzBackChannelHandler.h"
@@ -41,6 +44,8 @@ struct Script {
     std::vector<std::wstring> log;   // "create TYPE host module", operation names
     std::atomic<int> alive { 0 };
     std::atomic<int> interrupts { 0 };
+    std::atomic<int> openNice { 100 }; // the nice value of the thread that opened
+    std::atomic<int> interruptNice { 100 }; // that of the thread that interrupted
     void Add(const std::wstring& line)
     {
         std::lock_guard lock(mutex);
@@ -62,6 +67,7 @@ public:
     std::int32_t OpenConnection() override
     {
         Script& s = *g_script;
+        s.openNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
         if (s.catalogHoldMs > 0) {
             ++*m_catalogRetrievals;
             std::this_thread::sleep_for(std::chrono::milliseconds(s.catalogHoldMs));
@@ -85,6 +91,7 @@ public:
     {
         m_interrupted = 1;
         ++g_script->interrupts;
+        g_script->interruptNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
         return g_script->interruptAnswer;
     }
     std::int32_t GetAdvancedAccountingAvailable(std::int32_t* value) override
@@ -360,6 +367,29 @@ TEST_F(BccomFrame, TimeOutRunsFromTheMonitorsStart)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Call("127.0.5.232"), 8);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2000ms) << "the fetch waited for its own time-out";
+}
+
+// The worker runs above normal and the watchdog at normal, whatever the caller's thread runs
+// at (here below normal, which the threads of the call inherit).
+TEST_F(BccomFrame, WorkerAboveNormalAndWatchdogNormal)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "raising a thread's priority needs CAP_SYS_NICE: run as root";
+    const int base = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    records.request.useVrt = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 2000;
+    script.blockInOpen = true;
+    script.interruptAnswer = 1; // the handler ends by itself
+    std::int32_t code = 0;
+    std::thread caller([&] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(base + 3, 19));
+        code = Call();
+    });
+    caller.join();
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(script.openNice.load(), std::max(base - 5, -20)) << "the worker";
+    EXPECT_EQ(script.interruptNice.load(), base) << "the watchdog";
 }
 
 // No watchdog listens to the command-protocol handler: a handler hanging past the time-out is
