@@ -290,7 +290,7 @@ std::int32_t CVrtPipe::IsVrtSupported()
                 ReadNames(803, secondVersion, secondDeviceName);
             if (!deviceName.empty()) {
                 modelCode = twoVariants ? (secondDeviceName.find(L"Rcx4") != std::wstring::npos ? 6 : 5)
-                                        : ModelCodeForName(deviceName);
+                                        : VrtModelCodeForName(deviceName);
                 useVariantTable = modelCode == 18 ? 1 : 0;
             }
         }

@@ -111,15 +111,18 @@ TEST(VrtHandlerModels, TwoVariantModelByItsSecondDevice)
     }
 }
 
-// Models 16 and 21: the open answers 2 and the model is not set. Model 16 is served whatever its
-// version says, so its pipe stays open and the slots read; model 21 goes through the version test.
-TEST(VrtHandlerModels, ModelsThatAnswer2ToTheOpen)
+// Model 16: the open answers 2 and the model is not set; it is served whatever its version says,
+// so its pipe stays open and the slots read. A name the controller's list does not hold (TVX100,
+// of the web-service family) gives no model, and the open answers as the version test says.
+TEST(VrtHandlerModels, ModelsWhoseOpenSetsNoModel)
 {
     struct Row {
         const char* name;
         const char* version;
+        std::int32_t open;
         std::int32_t jobSettings; // -5: the slot could not read
-    } rows[] = { { "TVX50", "Unknown", 1 }, { "TVX50", "3.1", 1 }, { "TVX100", "5.1", 1 }, { "TVX100", "3.1", -5 } };
+    } rows[] = { { "TVX50", "Unknown", 2, 1 }, { "TVX50", "3.1", 2, 1 }, { "TVX100", "5.1", 8, 1 },
+        { "TVX100", "3.1", 2, -5 } };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " " + r.version);
         plat::test::TempRoot root;
@@ -135,7 +138,7 @@ TEST(VrtHandlerModels, ModelsThatAnswer2ToTheOpen)
         setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
         {
             CVrtBackchannel handler(L"127.0.0.1", kLibrary);
-            EXPECT_EQ(handler.OpenConnection(), 2);
+            EXPECT_EQ(handler.OpenConnection(), r.open);
             EXPECT_EQ(handler.GetPrinterModel(), 0);
             std::int32_t value = -5;
             handler.GetDefaultJobSettingsConfiguration(&value);
