@@ -43,7 +43,7 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     LOG(L" --> i_BackchannelConnection /w TIMER::ENTERING");
     if (!host || host[0] == 0 || !request || !result || request->vrtDllName[0] == 0 || request->pingDllName[0] == 0)
         return 6;
-    if (!request->printerName.text && request->printerName.length != 0)
+    if (!BackchannelStringView(request->printerName))
         return 6;
 
     const std::wstring hostText = plat::ReadUtf16Field(host, 128);

@@ -292,7 +292,7 @@ std::int32_t TRUXBackchannel::GetFeedersConfiguration(std::int32_t* block)
 {
     if (!block)
         return 8;
-    BackchannelResult& result = ResultOf(block, offsetof(BackchannelResult, rollFeederCount));
+    BackchannelResult& result = ResultOf(block, offsetof(BackchannelResult, feedersHeader));
     std::int32_t number = 1;
     for (const auto& source : mediaSources.sources) {
         if (!source.mediaDetected && source.inputBin == L"inputbin_p1")
@@ -317,7 +317,7 @@ std::int32_t TRUXBackchannel::GetFeedersConfiguration(std::int32_t* block)
             delete loaded;
             delete feeder;
         }
-        ++result.rollFeederCount;
+        SetFeederCounts(result, RollFeederCount(result) + 1, SheetFeederCount(result), result.feedersValue);
         ++number;
     }
     return 8;

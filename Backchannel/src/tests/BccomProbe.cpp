@@ -68,10 +68,7 @@ int main(int argc, char** argv)
         else if (key == "useFenz")
             request.useFenz = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "printer") {
-            static std::u16string name;
-            name.assign(value.begin(), value.end());
-            request.printerName.text = name.c_str();
-            request.printerName.length = name.size();
+            AssignBackchannelString(request.printerName, std::u16string(value.begin(), value.end()));
         } else if (key == "useTrux")
             request.useTrux = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "timeout")

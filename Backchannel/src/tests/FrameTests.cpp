@@ -44,6 +44,7 @@ struct Script {
     std::vector<std::wstring> log;   // "create TYPE host module", operation names
     std::atomic<int> alive { 0 };
     std::atomic<int> interrupts { 0 };
+    std::wstring printerName; // the name the handler was given
     std::atomic<int> openNice { 100 }; // the nice value of the thread that opened
     std::atomic<int> interruptNice { 100 }; // that of the thread that interrupted
     void Add(const std::wstring& line)
@@ -68,6 +69,10 @@ public:
     {
         Script& s = *g_script;
         s.openNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        {
+            std::lock_guard lock(s.mutex);
+            s.printerName = m_printerName;
+        }
         if (s.catalogHoldMs > 0) {
             ++*m_catalogRetrievals;
             std::this_thread::sleep_for(std::chrono::milliseconds(s.catalogHoldMs));
@@ -367,6 +372,49 @@ TEST_F(BccomFrame, TimeOutRunsFromTheMonitorsStart)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Call("127.0.5.232"), 8);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2000ms) << "the fetch waited for its own time-out";
+}
+
+// The printer name in the request is a wide-string object of the shared layout, read as the
+// data model writes it: up to 7 units in place, longer names in a heap block; an object whose
+// fields do not agree is refused with 6.
+TEST_F(BccomFrame, PrinterNameInTheSharedStringLayout)
+{
+    records.request.useTrux = 1;
+    records.request.dataFlags = 0x08;
+    script.openResult[kTypeTrux] = 8;
+    script.model = 66;
+    for (const std::u16string name : { u"", u"Plot 7", u"Plotter7", u"Large format plotter on floor 3" }) {
+        ASSERT_TRUE(AssignBackchannelString(records.request.printerName, name));
+        EXPECT_EQ(records.request.printerName.capacity >= 8, name.size() > 7);
+        EXPECT_EQ(Call(), 8);
+        std::lock_guard lock(script.mutex);
+        EXPECT_EQ(script.printerName, std::wstring(name.begin(), name.end()));
+    }
+    ClearBackchannelString(records.request.printerName);
+
+    // Written byte by byte as the other library lays it out: "RCX" in place, length 3 at +16,
+    // capacity 7 at +24.
+    unsigned char bytes[32] = { 'R', 0, 'C', 0, 'X', 0 };
+    bytes[16] = 3;
+    bytes[24] = 7;
+    std::memcpy(&records.request.printerName, bytes, sizeof bytes);
+    EXPECT_EQ(Call(), 8);
+    {
+        std::lock_guard lock(script.mutex);
+        EXPECT_EQ(script.printerName, L"RCX");
+    }
+
+    struct Bad {
+        std::uint64_t length, capacity;
+    };
+    for (const Bad bad : { Bad { 8, 7 }, Bad { 40, 20 }, Bad { 9, 30 } }) {
+        BackchannelString& field = records.request.printerName;
+        field = {};
+        field.length = bad.length;
+        field.capacity = bad.capacity; // in place too long, a heap capacity without a block
+        EXPECT_EQ(Call(), 6) << bad.length << " " << bad.capacity;
+    }
+    records.request.printerName = {};
 }
 
 // The worker runs above normal and the watchdog at normal, whatever the caller's thread runs
