@@ -153,7 +153,7 @@ TEST(BccomMediaRecords, FeederCountsInTheFeedersBlock)
     EXPECT_EQ(sheet, 1u);
     EXPECT_EQ(manual, 3u);
     EXPECT_EQ(result.feedersHeader, 0x0000000100000002u);
-    EXPECT_EQ(std::make_tuple(RollFeederCount(result), SheetFeederCount(result), ManualFeederCount(result)),
+    EXPECT_EQ(std::make_tuple(RollFeederCount(result), SheetFeederCount(result), result.feedersValue),
         std::make_tuple(2, 1, 3));
     EXPECT_EQ(reinterpret_cast<unsigned char*>(FeedersBlock(result)) - reinterpret_cast<unsigned char*>(&result), 544);
     FreeBackchannelResult(&result);

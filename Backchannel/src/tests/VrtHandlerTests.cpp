@@ -176,7 +176,7 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     FreeBackchannelResult(&all);
     EXPECT_EQ(RollFeederCount(result), 2);
     EXPECT_EQ(SheetFeederCount(result), 1);
-    EXPECT_EQ(ManualFeederCount(result), 0);
+    EXPECT_EQ(result.feedersValue, 0);
     ASSERT_EQ(result.feederCount, 3);
     const auto& f1 = *result.feeders[0];
     EXPECT_EQ(f1.feederKind, 1);

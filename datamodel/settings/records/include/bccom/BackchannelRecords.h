@@ -405,7 +405,6 @@ inline std::int32_t SheetFeederCount(const BackchannelResult& result)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(result.feedersHeader >> 32));
 }
-inline std::int32_t ManualFeederCount(const BackchannelResult& result) { return result.feedersValue; }
 inline void SetFeederCounts(BackchannelResult& result, std::int32_t roll, std::int32_t sheet, std::int32_t manual)
 {
     result.feedersHeader
