@@ -1449,10 +1449,11 @@ TEST(FenzRefresh, PaddedKeysThroughTheDataModel)
 }
 
 // Hostile printers: every call returns within its time-out and a second, with its code, and grows
-// the process by less than the bound; the certificate fetch before it has a time-out of its own. Silence and a drip end at the time-out (7); an answer nested
-// past the level bound, a body without end (stopped at the length bound) and a Content-Length
-// that ends inside the envelope are no answer at once: the system request fails and the call
-// answers that the web service did not connect.
+// the process by less than the bound; the certificate fetch before it has a time-out of its own.
+// Silence and a drip end at the time-out (7); an answer nested past the level bound, a body
+// without end (stopped at the length bound) and a Content-Length that ends inside the envelope
+// are no answer at once: the system request fails and the call answers that the web service did
+// not connect.
 TEST(FenzRefresh, HostilePrintersEndWithinTheTimeOut)
 {
     NEED_ROOT();
