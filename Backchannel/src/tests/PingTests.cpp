@@ -89,17 +89,21 @@ TEST(BccomPing, PingLibraryWritesAddressAndZone)
     ASSERT_NE(library, nullptr) << ::dlerror();
     auto doPing = reinterpret_cast<DoPingFunction>(::dlsym(library, "DoPingIPV6"));
     ASSERT_NE(doPing, nullptr);
-    wchar_t host[128] = L"127.0.0.1";
-    wchar_t ipv4[16] = {};
-    wchar_t zone[4] = {};
-    EXPECT_EQ(doPing(nullptr, ipv4, zone), 0);
-    EXPECT_EQ(doPing(host, ipv4, nullptr), ExpectedFromPing("127.0.0.1", false));
-    EXPECT_EQ(std::wstring(ipv4), L"127.0.0.1");
-    // No zone in the host and no interface setting: answered, with an empty zone.
-    wchar_t loopback6[128] = L"::1";
-    zone[0] = L'x';
-    EXPECT_EQ(doPing(loopback6, ipv4, zone), 8);
-    EXPECT_EQ(std::wstring(zone), L"");
+    // On a thread of its own, as the call's ping thread runs it: the library's thread-local
+    // block goes with the thread, before the library is unloaded.
+    std::thread([&] {
+        wchar_t host[128] = L"127.0.0.1";
+        wchar_t ipv4[16] = {};
+        wchar_t zone[4] = {};
+        EXPECT_EQ(doPing(nullptr, ipv4, zone), 0);
+        EXPECT_EQ(doPing(host, ipv4, nullptr), ExpectedFromPing("127.0.0.1", false));
+        EXPECT_EQ(std::wstring(ipv4), L"127.0.0.1");
+        // No zone in the host and no interface setting: answered, with an empty zone.
+        wchar_t loopback6[128] = L"::1";
+        zone[0] = L'x';
+        EXPECT_EQ(doPing(loopback6, ipv4, zone), 8);
+        EXPECT_EQ(std::wstring(zone), L"");
+    }).join();
     ::dlclose(library);
 }
 
