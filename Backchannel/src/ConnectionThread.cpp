@@ -173,8 +173,10 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
         for (const Operation& operation : operations) {
             if (!(flags & operation.bit))
                 continue;
-            // Each operation's answer replaces the call's: the last one called is the result.
-            code = operation.call(*object, *result);
+            // A failed exchange (1) stays the call's answer: later operations do not hide it.
+            const std::int32_t answer = operation.call(*object, *result);
+            if (code != 1)
+                code = answer;
             if (cancelled())
                 break;
             if (operation.bit == 0x040 && (result->printerModel == 16 || result->printerModel == 21)

@@ -266,7 +266,7 @@ TEST_F(BccomFrame, AutomaticModeFallsBackInOrder)
     EXPECT_EQ(bccomtest::Get(records.result.printerAddress, 128), "127.0.0.1");
 }
 
-TEST_F(BccomFrame, DataOperationsRunInTheirOrderAndTheLastOneAnswers)
+TEST_F(BccomFrame, DataOperationsRunInTheirOrderAndAFailedExchangeStaysTheResult)
 {
     records.request.useTrux = 1;
     script.openResult[kTypeTrux] = 8;
@@ -286,7 +286,7 @@ TEST_F(BccomFrame, DataOperationsRunInTheirOrderAndTheLastOneAnswers)
     EXPECT_EQ(Call(), 2) << "the last operation's failure is the call's result";
     script.lastOperationResult = 1;
     records.request.dataFlags = 0x001 | 0x002 | 0x004 | 0x008 | 0x010 | 0x020 | 0x040 | 0x200;
-    EXPECT_EQ(Call(), 8) << "the last operation's answer is the call's: a later success hides an earlier failure";
+    EXPECT_EQ(Call(), 1) << "a failed exchange is not hidden by the successes after it";
 }
 
 TEST_F(BccomFrame, ModelChecksOfTheOpen)

@@ -614,7 +614,7 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         { "silence on the bins, the catalog's last request", Hostile::Silent, "GetStatus", 0, 3000, 8, 3 },
         { "silence on the printer status", Hostile::Silent, "GetStatus", 1, 3000, 7, 3 },
         { "204 for ever on the printer status", Hostile::NoContent, "GetStatus", 1, 3000, 7, 3 },
-        { "24 MB status replies", Hostile::Oversize, "GetStatus", 0, 10000, 8, 0 },
+        { "24 MB status replies", Hostile::Oversize, "GetStatus", 0, 10000, 1, 0 },
         { "a Content-Length of half the reply", Hostile::Short, "GetCapability", 0, 3000, 1, 0 },
     };
     int n = 90;
@@ -635,7 +635,7 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         EXPECT_LT(peak.GrowthKb(), kGrowthBoundKb);
         // What was read before the cut stays in the record, marked as cut short.
         EXPECT_EQ(records.result.mediaCount, row.media);
-        if (row.code == 8 && row.mode != Hostile::Oversize) {
+        if (row.code == 8) {
             EXPECT_EQ(records.result.exchangeFailure, BACKCHANNEL_FAILURE_CUT_BY_TIMEOUT);
         }
         if (row.mode == Hostile::Oversize) {
@@ -651,13 +651,12 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
     }
 }
 
-// A status or paper-type list that cannot be had or read fails its operation with 1 (offline),
-// and a broken paper-type list leaves no catalog. The later operations still run and the last
-// one's answer is the call's (here the accounting query's 8); a broken status asked for last
-// is the call's answer, its reason an answer that could not be read. An exchange that brought
-// no reply is tried once more (the command sent again), one whose reply cannot be read as a
-// list is not.
-TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsItsOperation)
+// A status or paper-type list that cannot be had or read fails the call with 1 (offline) and
+// leaves no catalog, whatever the operations after it answer; a printer that
+// answers them well gives 8 with both. The failure's reason is an answer that could not be
+// read; an exchange that brought no reply is tried once more (the command sent again), one whose
+// reply cannot be read as a list is not.
+TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
 {
     using Hostile = standin::TruxPrinter::Hostile;
     const struct {
@@ -666,22 +665,23 @@ TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsItsOperation)
         const char* operation;
         int spared; // the status is the second GetStatus, the list the second GetCapability
         std::size_t size;
+        std::int32_t code;
         bool catalog;
         long sent; // how often the row's operation is sent (3 status and 4 list requests when all is well)
     } rows[] = {
-        { "well-behaved printer", Hostile::None, "", 0, 0, true, 0 },
-        { "status: reset", Hostile::Reset, "GetStatus", 1, 0, true, 5 },
+        { "well-behaved printer", Hostile::None, "", 0, 0, 8, true, 0 },
+        { "status: reset", Hostile::Reset, "GetStatus", 1, 0, 1, true, 5 },
         { "status: half the body, then the connection closes (shorter than its Content-Length)", Hostile::Cut,
-            "GetStatus", 1, 0, true, 5 },
-        { "status: a Content-Length of half the body", Hostile::Short, "GetStatus", 1, 0, true, 3 },
-        { "status: random bytes", Hostile::Garbage, "GetStatus", 1, 0, true, 5 },
-        { "status: 1 MB header line", Hostile::LongHeader, "GetStatus", 1, 0, true, 5 },
-        { "status: 50000 levels", Hostile::Deep, "GetStatus", 1, 50000, true, 3 },
-        { "status: 8 MB of details", Hostile::Oversize, "GetStatus", 1, 8u << 20, true, 5 },
-        { "status: 24 MB of details", Hostile::Oversize, "GetStatus", 1, 24u << 20, true, 5 },
-        { "paper types: random bytes", Hostile::Garbage, "GetCapability", 1, 0, false, 5 },
-        { "paper types: reset", Hostile::Reset, "GetCapability", 1, 0, false, 5 },
-        { "paper types: 50000 levels", Hostile::Deep, "GetCapability", 1, 50000, false, 3 },
+            "GetStatus", 1, 0, 1, true, 5 },
+        { "status: a Content-Length of half the body", Hostile::Short, "GetStatus", 1, 0, 1, true, 3 },
+        { "status: random bytes", Hostile::Garbage, "GetStatus", 1, 0, 1, true, 5 },
+        { "status: 1 MB header line", Hostile::LongHeader, "GetStatus", 1, 0, 1, true, 5 },
+        { "status: 50000 levels", Hostile::Deep, "GetStatus", 1, 50000, 1, true, 3 },
+        { "status: 8 MB of details", Hostile::Oversize, "GetStatus", 1, 8u << 20, 1, true, 5 },
+        { "status: 24 MB of details", Hostile::Oversize, "GetStatus", 1, 24u << 20, 1, true, 5 },
+        { "paper types: random bytes", Hostile::Garbage, "GetCapability", 1, 0, 1, false, 5 },
+        { "paper types: reset", Hostile::Reset, "GetCapability", 1, 0, 1, false, 5 },
+        { "paper types: 50000 levels", Hostile::Deep, "GetCapability", 1, 50000, 1, false, 3 },
     };
     int n = 110;
     for (const auto& row : rows) {
@@ -695,9 +695,9 @@ TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsItsOperation)
         records.request.dataFlags = 127;
         std::u16string host = u"127.0.0." + plat::ToUtf16(std::to_wstring(n++));
         host.resize(128);
-        EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8);
+        EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), row.code);
         EXPECT_EQ(records.result.mediaCount > 0, row.catalog) << records.result.mediaCount;
-        EXPECT_EQ(records.result.exchangeFailure, 0);
+        EXPECT_EQ(records.result.exchangeFailure, row.code == 8 ? 0 : BACKCHANNEL_FAILURE_UNREADABLE_ANSWER);
         const auto ops = printer->Operations();
         if (row.mode == Hostile::None) {
             EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string("GetStatus")), 3);
@@ -707,19 +707,6 @@ TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsItsOperation)
         }
         FreeBackchannelResult(&records.result);
     }
-
-    // The broken status as the last operation asked for.
-    auto printer = Printer(110);
-    printer->SetHostile(Hostile::Garbage, "GetStatus", 1);
-    bccomtest::Records records;
-    records.request.useTrux = 1;
-    records.request.timeoutMs = 10000;
-    records.request.dataFlags = 0x004 | 0x002 | 0x001 | 0x010;
-    std::u16string host = u"127.0.0.110";
-    host.resize(128);
-    EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 1);
-    EXPECT_EQ(records.result.exchangeFailure, BACKCHANNEL_FAILURE_UNREADABLE_ANSWER);
-    FreeBackchannelResult(&records.result);
 }
 
 // Nobody listening: the call fails with 1 and its reason is that nobody answered.
