@@ -20,13 +20,11 @@ constexpr const char* kFn = "BackchannelConnection";
 #define LOG(text) BC_LOG(2, kFn) << (std::wstring(L"") + (text))
 #define LOG4(text) BC_LOG(4, kFn) << (std::wstring(L"") + (text))
 
-
-// The folder of this library: protocol and ping libraries are looked for beside it, never in
-// the folder of whatever program loaded it.
-std::wstring OwnFolder()
+// The folder of the calling program's executable: the default folder of the protocol and ping
+// libraries.
+std::wstring ProgramFolder()
 {
-    const plat::HMODULE self = plat::ModuleFromAddress(reinterpret_cast<const void*>(&OwnFolder));
-    const auto path = plat::ModuleFilePath(self);
+    const auto path = plat::ModuleFilePath(nullptr);
     return path ? path->parent_path().wstring() : std::wstring();
 }
 
@@ -45,7 +43,7 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     LOG(L" --> i_BackchannelConnection /w TIMER::ENTERING");
     if (!host || host[0] == 0 || !request || !result || request->vrtDllName[0] == 0 || request->pingDllName[0] == 0)
         return 6;
-    if (!request->printerName.text && request->printerName.length != 0)
+    if (!BackchannelStringView(request->printerName))
         return 6;
 
     const std::wstring hostText = plat::ReadUtf16Field(host, 128);
@@ -57,8 +55,6 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     if (!certificateName.empty())
         if (const auto folder = plat::TempFolderPath())
             certificatePath = plat::ToUtf8(*folder + certificateName);
-    // The certificate fetch is part of the call: its time counts against the call's time-out.
-    const auto fetchStart = std::chrono::steady_clock::now();
     if (request->useFenz != 0 && !certificatePath.empty()) {
         if (getCertificate(plat::ToUtf8(hostText), certificateName, boundedTimeout)) {
             LOG(L" --> Get Certificate success");
@@ -69,7 +65,7 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
         }
     }
     if (request->moduleDir[0] == 0)
-        plat::CopyToUtf16Field(OwnFolder().substr(0, 259), request->moduleDir, 260);
+        plat::CopyToUtf16Field(ProgramFolder().substr(0, 259), request->moduleDir, 260);
 
     auto data = std::unique_ptr<BackchannelThreadData>(new (std::nothrow) BackchannelThreadData());
     if (!data)
@@ -78,13 +74,7 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     data->request = request;
     data->result = result;
     data->certificatePath = certificatePath;
-    const auto fetchMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fetchStart).count();
-    const plat::DWORD callWaitMs = static_cast<plat::DWORD>(std::max<std::int64_t>(request->timeoutMs - fetchMs, 1));
-    data->timeoutMs = static_cast<int>(std::max<std::int64_t>(boundedTimeout - fetchMs, 1));
-    constexpr std::int64_t kHandlerGraceMs = 500;
-    data->handlerDeadlineMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch()).count()
-        + data->timeoutMs + kHandlerGraceMs;
+    data->timeoutMs = boundedTimeout;
 
     if (request->timeoutMs < 2000) {
         LOG4(L" -----> 1.BackchannelConnection /w TIMER::Exiting -- TIMEOUT too SMALL");
@@ -106,9 +96,16 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
         plat::CloseHandle(monitor); // never resumed: the monitor does not run
         return 6;
     }
+    // The time-out runs from the monitor's start: the ping, the connection and an accounting
+    // download all fall inside it.
+    constexpr std::int64_t kHandlerGraceMs = 500;
+    data->handlerDeadlineMs
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count()
+        + data->timeoutMs + kHandlerGraceMs;
     plat::ResumeThread(monitor);
     std::int32_t code = 6;
-    if (plat::WaitForSingleObject(monitor, callWaitMs) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
+    if (plat::WaitForSingleObject(monitor, request->timeoutMs) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
         LOG(L" --> i_BackchannelConnection /w TIMER::!TIMEOUT REACHED!. Sending daughter thread !TERMINATION SIGNAL!");
         // Only this call's own media-catalog retrieval can turn the time-out into success, and
         // only when part of the catalog was read and handed over; it is read before the
@@ -122,8 +119,6 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
         // A success of part of the catalog: the caller is told the rest is missing.
         if (code == 8)
             result->exchangeFailure = BACKCHANNEL_FAILURE_CUT_BY_TIMEOUT;
-        if (code == 7)
-            LOG4(L" --> i_BackchannelConnection /w TIMER::time-out: nothing of the media catalog was read");
     } else {
         LOG(L" --> i_BackchannelConnection /w TIMER::End of connection BEFORE reaching TIMEOUT");
         plat::DWORD exitCode = 0;

@@ -76,8 +76,8 @@ std::int32_t BackchannelInterface::OpenConnection(BackchannelRequest* request)
         return 6;
     m_handler->SetExpectedModel(static_cast<std::int32_t>(request->expectedModel));
     m_handler->SetLanguageCode(static_cast<std::int32_t>(request->languageCode));
-    const BackchannelText& name = request->printerName;
-    m_handler->SetPrinterName(name.text ? plat::FromUtf16(std::u16string_view(name.text, name.length)) : std::wstring());
+    const auto name = BackchannelStringView(request->printerName);
+    m_handler->SetPrinterName(name ? plat::FromUtf16(*name) : std::wstring());
     std::int32_t result = m_handler->OpenConnection();
     const std::int32_t model = m_handler->GetPrinterModel();
     const std::int32_t expected = static_cast<std::int32_t>(request->expectedModel);

@@ -143,14 +143,32 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
             std::int32_t (*call)(BackchannelInterface&, BackchannelResult&);
         };
         static constexpr Operation operations[] = {
-            { 0x004, [](BackchannelInterface& o, BackchannelResult& r) { return o.GetDefaultJobSettingsConfiguration(&r.jobSettingsValue); } },
-            { 0x200, [](BackchannelInterface& o, BackchannelResult& r) { return o.GetDefaultStampingConfiguration(&r.stampingStatus); } },
-            { 0x002, [](BackchannelInterface& o, BackchannelResult& r) { return o.GetFeedersConfiguration(&r.rollFeederCount); } },
-            { 0x001, [](BackchannelInterface& o, BackchannelResult& r) { return o.GetFinishingConfiguration(&r.finishingFlags[0]); } },
+            { 0x004,
+                [](BackchannelInterface& o, BackchannelResult& r) {
+                    return o.GetDefaultJobSettingsConfiguration(&r.jobSettingsValue);
+                } },
+            { 0x200,
+                [](BackchannelInterface& o, BackchannelResult& r) {
+                    return o.GetDefaultStampingConfiguration(&r.stampingStatus);
+                } },
+            { 0x002,
+                [](BackchannelInterface& o, BackchannelResult& r) {
+                    return o.GetFeedersConfiguration(FeedersBlock(r));
+                } },
+            { 0x001,
+                [](BackchannelInterface& o, BackchannelResult& r) {
+                    return o.GetFinishingConfiguration(&r.finishingFlags[0]);
+                } },
             { 0x010, [](BackchannelInterface& o, BackchannelResult& r) { return o.GetPrinterStatus(&r.statusCode); } },
-            { 0x008, [](BackchannelInterface& o, BackchannelResult& r) { return o.GetPrintSystemConfiguration(&r.printerModel); } },
+            { 0x008,
+                [](BackchannelInterface& o, BackchannelResult& r) {
+                    return o.GetPrintSystemConfiguration(&r.printerModel);
+                } },
             { 0x020, [](BackchannelInterface& o, BackchannelResult& r) { return o.GetMediaCatalog(&r.mediaCatalog); } },
-            { 0x040, [](BackchannelInterface& o, BackchannelResult& r) { return o.GetAdvancedAccountingAvailable(&r.accountingAvailability); } },
+            { 0x040,
+                [](BackchannelInterface& o, BackchannelResult& r) {
+                    return o.GetAdvancedAccountingAvailable(&r.accountingAvailability);
+                } },
         };
         for (const Operation& operation : operations) {
             if (!(flags & operation.bit))

@@ -347,7 +347,7 @@ void FenzBackChannelHandler::FillFeeders(BackchannelResult& result, fenzbc::IPri
     fenzbc::IMediaFeederUnits* units = monitoring.getMediaFeederUnits(m_session);
     if (!units)
         return;
-    result.rollFeederCount = units->getUnitCount();
+    SetFeederCounts(result, units->getUnitCount(), SheetFeederCount(result), result.feedersValue);
     for (std::int32_t v = 1; v <= units->getUnitCount(); ++v) {
         fenzbc::IMediaFeeder* feeder = units->getUnit(v);
         fenzbc::IMediaFeederDescription* description = feeder ? feeder->getMediaFeederDescription() : nullptr;
@@ -513,7 +513,7 @@ std::int32_t FenzBackChannelHandler::GetFeedersConfiguration(std::int32_t* block
     if (!monitoring || !block)
         return 8;
     ArmDeadline();
-    FillFeeders(RESULT_OF(block, rollFeederCount), *monitoring);
+    FillFeeders(RESULT_OF(block, feedersHeader), *monitoring);
     return 8;
 }
 

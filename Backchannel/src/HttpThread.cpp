@@ -72,30 +72,33 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
     const std::wstring host = plat::ReadUtf16Field(data->host, 128);
     const auto cancelled = [&] { return data->workerCancelled.load(); };
 
-    // HTTPS first for the accounting files. It runs on the call's token, so the watchdog's
-    // cancellation ends it at once; the section is not held meanwhile.
-    if (configurationMode) {
-        CHTTPSBackchannel https(plat::ToUtf8(host), plat::ToUtf8(path), data->certificatePath);
-        https.SetCancelToken(&data->cancel);
-        https.SetTimeoutMs(data->timeoutMs);
-        https.SetDeadlineMs(data->handlerDeadlineMs);
-        if (https.OpenConnection() && https.DownloadInfo()) {
-            if (cancelled())
-                return 6;
-            const auto& body = https.Body();
-            if (!StoreText(result->accountingConfiguration, result->accountingConfigurationLength, body.data(), body.size()))
-                return 11;
-            return kDownloaded;
-        }
-        if (cancelled())
-            return 6;
-    }
-
+    // The section is held from before the HTTPS attempt until the plain HTTP client is
+    // published. The watchdog cancels the call's token before it asks for the section, so a
+    // time-out still ends the HTTPS attempt at once.
     LOG(L"Accessing critical section");
     CHTTPBackchannel* client = nullptr;
     {
         std::lock_guard lock(cs);
         LOG(L"Critical section access granted - Creating HTTPBackchannel object");
+        // HTTPS first for the accounting files.
+        if (configurationMode) {
+            CHTTPSBackchannel https(plat::ToUtf8(host), plat::ToUtf8(path), data->certificatePath);
+            https.SetCancelToken(&data->cancel);
+            https.SetTimeoutMs(data->timeoutMs);
+            https.SetDeadlineMs(data->handlerDeadlineMs);
+            if (https.OpenConnection() && https.DownloadInfo()) {
+                if (cancelled())
+                    return 6;
+                *holder = nullptr;
+                const auto& body = https.Body();
+                if (!StoreText(result->accountingConfiguration, result->accountingConfigurationLength, body.data(),
+                        body.size()))
+                    return 11;
+                return kDownloaded;
+            }
+            if (cancelled())
+                return 6;
+        }
         client = new (std::nothrow) CHTTPBackchannel(host, path, 0);
         if (!client)
             return 11;

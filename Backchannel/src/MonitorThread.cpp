@@ -26,11 +26,15 @@ plat::DWORD RunPhase(plat::HANDLE worker, WatchDogsNeededInfo* info)
     watchdog = plat::CreateThread(WatchDogThread, info, plat::CREATE_SUSPENDED, nullptr);
     if (!watchdog)
         LOG(L"Launching the watchdog FAILED - Going on with NO LISTENER!");
+    // A priority that cannot be given (no right to raise it) leaves the thread as it is.
     LOG(L"Unleashing hBackchannelConnectionThread...");
+    plat::SetThreadPriority(worker, plat::THREAD_PRIORITY_ABOVE_NORMAL);
     plat::ResumeThread(worker);
     LOG(L"Unleashing hWatchDogThread...");
-    if (watchdog)
+    if (watchdog) {
+        plat::SetThreadPriority(watchdog, plat::THREAD_PRIORITY_NORMAL);
         plat::ResumeThread(watchdog);
+    }
     LOG(L"WAITING for both BackchannelConnectionThead and WatchDog");
     const plat::HANDLE both[2] = { worker, watchdog };
     plat::WaitForMultipleObjects(watchdog ? 2 : 1, both, plat::TRUE_, plat::INFINITE);

@@ -1,5 +1,6 @@
 #include "bccom/TRUXBackchannelHandler.h"
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <new>
 #include "bccom/MediaRecords.h"
@@ -143,6 +144,16 @@ TRUXBackchannel::~TRUXBackchannel()
     delete[] cachedCatalog;
 }
 
+bool TRUXBackchannel::cut() const
+{
+    if (m_interrupted.load() != 0)
+        return true;
+    const std::int64_t now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+    return m_deadlineMs > 0 && now >= m_deadlineMs;
+}
+
 std::int32_t TRUXBackchannel::Interrupt()
 {
     m_interrupted = 1;
@@ -182,7 +193,7 @@ bool TRUXBackchannel::initMediaCatalog()
     const auto mediaInfo = Receive<CComm::PrinterMediaInfo>(printerManager.printerMediaInfoSignal,
                                                             [this] { printerManager.requestPrinterMediaInfo(); });
     // Without the list of paper types there is no catalog: a loaded roll alone is none.
-    if (!mediaInfo.valid && m_interrupted.load() == 0) {
+    if (!mediaInfo.valid && !cut()) {
         m_catalogFailed = true;
         return false;
     }
@@ -201,7 +212,7 @@ bool TRUXBackchannel::initMediaCatalog()
                                                    [this] { printerManager.requestMediaSourceInfo(); });
     // Cut by the call's time-out, the paper types read so far still make a catalog (without
     // bins); a printer that simply does not report its bins gives none.
-    if (!mediaSources.valid && m_interrupted.load() == 0)
+    if (!mediaSources.valid && !cut())
         return false;
 
     auto isP1Type = [&p1Types](const std::wstring& id) {
@@ -281,7 +292,7 @@ std::int32_t TRUXBackchannel::GetFeedersConfiguration(std::int32_t* block)
 {
     if (!block)
         return 8;
-    BackchannelResult& result = ResultOf(block, offsetof(BackchannelResult, rollFeederCount));
+    BackchannelResult& result = ResultOf(block, offsetof(BackchannelResult, feedersHeader));
     std::int32_t number = 1;
     for (const auto& source : mediaSources.sources) {
         if (!source.mediaDetected && source.inputBin == L"inputbin_p1")
@@ -306,7 +317,7 @@ std::int32_t TRUXBackchannel::GetFeedersConfiguration(std::int32_t* block)
             delete loaded;
             delete feeder;
         }
-        ++result.rollFeederCount;
+        SetFeederCounts(result, RollFeederCount(result) + 1, SheetFeederCount(result), result.feedersValue);
         ++number;
     }
     return 8;

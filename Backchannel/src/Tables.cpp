@@ -104,6 +104,62 @@ const std::map<std::wstring, std::int32_t> FenzModelCodes = ModelsIn([](std::int
     return code == 16 || code == 21 || (code >= 23 && code <= 27) || (code >= 30 && code <= 55);
 });
 
+// The controller's model names: those of the product's printers with a controller code, the
+// model in two variants (its row gives 6 or 5 by the second device), and RMX800, RMX900,
+// RMX1100 and RMX1650 (codes 1, 3, 7 and 15, which this system has no settings for), names
+// chosen here.
+const VrtModelName VrtModelNames[49] = {
+    { L"RMX800", 1 },
+    { L"RMX850", 2 },
+    { L"RMX900", 3 },
+    { L"RMX950", 4 },
+    { L"RMX1000", 6 },
+    { L"RMX1050", 6 },
+    { L"RMX1100", 7 },
+    { L"RMX2550", 8 },
+    { L"RCX300", 9 },
+    { L"RMX750", 13 },
+    { L"RMX1550", 14 },
+    { L"RMX1650", 15 },
+    { L"TVX50", 16 },
+    { L"QW2400", 17 },
+    { L"TVX30", 18 },
+    { L"RMX2050", 19 },
+    { L"TVX20", 20 },
+    { L"QW4000", 22 },
+    { L"TVX60", 23 },
+    { L"TVX40LS", 25 },
+    { L"QW3600", 26 },
+    { L"QW6000", 27 },
+    { L"QW9600", 28 },
+    { L"QW7500", 30 },
+    { L"TVX40", 31 },
+    { L"RMX650", 32 },
+    { L"QW3600MF", 33 },
+    { L"QW6500", 34 },
+    { L"QW7000", 35 },
+    { L"QW9000", 36 },
+    { L"RCX350", 37 },
+    { L"RCX450", 38 },
+    { L"RCX600", 39 },
+    { L"RCX700", 40 },
+    { L"RCX800", 41 },
+    { L"QLP1440", 42 },
+    { L"QLP1290", 43 },
+    { L"QLP1240", 44 },
+    { L"RCX1000", 45 },
+    { L"RCX900", 46 },
+    { L"QLP3240", 47 },
+    { L"QLP3440", 48 },
+    { L"QLP2440", 49 },
+    { L"QLP2240", 50 },
+    { L"QLP_GEN3", 51 },
+    { L"QLP_GEN2", 52 },
+    { L"QLP1490", 53 },
+    { L"QLP4240", 54 },
+    { L"QLP4440", 55 },
+};
+
 const RollMediaSize RollMediaSizes[39] = {
     { 1230, L"iso-a0-roll", 1 }, { 1231, L"iso-a1-roll", 2 }, { 1232, L"iso-a2-roll", 3 },
     { 1233, L"iso-a3-roll", 4 }, { 1234, nullptr, 5 }, { 1236, L"ansi-e-roll", 6 },
@@ -159,9 +215,9 @@ std::int32_t RollSizeIndexByName(const std::wstring& name)
     return 0;
 }
 
-std::int32_t ModelCodeForName(const std::wstring& name)
+std::int32_t VrtModelCodeForName(const std::wstring& name)
 {
-    for (const ModelName& model : ModelNames)
+    for (const VrtModelName& model : VrtModelNames)
         if (name == model.name)
             return model.code;
     return 0;

@@ -290,7 +290,7 @@ std::int32_t CVrtPipe::IsVrtSupported()
                 ReadNames(803, secondVersion, secondDeviceName);
             if (!deviceName.empty()) {
                 modelCode = twoVariants ? (secondDeviceName.find(L"Rcx4") != std::wstring::npos ? 6 : 5)
-                                        : ModelCodeForName(deviceName);
+                                        : VrtModelCodeForName(deviceName);
                 useVariantTable = modelCode == 18 ? 1 : 0;
             }
         }
@@ -453,9 +453,7 @@ std::int32_t CVrtPipe::AcquireFeedersConfiguration()
 
 std::int32_t CVrtPipe::GetFeedersConfiguration(BackchannelResult& r)
 {
-    r.rollFeederCount = rollFeeds;
-    r.sheetFeederCount = sheetFeeds;
-    r.manualFeederCount = manualFeeds;
+    SetFeederCounts(r, rollFeeds, sheetFeeds, manualFeeds);
     BC_LOG(2, "CVrtPipe::GetFeedersConfiguration")
         << L"TARQUE_DEBUG CVrtPipe::GetFeedersConfiguration(O_CFeedConfig& FeedConfig) entered";
     if (feedCount == -1)
@@ -812,7 +810,7 @@ std::int32_t CVrtBackchannel::GetFeedersConfiguration(std::int32_t* block)
     BC_LOG(2, "CVrtBackchannel::GetFeedersConfiguration")
         << L"TARQUE_DEBUG CVrtBackchannel::GetFeedersConfiguration(O_CFeedConfig& FeedConfig)";
     if (block && m_pipe->AcquireFeedersConfiguration())
-        m_pipe->GetFeedersConfiguration(Record(block, offsetof(BackchannelResult, rollFeederCount)));
+        m_pipe->GetFeedersConfiguration(Record(block, offsetof(BackchannelResult, feedersHeader)));
     return m_pipe->lastResult;
 }
 
@@ -860,7 +858,7 @@ std::int32_t CVrtBackchannel::GetAllConfiguration(BackchannelResult* r)
         return rc;
     if (!r)
         return m_pipe->lastResult;
-    GetFeedersConfiguration(&r->rollFeederCount);
+    GetFeedersConfiguration(FeedersBlock(*r));
     GetFinishingConfiguration(&r->finishingFlags[0]);
     GetAdvancedAccountingAvailable(&r->accountingAvailability);
     GetPrintSystemConfiguration(&r->printerModel);

@@ -26,7 +26,7 @@ plat::DWORD WatchDogThread(void* parameter)
     if (!info || !info->data)
         return 0;
     const bool watched = info->type == kTypeVrt
-        || ((info->type == kTypeZarn || info->type == kTypeFenz || info->type == kTypeTrux) && info->handlerHolder)
+        || ((info->type == kTypeZarn || info->type == kTypeFenz) && info->handlerHolder)
         || (info->type == kTypeHttp && info->httpHolder);
     if (!watched || !info->worker || info->worker == plat::INVALID_HANDLE_VALUE)
         return 0;
@@ -55,7 +55,9 @@ plat::DWORD WatchDogThread(void* parameter)
                 std::lock_guard lock(*info->ConnectionCS);
                 LOG(L"ConnectionCS OWNERSHIP GRANTED...");
                 if (info->type == kTypeHttp) {
-                    LOG(L"TERMINATING HTTP BACKCHANNEL CONNECTION...");
+                    // An empty holder: the download is over, nothing is left to end.
+                    if (*info->httpHolder)
+                        LOG(L"TERMINATING HTTP BACKCHANNEL CONNECTION...");
                 } else if (BackchannelInterface* object = *info->handlerHolder) {
                     if (object->Interrupt() == 0) {
                         data.workerCancelled = true;

@@ -396,7 +396,7 @@ std::int32_t CZARNBackchannel::GetFeedersConfiguration(std::int32_t* block)
     zarn::ZarnFeederList* list = info ? info->GetFeeders() : nullptr;
     if (!list || !block)
         return 2;
-    BackchannelResult& result = RESULT_OF(block, rollFeederCount);
+    BackchannelResult& result = RESULT_OF(block, feedersHeader);
     const std::int32_t n = list->GetCount();
     if (n <= 0) {
         if (n < 0)
@@ -422,11 +422,13 @@ std::int32_t CZARNBackchannel::GetFeedersConfiguration(std::int32_t* block)
         record->loadedMedia = media;
         if (t == 0) {
             record->feederKind = 1;
-            record->feederNumber = ++result.rollFeederCount;
+            record->feederNumber = RollFeederCount(result) + 1;
+            SetFeederCounts(result, record->feederNumber, SheetFeederCount(result), result.feedersValue);
         } else if (t == 1) {
             record->feederKind = 2;
             record->feederVariant = 1;
-            record->feederNumber = ++result.sheetFeederCount;
+            record->feederNumber = SheetFeederCount(result) + 1;
+            SetFeederCounts(result, RollFeederCount(result), record->feederNumber, result.feedersValue);
         }
         record->mediaPresence = state == L"Loaded" ? 1 : state == L"Opened" ? 2 : state == L"Empty" ? 3 : 0;
         record->feederMode = 0;

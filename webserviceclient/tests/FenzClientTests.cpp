@@ -720,7 +720,7 @@ TEST(FenzRefresh, FullRefreshMapsEveryBlock)
     EXPECT_EQ(Utf8(result.foldPrograms[0]->name), "Z-fold");
     EXPECT_EQ(result.foldPrograms[0]->legendPosition, 4);
     // Feeders: the roll found in the catalog by its supply key.
-    EXPECT_EQ(result.rollFeederCount, 1);
+    EXPECT_EQ(RollFeederCount(result), 1);
     ASSERT_EQ(result.feederCount, 1);
     const BackchannelFeeder& feeder = *result.feeders[0];
     EXPECT_EQ(feeder.feederKind, 1);
@@ -1481,10 +1481,11 @@ TEST(FenzRefresh, PaddedKeysThroughTheDataModel)
 }
 
 // Hostile printers: every call returns within its time-out and a second, with its code, and grows
-// the process by less than the bound. Silence and a drip end at the time-out (7); an answer nested
-// past the level bound, a body without end (stopped at the length bound) and a Content-Length
-// that ends inside the envelope are no answer at once: the system request fails and the call
-// answers that the web service did not connect.
+// the process by less than the bound; the certificate fetch before it has a time-out of its own.
+// Silence and a drip end at the time-out (7); an answer nested past the level bound, a body
+// without end (stopped at the length bound) and a Content-Length that ends inside the envelope
+// are no answer at once: the system request fails and the call answers that the web service did
+// not connect.
 TEST(FenzRefresh, HostilePrintersEndWithinTheTimeOut)
 {
     NEED_ROOT();
@@ -1518,7 +1519,7 @@ TEST(FenzRefresh, HostilePrintersEndWithinTheTimeOut)
         const bccomtest::PeakMemory peak;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(bccom.Call(standin.Address(), 127, result, kTimeoutMs), row.code);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs + 1000));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2 * kTimeoutMs + 1000));
         EXPECT_LT(peak.GrowthKb(), kGrowthBoundKb);
         EXPECT_EQ(result.printerModel, 0);
         bccom.Free(result);

@@ -403,3 +403,63 @@ TEST(BccomHttpClient, RefusedHeadIsNotReadOn)
         server.join();
     }
 }
+
+// The accounting thread takes the section before the HTTPS attempt and leaves it once the plain
+// HTTP client is published: the HTTPS open's own line (a stored file without a certificate)
+// falls between the two.
+TEST(BccomAccountingLog, HttpsAttemptRunsInsideTheSection)
+{
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    std::ofstream(root.tmp() / "127.0.5.230_certificate.cer") << "not a certificate\n";
+    const std::string output = bccomtest::Shell("TMPDIR='" + root.tmp().string() + "' QEL_PLATFORM_ROOT='"
+        + root.path().string() + "' QEL_MORVO_LOG=3 '" + bccomtest::ProbePath().string() + "' '"
+        + (bccomtest::BinDir() / "qelkpx2bccom.so").string()
+        + "' 127.0.5.230 0x400 httpOnly=1 timeout=5000 ping=no-such-ping.so");
+    EXPECT_NE(output.find("result=" + std::to_string(kNoHandle)), std::string::npos) << output;
+    std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    const char* const order[] = { "_Th_2.1-BackchannelHTTPThread::Mapping in-pData",
+        "_Th_2.1-BackchannelHTTPThread::Accessing critical section",
+        "_Th_2.1-BackchannelHTTPThread::Critical section access granted - Creating HTTPBackchannel object",
+        "Accounting CHTTPSBackchannel soap_ssl_client_context error",
+        "_Th_2.1-BackchannelHTTPThread::Leaving critical section",
+        "_Th_2.1-BackchannelHTTPThread::Opening connection" };
+    std::size_t at = 0;
+    for (const char* line : order) {
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after offset " << at << "\n" << log;
+        at = found;
+    }
+}
+
+// A time-out while the HTTPS attempt hangs (a printer that takes the connection and never
+// answers the handshake): the watchdog cancels it, the thread ends before any HTTP client was
+// published, and the watchdog finds the holder empty: nothing is left to end.
+TEST(BccomAccountingLog, TimeOutDuringTheHttpsAttemptFindsNoClient)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "the silent TLS server listens on port 443 of a loopback address: run as root";
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    const fs::path pki = root.path() / "pki";
+    fs::create_directories(pki);
+    ASSERT_EQ(bccomtest::Shell("'" + std::string(QEL_SOURCE_DIR) + "/Backchannel/src/tests/make-pki.sh' '"
+                  + pki.string() + "' && echo made"),
+        "made\n");
+    fs::copy_file(pki / "self.pem", root.tmp() / "127.0.5.231_certificate.cer");
+    int error = 0;
+    plat::net::Socket silent = plat::net::ListenTcp("127.0.5.231", 443, error);
+    ASSERT_TRUE(silent.Valid()) << error;
+    const std::string output = bccomtest::Shell("TMPDIR='" + root.tmp().string() + "' QEL_PLATFORM_ROOT='"
+        + root.path().string() + "' QEL_MORVO_LOG=1 '" + bccomtest::ProbePath().string() + "' '"
+        + (bccomtest::BinDir() / "qelkpx2bccom.so").string()
+        + "' 127.0.5.231 0x400 httpOnly=1 timeout=2000 ping=no-such-ping.so");
+    EXPECT_NE(output.find("result=7 "), std::string::npos) << output;
+    std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("_Th_2.2-WatchDogThread::TERMINATION signal has been caught"), std::string::npos) << log;
+    EXPECT_NE(log.find("_Th_2.2-WatchDogThread::ConnectionCS OWNERSHIP GRANTED..."), std::string::npos) << log;
+    EXPECT_EQ(log.find("TERMINATING HTTP BACKCHANNEL CONNECTION"), std::string::npos) << log;
+    EXPECT_EQ(log.find("_Th_2.1-BackchannelHTTPThread::Leaving critical section"), std::string::npos) << log;
+}

@@ -52,6 +52,11 @@ int main(int argc, char** argv)
     request.languageCode = 17;
     Put(request.vrtDllName, "qelkpx2vrt.dll");
     Put(request.pingDllName, "qelkpx2bcnet.so");
+    // As the data model does: the libraries are beside the back-channel library; "module=" leaves
+    // the folder empty.
+    const std::string libraryPath = argv[1];
+    const std::size_t slash = libraryPath.find_last_of('/');
+    Put(request.moduleDir, slash == std::string::npos ? std::string() : libraryPath.substr(0, slash));
     for (int i = 4; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto eq = arg.find('=');
@@ -63,10 +68,7 @@ int main(int argc, char** argv)
         else if (key == "useFenz")
             request.useFenz = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "printer") {
-            static std::u16string name;
-            name.assign(value.begin(), value.end());
-            request.printerName.text = name.c_str();
-            request.printerName.length = name.size();
+            AssignBackchannelString(request.printerName, std::u16string(value.begin(), value.end()));
         } else if (key == "useTrux")
             request.useTrux = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "timeout")

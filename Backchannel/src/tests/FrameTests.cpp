@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 #include "../FenzBackChannelHandler.h"
@@ -18,6 +21,7 @@
 #include "bccom/ZARNBackchannelHandler.h"
 #include "plat/Sync.h"
 #include "plat/net/Cancel.h"
+#include "plat/net/Socket.h"
 #include "plat/test/TempRoot.h"
 
 using namespace bccom;
@@ -39,6 +43,10 @@ struct Script {
     std::mutex mutex;
     std::vector<std::wstring> log;   // "create TYPE host module", operation names
     std::atomic<int> alive { 0 };
+    std::atomic<int> interrupts { 0 };
+    std::wstring printerName; // the name the handler was given
+    std::atomic<int> openNice { 100 }; // the nice value of the thread that opened
+    std::atomic<int> interruptNice { 100 }; // that of the thread that interrupted
     void Add(const std::wstring& line)
     {
         std::lock_guard lock(mutex);
@@ -60,6 +68,11 @@ public:
     std::int32_t OpenConnection() override
     {
         Script& s = *g_script;
+        s.openNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        {
+            std::lock_guard lock(s.mutex);
+            s.printerName = m_printerName;
+        }
         if (s.catalogHoldMs > 0) {
             ++*m_catalogRetrievals;
             std::this_thread::sleep_for(std::chrono::milliseconds(s.catalogHoldMs));
@@ -82,6 +95,8 @@ public:
     std::int32_t Interrupt() override
     {
         m_interrupted = 1;
+        ++g_script->interrupts;
+        g_script->interruptNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
         return g_script->interruptAnswer;
     }
     std::int32_t GetAdvancedAccountingAvailable(std::int32_t* value) override
@@ -336,6 +351,114 @@ TEST_F(BccomFrame, HandlerThatAcceptsTheInterruptionEndsByItself)
     script.blockInOpen = true;
     script.interruptAnswer = 1;
     EXPECT_EQ(Call(), 7);
+    EXPECT_EQ(script.alive.load(), 0);
+}
+
+// The certificate fetch of a web-service call comes before the time-out, which runs from the
+// monitor's start: a fetch that uses up its own time (a printer that takes the connection and
+// never answers the handshake) leaves the call its whole time-out.
+TEST_F(BccomFrame, TimeOutRunsFromTheMonitorsStart)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "the silent TLS server listens on port 443 of a loopback address: run as root";
+    int error = 0;
+    plat::net::Socket silent = plat::net::ListenTcp("127.0.5.232", 443, error);
+    ASSERT_TRUE(silent.Valid()) << error;
+    records.request.useFenz = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 2000;
+    script.openResult[kTypeFenz] = 8;
+    script.model = 40;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call("127.0.5.232"), 8);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2000ms) << "the fetch waited for its own time-out";
+}
+
+// The printer name in the request is a wide-string object of the shared layout, read as the
+// data model writes it: up to 7 units in place, longer names in a heap block; an object whose
+// fields do not agree is refused with 6.
+TEST_F(BccomFrame, PrinterNameInTheSharedStringLayout)
+{
+    records.request.useTrux = 1;
+    records.request.dataFlags = 0x08;
+    script.openResult[kTypeTrux] = 8;
+    script.model = 66;
+    for (const std::u16string name : { u"", u"Plot 7", u"Plotter7", u"Large format plotter on floor 3" }) {
+        ASSERT_TRUE(AssignBackchannelString(records.request.printerName, name));
+        EXPECT_EQ(records.request.printerName.capacity >= 8, name.size() > 7);
+        EXPECT_EQ(Call(), 8);
+        std::lock_guard lock(script.mutex);
+        EXPECT_EQ(script.printerName, std::wstring(name.begin(), name.end()));
+    }
+    ClearBackchannelString(records.request.printerName);
+
+    // Written byte by byte as the other library lays it out: "RCX" in place, length 3 at +16,
+    // capacity 7 at +24.
+    unsigned char bytes[32] = { 'R', 0, 'C', 0, 'X', 0 };
+    bytes[16] = 3;
+    bytes[24] = 7;
+    std::memcpy(&records.request.printerName, bytes, sizeof bytes);
+    EXPECT_EQ(Call(), 8);
+    {
+        std::lock_guard lock(script.mutex);
+        EXPECT_EQ(script.printerName, L"RCX");
+    }
+
+    struct Bad {
+        std::uint64_t length, capacity;
+    };
+    for (const Bad bad : { Bad { 8, 7 }, Bad { 40, 20 }, Bad { 9, 30 } }) {
+        BackchannelString& field = records.request.printerName;
+        field = {};
+        field.length = bad.length;
+        field.capacity = bad.capacity; // in place too long, a heap capacity without a block
+        EXPECT_EQ(Call(), 6) << bad.length << " " << bad.capacity;
+    }
+    records.request.printerName = {};
+}
+
+// The worker runs above normal and the watchdog at normal, whatever the caller's thread runs
+// at (here below normal, which the threads of the call inherit).
+TEST_F(BccomFrame, WorkerAboveNormalAndWatchdogNormal)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "raising a thread's priority needs CAP_SYS_NICE: run as root";
+    const int base = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    records.request.useVrt = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 2000;
+    script.blockInOpen = true;
+    script.interruptAnswer = 1; // the handler ends by itself
+    std::int32_t code = 0;
+    std::thread caller([&] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(base + 3, 19));
+        code = Call();
+    });
+    caller.join();
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(script.openNice.load(), std::max(base - 5, -20)) << "the worker";
+    EXPECT_EQ(script.interruptNice.load(), base) << "the watchdog";
+}
+
+// No watchdog listens to the command-protocol handler: a handler hanging past the time-out is
+// never interrupted, the call waits for it to end by itself and answers 7.
+TEST_F(BccomFrame, CommandProtocolRunsWithoutWatchdog)
+{
+    records.request.useTrux = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 2000;
+    script.openResult[kTypeTrux] = 8;
+    script.model = 66;
+    script.blockInOpen = true;
+    std::thread release([&] {
+        std::this_thread::sleep_for(2600ms);
+        g_script->blockInOpen = false;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call(), 7);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2600ms);
+    release.join();
+    EXPECT_EQ(script.interrupts.load(), 0);
     EXPECT_EQ(script.alive.load(), 0);
 }
 

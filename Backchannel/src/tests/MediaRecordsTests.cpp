@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <tuple>
+
 #include "BccomSupport.h"
 #include "bccom/MediaRecords.h"
 
@@ -131,4 +134,29 @@ TEST(BccomMediaRecords, CopiesAreDeepAndBounded)
     FreeBackchannelResult(&records.result);
     EXPECT_EQ(records.result.mediaCount, 0);
     EXPECT_EQ(records.result.statusItems, nullptr);
+}
+
+// The feeders block the handlers fill: the roll and cut-sheet counts in the two halves of the
+// 64-bit header at 544, the manual count in the value at 552.
+TEST(BccomMediaRecords, FeederCountsInTheFeedersBlock)
+{
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    SetFeederCounts(result, 2, 1, 3);
+    unsigned char bytes[sizeof result];
+    std::memcpy(bytes, &result, sizeof result);
+    std::uint32_t roll = 0, sheet = 0, manual = 0;
+    std::memcpy(&roll, bytes + 544, 4);
+    std::memcpy(&sheet, bytes + 548, 4);
+    std::memcpy(&manual, bytes + 552, 4);
+    EXPECT_EQ(roll, 2u);
+    EXPECT_EQ(sheet, 1u);
+    EXPECT_EQ(manual, 3u);
+    EXPECT_EQ(result.feedersHeader, 0x0000000100000002u);
+    EXPECT_EQ(std::make_tuple(RollFeederCount(result), SheetFeederCount(result), result.feedersValue),
+        std::make_tuple(2, 1, 3));
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(FeedersBlock(result)) - reinterpret_cast<unsigned char*>(&result), 544);
+    FreeBackchannelResult(&result);
+    EXPECT_EQ(result.feedersHeader, 0u);
+    EXPECT_EQ(result.feedersValue, 0);
 }

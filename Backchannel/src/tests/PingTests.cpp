@@ -70,9 +70,11 @@ TEST(BccomPing, BracketsModuleFolderAndFallBack)
     std::string output = Probe("[::1]");
     EXPECT_EQ(Field(output, "result"), "8") << output;
     EXPECT_EQ(Field(output, "host"), "::1") << "brackets removed";
-    // An empty module folder becomes the folder of the library itself.
+    // An empty module folder becomes the folder of the calling program (here the probe's, not
+    // the library's).
     output = Probe("127.0.0.1", "module=");
-    EXPECT_EQ(Field(output, "moduleDir"), bccomtest::BinDir().string()) << output;
+    EXPECT_EQ(Field(output, "moduleDir"), bccomtest::ProbePath().parent_path().string()) << output;
+    EXPECT_NE(bccomtest::ProbePath().parent_path(), bccomtest::BinDir());
     // Without the ping library the call pings by itself.
     output = Probe("127.0.0.1", "ping=no-such-ping.so");
     EXPECT_EQ(Field(output, "result"), "8") << output;
@@ -87,17 +89,21 @@ TEST(BccomPing, PingLibraryWritesAddressAndZone)
     ASSERT_NE(library, nullptr) << ::dlerror();
     auto doPing = reinterpret_cast<DoPingFunction>(::dlsym(library, "DoPingIPV6"));
     ASSERT_NE(doPing, nullptr);
-    wchar_t host[128] = L"127.0.0.1";
-    wchar_t ipv4[16] = {};
-    wchar_t zone[4] = {};
-    EXPECT_EQ(doPing(nullptr, ipv4, zone), 0);
-    EXPECT_EQ(doPing(host, ipv4, nullptr), ExpectedFromPing("127.0.0.1", false));
-    EXPECT_EQ(std::wstring(ipv4), L"127.0.0.1");
-    // No zone in the host and no interface setting: answered, with an empty zone.
-    wchar_t loopback6[128] = L"::1";
-    zone[0] = L'x';
-    EXPECT_EQ(doPing(loopback6, ipv4, zone), 8);
-    EXPECT_EQ(std::wstring(zone), L"");
+    // On a thread of its own, as the call's ping thread runs it: the library's thread-local
+    // block goes with the thread, before the library is unloaded.
+    std::thread([&] {
+        wchar_t host[128] = L"127.0.0.1";
+        wchar_t ipv4[16] = {};
+        wchar_t zone[4] = {};
+        EXPECT_EQ(doPing(nullptr, ipv4, zone), 0);
+        EXPECT_EQ(doPing(host, ipv4, nullptr), ExpectedFromPing("127.0.0.1", false));
+        EXPECT_EQ(std::wstring(ipv4), L"127.0.0.1");
+        // No zone in the host and no interface setting: answered, with an empty zone.
+        wchar_t loopback6[128] = L"::1";
+        zone[0] = L'x';
+        EXPECT_EQ(doPing(loopback6, ipv4, zone), 8);
+        EXPECT_EQ(std::wstring(zone), L"");
+    }).join();
     ::dlclose(library);
 }
 
@@ -200,8 +206,9 @@ TEST(BccomPing, SilentNameServerEndsTheCallWithinItsTimeOut)
         const std::string output = bccomtest::Shell("unshare --mount --net sh '" + script.string() + "' 2>&1");
         EXPECT_EQ(Field(output, "result"), "7") << output;
         ASSERT_NE(Field(output, "took"), "?") << output;
-        // The resolver alone would wait 2 x 5 s; a loaded machine may add to the 2 s.
-        EXPECT_LT(std::stol(Field(output, "took")), 2000 + 3000) << output;
+        // The resolver alone would wait 2 x 5 s. The certificate fetch has 2 s of its own before
+        // the call's 2 s; a loaded machine may add to them.
+        EXPECT_LT(std::stol(Field(output, "took")), 2000 + 2000 + 3000) << output;
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <vector>
 #include "bccom/Tables.h"
 
@@ -80,10 +82,34 @@ TEST(BccomTables, ModelNamesAgreeWithThePrinterDocuments)
         std::smatch match;
         ASSERT_TRUE(std::regex_search(text, match, model)) << entry.path();
         const std::string name = match[1];
-        EXPECT_NE(ModelCodeForName(std::wstring(name.begin(), name.end())), 0) << name;
+        const std::wstring wide(name.begin(), name.end());
+        EXPECT_TRUE(TruxModelCodes.count(wide) || FenzModelCodes.count(wide) || VrtModelCodeForName(wide) != 0) << name;
         ++documents;
     }
     EXPECT_GT(documents, 0);
-    EXPECT_EQ(ModelCodeForName(L"TC52"), 66);
-    EXPECT_EQ(ModelCodeForName(L"tc52"), 0);
+}
+
+// The controller's 49 names: codes 1 to 9, 13 to 20, 22, 23, 25 to 28 and 30 to 55, 6 on two
+// rows (the two-variant model's among them), every other code on one; names of other families
+// are not the controller's.
+TEST(BccomTables, ControllerModelNames)
+{
+    std::map<std::int32_t, int> rows;
+    std::set<std::wstring> names;
+    for (const VrtModelName& model : VrtModelNames) {
+        ++rows[model.code];
+        names.insert(model.name);
+    }
+    EXPECT_EQ(names.size(), 49u);
+    std::map<std::int32_t, int> expected;
+    for (std::int32_t code = 1; code <= 55; ++code)
+        if (!(code >= 10 && code <= 12) && code != 21 && code != 24 && code != 29)
+            expected[code] = code == 6 ? 2 : 1;
+    expected.erase(5); // the two-variant model's second variant has no row of its own
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(VrtModelCodeForName(TwoVariantControllerModel), 6);
+    EXPECT_EQ(VrtModelCodeForName(L"TVX30"), 18);
+    EXPECT_EQ(VrtModelCodeForName(L"QW7000"), 35);
+    for (const wchar_t* other : { L"TVX100", L"TVX200", L"TC52", L"qw7000", L"" })
+        EXPECT_EQ(VrtModelCodeForName(other), 0) << std::wstring(other).size();
 }

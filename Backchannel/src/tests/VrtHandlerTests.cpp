@@ -111,15 +111,18 @@ TEST(VrtHandlerModels, TwoVariantModelByItsSecondDevice)
     }
 }
 
-// Models 16 and 21: the open answers 2 and the model is not set. Model 16 is served whatever its
-// version says, so its pipe stays open and the slots read; model 21 goes through the version test.
-TEST(VrtHandlerModels, ModelsThatAnswer2ToTheOpen)
+// Model 16: the open answers 2 and the model is not set; it is served whatever its version says,
+// so its pipe stays open and the slots read. A name the controller's list does not hold (TVX100,
+// of the web-service family) gives no model, and the open answers as the version test says.
+TEST(VrtHandlerModels, ModelsWhoseOpenSetsNoModel)
 {
     struct Row {
         const char* name;
         const char* version;
+        std::int32_t open;
         std::int32_t jobSettings; // -5: the slot could not read
-    } rows[] = { { "TVX50", "Unknown", 1 }, { "TVX50", "3.1", 1 }, { "TVX100", "5.1", 1 }, { "TVX100", "3.1", -5 } };
+    } rows[] = { { "TVX50", "Unknown", 2, 1 }, { "TVX50", "3.1", 2, 1 }, { "TVX100", "5.1", 8, 1 },
+        { "TVX100", "3.1", 2, -5 } };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " " + r.version);
         plat::test::TempRoot root;
@@ -135,7 +138,7 @@ TEST(VrtHandlerModels, ModelsThatAnswer2ToTheOpen)
         setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
         {
             CVrtBackchannel handler(L"127.0.0.1", kLibrary);
-            EXPECT_EQ(handler.OpenConnection(), 2);
+            EXPECT_EQ(handler.OpenConnection(), r.open);
             EXPECT_EQ(handler.GetPrinterModel(), 0);
             std::int32_t value = -5;
             handler.GetDefaultJobSettingsConfiguration(&value);
@@ -155,7 +158,7 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     ASSERT_EQ(handler.OpenConnection(), 8);
     EXPECT_EQ(handler.GetPrinterModel(), 35);
 
-    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+    EXPECT_EQ(handler.GetFeedersConfiguration(FeedersBlock(result)), 8);
     EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
     EXPECT_EQ(handler.GetAdvancedAccountingAvailable(&result.accountingAvailability), 8);
     EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
@@ -165,15 +168,15 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     // All of them in one call give the same blocks.
     BackchannelResult all {};
     EXPECT_EQ(handler.GetAllConfiguration(&all), 8);
-    EXPECT_EQ(std::make_tuple(all.rollFeederCount, all.sheetFeederCount, all.printerModel, all.statusCode,
+    EXPECT_EQ(std::make_tuple(RollFeederCount(all), SheetFeederCount(all), all.printerModel, all.statusCode,
                   all.stampingStatus, all.accountingAvailability, all.jobSettingsValue),
-        std::make_tuple(result.rollFeederCount, result.sheetFeederCount, result.printerModel, result.statusCode,
+        std::make_tuple(RollFeederCount(result), SheetFeederCount(result), result.printerModel, result.statusCode,
             result.stampingStatus, result.accountingAvailability, result.jobSettingsValue));
     EXPECT_EQ(handler.GetAllConfiguration(nullptr), 8);
     FreeBackchannelResult(&all);
-    EXPECT_EQ(result.rollFeederCount, 2);
-    EXPECT_EQ(result.sheetFeederCount, 1);
-    EXPECT_EQ(result.manualFeederCount, 0);
+    EXPECT_EQ(RollFeederCount(result), 2);
+    EXPECT_EQ(SheetFeederCount(result), 1);
+    EXPECT_EQ(result.feedersValue, 0);
     ASSERT_EQ(result.feederCount, 3);
     const auto& f1 = *result.feeders[0];
     EXPECT_EQ(f1.feederKind, 1);
@@ -299,7 +302,7 @@ TEST_F(VrtHandler, VanishedControllerIsConnectedAgainOnTheNextRead)
     ASSERT_EQ(handler.OpenConnection(), 8);
     controller->Stop();
     controller.reset();
-    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+    EXPECT_EQ(handler.GetFeedersConfiguration(FeedersBlock(result)), 8);
     EXPECT_EQ(result.feederCount, 0);
     std::int32_t value = -5;
     EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 2);
@@ -320,7 +323,7 @@ TEST_F(VrtHandler, InterruptStopsTheSlotsUntilTheClose)
     EXPECT_EQ(handler.Interrupt(), 1);
     std::int32_t value = -5;
     EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 7);
-    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 7);
+    EXPECT_EQ(handler.GetFeedersConfiguration(FeedersBlock(result)), 7);
     EXPECT_EQ(handler.GetAdvancedAccountingAvailable(&result.accountingAvailability), 7);
     EXPECT_EQ(handler.GetAllConfiguration(&result), 7);
     EXPECT_EQ(value, -5);
@@ -362,19 +365,19 @@ TEST(VrtHandlerBlocks, MissingDevicesLeaveTheirBlockAlone)
         for (auto& flag : result.finishingFlags)
             flag = 77;
         result.printerState = 77;
-        result.rollFeederCount = 77;
+        SetFeederCounts(result, 77, 0, 0);
         {
             CVrtBackchannel handler(L"127.0.0.1", kLibrary);
             ASSERT_EQ(handler.OpenConnection(), 8);
             EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
             EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
-            EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+            EXPECT_EQ(handler.GetFeedersConfiguration(FeedersBlock(result)), 8);
             handler.CloseConnection();
         }
         const std::string block = row.block;
         EXPECT_EQ(result.finishingFlags[0] == 77, block == "finishing");
         EXPECT_EQ(result.printerState == 77, block == "status");
-        EXPECT_EQ(result.rollFeederCount == 77, block == "feeders");
+        EXPECT_EQ(RollFeederCount(result) == 77, block == "feeders");
         EXPECT_EQ(result.statusItemCount == 0, block == "status");
         FreeBackchannelResult(&result);
         unsetenv("Vrt_LocalRpc_Port");

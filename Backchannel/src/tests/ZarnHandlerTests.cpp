@@ -303,7 +303,7 @@ TEST(ZarnHandler, InterruptOnlyAfterTheOpen)
     EXPECT_EQ(stamp, 0);
     BackchannelResult result {};
     SetBackchannelResultDefaults(&result);
-    EXPECT_EQ(handler.object->GetFeedersConfiguration(&result.rollFeederCount), 7);
+    EXPECT_EQ(handler.object->GetFeedersConfiguration(FeedersBlock(result)), 7);
     EXPECT_EQ(result.feederCount, 0);
 }
 
@@ -433,8 +433,8 @@ TEST(ZarnRefresh, FullRefreshMapsEveryBlock)
     EXPECT_EQ(result.finishingFlags[4], 1);
     EXPECT_EQ(result.finisherKind, 2);
 
-    EXPECT_EQ(result.rollFeederCount, 1);
-    EXPECT_EQ(result.sheetFeederCount, 2);
+    EXPECT_EQ(RollFeederCount(result), 1);
+    EXPECT_EQ(SheetFeederCount(result), 2);
     ASSERT_EQ(result.feederCount, 3);
     struct Feeder {
         int kind, variant, number, presence, sizeCode;

@@ -1,4 +1,6 @@
 #include "trux/TRUXPrinterManager.h"
+
+#include <chrono>
 #include <map>
 #include <mutex>
 #include "bccom/LoggingManager.h"
@@ -56,6 +58,16 @@ void TRUXPrinterManager::setStop(const plat::net::CancelToken* cancel, const std
 {
     m_interrupted = interrupted;
     m_communication.setStop(cancel, interrupted);
+}
+
+bool TRUXPrinterManager::interrupted() const
+{
+    if (m_interrupted && m_interrupted->load() != 0)
+        return true;
+    const std::int64_t now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+    return m_deadlineMs > 0 && now >= m_deadlineMs;
 }
 
 void TRUXPrinterManager::setPrinterName(const std::wstring& name)

@@ -77,7 +77,7 @@ TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
         bccom::TRUXBackchannel handler(Address(71), L"");
         ASSERT_EQ(handler.OpenConnection(), 8);
         EXPECT_EQ(handler.GetPrinterModel(), 66);
-        EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+        EXPECT_EQ(handler.GetFeedersConfiguration(FeedersBlock(result)), 8);
         EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
         EXPECT_EQ(handler.GetMediaCatalog(&result.mediaCatalog), 8);
         EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
@@ -106,7 +106,7 @@ TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
     EXPECT_EQ(Field(result.mediaCatalog[2]->mediaSizeId), L"custom_duvak_24in");
 
     ASSERT_EQ(result.feederCount, 2);
-    EXPECT_EQ(result.rollFeederCount, 2);
+    EXPECT_EQ(RollFeederCount(result), 2);
     EXPECT_EQ(result.feeders[0]->mediaPresence, 1);
     EXPECT_EQ(Field(result.feeders[0]->loadedMedia->mediaTypeId), L"plain");
     EXPECT_EQ(result.feeders[1]->mediaPresence, 2);
@@ -147,7 +147,7 @@ TEST_F(TruxNetwork, ExpectedModelAndLanguageOfTheCatalog)
             ASSERT_EQ(handler.OpenConnection(), 8);
             EXPECT_EQ(handler.GetPrinterModel(), 66);
             EXPECT_EQ(handler.GetMediaCatalog(&result.mediaCatalog), 8);
-            EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+            EXPECT_EQ(handler.GetFeedersConfiguration(FeedersBlock(result)), 8);
         }
         ASSERT_EQ(result.mediaCount, row.catalog);
         EXPECT_EQ(result.feederCount, row.catalog ? 2 : 0);
@@ -181,7 +181,7 @@ TEST_F(TruxNetwork, UnknownModelNameOpensWithoutModelOrCatalog)
             ASSERT_EQ(handler.OpenConnection(), 8);
             EXPECT_EQ(handler.GetPrinterModel(), 0);
             EXPECT_EQ(handler.GetMediaCatalog(&result.mediaCatalog), 8);
-            EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+            EXPECT_EQ(handler.GetFeedersConfiguration(FeedersBlock(result)), 8);
             EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
         }
         EXPECT_EQ(result.printerModel, 0);
@@ -254,7 +254,7 @@ TEST_F(TruxNetwork, CatalogOfTwoBinsWithOnePaperType)
         bccom::TRUXBackchannel handler(Address(67), L"");
         ASSERT_EQ(handler.OpenConnection(), 8);
         handler.GetMediaCatalog(&result.mediaCatalog);
-        handler.GetFeedersConfiguration(&result.rollFeederCount);
+        handler.GetFeedersConfiguration(FeedersBlock(result));
         // A second call appends the whole cache again behind what is there.
         bccomtest::Records again;
         EXPECT_EQ(handler.GetMediaCatalog(&again.result.mediaCatalog), 8);

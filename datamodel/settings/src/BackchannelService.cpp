@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "foundation/ModuleNaming.h"
 #include "plat/Text.h"
@@ -133,15 +134,14 @@ void BackchannelService::fillRequest(std::uint32_t language)
     request.dataFlags = dataFlags;
     request.languageCode = language;
 
-    m_sentPrinterName = plat::ToUtf16(m_printerName);
-    request.printerName.text = m_sentPrinterName.c_str();
-    request.printerName.length = m_sentPrinterName.size();
+    if (!AssignBackchannelString(request.printerName, plat::ToUtf16(m_printerName)))
+        throw std::bad_alloc();
 }
 
 void BackchannelService::release() noexcept
 {
     if (m_request) {
-        m_request->printerName = {};
+        ClearBackchannelString(m_request->printerName);
         m_request.reset();
     }
     if (m_result) {

@@ -4,10 +4,13 @@
 #include "plat/Process.h"
 #include "plat/Thread.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <openssl/crypto.h>
 #include <mutex>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace plat::detail {
@@ -165,6 +168,50 @@ BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode) noexcept
     auto& s = static_cast<ThreadObject&>(*object).State();
     std::lock_guard lock(s.mutex);
     *exitCode = s.exitCode;
+    return TRUE_;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority) noexcept
+{
+    int step = 0;
+    switch (priority) {
+    case THREAD_PRIORITY_IDLE:
+    case THREAD_PRIORITY_LOWEST:
+    case THREAD_PRIORITY_BELOW_NORMAL:
+    case THREAD_PRIORITY_NORMAL:
+    case THREAD_PRIORITY_ABOVE_NORMAL:
+    case THREAD_PRIORITY_HIGHEST:
+    case THREAD_PRIORITY_TIME_CRITICAL:
+        step = priority;
+        break;
+    default:
+        SetError(ERROR_INVALID_PARAMETER);
+        return FALSE_;
+    }
+    auto t = LookupAs<ThreadObject>(thread, ObjectKind::Thread);
+    if (!t)
+        return FALSE_;
+    auto& s = t->State();
+    // Held while the value is set: the thread cannot pass its end, so its id is still its own.
+    std::lock_guard lock(s.mutex);
+    if (s.ended) {
+        SetError(ERROR_SUCCESS);
+        return TRUE_;
+    }
+    errno = 0;
+    const int base = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    if (base == -1 && errno != 0) {
+        SetError(ErrorFromErrno(errno));
+        return FALSE_;
+    }
+    const int nice = step == THREAD_PRIORITY_IDLE ? 19
+        : step == THREAD_PRIORITY_TIME_CRITICAL   ? -20
+                                                  : std::clamp(base - 5 * step, -20, 19);
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(s.tid), nice) != 0) {
+        SetError(errno == EPERM || errno == EACCES ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+        return FALSE_;
+    }
+    SetError(ERROR_SUCCESS);
     return TRUE_;
 }
 

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace plat;
@@ -146,4 +149,85 @@ TEST(IpcThread, WaitForWorkerOrInterruption)
         ASSERT_TRUE(GetExitCodeThread(worker.get(), &code));
         EXPECT_EQ(code, 8u);
     }
+}
+
+namespace {
+
+DWORD WaitForRelease(void* event)
+{
+    return WaitForSingleObject(static_cast<HANDLE>(event), 10000) == WAIT_OBJECT_0 ? 0 : 1;
+}
+
+int NiceOf(DWORD tid) { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid)); }
+
+// Without the right to raise priorities: raising fails and leaves the thread as it was,
+// lowering still works. 0 when every check held.
+int PriorityWithoutTheRight()
+{
+    if (::setresuid(65534, 65534, 65534) != 0) // drops every capability with root
+        return 10;
+    HANDLE release = CreateEventW(TRUE_, FALSE_, nullptr);
+    DWORD tid = 0;
+    HANDLE thread = CreateThread(WaitForRelease, release, CREATE_SUSPENDED, &tid);
+    if (!thread)
+        return 11;
+    const int base = NiceOf(tid);
+    int failed = 0;
+    if (SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL) || GetLastError() != ERROR_ACCESS_DENIED)
+        failed |= 1;
+    if (NiceOf(tid) != base)
+        failed |= 2;
+    if (!SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL) || NiceOf(tid) != std::min(base + 5, 19))
+        failed |= 4;
+    ResumeThread(thread);
+    SetEvent(release);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(release);
+    return failed;
+}
+
+} // namespace
+
+// Each priority gives the thread its nice value relative to the process's, also before a
+// suspended thread starts; it runs with it.
+TEST(Thread, PriorityIsTheThreadsNiceValue)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "raising a priority needs CAP_SYS_NICE: run as root";
+    const int base = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    HANDLE release = CreateEventW(TRUE_, FALSE_, nullptr);
+    DWORD tid = 0;
+    HANDLE thread = CreateThread(WaitForRelease, release, CREATE_SUSPENDED, &tid);
+    ASSERT_NE(thread, nullptr);
+    const struct {
+        int priority;
+        int nice;
+    } rows[] = {
+        { THREAD_PRIORITY_ABOVE_NORMAL, std::max(base - 5, -20) },
+        { THREAD_PRIORITY_HIGHEST, std::max(base - 10, -20) },
+        { THREAD_PRIORITY_NORMAL, base },
+        { THREAD_PRIORITY_BELOW_NORMAL, std::min(base + 5, 19) },
+        { THREAD_PRIORITY_LOWEST, std::min(base + 10, 19) },
+        { THREAD_PRIORITY_IDLE, 19 },
+        { THREAD_PRIORITY_TIME_CRITICAL, -20 },
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(SetThreadPriority(thread, row.priority)) << row.priority;
+        EXPECT_EQ(NiceOf(tid), row.nice) << row.priority;
+    }
+    EXPECT_FALSE(SetThreadPriority(thread, 3));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SetThreadPriority(nullptr, THREAD_PRIORITY_NORMAL));
+    EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL));
+    ResumeThread(thread);
+    EXPECT_EQ(NiceOf(tid), std::max(base - 5, -20)) << "the running thread keeps it";
+    SetEvent(release);
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_NORMAL)) << "an ended thread is left alone";
+    CloseHandle(thread);
+    CloseHandle(release);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(PriorityWithoutTheRight()), testing::ExitedWithCode(0), "");
 }

@@ -112,7 +112,7 @@ void Fill(const char16_t* host, const BackchannelRequest& request, BackchannelRe
         Append(result.foldPrograms, result.foldProgramCount, new BackchannelFoldProgram {NewText(u"AFNOR fold"), 5, 0});
     }
     if (flags & 0x002) {
-        result.rollFeederCount = 1;
+        SetFeederCounts(result, 1, 0, 0);
         auto* feeder = new BackchannelFeeder {1, 1, 1, 1, 30, -1, 1, 0, nullptr};
         feeder->loadedMedia = NewMedia(u"plain-90", u"Plain paper 90 g", 54, 0x1, 91440);
         Append(result.feeders, result.feederCount, feeder);
@@ -151,10 +151,10 @@ extern "C" QEL_EXPORT std::int32_t BackchannelConnection(char16_t* host, Backcha
             return BACKCHANNEL_BAD_ARGUMENTS;
         if (request->vrtDllName[0] == 0 || request->pingDllName[0] == 0)
             return BACKCHANNEL_BAD_ARGUMENTS;
-        const BackchannelText& name = request->printerName;
-        if ((!name.text && name.length != 0) || name.length > kMaxPrinterName)
+        const auto name = BackchannelStringView(request->printerName);
+        if (!name || name->size() > kMaxPrinterName)
             return BACKCHANNEL_BAD_ARGUMENTS;
-        const std::u16string_view printerName = name.text ? std::u16string_view(name.text, name.length) : u"";
+        const std::u16string_view printerName = *name;
         TraceRequest(host, *request, printerName);
 
         if (request->timeoutMs < 2000 || request->timeoutMs > 45000)

@@ -235,11 +235,11 @@ bool AnswerFromFixture(std::u16string_view host, const BackchannelRequest& reque
             feeder->loadedMedia = found ? NewMedia(*found) : nullptr;
             Append(result.feeders, result.feederCount, feeder);
             if (feeder->feederKind == 1)
-                ++result.rollFeederCount;
+                SetFeederCounts(result, RollFeederCount(result) + 1, SheetFeederCount(result), result.feedersValue);
             else if (feeder->feederKind == 2)
-                ++result.sheetFeederCount;
+                SetFeederCounts(result, RollFeederCount(result), SheetFeederCount(result) + 1, result.feedersValue);
             else if (feeder->feederKind == 3)
-                ++result.manualFeederCount;
+                ++result.feedersValue;
         } else if (key == "catalog" && (flags & 0x20)) {
             if (const MediaLine* found = findMedia(value))
                 Append(result.mediaCatalog, result.mediaCount, NewMedia(*found));

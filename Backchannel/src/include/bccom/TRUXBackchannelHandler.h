@@ -39,6 +39,9 @@ public:
     CComm::TRUXPrinterManager& manager() { return printerManager; }
 
 private:
+    // Interrupted, or cut by the call's deadline: what was read so far is handed over.
+    bool cut() const;
+
     CComm::TRUXPrinterManager printerManager;
     BackchannelMedia** cachedCatalog { nullptr };
     std::int32_t cachedCatalogCount { 0 };

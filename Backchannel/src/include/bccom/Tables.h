@@ -22,6 +22,13 @@ extern const std::map<std::int32_t, std::string> FenzLocales;
 extern const std::map<std::wstring, std::int32_t> TruxModelCodes;
 extern const std::map<std::wstring, std::int32_t> FenzModelCodes;
 extern const RollMediaSize RollMediaSizes[39];
+
+struct VrtModelName {
+    const wchar_t* name;
+    std::int32_t code;
+};
+// The 49 model names the controller reports, each with its model code.
+extern const VrtModelName VrtModelNames[49];
 extern const std::map<std::wstring, std::int32_t> FenzSslStates;
 extern const std::map<std::wstring, std::int32_t> FenzPrinterStates;
 extern const std::map<std::wstring, std::pair<std::int32_t, std::int32_t>> FenzStateReasons;
@@ -38,8 +45,8 @@ bool IsSupportedModel(std::int32_t model);
 std::wstring TruxLanguageWord(std::int32_t languageCode);
 std::string FenzLocale(std::int32_t languageCode);
 std::int32_t RollSizeIndexByName(const std::wstring& name);
-// The model names of the product's printers and the model code each reports.
-std::int32_t ModelCodeForName(const std::wstring& name);
+// The model code of a controller model name (VrtModelNames); 0 for another name.
+std::int32_t VrtModelCodeForName(const std::wstring& name);
 // The controller model that exists in two variants, told apart by the name of its type-803
 // device (model 6 when that name holds "Rcx4", else 5).
 inline constexpr const wchar_t* TwoVariantControllerModel = L"RMX1000";

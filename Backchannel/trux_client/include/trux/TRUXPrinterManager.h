@@ -20,11 +20,15 @@ public:
 
     void setLanguage(const std::wstring& language) { m_language = language; }
     void setPrinterName(const std::wstring& name);
-    // Waits end when `cancel` is cancelled; once `interrupted` is set, the first failed
-    // exchange of the catalog ends it.
+    // Waits end when `cancel` is cancelled; once `interrupted` is set or the deadline has
+    // passed, the first failed exchange of the catalog ends it.
     void setStop(const plat::net::CancelToken* cancel, const std::atomic<int>* interrupted);
     // No exchange waits past `steadyMs` (steady-clock milliseconds; 0: none).
-    void setDeadline(std::int64_t steadyMs) { m_communication.setDeadline(steadyMs); }
+    void setDeadline(std::int64_t steadyMs)
+    {
+        m_deadlineMs = steadyMs;
+        m_communication.setDeadline(steadyMs);
+    }
     // Whether the printer has sent bytes to any request of this manager.
     bool printerAnswered() const { return m_communication.answered(); }
 
@@ -50,12 +54,14 @@ public:
 private:
     // Port 0, open, one exchange; false (nothing more to do) when the open or exchange failed.
     bool singleExchange(const std::wstring& command, std::wstring& reply);
-    bool interrupted() const { return m_interrupted && m_interrupted->load() != 0; }
+    // Interrupted, or cut by the deadline.
+    bool interrupted() const;
 
     Communication m_communication;
     std::wstring m_language;
     std::wstring m_registryKeyPath;
     const std::atomic<int>* m_interrupted { nullptr };
+    std::int64_t m_deadlineMs { 0 };
 };
 
 // The cache key of a printer: "Printers\Information\qPrint\" + id + "\Backchannel", or empty

@@ -69,7 +69,6 @@ private:
     BackchannelConnectionFunction m_connect { nullptr };
     RemoteDeleteFunction m_remoteDelete { nullptr };
     std::wstring m_printerName;
-    std::u16string m_sentPrinterName; // what the request's printer-name view points at
     std::uint32_t m_protocol { 0 };
     bool m_moduleFolderFits { false };
 };

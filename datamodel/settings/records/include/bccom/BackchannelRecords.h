@@ -7,8 +7,8 @@
 // Fixed layouts, little-endian, pointers 64-bit; text is UTF-16 (char16_t) with a terminating
 // zero. Where the records carried objects of one compiler's standard library, they carry plain
 // C data here that both sides read the same way:
-//   - the request's printer name is a BackchannelText view (pointer, length) of a UTF-16 text
-//     that the data model owns;
+//   - the request's printer name is a BackchannelString, the wide-string object layout both
+//     libraries share, owned by the data model;
 //   - fold-program names are UTF-16 texts of the back-channel library, in BackchannelFoldProgram;
 //   - a medium's attribute map (name -> sub-name -> value) is an ordered map of the standard
 //     library, held by its head: both sides are built with the same standard library and the
@@ -20,17 +20,24 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 extern "C" {
 
-// Text of one side, lent to the other for reading: `length` UTF-16 units at `text`, followed by
-// a zero. A null text has length 0.
-struct BackchannelText {
-    const char16_t* text;
+// A wide-string object of the layout both libraries share (32 bytes): 16 bytes holding either
+// up to 7 UTF-16 units and the terminating zero in place or a pointer to a heap block of
+// capacity + 1 units, then the length, then the capacity (below 8: the units are in place).
+// All zero is the empty string.
+struct BackchannelString {
+    union {
+        char16_t inPlace[8];
+        char16_t* heap;
+    } text;
     std::uint64_t length;
-    std::uint64_t reserved[2];
+    std::uint64_t capacity;
 };
 
 struct BackchannelRequest {
@@ -50,7 +57,7 @@ struct BackchannelRequest {
     char16_t ipv6Zone[4];         // out, written by the ping
     char16_t ipv4Address[16];     // out, written by the ping
     std::uint32_t languageCode;   // 17 en-US, 16 en-GB
-    BackchannelText printerName;  // the printer's queue name, owned by the data model
+    BackchannelString printerName; // the printer's queue name, owned by the data model
 };
 
 struct BackchannelStatusItem {
@@ -166,10 +173,11 @@ struct BackchannelResult {
     std::int32_t printSystemMode;
     std::int32_t fontLicences[4];
     std::int32_t printSystemExtra;
-    // feeder block
-    std::int32_t rollFeederCount;
-    std::int32_t sheetFeederCount;
-    std::int32_t manualFeederCount;
+    // feeder block: the handlers count the roll feeders in the low half of the header, the
+    // cut-sheet feeders in its high half and the manual feeders in the value (the accessors
+    // below)
+    std::uint64_t feedersHeader;
+    std::int32_t feedersValue;
     std::int32_t padding7;
     BackchannelFeeder** feeders;
     std::int32_t feederCount;
@@ -206,7 +214,9 @@ typedef void (*RemoteDeleteFunction)(BackchannelResult* result);
 
 } // extern "C"
 
-static_assert(sizeof(BackchannelText) == 32);
+static_assert(sizeof(BackchannelString) == 32);
+static_assert(offsetof(BackchannelString, length) == 16);
+static_assert(offsetof(BackchannelString, capacity) == 24);
 static_assert(sizeof(BackchannelRequest) == 2192);
 static_assert(offsetof(BackchannelRequest, timeoutMs) == 4);
 static_assert(offsetof(BackchannelRequest, expectedModel) == 8);
@@ -273,8 +283,8 @@ static_assert(offsetof(BackchannelResult, printerMargins) == 504);
 static_assert(offsetof(BackchannelResult, printSystemMode) == 520);
 static_assert(offsetof(BackchannelResult, fontLicences) == 524);
 static_assert(offsetof(BackchannelResult, printSystemExtra) == 540);
-static_assert(offsetof(BackchannelResult, rollFeederCount) == 544);
-static_assert(offsetof(BackchannelResult, manualFeederCount) == 552);
+static_assert(offsetof(BackchannelResult, feedersHeader) == 544);
+static_assert(offsetof(BackchannelResult, feedersValue) == 552);
 static_assert(offsetof(BackchannelResult, feeders) == 560);
 static_assert(offsetof(BackchannelResult, feederCount) == 568);
 static_assert(offsetof(BackchannelResult, mediaCatalog) == 576);
@@ -326,14 +336,80 @@ inline void SetBackchannelResultDefaults(BackchannelResult* result)
     for (std::int32_t& licence : result->fontLicences)
         licence = -1;
     result->printSystemExtra = -1;
-    result->rollFeederCount = 0;
-    result->sheetFeederCount = 0;
-    result->manualFeederCount = 0;
+    result->feedersHeader = 0;
+    result->feedersValue = 0;
     result->feeders = nullptr;
     result->feederCount = 0;
     result->mediaCatalog = nullptr;
     result->mediaCount = 0;
     result->exchangeFailure = 0;
+}
+
+// The printer name's units, or nullopt for an object whose fields do not agree (a length past
+// its capacity, more than 7 units in place, a heap capacity without a block).
+inline std::optional<std::u16string_view> BackchannelStringView(const BackchannelString& string)
+{
+    if (string.capacity < 8) {
+        if (string.length > 7)
+            return std::nullopt;
+        return std::u16string_view(string.text.inPlace, string.length);
+    }
+    if (string.length > string.capacity || !string.text.heap)
+        return std::nullopt;
+    return std::u16string_view(string.text.heap, string.length);
+}
+
+// Frees a heap block and leaves the empty string in place.
+inline void ClearBackchannelString(BackchannelString& string) noexcept
+{
+    if (string.capacity >= 8)
+        delete[] string.text.heap;
+    string.text = {};
+    string.length = 0;
+    string.capacity = 7;
+}
+
+// Makes `string` hold `units`: in place up to 7 units, else in a new heap block of exactly that
+// capacity. false without memory; the string is then empty.
+inline bool AssignBackchannelString(BackchannelString& string, std::u16string_view units) noexcept
+{
+    ClearBackchannelString(string);
+    if (units.size() <= 7) {
+        units.copy(string.text.inPlace, units.size());
+        string.length = units.size();
+        return true;
+    }
+    char16_t* block = new (std::nothrow) char16_t[units.size() + 1];
+    if (!block)
+        return false;
+    units.copy(block, units.size());
+    block[units.size()] = u'\0';
+    string.text.heap = block;
+    string.length = units.size();
+    string.capacity = units.size();
+    return true;
+}
+
+// The feeders block as handed to a handler's feeders operation.
+inline std::int32_t* FeedersBlock(BackchannelResult& result)
+{
+    return reinterpret_cast<std::int32_t*>(&result.feedersHeader);
+}
+
+// The feeder counts of the feeders block.
+inline std::int32_t RollFeederCount(const BackchannelResult& result)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(result.feedersHeader));
+}
+inline std::int32_t SheetFeederCount(const BackchannelResult& result)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(result.feedersHeader >> 32));
+}
+inline void SetFeederCounts(BackchannelResult& result, std::int32_t roll, std::int32_t sheet, std::int32_t manual)
+{
+    result.feedersHeader
+        = static_cast<std::uint64_t>(static_cast<std::uint32_t>(sheet)) << 32 | static_cast<std::uint32_t>(roll);
+    result.feedersValue = manual;
 }
 
 namespace bccom_detail {
