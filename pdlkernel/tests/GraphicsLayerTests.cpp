@@ -1,6 +1,7 @@
 // The graphics layer drawing into our display list: tables of calls and the elements they give.
 #include "displaylist/DisplayListFactory.h"
 #include "displaylist/DisplayListOperations.h"
+#include "framework/RasterBuffer.h"
 #include "frontend/QuorbAutomate.h"
 #include "frontends/fonts/LabelRenderer.h"
 #include "frontends/fonts/VurnLabelSink.h"
@@ -755,9 +756,35 @@ TEST_F(GraphicsLayer, ImagesAndTheirBands)
     EXPECT_EQ(layer->pageBlank(), 0u);
     RasterBand odd;
     odd.width = 8, odd.rows = 1, odd.bytesPerRow = 1, odd.pixelType = 9;
-    EXPECT_EQ(layer->drawImageBand(odd), 0x400u);
+    EXPECT_EQ(layer->drawImageBand(odd), 4u); // refused by the buffer's filling with 0x400
     RasterBand empty;
     EXPECT_EQ(layer->drawImageBand(empty), 0u);
+}
+
+TEST_F(GraphicsLayer, ImageBuffersTakeTheBandsOffsetMode)
+{
+    make(200000);
+    struct Row {
+        uint32_t x, y;
+        int mode;
+    } rows[] = { { 0, 0, 1 }, { 3, 0, 2 }, { 0, 4, 2 }, { 3, 4, 2 } };
+    for (const Row& r : rows) {
+        PtrOf<IRasterBuffer> buffer;
+        RasterBuffer::create(buffer, 12, 1, 1, 1, 8, 1, 3);
+        ASSERT_TRUE(buffer);
+        RasterBand band;
+        band.width = 16, band.rows = 2, band.bytesPerRow = 2, band.pixelType = 2, band.xOffset = r.x, band.yOffset = r.y;
+        uint8_t plane[4] = { 1, 2, 3, 4 };
+        band.planes[0] = plane;
+        ASSERT_EQ(layer->fillImageBuffer(band, *buffer), 0u);
+        EXPECT_EQ(buffer->GetOffsetMode(), r.mode) << r.x << "," << r.y;
+        int x = -1, y = -1;
+        buffer->GetPosition(&x, &y);
+        EXPECT_EQ(x, int(r.x));
+        EXPECT_EQ(y, int(r.y));
+        band.pixelType = 6;
+        EXPECT_EQ(layer->fillImageBuffer(band, *buffer), 0x400u);
+    }
 }
 
 // Image bands held by the display list are bounded by the band budget: past it a band drains the

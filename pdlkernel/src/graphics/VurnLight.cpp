@@ -625,6 +625,7 @@ uint32_t VurnLight::fillImageBuffer(const RasterBand& band, IRasterBuffer& buffe
     if (buffer.SetGeometry(int(band.rows), info.components, info.bits, int(band.width), int(band.bytesPerRow) * info.components, 3) != 1)
         return 4;
     buffer.SetFormatCode(band.colorCoded == 0 ? 13 : info.code);
+    buffer.SetOffsetMode(band.xOffset != 0 || band.yOffset != 0 ? 2 : 1);
     buffer.SetPosition(int(band.xOffset), int(band.yOffset));
     const size_t plane = size_t(band.bytesPerRow) * band.rows;
     if (size_t(buffer.GetLength()) < plane * size_t(info.planes))
@@ -665,6 +666,6 @@ uint32_t VurnLight::drawImageBand(RasterBand& band)
         return 4;
     const uint32_t filled = fillImageBuffer(band, *buffer);
     if (filled != 0)
-        return filled == 0x400 ? 0x400 : 4;
+        return 4;
     return sendImageBuffer(band, buffer);
 }
