@@ -773,7 +773,8 @@ TEST_F(GraphicsLayer, ImageBuffersTakeTheBandsOffsetMode)
         RasterBuffer::create(buffer, 12, 1, 1, 1, 8, 1, 3);
         ASSERT_TRUE(buffer);
         RasterBand band;
-        band.width = 16, band.rows = 2, band.bytesPerRow = 2, band.pixelType = 2, band.xOffset = r.x, band.yOffset = r.y;
+        band.width = 16, band.rows = 2, band.bytesPerRow = 2, band.pixelType = 2, band.xOffset = r.x,
+        band.yOffset = r.y;
         uint8_t plane[4] = { 1, 2, 3, 4 };
         band.planes[0] = plane;
         ASSERT_EQ(layer->fillImageBuffer(band, *buffer), 0u);
@@ -984,15 +985,21 @@ TEST_F(PenTables, PolygonModeKeepsDrawsInTheBuffer)
 TEST_F(Figures, StackChordPatternsAndRasterPlacement)
 {
     makeVurn();
+    // Its raster processor set up, the layer has its colour converter.
+    ASSERT_EQ(vurn->rasterSetUpResult(), 0u);
+    ASSERT_NE(vurn->colourConverter(), nullptr);
+    EXPECT_NE(vurn->colourConverter()->getVersion(), nullptr);
     vurn->lowerPen();
     vurn->moveTo({ 1, 1 });
     ASSERT_EQ(vurn->addPoint({ 4, 1 }), 0u);
     ASSERT_EQ(vurn->addCurrentPoint(), 0u); // (1, 1) on top
     ASSERT_EQ(vurn->addPoint({ 4, 4 }), 0u);
-    EXPECT_EQ(vurn->lineToPopped(), 0u); // to (4, 4)
-    EXPECT_EQ(vurn->moveToPopped(), 0u); // to (1, 1)
+    EXPECT_EQ(vurn->popLineTo(), 0u); // to (4, 4)
+    EXPECT_EQ(vurn->popMoveTo(), 0u); // to (1, 1)
     EXPECT_EQ(vurn->lineToPopped(), 0u); // to (4, 1)
-    EXPECT_EQ(vurn->lineToPopped(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->popLineTo(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->popMoveTo(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->moveToPopped(), deferred::kOutOfRange);
     EXPECT_EQ(vurn->drawToCurrentPoint(), 0u); // a dot where the pen is
     vurn->flushPath();
     EXPECT_EQ(list->elementText(), "path w=0.025,0.025 c=255,0,0 M 1,1 D 4,4 M 1,1 D 4,1 D 4,1\n");

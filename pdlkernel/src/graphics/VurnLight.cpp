@@ -491,6 +491,7 @@ uint32_t VurnLight::setupRasterProcessor()
         if (m_rasterProcessor.mode() >= RasterProcessor::Grey && m_rasterProcessor.mode() <= RasterProcessor::Cmyk)
             m_displayList->setHalftoneMatrixSize(m.width, m.height);
     }
+    m_rasterSetUpResult = flags;
     return flags;
 }
 

@@ -139,6 +139,8 @@ public:
     PenState* currentPen() const { return m_pen; }
     uint16_t currentPenNumber() const { return m_penNumber; }
     uint32_t setupRasterProcessor();
+    // The answer of the last raster processor set-up (0 when it succeeded).
+    uint32_t rasterSetUpResult() const { return m_rasterSetUpResult; }
     // Images: announce one (source size, destination corners), then hand its bands over.
     uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
         RasterBand& band);
@@ -255,6 +257,7 @@ protected:
     float m_transformedRect[4] {};
     int32_t m_dlRect118Active { 0 }, m_transformedRectActive { 0 };
     uint8_t m_dlOption129 { 0 };
+    uint32_t m_rasterSetUpResult { 0 };
     FloatPoint m_crPoint;
     FontRecord m_font;
     LabelLayout m_labelLayout;
