@@ -54,6 +54,59 @@ TEST(CodecHolder, CreationRulesByTypeCode)
     EXPECT_EQ(none.finishDecoding(produced), 128u);
 }
 
+TEST(CodecHolder, DecompressorsByCodeAndSwitchedMidStream)
+{
+    for (int code = -1; code <= 10; ++code) {
+        const qz::CodecHolder h(code);
+        EXPECT_EQ(h.code(), code);
+        EXPECT_EQ(h.decompressor() != nullptr, (code >= 0 && code <= 7) || code == 9) << code;
+        EXPECT_EQ(h.consumed(), 0);
+        EXPECT_EQ(h.parameter(), nullptr);
+    }
+    // Uncompressed rows of 4 bytes into an output of one line: the first row fills it.
+    std::vector<uint8_t> out(4, 0);
+    qz::ImageDescriptor image;
+    image.lineWidthBits = 32, image.bytesPerLine = 4, image.buffer = out.data();
+    const uint8_t data[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    qz::CodecHolder h(0);
+    h.decompressor()->startBlock(8, 2);
+    h.decompressor()->setOutput(&image, 1);
+    h.decompressor()->setInput(data, 8);
+    const uint32_t status = h.decode();
+    EXPECT_NE(status & qz::kOutputFull, 0u);
+    EXPECT_EQ(h.consumed(), 4);
+    EXPECT_EQ(out, (std::vector<uint8_t> { 1, 2, 3, 4 }));
+    qz::HwSwDecompressor* const before = h.decompressor();
+    // The same code: nothing changes.
+    EXPECT_EQ(h.switchCode(0), before->status());
+    EXPECT_EQ(h.decompressor(), before);
+    // RTL run length from here on: the input where the first left it, the output and the
+    // count kept.
+    h.switchCode(2);
+    ASSERT_NE(h.decompressor(), nullptr);
+    EXPECT_NE(h.decompressor(), before);
+    EXPECT_EQ(h.code(), 2);
+    const qz::HwSwDecompressor::StreamState state = h.decompressor()->streamState();
+    EXPECT_EQ(state.in, data + 4);
+    EXPECT_EQ(state.inputCount, 4u);
+    EXPECT_EQ(state.image, &image);
+    EXPECT_EQ(state.lines, 1u);
+    EXPECT_EQ(state.room, 0u);
+    EXPECT_EQ(state.expectedBytes, 8);
+    EXPECT_EQ(h.consumed(), 4);
+    // Group 4: the decoder takes the four bytes still held into its own input.
+    h.switchCode(7);
+    ASSERT_NE(h.decompressor(), nullptr);
+    EXPECT_EQ(h.decompressor()->streamState().in, data + 8);
+    EXPECT_EQ(h.decompressor()->streamState().image, &image);
+    EXPECT_EQ(h.consumed(), 4);
+    // A code without a decompressor answers 0, and its decode a data error.
+    EXPECT_EQ(h.switchCode(8), 0u);
+    EXPECT_EQ(h.decompressor(), nullptr);
+    EXPECT_EQ(h.decode(), uint32_t(qz::kDataError));
+    EXPECT_EQ(h.consumed(), 4);
+}
+
 TEST(Predictor, UndoRows)
 {
     uint8_t rgb[] = { 10, 20, 30, 1, 1, 1 };

@@ -1,6 +1,7 @@
 // The graphics layer drawing into our display list: tables of calls and the elements they give.
 #include "displaylist/DisplayListFactory.h"
 #include "displaylist/DisplayListOperations.h"
+#include "framework/RasterBuffer.h"
 #include "frontend/QuorbAutomate.h"
 #include "frontends/fonts/LabelRenderer.h"
 #include "frontends/fonts/VurnLabelSink.h"
@@ -136,7 +137,23 @@ TEST_F(GraphicsLayer, CallsGiveElements)
                 v.lineTo({ 10, 0 });
             },
             // Each dot a quarter unit on along the line, which gives the dot its direction.
-            "path w=0.35,0.35 c=255,0,0 M 0,0 D 0.25,0\npath w=0.35,0.35 c=255,0,0 M 10,0 D 10.25,0\n" },
+            "dot w=0.35,0.35 c=255,0,0 M 0,0 D 0.25,0\ndot w=0.35,0.35 c=255,0,0 M 10,0 D 10.25,0\n" },
+        { "dashes and dots",
+            [](VurnLight& v, PolygonBuffer&) {
+                LineTypeState lt;
+                LineTypePattern p;
+                p.count = 4, p.periodLength = 5, p.elements[0] = 3, p.elements[1] = 1, p.elements[2] = 0,
+                p.elements[3] = 1;
+                lt.setPattern(0, { 1, 1 }, p);
+                v.setAttributeRecord(lt);
+                v.moveTo({ 0, 0 });
+                v.lineTo({ 0, 10 });
+            },
+            // The dots go to the list at once, while the dashes wait in the path; the next
+            // period's dash begins at the end.
+            "dot w=0.35,0.35 c=255,0,0 M 0,4 D 0,4.25\ndot w=0.35,0.35 c=255,0,0 M 0,9 D 0,9.25\n"
+            "dot w=0.35,0.35 c=255,0,0 M 0,10 D 0,10.25\n"
+            "path w=0.35,0.35 c=255,0,0 M 0,0 D 0,3 M 0,5 D 0,8 M 0,10\n" },
         { "circle through the deferred stack",
             [](VurnLight& v, PolygonBuffer&) {
                 v.moveTo({ 12, 10 });
@@ -198,6 +215,51 @@ TEST_F(GraphicsLayer, FullDisplayListIsDrainedAndThePathSentAgain)
         layer->lineTo({ float(i), 0 });
     EXPECT_EQ(layer->flushPath() & VurnLight::kNotDrained, VurnLight::kNotDrained);
     EXPECT_EQ(layer->pathCount(), 1);
+}
+
+TEST_F(GraphicsLayer, DashesAreBoundedByTheLineLength)
+{
+    // Lines of 100 device units whose patterns would cut a thousand dashes or more, or never end:
+    // at most a few dashes a unit, ink along the whole line where the pattern has a length, and
+    // the pen at the line's end.
+    struct Row {
+        const char* what;
+        int32_t kind;
+        uint16_t count;
+        float elements[2];
+        bool inked;
+    } rows[] = {
+        { "continuous, period of 1/1000 unit", 0, 2, { 0.0005f, 0.0005f }, true },
+        { "fitted, period of 1/1000 unit", 2, 2, { 0.0005f, 0.0005f }, true },
+        { "continuous, period of 1e-30 units", 0, 2, { 5e-31f, 5e-31f }, true },
+        { "elements of no length", 0, 2, { 0, 0 }, false },
+        { "no elements", 0, 0, { 0, 0 }, false },
+        { "continuous, 10 dashes a unit", 0, 2, { 0.05f, 0.05f }, true },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        make(4000000);
+        LineTypeState lt;
+        LineTypePattern p;
+        p.count = r.count, p.periodLength = r.elements[0] + r.elements[1];
+        p.elements[0] = r.elements[0], p.elements[1] = r.elements[1];
+        lt.setPattern(r.kind, { 1, 1 }, p);
+        layer->setAttributeRecord(lt);
+        layer->moveTo({ 0, 0 });
+        layer->lineTo({ 100, 0 });
+        EXPECT_EQ(layer->flushPath() & ~VurnLight::kNotDrained, 0u);
+        EXPECT_EQ(layer->devicePoint().x, 100.0f);
+        EXPECT_LE(list->elementCount(), 4 * (r.count + 2) * 102);
+        const DlBox box = list->boundingBox();
+        if (r.inked) {
+            EXPECT_LE(box.x0, 1);
+            EXPECT_GE(box.x1, 99);
+        } else {
+            EXPECT_EQ(list->elementText().find(" D "), std::string::npos) << list->elementText();
+        }
+        TearDown();
+        list = nullptr;
+    }
 }
 
 TEST_F(GraphicsLayer, WhitePenInDrawMode2IsDiscardedAndDefaultsAfterReset)
@@ -694,9 +756,36 @@ TEST_F(GraphicsLayer, ImagesAndTheirBands)
     EXPECT_EQ(layer->pageBlank(), 0u);
     RasterBand odd;
     odd.width = 8, odd.rows = 1, odd.bytesPerRow = 1, odd.pixelType = 9;
-    EXPECT_EQ(layer->drawImageBand(odd), 0x400u);
+    EXPECT_EQ(layer->drawImageBand(odd), 4u); // refused by the buffer's filling with 0x400
     RasterBand empty;
     EXPECT_EQ(layer->drawImageBand(empty), 0u);
+}
+
+TEST_F(GraphicsLayer, ImageBuffersTakeTheBandsOffsetMode)
+{
+    make(200000);
+    struct Row {
+        uint32_t x, y;
+        int mode;
+    } rows[] = { { 0, 0, 1 }, { 3, 0, 2 }, { 0, 4, 2 }, { 3, 4, 2 } };
+    for (const Row& r : rows) {
+        PtrOf<IRasterBuffer> buffer;
+        RasterBuffer::create(buffer, 12, 1, 1, 1, 8, 1, 3);
+        ASSERT_TRUE(buffer);
+        RasterBand band;
+        band.width = 16, band.rows = 2, band.bytesPerRow = 2, band.pixelType = 2, band.xOffset = r.x,
+        band.yOffset = r.y;
+        uint8_t plane[4] = { 1, 2, 3, 4 };
+        band.planes[0] = plane;
+        ASSERT_EQ(layer->fillImageBuffer(band, *buffer), 0u);
+        EXPECT_EQ(buffer->GetOffsetMode(), r.mode) << r.x << "," << r.y;
+        int x = -1, y = -1;
+        buffer->GetPosition(&x, &y);
+        EXPECT_EQ(x, int(r.x));
+        EXPECT_EQ(y, int(r.y));
+        band.pixelType = 6;
+        EXPECT_EQ(layer->fillImageBuffer(band, *buffer), 0x400u);
+    }
 }
 
 // Image bands held by the display list are bounded by the band budget: past it a band drains the
@@ -896,15 +985,21 @@ TEST_F(PenTables, PolygonModeKeepsDrawsInTheBuffer)
 TEST_F(Figures, StackChordPatternsAndRasterPlacement)
 {
     makeVurn();
+    // Its raster processor set up, the layer has its colour converter.
+    ASSERT_EQ(vurn->rasterSetUpResult(), 0u);
+    ASSERT_NE(vurn->colourConverter(), nullptr);
+    EXPECT_NE(vurn->colourConverter()->getVersion(), nullptr);
     vurn->lowerPen();
     vurn->moveTo({ 1, 1 });
     ASSERT_EQ(vurn->addPoint({ 4, 1 }), 0u);
     ASSERT_EQ(vurn->addCurrentPoint(), 0u); // (1, 1) on top
     ASSERT_EQ(vurn->addPoint({ 4, 4 }), 0u);
-    EXPECT_EQ(vurn->lineToPopped(), 0u); // to (4, 4)
-    EXPECT_EQ(vurn->moveToPopped(), 0u); // to (1, 1)
+    EXPECT_EQ(vurn->popLineTo(), 0u); // to (4, 4)
+    EXPECT_EQ(vurn->popMoveTo(), 0u); // to (1, 1)
     EXPECT_EQ(vurn->lineToPopped(), 0u); // to (4, 1)
-    EXPECT_EQ(vurn->lineToPopped(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->popLineTo(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->popMoveTo(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->moveToPopped(), deferred::kOutOfRange);
     EXPECT_EQ(vurn->drawToCurrentPoint(), 0u); // a dot where the pen is
     vurn->flushPath();
     EXPECT_EQ(list->elementText(), "path w=0.025,0.025 c=255,0,0 M 1,1 D 4,4 M 1,1 D 4,1 D 4,1\n");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -333,6 +335,60 @@ TEST(RasterFile, ReadsTiffcpTilesFromAFile)
 } // namespace
 
 namespace {
+
+// A window takes from the line buffer what the previous window left in it, and reads the file only
+// for the rest: with the file gone, a window inside the last strip read is still whole, one
+// beyond it fails.
+TEST(RasterFile, WindowsTakeWhatTheLineBufferHolds)
+{
+    const uint32_t width = 300, height = 100;
+    TiffImage src;
+    src.width = width;
+    src.height = height;
+    src.data = bilevelPage(width, height, 45);
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", src);
+    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
+    ASSERT_EQ(s0, 0) << o0;
+    const std::string file = dir + "/strips.tif";
+    auto [s1, o1] = run("tiffcp -c none -r 32 " + dir + "/src.tif " + file);
+    ASSERT_EQ(s1, 0) << o1;
+    PtrOf<CBA_IBase> comp = makeComponent();
+    PtrOf<IParameterSet> params = as<IParameterSet>(comp, IParameterSet::iid());
+    setText(*params, "FileName", file.c_str());
+    PtrOf<IBitmapRead> read = as<IBitmapRead>(comp, IBitmapRead::iid());
+    const uint32_t stride = (width + 7) / 8;
+    struct Window {
+        int lines, column, line, columns;
+        bool whole; // read back (else refused)
+    };
+    // The first reads lines 5 to 94 in runs of a strip's 32 lines, of columns 8 (its first
+    // column's byte) to 262; the last run, lines 69 to 94, stays in the line buffer. The file is
+    // then cut to its header.
+    const Window windows[] = { { 90, 13, 5, 250, true }, { 20, 40, 70, 200, true }, { 26, 8, 69, 255, true },
+        { 1, 8, 68, 10, false }, { 10, 100, 0, 10, false } };
+    bool first = true;
+    for (const Window& at : windows) {
+        SCOPED_TRACE(at.line);
+        PtrOf<IRasterBuffer> window;
+        RasterBuffer::create(window, 0, 1, 1, 1, 1, 1, 1);
+        const int answer = read->ReadLines(window, at.lines, at.column, at.line, at.columns);
+        if (first) {
+            std::filesystem::resize_file(file, 8);
+            first = false;
+        }
+        if (!at.whole) {
+            EXPECT_EQ(answer, 0);
+            continue;
+        }
+        ASSERT_EQ(answer, 1);
+        for (int r = 0; r < at.lines; ++r)
+            for (int x = 0; x < at.columns; ++x)
+                ASSERT_EQ(bitAt(window->GetData() + r * window->GetBytesPerLine(), x),
+                    bitAt(src.data.data() + uint32_t(at.line + r) * stride, at.column + x))
+                    << r << " " << x;
+    }
+}
 
 // The same stripped image in either byte order, as tiffcp writes it, reads back equal, in bands of
 // the reader's strip height marked first, middle and last (or only).

@@ -10,11 +10,46 @@
 
 namespace qz {
 
+CodecHolder::CodecHolder(int code) { create(code); }
+
+CodecHolder::~CodecHolder() = default;
+
 void CodecHolder::release()
 {
     m_compressor.reset();
     m_decoder.reset();
     m_rgb.reset();
+    m_decompressor.reset();
+}
+
+void CodecHolder::create(int code)
+{
+    m_code = code;
+    m_decompressor.reset(HwSwDecompressor::create(code));
+}
+
+uint32_t CodecHolder::switchCode(int code)
+{
+    if (code != m_code) {
+        const bool had = m_decompressor != nullptr;
+        const HwSwDecompressor::StreamState state
+            = had ? m_decompressor->streamState() : HwSwDecompressor::StreamState {};
+        m_decompressor.reset();
+        create(code);
+        if (m_decompressor && had)
+            m_decompressor->continueStream(state);
+    }
+    return m_decompressor ? m_decompressor->status() : 0;
+}
+
+uint32_t CodecHolder::decode()
+{
+    if (!m_decompressor)
+        return kDataError;
+    m_consumed += m_decompressor->inputCount();
+    const uint32_t status = m_decompressor->decode();
+    m_consumed -= m_decompressor->inputCount();
+    return status;
 }
 
 int CodecHolder::createOwnBuffers(int type, const CompressorParams* params, const LineGeometry* geometry)

@@ -151,6 +151,25 @@ uint32_t HwSwDecompressor::skipLines(uint32_t n)
     return m_status;
 }
 
+HwSwDecompressor::StreamState HwSwDecompressor::streamState() const
+{
+    return StreamState { m_image, m_capacity, m_in, m_inputCount, m_room, m_rowByteCount, m_out, m_expectedBytes,
+        m_blockBytes, m_blockLines, m_seedRow };
+}
+
+void HwSwDecompressor::continueStream(const StreamState& state)
+{
+    m_blockBytes = state.blockBytes, m_blockLines = state.blockLines;
+    m_expectedBytes = state.expectedBytes;
+    if (state.image) {
+        setOutput(state.image, state.lines);
+        m_out = state.out, m_room = state.room;
+        m_status = m_room == 0 ? (m_status | kOutputFull) : (m_status & ~kOutputFull);
+    }
+    setRowInput(state.in, state.inputCount, state.rowByteCount);
+    m_seedRow = state.seedRow;
+}
+
 HwSwDecompressor* HwSwDecompressor::create(int code)
 {
     switch (code) {

@@ -41,6 +41,25 @@ public:
     // The member for a decompression code (0-7, 9); null for any other code.
     static HwSwDecompressor* create(int code);
 
+    // What a stream has reached, carried over when another member takes the stream on: the
+    // bound output and its line count, the input pointer and the bytes it holds, the positions
+    // in the row, the block and the output, and the seed row.
+    struct StreamState {
+        ImageDescriptor* image { nullptr };
+        uint32_t lines { 0 };
+        const uint8_t* in { nullptr };
+        uint32_t inputCount { 0 };
+        uint32_t room { 0 };
+        int32_t rowByteCount { 0 };
+        uint8_t* out { nullptr };
+        int64_t expectedBytes { 0 };
+        int32_t blockBytes { 0 }, blockLines { 0 };
+        const uint8_t* seedRow { nullptr };
+    };
+    StreamState streamState() const;
+    // Takes a stream on where another member left it (its output only when it had one).
+    void continueStream(const StreamState& state);
+
     uint32_t status() const { return m_status; }
     uint32_t room() const { return m_room; }
     uint32_t inputCount() const { return m_inputCount; }

@@ -23,6 +23,10 @@ public:
     virtual int GetBytesPerLine() = 0;
     virtual unsigned char* GetData() = 0;
     virtual int GetLength() = 0;
+    // The offset mode: 1 the band lies at the image's origin, 2 it lies at the offsets that
+    // SetPosition gives. Buffers that keep no mode answer 1.
+    virtual void SetOffsetMode(int /*mode*/) { }
+    virtual int GetOffsetMode() { return 1; }
 
 protected:
     ~IRasterBuffer() = default;

@@ -32,6 +32,8 @@ public:
     int GetBytesPerLine() override { return m_bytesPerLine; }
     unsigned char* GetData() override { return m_data; }
     int GetLength() override { return m_length; }
+    void SetOffsetMode(int mode) override { m_offsetMode = mode; }
+    int GetOffsetMode() override { return m_offsetMode; }
 
     int GetMemoryMode() override { return m_memoryMode; }
     int CreateRasterBuffer(PtrOf<CBA_IBase>& out, int memoryMode, int lines, int components, int bitsPerComponent,
@@ -54,6 +56,7 @@ private:
     int m_formatCode { 2 };
     int m_organisation { 1 };
     int m_state { 1 };
+    int m_offsetMode { 1 };
     int m_components { 0 };
     int m_lines { 0 };
     int m_pixelsPerLine { 0 };

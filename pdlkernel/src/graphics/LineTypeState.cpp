@@ -1,7 +1,9 @@
 #include "graphics/LineTypeState.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 
 void LineTypeState::init() { *this = LineTypeState {}; }
 
@@ -39,7 +41,7 @@ void LineTypeState::advance()
 {
     if (++index >= elementCount) {
         index = 0;
-        ++periodCount;
+        periodCount += periodCount < INT32_MAX ? 1 : 0;
     }
     remaining = elementCount ? elements[index] : 0;
 }
@@ -87,7 +89,9 @@ void LineTypeState::begin(const FloatSegment& s, bool restartWhenApart)
     if (patternKind == 2) {
         periodCount = 0;
         index = 0;
-        periods = patternLength > 0 ? int32_t(std::ceil(segmentLength / patternLength)) : 1;
+        // Past the counter's range the periods are fitted a little longer.
+        const double fitted = patternLength > 0 ? std::ceil(double(segmentLength) / patternLength) : 1.0;
+        periods = fitted < double(INT32_MAX) ? int32_t(fitted) : INT32_MAX;
         return;
     }
     if (patternKind != 0)
@@ -172,4 +176,33 @@ FloatSegment LineTypeState::nextDash()
         return part(f0, f1);
     }
     return FloatSegment {};
+}
+
+void LineTypeState::skipPeriods(double distance)
+{
+    if (mode != 1 || state != 0 || !(patternLength > 0) || !(distance > 0))
+        return;
+    double n = std::floor(distance / patternLength) - 1;
+    if (patternKind == 0) {
+        const double left = double(segmentLength) - position;
+        if (left <= distance && float(double(position) + patternLength) == position) {
+            // The last unit's periods are too short to move a float position on: the segment
+            // ends inside the dash.
+            position = segmentLength;
+            state = 1;
+            return;
+        }
+        n = std::min(n, std::floor(left / patternLength) - 1);
+    } else if (patternKind == 2)
+        n = std::min(n, double(periods) - periodCount - 1);
+    else
+        return;
+    if (!(n >= 1))
+        return;
+    const float before = position;
+    position = float(double(position) + n * patternLength);
+    // A position too large for the step to show in a float still moves on.
+    if (!(position > before))
+        position = std::nextafter(before, std::numeric_limits<float>::infinity());
+    periodCount = int32_t(std::min(double(periodCount) + n, double(INT32_MAX)));
 }

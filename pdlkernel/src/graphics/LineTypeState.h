@@ -40,6 +40,11 @@ struct LineTypeState {
     void beginSegment(const FloatSegment& s) { begin(s, true); }
     void beginSegmentContinuing(const FloatSegment& s) { begin(s, false); }
     FloatSegment nextDash();
+    // Skips all but one of the whole periods that fit in the next `distance` pattern units of
+    // the segment, short of its end (kinds 0 and 2; the phase is kept): a period shorter than a
+    // device unit cannot be shown dash by dash, and cutting every one would make the work grow
+    // with the number of periods rather than with the line's length.
+    void skipPeriods(double distance);
 
 private:
     void begin(const FloatSegment& s, bool restartWhenApart);

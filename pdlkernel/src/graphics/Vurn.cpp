@@ -1,6 +1,7 @@
 #include "graphics/Vurn.h"
 
 #include "frontend/QuorbAutomate.h"
+#include "imaging/ComponentFactories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,8 @@ constexpr double kPi = 3.1415926535;
 
 Vurn& vurn(DeferredTarget& t) { return static_cast<Vurn&>(static_cast<VurnLight&>(t)); }
 
-uint32_t callMoveToPopped(DeferredTarget& t, int64_t) { return vurn(t).moveToPopped(); }
-uint32_t callLineToPopped(DeferredTarget& t, int64_t) { return vurn(t).lineToPopped(); }
+uint32_t callMoveToPopped(DeferredTarget& t, int64_t) { return vurn(t).popMoveTo(); }
+uint32_t callLineToPopped(DeferredTarget& t, int64_t) { return vurn(t).popLineTo(); }
 uint32_t callEnterPolygon(DeferredTarget& t, int64_t) { return vurn(t).enterPolygonMode(); }
 uint32_t callExitPolygon(DeferredTarget& t, int64_t) { return vurn(t).exitPolygonMode(); }
 uint32_t callCloseSubpolygon(DeferredTarget& t, int64_t) { return vurn(t).closeSubpolygon(); }
@@ -46,6 +47,13 @@ uint32_t Vurn::initialise()
     m_stack.copy(StackAutomate(this));
     m_pointCount = 0, m_attributeCount = 0;
     m_patternFlag = 0;
+    // The colour converter of the layer, once the raster processor is set up.
+    m_colourConverter.release();
+    if (rasterSetUpResult() == 0) {
+        PtrOf<CBA_IBase> part;
+        if (createComponent(QZ_I_ColorConverter::converterClassId(), QZ_I_ColorConverter::iid(), part) == 1 && part)
+            m_colourConverter = interfaceCast<QZ_I_ColorConverter>(part);
+    }
     return r | refreshPenTables();
 }
 
@@ -361,14 +369,14 @@ uint32_t Vurn::addPoint(const FloatPoint& p)
     return 0;
 }
 
-uint32_t Vurn::moveToPopped()
+uint32_t Vurn::popMoveTo()
 {
     if (m_pointCount == 0)
         return deferred::kOutOfRange;
     return moveTo(m_points[--m_pointCount]);
 }
 
-uint32_t Vurn::lineToPopped()
+uint32_t Vurn::popLineTo()
 {
     if (m_pointCount == 0)
         return deferred::kOutOfRange;

@@ -1,6 +1,7 @@
 #pragma once
 // The graphics layer of the vector languages: polygon mode and the figures (arcs, circles,
 // rectangles, outlines, hatch fills) queued on the deferred stack.
+#include "colour/QZ_I_ColorConverter.h"
 #include "graphics/VurnLight.h"
 
 #include <cstddef>
@@ -143,9 +144,14 @@ public:
     // 0, or 0x40000 when the point stack is full or empty.
     uint32_t addPoint(const FloatPoint& p);
     uint32_t addCurrentPoint() { return addPoint(m_userPoint); }
-    // The top point off the stack, then a move / a draw to it.
-    uint32_t moveToPopped();
-    uint32_t lineToPopped();
+    // The top point off the stack, then a move / a draw to it (0x40000 when the stack is empty).
+    uint32_t popMoveTo();
+    uint32_t popLineTo();
+    uint32_t moveToPopped() { return popMoveTo(); }
+    uint32_t lineToPopped() { return popLineTo(); }
+    // The colour converter made for the layer by initialise when the raster processor set-up
+    // succeeds (empty otherwise).
+    QZ_I_ColorConverter* colourConverter() const { return m_colourConverter.raw(); }
     // The line-type records the front-ends save and restore: 0, or 0x40000 when the stack of
     // three is full or empty.
     uint32_t pushAttributes(const LineTypeState& record);
@@ -185,6 +191,7 @@ private:
     PolygonFillWithGapsAutomate m_gapHatch;
     int32_t m_modeWord { 1 }, m_firstMove { 1 };
     int32_t m_penTableMode { 1 }, m_patternFlag { 0 }, m_penNumbering { 0 };
+    PtrOf<QZ_I_ColorConverter> m_colourConverter;
     int32_t m_kanjiFontStandard { 0 }, m_vectorLanguageFlag { 0 };
     const PenTableEntry* m_penTable { nullptr };
     const PatternTableEntry* m_patternTable { nullptr };

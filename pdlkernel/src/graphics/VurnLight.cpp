@@ -64,24 +64,7 @@ uint32_t VurnLight::flushPath()
 {
     if (m_path.count == 0 || (m_path.count == 1 && m_path.kinds[0] == 1))
         return 0;
-    uint8_t colour[12];
-    m_pen->getColor(colour);
-    uint32_t flags = 0;
-    bool send = true;
-    bool switched = false;
-    if (m_pen->colorModel == 0) {
-        const bool white = m_pen->color[0] == 255 && m_pen->color[1] == 255 && m_pen->color[2] == 255;
-        if (white && (m_drawMode == 2 || m_drawMode == 6)) {
-            send = false;
-        } else if (!white && (m_drawMode == 2 || m_drawMode == 6)) {
-            flags |= m_displayList ? m_displayList->setDrawMode(m_drawMode == 2 ? 1 : 7) : 0;
-            switched = true;
-        }
-    }
-    if (send)
-        flags |= draining([&] { return m_displayList->addPath(m_path); });
-    if (switched && m_displayList)
-        flags |= m_displayList->setDrawMode(m_drawMode);
+    const uint32_t flags = inPenDrawMode([&] { return draining([&] { return m_displayList->addPath(m_path); }); });
     const float lx = m_path.points[m_path.count - 1][0], ly = m_path.points[m_path.count - 1][1];
     m_path.points[0][0] = lx, m_path.points[0][1] = ly;
     m_path.count = 1;
@@ -156,21 +139,20 @@ uint32_t VurnLight::addSegment(const FloatSegment& s)
 
 uint32_t VurnLight::dot(const FloatSegment& dash, const FloatSegment& along)
 {
-    // A dash shorter than a device unit: its own path, of the point and a point a quarter unit
-    // on along the line (the same point when the line has no length).
-    uint32_t flags = flushPath();
-    if (m_path.count > 0 && m_path.kinds[m_path.count - 1] == 1)
-        --m_path.count; // a trailing move is replaced
-    const double dx = double(along.x2) - along.x1, dy = double(along.y2) - along.y1;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    const float ex = length > 0 ? float(0.25 * dx / length) : 0.0f, ey = length > 0 ? float(0.25 * dy / length) : 0.0f;
-    appendPoint({ dash.x1, dash.y1 }, 1);
-    appendPoint({ dash.x1 + ex, dash.y1 + ey }, 0);
-    m_devicePoint = { dash.x1, dash.y1 };
-    flags |= flushPath();
-    if (m_path.count == 1)
-        m_path.points[0][0] = dash.x1, m_path.points[0][1] = dash.y1;
-    return flags;
+    uint32_t flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    const FloatPoint at { dash.x1, dash.y1 };
+    const auto moveToDot = [&] {
+        if (m_path.count > 0 && m_path.kinds[m_path.count - 1] == 1)
+            --m_path.count; // a trailing move is replaced
+        appendPoint(at, 1);
+    };
+    moveToDot();
+    m_devicePoint = at;
+    m_pageBlank = 0;
+    const float point[2] { at.x, at.y };
+    const float segment[4] { along.x1, along.y1, along.x2, along.y2 };
+    return flags
+        | inPenDrawMode([&] { return draining([&] { return m_displayList->addDot(point, segment); }, moveToDot); });
 }
 
 uint32_t VurnLight::patterned(const FloatPoint& end, bool continuing)
@@ -181,11 +163,27 @@ uint32_t VurnLight::patterned(const FloatPoint& end, bool continuing)
         return 0;
     const FloatSegment s { m_devicePoint.x, m_devicePoint.y, end.x, end.y };
     continuing ? m_lineType.beginSegmentContinuing(s) : m_lineType.beginSegment(s);
+    // Periods shorter than half a device unit are skipped but for one a unit, and the dashes are
+    // bounded by the line's length in device units whatever the pattern (a pattern without
+    // elements or period, or whose dashes do not move on along the line, finishes the segment as
+    // a move).
+    const double deviceLength = std::hypot(double(end.x) - s.x1, double(end.y) - s.y1);
+    const double unit = deviceLength > 0 ? m_lineType.segmentLength / deviceLength : 0.0;
+    const bool skip = m_lineType.patternLength > 0 && m_lineType.patternLength < unit / 2;
+    const double maxDashes = 4.0 * (m_lineType.elementCount + 2) * (std::ceil(std::min(deviceLength, 1e15)) + 2);
+    double dashes = 0;
     uint32_t flags = 0;
     while (m_lineType.state == 0 && (flags & ~kNotDrained) == 0) {
+        if (m_lineType.elementCount == 0 || (m_lineType.patternKind != 1 && !(m_lineType.patternLength > 0))
+            || ++dashes > maxDashes) {
+            m_lineType.state = 2;
+            break;
+        }
         const FloatSegment d = m_lineType.nextDash();
         const bool degenerate = roundAway(d.x1) == roundAway(d.x2) && roundAway(d.y1) == roundAway(d.y2);
         flags |= degenerate ? dot(d, s) : addSegment(d);
+        if (skip)
+            m_lineType.skipPeriods(unit);
     }
     if (m_lineType.state == 2)
         flags |= moveToDevice(end);
@@ -493,6 +491,7 @@ uint32_t VurnLight::setupRasterProcessor()
         if (m_rasterProcessor.mode() >= RasterProcessor::Grey && m_rasterProcessor.mode() <= RasterProcessor::Cmyk)
             m_displayList->setHalftoneMatrixSize(m.width, m.height);
     }
+    m_rasterSetUpResult = flags;
     return flags;
 }
 
@@ -627,6 +626,7 @@ uint32_t VurnLight::fillImageBuffer(const RasterBand& band, IRasterBuffer& buffe
     if (buffer.SetGeometry(int(band.rows), info.components, info.bits, int(band.width), int(band.bytesPerRow) * info.components, 3) != 1)
         return 4;
     buffer.SetFormatCode(band.colorCoded == 0 ? 13 : info.code);
+    buffer.SetOffsetMode(band.xOffset != 0 || band.yOffset != 0 ? 2 : 1);
     buffer.SetPosition(int(band.xOffset), int(band.yOffset));
     const size_t plane = size_t(band.bytesPerRow) * band.rows;
     if (size_t(buffer.GetLength()) < plane * size_t(info.planes))
@@ -667,6 +667,6 @@ uint32_t VurnLight::drawImageBand(RasterBand& band)
         return 4;
     const uint32_t filled = fillImageBuffer(band, *buffer);
     if (filled != 0)
-        return filled == 0x400 ? 0x400 : 4;
+        return 4;
     return sendImageBuffer(band, buffer);
 }

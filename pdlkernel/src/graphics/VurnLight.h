@@ -139,6 +139,8 @@ public:
     PenState* currentPen() const { return m_pen; }
     uint16_t currentPenNumber() const { return m_penNumber; }
     uint32_t setupRasterProcessor();
+    // The answer of the last raster processor set-up (0 when it succeeded).
+    uint32_t rasterSetUpResult() const { return m_rasterSetUpResult; }
     // Images: announce one (source size, destination corners), then hand its bands over.
     uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
         RasterBand& band);
@@ -215,10 +217,27 @@ protected:
     int drainOnce(uint32_t& flags);
     uint32_t appendPoint(const FloatPoint& p, uint8_t kind);
     uint32_t patterned(const FloatPoint& end, bool continuing);
-    // A dash shorter than a device unit, on the line `along`: sent as a path of its point and a
-    // second point a quarter unit on in the line's direction, which the display list takes for
-    // a dot drawn across that direction.
+    // A dash shorter than a device unit, on the line `along`: the pen moves to its start, which
+    // goes to the display list as a dot of that line (operation 6).
     uint32_t dot(const FloatSegment& dash, const FloatSegment& along);
+    // Sends what the pen draws in the draw mode in force: a white pen of draw mode 2 or 6 sends
+    // nothing, another pen of those modes is sent in mode 1 or 7.
+    template <class Send>
+    uint32_t inPenDrawMode(Send send)
+    {
+        uint32_t flags = 0;
+        bool switched = false;
+        if (m_pen->colorModel == 0 && (m_drawMode == 2 || m_drawMode == 6)) {
+            if (m_pen->color[0] == 255 && m_pen->color[1] == 255 && m_pen->color[2] == 255)
+                return 0;
+            flags |= m_displayList ? m_displayList->setDrawMode(m_drawMode == 2 ? 1 : 7) : 0;
+            switched = true;
+        }
+        flags |= send();
+        if (switched && m_displayList)
+            flags |= m_displayList->setDrawMode(m_drawMode);
+        return flags;
+    }
     FloatPoint widthVector() const { return widthVector(m_pen->width); }
     FloatPoint widthVector(float w) const;
     void recomputeUserUnit();
@@ -238,6 +257,7 @@ protected:
     float m_transformedRect[4] {};
     int32_t m_dlRect118Active { 0 }, m_transformedRectActive { 0 };
     uint8_t m_dlOption129 { 0 };
+    uint32_t m_rasterSetUpResult { 0 };
     FloatPoint m_crPoint;
     FontRecord m_font;
     LabelLayout m_labelLayout;

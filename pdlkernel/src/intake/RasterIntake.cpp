@@ -71,6 +71,17 @@ uint32_t RasterIntake::setMethod(int method)
     return 0;
 }
 
+uint64_t RasterIntake::compressedRowSize()
+{
+    if (m_method == 10)
+        return (m_width < 7 ? 0 : (uint64_t(m_width) - 7) / 255) + 3 * uint64_t(m_width) + 2;
+    uint32_t size = 0;
+    if (m_method == 44 && m_halvark && m_halvark->decompressor && m_halvarkRow
+        && m_halvark->decompressor->GetInputBufferSize(PtrOf<IRasterBuffer>(m_halvarkRow), size) == 0)
+        return size;
+    return 0;
+}
+
 void RasterIntake::clearRows()
 {
     for (auto& r : m_rows)

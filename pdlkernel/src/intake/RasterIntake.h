@@ -56,6 +56,10 @@ public:
     uint32_t width() const { return m_width; }
     size_t rowBytes() const { return m_rowBytes; }
     static size_t rowBytesFor(uint32_t width, int bitsPerPixel) { return (size_t(width) * size_t(bitsPerPixel) + 7) / 8; }
+    // The most bytes one compressed row of the raster may take, the size of the input buffer its
+    // chunks are gathered in: method 10 (w - 7) / 255 + 3w + 2 for width w (the first term 0
+    // below 7), method 44 the Halvark decompressor's own answer once it decodes, others 0.
+    uint64_t compressedRowSize();
 
 private:
     uint32_t decodePlane(int method, const uint8_t* data, size_t size);

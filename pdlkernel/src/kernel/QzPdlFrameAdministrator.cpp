@@ -1600,7 +1600,12 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
             for (int p = 0; p < 3; ++p)
                 ps.levels[p] = st.rasterizer->levelTables(p);
         ps.levelCount = st.rasterizer->colour().levelCount();
-        ps.inkLevel = rp.color_mode >= 0 && rp.color_mode <= 2 ? st.rasterizer->inkLevel(0) : uint8_t(255);
+        // The converter's levels are K, C, M, Y: grey tiles take K's, colour planes their ink's.
+        if (rp.color_mode == 0)
+            ps.inkLevels[0] = st.rasterizer->inkLevel(0);
+        if (rp.color_mode == 1 || rp.color_mode == 2)
+            for (int p = 0; p < 4; ++p)
+                ps.inkLevels[p] = st.rasterizer->inkLevel((p + 1) % 4);
         ps.inkMode = colour.inkMode;
         // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
         // with the one the display list takes the frame with.

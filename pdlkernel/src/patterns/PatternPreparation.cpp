@@ -244,7 +244,7 @@ const StripTarget::PatternView* FramePatterns::planeView(const PatternSource (&p
     for (int p = 0; p < 4; ++p)
         if (key[size_t(p)])
             if (const StripTarget::PatternView* one = view(planes[p]))
-                combined.planes[p] = one->planes[0];
+                combined.planes[p] = one->planes[p];
     return &m_planeViews.emplace(key, combined).first->second;
 }
 
@@ -275,10 +275,25 @@ bool FramePatterns::prepareHalftoned(const PatternSource& s, Prepared& p)
         if (!m_scaler.scaleBilevel(scaleTile(scratch), scaleTile(tile), f.v, f.h))
             return false;
     }
-    reduceInk(tile, m_setup.inkLevel, m_setup.inkMode);
-    // Inked black: the plane of black in each mode takes the tile, the others are left alone.
-    for (auto& t : p.view.planes)
-        t = viewOf(tile);
+    // Each plane's tile thinned with its own ink's level; planes of the same level share one.
+    const uint8_t* levels = m_setup.inkLevels;
+    BitTile tiles[4];
+    tiles[0] = tile;
+    for (int k = 1; k < 4; ++k) {
+        if (std::find(levels, levels + k, levels[k]) != levels + k)
+            continue;
+        tiles[k] = makeTile(p.planes[k], tile.width, tile.height);
+        std::memcpy(tiles[k].data, tile.data, size_t(tile.bytesPerRow) * tile.height);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int same = int(std::find(levels, levels + k, levels[k]) - levels);
+        if (same < k) {
+            p.view.planes[k] = p.view.planes[same];
+            continue;
+        }
+        reduceInk(tiles[k], levels[k], m_setup.inkMode);
+        p.view.planes[k] = viewOf(tiles[k]);
+    }
     return true;
 }
 

@@ -37,9 +37,10 @@ struct FrameSetup {
     // patterns are screened with the thresholds they stand for.
     const raster::LevelBitmap* levels[3] {};
     int32_t levelCount { 0 };
-    // Ink reduction of one-bit pattern tiles: the black ink's level and the frame's ink mode
-    // (0 none, 1 ordered, 2 error-carrying).
-    uint8_t inkLevel { 255 };
+    // Ink reduction of one-bit pattern tiles: the ink level of each plane's tiles (the one plane
+    // of grey output, the C, M, Y and K planes of colour outputs; 255 keeps every pixel) and the
+    // frame's ink mode (0 none, 1 ordered, 2 error-carrying).
+    uint8_t inkLevels[4] { 255, 255, 255, 255 };
     int inkMode { 0 };
     // The display list's scaling flag, handed to the scaler of the tiles.
     uint8_t scalingFlag { 0xFF };

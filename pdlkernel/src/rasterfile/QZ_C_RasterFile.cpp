@@ -234,6 +234,17 @@ public:
     uint32_t m_bandLines { 1 }, m_alignment { 8 };
     int m_interleaving { 2 };
     uint32_t m_next { 0 };
+    // The line buffer: the rows of the last run read, unpacked into planes of full rows, of which
+    // the pixels [m_keptX0, m_keptX1) hold the file's; the next window takes what it covers from
+    // it before reading.
+    std::vector<uint8_t> m_kept;
+    uint32_t m_keptFirst { 0 }, m_keptRows { 0 }, m_keptX0 { 0 }, m_keptX1 { 0 };
+    rasterfile::Raster1b keptRaster()
+    {
+        return rasterfile::Raster1b { m_kept.data() + m_keptX0 / 8, static_cast<int32_t>(m_keptX0),
+            static_cast<int32_t>(m_keptFirst), static_cast<int32_t>(m_keptX1 - m_keptX0),
+            static_cast<int32_t>(m_keptRows), static_cast<int32_t>(alignedRow() * m_planes) };
+    }
 };
 
 int TiffRasterFileReader::open(IParameterSet& params, std::istream& in)
@@ -288,6 +299,7 @@ int TiffRasterFileReader::open(IParameterSet& params, std::istream& in)
     const std::string type = textOf(params, "InterleavingType");
     m_interleaving = type == "Line" ? 2 : type == "Pixel" ? 1 : type == "Plane" ? 3 : 0;
     m_next = 0;
+    m_keptRows = 0;
     return 1;
 }
 
@@ -350,33 +362,45 @@ int TiffRasterFileReader::readWindow(IRasterBuffer& target, int lines, int first
         m_interleaving ? m_interleaving : 2);
     if (r != 1)
         return r;
-    std::vector<uint8_t> line(size_t(planeRow) * m_planes);
     rasterfile::Raster1b destination { target.GetData(), firstColumn, firstLine, columns, lines,
         static_cast<int32_t>(targetRow * m_planes) };
-    // Only the stored bytes of the window's columns are read, in runs of rows.
-    const uint32_t x0 = static_cast<uint32_t>(firstColumn), x1 = x0 + static_cast<uint32_t>(columns);
+    // The region still missing: what the line buffer holds of it first, then each run read fills
+    // its part and is taken off it.
+    int32_t x = firstColumn, y = firstLine, width = columns, rows = lines;
+    if (m_keptRows > 0) {
+        const rasterfile::Raster1b kept = keptRaster();
+        const rasterfile::Overlap held = rasterfile::overlap(kept, destination);
+        if (held.rows > 0 && held.width > 0) {
+            rasterfile::copyOverlap(kept, destination, static_cast<int>(m_planes));
+            // Taken off only from the top (all pixels) or the left (all lines): what is left
+            // is then one region still.
+            if ((held.width == width && held.y == y) || (held.rows == rows && held.x == x))
+                rasterfile::shrinkRegion(held, x, y, width, rows);
+        }
+    }
+    // Only the stored bytes of the window's columns (from the byte its first pixel lies in) are
+    // read, in runs of rows.
+    const uint32_t x0 = static_cast<uint32_t>(firstColumn) / 8 * 8, x1 = static_cast<uint32_t>(firstColumn + columns);
     const uint32_t first = x0 * m_bits / 8, end = std::min(storedRowBytes(), (x1 * m_bits + 7) / 8);
     const uint32_t rowBytes = storedRowBytes();
     // A run is a strip or a row of tiles (a window's part of it), of at most some 4 MB.
     const uint32_t run = std::max<uint32_t>(1,
         std::min({ static_cast<uint32_t>(lines), m_rowsPerStrip ? m_rowsPerStrip : m_tileLength,
             (4u << 20) / std::max<uint32_t>(1, rowBytes) }));
-    std::vector<uint8_t> stored(size_t(run) * rowBytes);
-    uint32_t runFirst = 0, runRows = 0;
-    // The region still missing: each stored row fills its part and is taken off it.
-    int32_t x = firstColumn, y = firstLine, width = columns, rows = lines;
+    std::vector<uint8_t> stored;
     while (rows > 0 && width > 0) {
         const uint32_t row = static_cast<uint32_t>(y);
-        if (row < runFirst || row >= runFirst + runRows) {
-            runFirst = row;
-            runRows = std::min(run, static_cast<uint32_t>(firstLine) + static_cast<uint32_t>(lines) - row);
-            if (!storedRows(runFirst, runRows, first, end, stored.data()))
-                return 0;
-        }
-        std::fill(line.begin(), line.end(), 0);
-        unpackRow(stored.data() + size_t(row - runFirst) * rowBytes, line.data(), planeRow, x0, x1);
-        const rasterfile::Raster1b source { line.data(), 0, y, static_cast<int32_t>(m_width), 1,
-            static_cast<int32_t>(planeRow * m_planes) };
+        const uint32_t runRows = std::min(run, static_cast<uint32_t>(firstLine) + static_cast<uint32_t>(lines) - row);
+        stored.resize(size_t(runRows) * rowBytes);
+        m_keptRows = 0;
+        if (!storedRows(row, runRows, first, end, stored.data()))
+            return 0;
+        m_kept.assign(size_t(runRows) * planeRow * m_planes, 0);
+        for (uint32_t r = 0; r < runRows; ++r)
+            unpackRow(stored.data() + size_t(r) * rowBytes, m_kept.data() + size_t(r) * planeRow * m_planes, planeRow,
+                x0, x1);
+        m_keptFirst = row, m_keptRows = runRows, m_keptX0 = x0, m_keptX1 = x1;
+        const rasterfile::Raster1b source = keptRaster();
         const rasterfile::Overlap copied = rasterfile::overlap(source, destination);
         if (copied.rows <= 0 || copied.width <= 0)
             return 0;

@@ -1,8 +1,13 @@
 #include "rasterizer/HalftoneLevels.h"
 
+#include "image/RasterRotator.h"
+
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
 
 namespace qz::raster {
 
@@ -138,7 +143,7 @@ bool buildBlackMask(const HalftoneCell& cell, uint8_t percentage, uint8_t* buffe
         if (at.row < cell.height && at.column < cell.width)
             setPixel(data, bytesPerRow, at.row, at.column);
     }
-    out = BlackMask { cell.width, cell.height, data };
+    out.attach(cell.width, cell.height, data);
     return true;
 }
 
@@ -233,6 +238,112 @@ void generateBlack(uint8_t* const (&planes)[4], int32_t width, int32_t lineBytes
             }
         }
     }
+}
+
+} // namespace qz::raster
+
+namespace qz::raster {
+
+Bitmap1b::Bitmap1b(uint16_t w, uint16_t h) { resize(w, h); }
+
+Bitmap1b::Bitmap1b(const Bitmap1b& other) { *this = other; }
+
+Bitmap1b& Bitmap1b::operator=(const Bitmap1b& other)
+{
+    if (this == &other)
+        return *this;
+    if (resize(other.width, other.height) && other.data)
+        std::memcpy(data, other.data, bytes());
+    return *this;
+}
+
+Bitmap1b::Bitmap1b(Bitmap1b&& other) noexcept { *this = std::move(other); }
+
+Bitmap1b& Bitmap1b::operator=(Bitmap1b&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    release();
+    width = other.width, height = other.height, data = other.data, m_owned = other.m_owned;
+    other.width = other.height = 0, other.data = nullptr, other.m_owned = false;
+    return *this;
+}
+
+Bitmap1b::~Bitmap1b() { release(); }
+
+void Bitmap1b::release()
+{
+    if (m_owned)
+        delete[] data;
+    data = nullptr;
+    m_owned = false;
+}
+
+void Bitmap1b::attach(uint16_t w, uint16_t h, uint8_t* memory)
+{
+    release();
+    width = w, height = h, data = memory;
+}
+
+void Bitmap1b::setPixel(uint16_t y, uint16_t x)
+{
+    if (data && y < height && x < width)
+        data[size_t(y) * bytesPerRow() + x / 8u] |= uint8_t(0x80u >> (x & 7u));
+}
+
+void Bitmap1b::setRow(uint16_t y, const uint8_t* source)
+{
+    if (data && source && y < height)
+        std::memcpy(data + size_t(y) * bytesPerRow(), source, bytesPerRow());
+}
+
+void Bitmap1b::clear()
+{
+    if (data)
+        std::memset(data, 0, bytes());
+}
+
+bool Bitmap1b::resize(uint16_t w, uint16_t h)
+{
+    release();
+    width = w, height = h;
+    data = new (std::nothrow) uint8_t[std::max<size_t>(bytes(), 1)]();
+    m_owned = data != nullptr;
+    if (!data)
+        width = height = 0;
+    return data != nullptr;
+}
+
+bool Bitmap1b::rotate(int16_t quarterTurn, RotatorSelector& selector)
+{
+    if (!data || width == 0 || height == 0)
+        return false;
+    // Room for the turned bitmap first: without it the bitmap stays as it is.
+    {
+        std::unique_ptr<uint8_t[]> probe(new (std::nothrow) uint8_t[bytes()]);
+        if (!probe)
+            return false;
+    }
+    BitmapRecord record;
+    record.pixelsPerLine = width, record.lines = height, record.bytesPerLine = int32_t(bytesPerRow());
+    record.data = data;
+    const int32_t size = selector.configure(quarterTurn, 2, record);
+    if (size <= 0)
+        return false;
+    auto* turned = new (std::nothrow) uint8_t[size_t(size)]();
+    if (!turned)
+        return false;
+    // The rotator hands the former data back; it goes with the bitmap's own (attached memory
+    // stays the caller's).
+    selector.rotate(record, turned);
+    if (record.data != turned || record.pixelsPerLine <= 0 || record.lines <= 0 || record.pixelsPerLine > 0xFFFF
+        || record.lines > 0xFFFF || record.bytesPerLine != int32_t((record.pixelsPerLine + 7) / 8)) {
+        delete[] turned;
+        return false;
+    }
+    release();
+    width = uint16_t(record.pixelsPerLine), height = uint16_t(record.lines), data = turned, m_owned = true;
+    return true;
 }
 
 } // namespace qz::raster

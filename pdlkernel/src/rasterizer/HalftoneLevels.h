@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class RotatorSelector;
+
 namespace qz::raster {
 
 // One level bitmap: rows of `bytesPerRow` bytes, most significant bit first. `level` is the grey
@@ -46,17 +48,48 @@ int32_t buildLevelBitmaps(const HalftoneCell* const* cells, int planes, uint8_t*
 void levelIndexTable(const LevelBitmap* table, int32_t count, uint8_t (&index)[256]);
 
 // A one-bit bitmap: rows of (width + 7) / 8 bytes, the most significant bit of a byte the
-// leftmost pixel.
+// leftmost pixel. Its data is its own (freed with it) unless attached. For a width that is not a
+// multiple of 8 the rows keep their last partial byte, so every row holds all of its pixels.
 struct Bitmap1b {
     uint16_t width { 0 };
     uint16_t height { 0 };
     uint8_t* data { nullptr };
+
+    Bitmap1b() = default;
+    // A cleared bitmap of its own; data null when the memory is refused.
+    Bitmap1b(uint16_t w, uint16_t h);
+    // The same size, with its own copy of the bytes.
+    Bitmap1b(const Bitmap1b& other);
+    Bitmap1b& operator=(const Bitmap1b& other);
+    Bitmap1b(Bitmap1b&& other) noexcept;
+    Bitmap1b& operator=(Bitmap1b&& other) noexcept;
+    ~Bitmap1b();
+
+    // Takes the caller's memory (rows of (w + 7) / 8 bytes) without allocating; it is not freed.
+    void attach(uint16_t w, uint16_t h, uint8_t* memory);
+    void setPixel(uint16_t y, uint16_t x);
+    // Copies a row's bytes from source into row y.
+    void setRow(uint16_t y, const uint8_t* source);
+    void clear();
+    // A cleared bitmap of its own of the new size in place of the old; false (and empty) when
+    // the memory is refused.
+    bool resize(uint16_t w, uint16_t h);
+    // Turns the bitmap by the quarter turn (0 to 3) with the selector's one-bit rotator; false,
+    // with the bitmap unchanged, when no rotator takes it or the memory for it is refused.
+    bool rotate(int16_t quarterTurn, RotatorSelector& selector);
+    size_t bytesPerRow() const { return (width + 7u) / 8u; }
+    size_t bytes() const { return bytesPerRow() * height; }
+    bool owned() const { return m_owned; }
 
     bool pixel(uint16_t row, uint16_t column) const
     {
         return data && row < height && column < width
             && (data[size_t(row) * ((width + 7u) / 8u) + column / 8u] & (0x80u >> (column & 7u))) != 0;
     }
+
+private:
+    void release();
+    bool m_owned { false };
 };
 using BlackMask = Bitmap1b;
 

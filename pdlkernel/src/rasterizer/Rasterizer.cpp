@@ -127,6 +127,8 @@ void Rasterizer::releaseFrameBuffers()
     }
     for (int p = 0; p < 3; ++p)
         m_blackMasks[p] = nullptr, m_maskStore[p] = Bitmap1b {};
+    for (uint8_t*& plane : m_patternPlanes)
+        plane = nullptr;
     for (uint16_t*& table : m_inkTables)
         table = nullptr;
     m_state = nullptr;
@@ -145,6 +147,37 @@ uint32_t Rasterizer::allocateInkTables()
     for (int t = 0; t < 4; ++t)
         m_inkTables[t] = start + 256 * t;
     return 0;
+}
+
+uint32_t Rasterizer::allocatePatternPlanes(int32_t count)
+{
+    if (count < 1)
+        return 2;
+    const int planes = m_outputType == 0 ? 1 : m_outputType == 1 ? 3 : m_outputType == 2 ? 4 : 0;
+    if (planes == 0)
+        return 0;
+    m_patternPlaneLayout = planes == 1 ? 1 : planes;
+    const uint64_t bytes = uint64_t(count) * 8 / uint64_t(planes);
+    for (int k = 0; k < planes; ++k)
+        m_patternPlanes[k] = takeBuffer(12 + k, bytes, 0);
+    return 0;
+}
+
+void Rasterizer::releasePatternPlanes()
+{
+    for (int32_t id = 12; id <= 15; ++id) {
+        MemoryBlock& block = m_buffers[id];
+        if (block.size == 0 && !block.memory)
+            continue;
+        if (m_release)
+            m_release(m_userData, id, block);
+        block = MemoryBlock {};
+    }
+    const int cleared = m_patternPlaneLayout == 0 || m_patternPlaneLayout == 3 ? 3
+        : m_patternPlaneLayout == 4 || m_patternPlaneLayout == 5               ? 4
+                                                                               : 1;
+    for (int k = 0; k < cleared; ++k)
+        m_patternPlanes[k] = nullptr;
 }
 
 uint32_t Rasterizer::allocateBlackMask(int plane, const HalftoneCell& cell)

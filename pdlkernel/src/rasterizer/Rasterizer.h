@@ -96,6 +96,16 @@ public:
     uint32_t allocateInkTables();
     // Buffer 18 + plane for the mask of `cell`: 0, or kFrameMemoryRefused.
     uint32_t allocateBlackMask(int plane, const HalftoneCell& cell);
+    // The pattern planes of `count` patterns, asked for without a minimum: output type 0 one
+    // buffer (12) of 8 x count bytes, layout 1; type 1 three (12 to 14) of 8 x count / 3 bytes,
+    // layout 3; type 2 four (12 to 15) of 8 x count / 4 bytes, layout 4; other types none. The
+    // plane pointers are the buffers' addresses (null where refused). 0, or 2 for a count below 1.
+    uint32_t allocatePatternPlanes(int32_t count);
+    // Hands back whichever of buffers 12 to 15 are held and clears the plane pointers by layout
+    // (0 and 3 planes 0 to 2, 4 and 5 all four, others plane 0); the layout keeps its value.
+    void releasePatternPlanes();
+    uint8_t* patternPlane(int k) const { return k >= 0 && k < 4 ? m_patternPlanes[k] : nullptr; }
+    int32_t patternPlaneLayout() const { return m_patternPlaneLayout; }
     // The mask of `plane` from the first trunc(width x height x (100 - percentage) / 100)
     // positions of `cell`: 0, or kFrameMemoryRefused when its buffer is too small.
     uint32_t fillBlackMask(int plane, const HalftoneCell& cell, uint8_t percentage);
@@ -249,6 +259,8 @@ private:
     std::unique_ptr<StripTarget> m_bandTarget;
     bool m_frameReady { false };
     int32_t m_outputType { 0 };
+    uint8_t* m_patternPlanes[4] {};
+    int32_t m_patternPlaneLayout { 0 };
     int32_t m_colourOutput { 0 };
     int32_t m_halftoneMethod { 2 };
     int32_t m_patternMode { 0 };

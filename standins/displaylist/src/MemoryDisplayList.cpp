@@ -160,7 +160,18 @@ float* MemoryDisplayList::pathPoints(PathElement* e)
     return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(e) + kinds);
 }
 
-uint32_t MemoryDisplayList::addPath(const DlPath& path) { return addPoints(path.kinds, path.points, path.count, false, 0); }
+uint32_t MemoryDisplayList::addPath(const DlPath& path)
+{
+    return addPoints(path.kinds, path.points, path.count, false, 0);
+}
+
+uint32_t MemoryDisplayList::addDot(const float (&point)[2], const float (&segment)[4])
+{
+    float points[2][2];
+    dlDotPath(point, segment, points);
+    const uint8_t kinds[2] { 1, 0 };
+    return addPoints(kinds, points, 2, false, 0, true);
+}
 
 uint32_t MemoryDisplayList::addVectorPath(const DlPath& path, uint8_t fill)
 {
@@ -246,15 +257,17 @@ void MemoryDisplayList::fillVisitCache()
             // the dot lies on; drawn at the first point across that direction.
             float dotDirection[2] {};
             bool dot = false;
+            // A dot of operation 6 is one whatever the transformations make of that quarter unit.
             if (count == 2 && !p->filled && !p->vector && kinds[0] == 1) {
                 const double x0 = pts[0], y0 = pts[1], x1 = pts[2], y1 = pts[3];
                 const double fx = m.a * x0 + m.b * y0 + m.tx, fy = m.c * x0 + m.d * y0 + m.ty;
                 const double dx = m.a * x1 + m.b * y1 + m.tx - fx, dy = m.c * x1 + m.d * y1 + m.ty - fy;
                 const double length = std::sqrt(dx * dx + dy * dy);
-                if (length > 0 && std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5) {
+                if (length > 0 && (p->dot || (std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5)) && std::isfinite(length)) {
                     dotDirection[0] = float(dx / length), dotDirection[1] = float(dy / length);
                     dot = true;
                 }
+                dot = dot || p->dot;
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
             const uint32_t pen = extent(float(p->penWidth[0] * m_penScale[0] * m_lineWidthFactor))
@@ -654,7 +667,8 @@ bool MemoryDisplayList::beyondReserve(int64_t elements)
     return need > m_reserve.lent && need - m_reserve.held > int64_t(m_memory->getAvailableSize(1));
 }
 
-uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled, uint8_t vector)
+uint32_t MemoryDisplayList::addPoints(
+    const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled, uint8_t vector, bool dot)
 {
     // Every point is kept; a count beyond the element's 16-bit count is refused, never cut.
     if (n <= 0)
@@ -689,6 +703,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         e->miterLimit = miter->second.values[0];
     e->filled = filled ? 1 : 0;
     e->vector = vector;
+    e->dot = dot ? 1 : 0;
     e->windowed = m_windowed ? 1 : 0;
     std::copy_n(m_window, 4, e->window);
     e->count = count;
@@ -738,8 +753,8 @@ std::string MemoryDisplayList::pathText(const PathElement* e)
         std::snprintf(head, sizeof head, "polygon k=%d c=%d,%d,%d", int(kind), int(e->colour[4]), int(e->colour[5]),
             int(e->colour[6]));
     } else {
-        std::snprintf(head, sizeof head, "path w=%g,%g c=%d,%d,%d", double(e->penWidth[0]), double(e->penWidth[1]),
-            int(e->colour[4]), int(e->colour[5]), int(e->colour[6]));
+        std::snprintf(head, sizeof head, "%s w=%g,%g c=%d,%d,%d", e->dot ? "dot" : "path", double(e->penWidth[0]),
+            double(e->penWidth[1]), int(e->colour[4]), int(e->colour[5]), int(e->colour[6]));
     }
     std::string line = head;
     const float* pts = pathPoints(const_cast<PathElement*>(e));

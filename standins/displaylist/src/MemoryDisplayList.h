@@ -82,6 +82,7 @@ public:
 
     uint32_t addBox(const DlBox& box, uint8_t ink) override;
     uint32_t addPath(const DlPath& path) override;
+    uint32_t addDot(const float (&point)[2], const float (&segment)[4]) override;
     uint32_t addVectorPath(const DlPath& path, uint8_t fill) override;
     int32_t vectorPathCount() override { return m_vectorCount; }
     void setElementReserve(const DlElementReserve& reserve) override { m_reserve = reserve; }
@@ -177,6 +178,7 @@ private:
         uint8_t pixelPlacement; // operation 148 when the element was added; 1 when never given
         uint8_t filled; // a filled polygon rather than a stroked path
         uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
+        uint8_t dot; // a dot (operation 6): its point and a point a quarter unit on along its line
         // Cap, join and miter limit (the patterns are looked up when the element is visited).
         uint8_t cap, join;
         float miterLimit;
@@ -206,7 +208,8 @@ private:
         double a { 1 }, b { 0 }, c { 0 }, d { 1 }, tx { 0 }, ty { 0 };
     };
 
-    uint32_t addPoints(const uint8_t* kinds, const float (*points)[2], int32_t count, bool filled, uint8_t vector);
+    uint32_t addPoints(
+        const uint8_t* kinds, const float (*points)[2], int32_t count, bool filled, uint8_t vector, bool dot = false);
     DlBox transformed(const DlBox& box) const;
     // A window (device x0, y0, x1, y1) as the lines and pixels it covers after the matrix.
     DlBox windowAfterMatrix(const float (&window)[4]) const;

@@ -3,9 +3,9 @@
 #include "frontends/text/TextInterpreters.h"
 #include "kernel/include/QzPdlApi.h"
 
-#include <cstddef>
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cmath>
 #include <climits>
 #include <cstring>
@@ -72,9 +72,14 @@ protected:
     {
         float limits[4] = { 0, 0, 0, 0 };
         const uint32_t r = getDefaultLimits(limits);
-        m_limits[0] = limits[2], m_limits[1] = limits[3];
+        // The page is the rectangle from the first corner to the second; the layer clips to it.
+        m_limits[0] = limits[2] - limits[0], m_limits[1] = limits[3] - limits[1];
+        const bool page = r == 0 && m_limits[0] > 0 && m_limits[1] > 0;
+        s.pageFrom[0] = page ? limits[0] : 0, s.pageFrom[1] = page ? limits[1] : 0;
+        m_rectGiven = page;
+        std::copy_n(limits, 4, m_rect);
         pageFromLimits(s);
-        return r;
+        return r | setRect();
     }
     uint32_t readScaling(TextSettings& s)
     {
@@ -92,10 +97,14 @@ protected:
         s.pageMm[1] = m_limits[1] > 0 ? m_limits[1] * s.pixelSize[1] : 297.0f;
     }
 
+    // The clip rectangle of request 8 to the layer, once the host gave one.
+    uint32_t setRect() { return m_rectGiven ? m_layer.setRect(m_rect[0], m_rect[1], m_rect[2], m_rect[3]) : 0; }
+
     uint32_t start(const TextSettings& s)
     {
         m_settings = s;
         uint32_t r = m_layer.reset();
+        r |= setRect();
         r |= m_interpreter.setUp(s);
         return r;
     }
@@ -141,6 +150,8 @@ protected:
     uint32_t m_status { 0 };
     bool m_announce { true };
     float m_limits[2] { 0, 0 }; // the page across and along in device pixels (request 8)
+    float m_rect[4] { 0, 0, 0, 0 }; // request 8's rectangle, when m_rectGiven
+    bool m_rectGiven { false };
 };
 
 class QuorbASC final : public TextAutomate<ASCInterpreter> {

@@ -56,6 +56,8 @@ uint32_t TextPage::setUp(const TextSettings& s)
     start.y += 64 * sy - (u / (2 * py) + 38 * sy);
     FloatPoint device;
     turn.transformPoint(start, device);
+    // The page's first corner, in device lines (along) and pixels (across).
+    device.x += s.pageFrom[1], device.y += s.pageFrom[0];
     // User points (x along the line, y down the page) are label points with y negated; the
     // display list takes the turned points.
     AffinMatrix toDevice;

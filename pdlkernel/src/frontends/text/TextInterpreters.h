@@ -16,6 +16,7 @@
 struct TextSettings {
     float pixelSize[2] { 25.4f / 300, 25.4f / 300 }; // millimetres per pixel
     float pageMm[2] { 210, 297 }; // across, along
+    float pageFrom[2] { 0, 0 }; // the page's first corner (request 8), device pixels across, along
     int32_t fontSize { 10 }; // points
     int32_t tabSize { 8 };
     int32_t endOfLine { 1 };

@@ -260,6 +260,37 @@ TEST(RasterIntake, ColourMethods)
     }
 }
 
+TEST(RasterIntake, CompressedRowSizeBoundsARowOfItsMethod)
+{
+    struct Row {
+        int method;
+        uint32_t width;
+        uint64_t bytes;
+    } rows[] = { { 10, 262, 789 }, { 10, 5, 17 }, { 10, 7, 23 }, { 10, 1000, 3005 }, { 2, 262, 0 }, { 0, 100, 0 } };
+    for (const Row& r : rows) {
+        qz::intake::RasterIntake intake;
+        intake.start(r.width, 1, 1, r.method);
+        EXPECT_EQ(intake.compressedRowSize(), r.bytes) << r.method << " " << r.width;
+    }
+    // Method 44: what the Halvark decompressor answers once it decodes (a 24-bit line of 37
+    // pixels: 37 x 3.3, truncated).
+    const uint32_t width = 37;
+    std::vector<uint8_t> line(width * 3), coded;
+    for (size_t i = 0; i < line.size(); ++i)
+        line[i] = uint8_t(i * 37);
+    qz::Halvark24bCompressor coder(width);
+    coder.compressLine(line.data(), coded);
+    KernelRasterBuffer row;
+    PtrOf<KernelRawBuffer> input { KernelRawBuffer::create() };
+    qz::intake::RasterIntake intake(input.raw(), &row);
+    Collect sink;
+    intake.start(width, 1, 24, 44);
+    sink.bytes = intake.rowBytes();
+    EXPECT_EQ(intake.compressedRowSize(), 0u); // no decompressor yet
+    intake.transfer(coded.data(), coded.size(), true, sink);
+    EXPECT_EQ(intake.compressedRowSize(), 122u);
+}
+
 TEST(RasterIntake, AdaptiveBlockRules)
 {
     // Odd run-length count and PackBits of one byte: one empty row each; delta row of count 0

@@ -255,7 +255,7 @@ TEST(PatternPreparation, PatternsScaledToNothingAreNotDrawn)
 
 } // namespace
 
-TEST(PatternPreparation, OneBitTilesAreThinnedByTheBlackInkLevel)
+TEST(PatternPreparation, OneBitTilesAreThinnedByTheirPlanesInkLevel)
 {
     const Cell cell;
     std::vector<uint8_t> pattern(3 * 24, 0xFF); // 24 x 24, every pixel inked
@@ -269,7 +269,7 @@ TEST(PatternPreparation, OneBitTilesAreThinnedByTheBlackInkLevel)
         SCOPED_TRACE("mode " + std::to_string(r.mode) + " level " + std::to_string(r.level));
         FrameSetup setup = cell.setup(0, 1, 1);
         setup.inkMode = r.mode;
-        setup.inkLevel = r.level;
+        setup.inkLevels[0] = r.level;
         FramePatterns patterns;
         patterns.setup(setup);
         const StripTarget::PatternView* view = patterns.view({ pattern.data(), 24, 24, 0, {} });
@@ -282,5 +282,29 @@ TEST(PatternPreparation, OneBitTilesAreThinnedByTheBlackInkLevel)
                 kept += bit(t, y, x);
         const double share = double(kept) / (double(t.width) * t.height);
         EXPECT_NEAR(share, r.kept, 0.02);
+    }
+    // Colour outputs: each plane's tile is thinned with its own ink's level (C, M, Y, K), planes of
+    // one level sharing a tile.
+    for (const int mode : { 1, 2 }) {
+        SCOPED_TRACE("colour mode " + std::to_string(mode));
+        FrameSetup setup = cell.setup(mode, 1, 1);
+        setup.inkMode = 1;
+        const uint8_t levels[4] = { 64, 128, 200, 128 };
+        std::copy_n(levels, 4, setup.inkLevels);
+        FramePatterns patterns;
+        patterns.setup(setup);
+        const StripTarget::PatternView* view = patterns.view({ pattern.data(), 24, 24, 0, {} });
+        ASSERT_NE(view, nullptr);
+        for (int p = 0; p < (mode == 1 ? 3 : 4); ++p) {
+            const StripTarget::Tile& t = view->planes[p];
+            ASSERT_GT(t.width, 0) << p;
+            int kept = 0;
+            for (int y = 0; y < t.height; ++y)
+                for (int x = 0; x < t.width; ++x)
+                    kept += bit(t, y, x);
+            EXPECT_NEAR(double(kept) / (double(t.width) * t.height), levels[p] / 255.0, 0.02) << p;
+        }
+        EXPECT_NE(view->planes[0].data, view->planes[1].data);
+        EXPECT_EQ(view->planes[3].data, view->planes[1].data);
     }
 }

@@ -6,6 +6,8 @@
 #include "rasterizer/StripTarget.h"
 #include "rasterizer/tests/StripPage.h"
 
+#include "image/RasterRotator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +160,76 @@ TEST(HalftoneLevels, IncompleteSetsTakeTheBuiltInCell)
     EXPECT_EQ(f.cells[3], &c3.cell);
 }
 
+TEST(Bitmap1bTest, OwnsCopiesAttachesAndTurns)
+{
+    // 16 x 4: rows of 2 bytes; pixel (3, 9) is bit 0x40 of byte 7.
+    Bitmap1b b(16, 4);
+    ASSERT_NE(b.data, nullptr);
+    EXPECT_TRUE(b.owned());
+    EXPECT_EQ(b.bytes(), 8u);
+    EXPECT_TRUE(std::all_of(b.data, b.data + 8, [](uint8_t v) { return v == 0; }));
+    b.setPixel(3, 9);
+    EXPECT_EQ(b.data[7], 0x40);
+    b.setPixel(4, 0); // beyond the rows: nothing
+    b.setPixel(0, 16);
+    const uint8_t row[2] = { 0x81, 0xFF };
+    b.setRow(1, row);
+    EXPECT_EQ(b.data[2], 0x81);
+    EXPECT_EQ(b.data[3], 0xFF);
+
+    // A copy has its own bytes.
+    Bitmap1b copy(b);
+    ASSERT_NE(copy.data, b.data);
+    EXPECT_TRUE(std::equal(b.data, b.data + 8, copy.data));
+    copy.clear();
+    EXPECT_EQ(copy.data[7], 0);
+    EXPECT_EQ(b.data[7], 0x40);
+
+    // A width that is not a multiple of 8 keeps its last partial byte in every row.
+    Bitmap1b narrow(12, 3);
+    EXPECT_EQ(narrow.bytes(), 6u);
+    narrow.setPixel(2, 11);
+    EXPECT_TRUE(narrow.pixel(2, 11));
+    EXPECT_EQ(narrow.data[5], 0x10);
+
+    // Attached memory is the caller's: not freed, not copied on attach.
+    uint8_t memory[4] = { 0x80, 0, 0, 1 };
+    {
+        Bitmap1b attached;
+        attached.attach(16, 2, memory);
+        EXPECT_FALSE(attached.owned());
+        EXPECT_TRUE(attached.pixel(0, 0));
+        EXPECT_TRUE(attached.pixel(1, 15));
+        ASSERT_TRUE(attached.resize(8, 8));
+        EXPECT_TRUE(attached.owned());
+        EXPECT_EQ(attached.bytes(), 8u);
+    }
+    EXPECT_EQ(memory[0], 0x80);
+
+    // A quarter turn: (y, x) goes to (P - 1 - x, y) of a bitmap 4 wide and 16 high.
+    RotatorSelector selector;
+    ASSERT_TRUE(b.rotate(1, selector));
+    EXPECT_EQ(b.width, 4);
+    EXPECT_EQ(b.height, 16);
+    EXPECT_TRUE(b.owned());
+    int on = 0;
+    for (uint16_t y = 0; y < b.height; ++y)
+        for (uint16_t x = 0; x < b.width; ++x)
+            on += b.pixel(y, x);
+    EXPECT_EQ(on, 1 + 2 + 8); // (3, 9), 0x81 and 0xFF of row 1
+    EXPECT_TRUE(b.pixel(15 - 9, 3));
+    // Turning attached memory leaves the caller's bytes and owns the turned ones.
+    Bitmap1b attached;
+    attached.attach(16, 2, memory);
+    ASSERT_TRUE(attached.rotate(2, selector));
+    EXPECT_TRUE(attached.owned());
+    EXPECT_EQ(memory[3], 1);
+    EXPECT_TRUE(attached.pixel(1, 15)); // (0, 0) after a half turn
+    EXPECT_TRUE(attached.pixel(0, 0)); // (1, 15)
+    Bitmap1b empty;
+    EXPECT_FALSE(empty.rotate(1, selector));
+}
+
 TEST(BlackGeneration, MasksKeepTheirShareOfColour)
 {
     const HalftoneCell& cell = RasterProcessor::builtInCell();
@@ -192,7 +264,7 @@ TEST(BlackGeneration, WordsBytesAndPixelsEqualThePixelRule)
         BlackMask masks[3];
         for (int p = 0; p < 3 && maskWidth; ++p) {
             maskData.push_back(random(size_t((maskWidth + 7) / 8) * 5));
-            masks[p] = BlackMask { uint16_t(maskWidth), 5, maskData.back().data() };
+            masks[p].attach(uint16_t(maskWidth), 5, maskData.back().data());
         }
         const BlackMask* const use[3]
             = { maskWidth ? &masks[0] : nullptr, maskWidth ? &masks[1] : nullptr, maskWidth ? &masks[2] : nullptr };

@@ -597,6 +597,50 @@ TEST(RasterizerFrame, BandsAreTheBytesOfTheStripsOfOnePiece)
 
 // The black-removal masks of a four-plane frame: none when all colour under black goes, else the
 // part of the cell's positions that keeps it.
+TEST(RasterizerFrame, PatternPlanesByOutputType)
+{
+    List list(1);
+    struct Case {
+        int32_t type;
+        int planes;
+        uint64_t bytes; // each, for 30 patterns
+        int32_t layout;
+    } const cases[] = { { 0, 1, 240, 1 }, { 1, 3, 80, 3 }, { 2, 4, 60, 4 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin { c.type }), 0u);
+        lender.calls.clear();
+        EXPECT_EQ(r.allocatePatternPlanes(0), 2u);
+        ASSERT_EQ(r.allocatePatternPlanes(30), 0u);
+        EXPECT_EQ(r.patternPlaneLayout(), c.layout);
+        for (int k = 0; k < 4; ++k) {
+            const Lender::Call* call = lender.request(12 + k);
+            if (k >= c.planes) {
+                EXPECT_EQ(call, nullptr) << k;
+                EXPECT_EQ(r.patternPlane(k), nullptr) << k;
+                continue;
+            }
+            ASSERT_NE(call, nullptr) << k;
+            EXPECT_EQ(call->request.preferred, c.bytes) << k;
+            EXPECT_EQ(call->request.minimum, 0u) << k;
+            EXPECT_EQ(r.patternPlane(k), r.patternPlaneBlocks(k).memory) << k;
+            EXPECT_NE(r.patternPlane(k), nullptr) << k;
+        }
+        const int before = lender.releases;
+        r.releasePatternPlanes();
+        EXPECT_EQ(lender.releases - before, c.planes);
+        EXPECT_EQ(lender.foreign, 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(r.patternPlane(k), nullptr) << k;
+        EXPECT_EQ(r.patternPlaneLayout(), c.layout);
+        r.releaseFrameBuffers();
+    }
+}
+
 TEST(RasterizerFrame, BlackMasksKeepTheirPartOfTheCell)
 {
     List list(1);

@@ -4,6 +4,7 @@
 #include "framework/CBA_BaseComponent.h"
 #include "framework/IRasterBuffer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -210,6 +211,11 @@ public:
     virtual uint32_t addBox(const DlBox& box, uint8_t ink) = 0;
     // The graphics layer's state and paths (kDlDrain when the path's memory was refused).
     virtual uint32_t addPath(const DlPath& path) = 0;
+    // Operation 6: a dot at `point` (a dash shorter than a device unit) of the line `segment`
+    // (x0, y0, x1, y1), drawn with the pen in force across the line's direction. 0 or kDlDrain.
+    // A list without dots of its own takes it as a path of the point and a point a quarter unit
+    // on along the line.
+    virtual uint32_t addDot(const float (&point)[2], const float (&segment)[4]);
     virtual uint32_t setPenWidth(float x, float y) = 0;
     virtual uint32_t setPenColour(const uint8_t (&record)[12]) = 0;
     virtual uint32_t setDrawMode(uint8_t mode) = 0;
@@ -418,6 +424,30 @@ inline uint32_t IDisplayList::newImageObject(PtrOf<CBA_IBase>& out)
         return 2;
     out.assign(static_cast<IDlImage*>(image));
     return 0;
+}
+
+// The two points a dot is kept as: the dot and a point a quarter unit on along its line (the
+// same point when the line has no length), which gives the dot its direction.
+inline void dlDotPath(const float (&point)[2], const float (&segment)[4], float (&out)[2][2])
+{
+    const double dx = double(segment[2]) - segment[0], dy = double(segment[3]) - segment[1];
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const bool along = length > 0 && std::isfinite(length);
+    out[0][0] = point[0], out[0][1] = point[1];
+    out[1][0] = along ? float(point[0] + 0.25 * dx / length) : point[0];
+    out[1][1] = along ? float(point[1] + 0.25 * dy / length) : point[1];
+}
+
+inline uint32_t IDisplayList::addDot(const float (&point)[2], const float (&segment)[4])
+{
+    auto path = std::make_unique<DlPath>();
+    float points[2][2];
+    dlDotPath(point, segment, points);
+    path->kinds[0] = 1, path->kinds[1] = 0;
+    path->points[0][0] = points[0][0], path->points[0][1] = points[0][1];
+    path->points[1][0] = points[1][0], path->points[1][1] = points[1][1];
+    path->count = 2;
+    return addPath(*path);
 }
 
 inline uint32_t IDisplayList::attachImageObject(PtrOf<CBA_IBase> object)

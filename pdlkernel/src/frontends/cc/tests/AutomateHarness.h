@@ -39,6 +39,8 @@ struct HostSettings {
     // Request 8 as the kernel answers it: along, then across for the vector languages and outline
     // text; across, then along for ASCII and stroke text.
     bool acrossFirst { false };
+    // Request 8's first corner (words 1 and 2), in the same order.
+    float limitsFrom[2] { 0, 0 };
 };
 
 using InputBytes = testinput::Blocks;
@@ -57,6 +59,8 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
     case 2: r->setFloatWord(1, s.pixelSize), r->setFloatWord(2, s.pixelSize); return 0;
     case 4: r->setFloatWord(1, s.ccStep); return 0;
     case 8:
+        r->setFloatWord(1, s.limitsFrom[0]);
+        r->setFloatWord(2, s.limitsFrom[1]);
         r->setFloatWord(3, s.acrossFirst ? s.widthPixels : s.lengthPixels);
         r->setFloatWord(4, s.acrossFirst ? s.lengthPixels : s.widthPixels);
         return 0;

@@ -87,6 +87,30 @@ TEST(TextLayout, PageIsLaidOutInCells)
     EXPECT_EQ(r.messages.back(), 113);
 }
 
+TEST(TextLayout, AsciiPageStartsAtItsRectanglesFirstCorner)
+{
+    // The page of request 8 from (100, 60): 100 pixels right and 60 lower than from (0, 0), and
+    // its lines 100 pixels shorter.
+    const std::string line71(71, 'x');
+    harness::HostSettings from = asciiHost();
+    from.limitsFrom[0] = 100, from.limitsFrom[1] = 60;
+    const auto corner = [](const harness::Bitmap& b) {
+        int left = b.width, top = b.height;
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                if (b.at(x, y))
+                    left = std::min(left, x), top = std::min(top, y);
+        return std::make_pair(left, top);
+    };
+    const harness::Bitmap origin = harness::drawPage(runText(createQuorbASC, "A\r\n", asciiHost()));
+    const harness::Bitmap moved = harness::drawPage(runText(createQuorbASC, "A\r\n", from));
+    EXPECT_EQ(corner(moved).first, corner(origin).first + 100);
+    EXPECT_EQ(corner(moved).second, corner(origin).second + 60);
+    // 71 cells on the full width (see below); 100 pixels fewer hold fewer, and the line wraps.
+    EXPECT_EQ(textLines(harness::drawPage(runText(createQuorbASC, line71, asciiHost()))), 1);
+    EXPECT_EQ(textLines(harness::drawPage(runText(createQuorbASC, line71, from))), 2);
+}
+
 TEST(TextLayout, WrapAndLineEnds)
 {
     harness::HostSettings noWrap = asciiHost();
