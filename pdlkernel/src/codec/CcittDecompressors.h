@@ -1,6 +1,7 @@
 #pragma once
 #include "codec/HwSwDecompressor.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,12 @@ namespace qz {
 class CcittDecoder : public HwSwDecompressor {
 public:
     uint32_t setInput(const uint8_t* data, uint32_t length) override;
+    // Whole bytes of the input taken that no code has read yet (the decoder keeps what it was
+    // given until its codes are read).
+    uint32_t unreadBytes() const
+    {
+        return static_cast<uint32_t>(std::min<size_t>((m_backlog.size() * 8 - m_bitPos) / 8, 0xFFFFFFFFu));
+    }
 
 protected:
     // Results of the line decoders: 1 complete, 0 input ran out, 2 EOL met (not consumed), 3 zero

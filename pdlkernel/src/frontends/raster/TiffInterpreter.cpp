@@ -1,5 +1,6 @@
 #include "frontends/raster/TiffInterpreter.h"
 
+#include "codec/CcittDecompressors.h"
 #include "codec/HwSwDecompressor.h"
 
 #include <algorithm>
@@ -556,7 +557,15 @@ void TiffInterpreter::fillPageRecord(uint32_t* record)
 
 uint32_t TiffInterpreter::decodedByteCount() { return m_unitBytesDecoded; }
 
-uint32_t TiffInterpreter::unconsumedInput() { return m_codec ? m_codec->inputCount() : 0; }
+uint32_t TiffInterpreter::unconsumedInput()
+{
+    if (!m_codec)
+        return 0;
+    // A CCITT decoder takes each block's bytes at once: what its codes have not read is unused.
+    if (const auto* ccitt = dynamic_cast<const qz::CcittDecoder*>(m_codec.get()))
+        return m_codec->inputCount() + ccitt->unreadBytes();
+    return m_codec->inputCount();
+}
 
 bool TiffInterpreter::imageComplete() const
 {

@@ -544,6 +544,42 @@ TEST_F(RealFiles, BlackIsZeroFaxImagesPrintTheRightWayRound)
     }
 }
 
+// A fax image in one strip without its byte counts (a writer that leaves them out) is read to
+// its last line; the file's end is where its codes end, so a second file after it still prints.
+TEST_F(RealFiles, AFaxStripWithoutByteCountsEndsWhereItsCodesEnd)
+{
+    const fs::path mono
+        = picture("mono.tif", "-colorspace Gray -dither FloydSteinberg -monochrome -type bilevel -depth 1");
+    for (const char* coding : { "g4", "g3:2d", "g3" }) {
+        SCOPED_TRACE(coding);
+        const fs::path one = root.path() / "one.tif", two = root.path() / "two.tif";
+        sh(std::string("tiffcp -c ") + coding + " -r 100000 " + q(mono) + " " + q(one));
+        const std::string want = reference(one);
+        std::ifstream in(one, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(bytes.size(), 8u);
+        ASSERT_EQ(bytes.substr(0, 4), std::string("II*\0", 4));
+        auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+        const size_t ifd = u16(4) | size_t(u16(6)) << 16;
+        ASSERT_LT(ifd + 2, bytes.size());
+        bool renamed = false;
+        for (unsigned e = 0; e < u16(ifd); ++e) {
+            const size_t entry = ifd + 2 + 12 * size_t(e);
+            if (u16(entry) == 279) { // StripByteCounts becomes a private tag nobody reads
+                bytes[entry] = char(0xE8), bytes[entry + 1] = char(0xFD);
+                renamed = true;
+            }
+        }
+        ASSERT_TRUE(renamed);
+        std::ofstream(two, std::ios::binary) << bytes << bytes;
+        const Rendered r = render(two);
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        EXPECT_EQ(r.pages, 2) << r.stderrText;
+        EXPECT_EQ(r.stderrText.find("after the image ignored"), std::string::npos) << r.stderrText;
+        EXPECT_EQ(largestDifference(r, want, 181, 97), 0);
+    }
+}
+
 // With dithering at interpretation off a grey image reaches the page contone and is screened
 // there: in tiles of several across as in strips (a tile at a column past 0 was thresholded),
 // on a one-bit page and copied on an RGB one.
