@@ -462,9 +462,10 @@ TEST(RasterizerFrame, EveryBlockGoesBackAtTheNextFrameAndAtTheFrameEnd)
         for (int32_t id : { 0, 1, 16, 17, 18 })
             EXPECT_EQ(r.frameBuffer(id).memory == nullptr && r.frameBuffer(id).size == 0, e.released) << id;
         // After the end no band is drawn until the next set-up.
-        if (e.released)
+        if (e.released) {
             EXPECT_EQ(r.rasterizeBand(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(), status),
                 kFrameMemoryRefused);
+        }
     }
 }
 
