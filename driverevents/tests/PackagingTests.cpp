@@ -15,6 +15,7 @@
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "plat/test/Background.h"
+#include "registry/RegistryFinisherService.h"
 
 namespace {
 
@@ -248,6 +249,18 @@ protected:
         plat::SetAdministratorOverride(std::nullopt);
         return printer.name;
     }
+    // The printer's device configuration as the data model stores it when it has asked the
+    // printer: here only its TDT and fold abilities.
+    void StoreAbilities(const std::wstring& printer, bool tdt, bool fold)
+    {
+        plat::SetAdministratorOverride(true);
+        plat::PrinterHandle handle;
+        EXPECT_EQ(handle.Open(printer, plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+        RegistryFinisherService stored(printer.c_str(), handle.get());
+        stored.SetTDTAvailability(tdt ? 1 : 0);
+        stored.SetFolderAvailability(fold ? 1 : 0);
+        plat::SetAdministratorOverride(std::nullopt);
+    }
     std::optional<std::vector<std::uint8_t>> Data(const std::wstring& printer, const std::wstring& value)
     {
         plat::PrinterHandle handle;
@@ -284,6 +297,9 @@ TEST_F(UpgradeTest, ValuesBroughtToThisVersion)
     using Bytes = std::optional<std::vector<std::uint8_t>>;
     const std::wstring none = AddPrinter("QW4000", Filter({0, 0, 0, 0, 0, 0, 0}));
     const std::wstring ansi = AddPrinter("QW7000", Filter({0, 0, 1, 0, 0, 0, 0}));
+    // The printers' abilities differ, each way round.
+    StoreAbilities(none, true, false);
+    StoreAbilities(ansi, false, true);
     for (const auto& printer : {none, ansi})
         EXPECT_EQ(Host("upgrade " + Quote(plat::ToUtf8(printer))), "upgrade: 1\n");
     // A filter with every family off is switched on from ISO A to Japan and stored whole.
@@ -293,10 +309,13 @@ TEST_F(UpgradeTest, ValuesBroughtToThisVersion)
         EXPECT_EQ(Data(printer, L"DriverVersion"), Bytes(plat::ToUtf16LeBytes(L"2.21.0", true)));
         EXPECT_EQ(Data(printer, L"UpgradeInfo"), Bytes(std::vector<std::uint8_t> {1}));
         EXPECT_EQ(Data(printer, L"RequireUserAuthentication"), Bytes(std::vector<std::uint8_t> {1}));
-        EXPECT_EQ(Data(printer, L"FeedPreference"), Bytes(std::vector<std::uint8_t> {1}));
-        EXPECT_TRUE(Data(printer, L"TDTAvailability"));
-        EXPECT_TRUE(Data(printer, L"FolderAvailability"));
+        EXPECT_EQ(Data(printer, L"FeedPreference"), Bytes(std::vector<std::uint8_t> { 1 }));
     }
+    // The availabilities are the printer configuration's TDT and fold abilities.
+    EXPECT_EQ(Data(none, L"TDTAvailability"), Bytes(std::vector<std::uint8_t> { 1 }));
+    EXPECT_EQ(Data(none, L"FolderAvailability"), Bytes(std::vector<std::uint8_t> { 0 }));
+    EXPECT_EQ(Data(ansi, L"TDTAvailability"), Bytes(std::vector<std::uint8_t> { 0 }));
+    EXPECT_EQ(Data(ansi, L"FolderAvailability"), Bytes(std::vector<std::uint8_t> { 1 }));
 }
 
 TEST_F(UpgradeTest, OtherLevelsOnlyRedeploy)

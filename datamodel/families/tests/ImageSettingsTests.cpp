@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
@@ -18,6 +20,7 @@
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "settings/ModelGroups.h"
+#include "units/ConversionService.h"
 
 using namespace vexa;
 using modeltest::AllowedOrDefault;
@@ -279,6 +282,66 @@ TEST_F(ImageStampTest, StampMarginIsWholeMillimetresAtLeastFive)
     dm.resolutionInDpi = 999;
     ImageSettings image(config, dm);
     EXPECT_EQ(image.getStampMargin(), std::max(config.GetTopMargin() / 1000, 5));
+}
+
+// The family hands out its preset setting as the image-preset interface, which is a preset
+// setting as well: a custom preset saved through the preset operations is what the stamp
+// queries of the same object then answer with.
+TEST_F(ImageStampTest, PresetGetterGivesThePresetSettingWithItsStampQueries)
+{
+    static_assert(std::is_same_v<decltype(std::declval<IImageSettings&>().getImagePreset()), IImagePreset*>);
+    static_assert(
+        std::is_same_v<decltype(std::declval<const IImageSettings&>().getImagePreset()), const IImagePreset*>);
+    static_assert(std::is_base_of_v<IPresetSetting<E::IMAGE_PRESET_ENUM>, IImagePreset>);
+
+    PrinterConfig& config = OpenModel(L"QW7000");
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+    dm.resolutionInDpi = 999;
+    ImageSettings image(config, dm);
+    IImagePreset* stamps = image.getImagePreset();
+    ASSERT_NE(stamps, nullptr);
+    IPresetSetting<E::IMAGE_PRESET_ENUM>* presets = stamps;
+    EXPECT_EQ(dynamic_cast<IImagePreset*>(presets), stamps);
+    EXPECT_EQ(std::as_const(image).getImagePreset(), stamps);
+
+    const auto builtIn = [&](bool stamp, E::STAMP_LOCATION_ENUM location, const wchar_t* text) {
+        return stamps->getStampCompatiblePresets(0, 0, stamp, image.getStampFontName()->getComputedValue(),
+            image.getStampFontSize()->getComputedValue(), image.getStampFontColor()->getComputedValue(), location,
+            image.getStampPosition()->getComputedValue(), HashWideString(text), 0, 0, 0, false);
+    };
+    const auto custom = [&](bool stamp, E::STAMP_LOCATION_ENUM location, const wchar_t* text) {
+        return stamps->getStampCompatibleCustomPresets(0, 0, stamp, image.getStampFontName()->getComputedValue(),
+            image.getStampFontSize()->getComputedValue(), image.getStampFontColor()->getComputedValue(), location,
+            image.getStampPosition()->getComputedValue(), HashWideString(text), 0, 0, 0, false);
+    };
+
+    // Without a stamp every allowed id that has a built-in preset fits; an outside stamp none.
+    std::vector<E::IMAGE_PRESET_ENUM> pooled;
+    for (E::IMAGE_PRESET_ENUM id : presets->getAllowedValues()) {
+        try {
+            ImagePreset::pool().find(id);
+            pooled.push_back(id);
+        } catch (const PresetPool<E::IMAGE_PRESET_ENUM>::PresetNotFound&) {
+        }
+    }
+    std::sort(pooled.begin(), pooled.end());
+    ASSERT_FALSE(pooled.empty());
+    EXPECT_EQ(builtIn(false, E::STAMP_LOCATION_ENUM_INSIDE_PAGE, L""), pooled);
+    EXPECT_TRUE(builtIn(true, E::STAMP_LOCATION_ENUM_OUTSIDE_PAGE, L"Approved").empty());
+
+    // A custom preset with an outside stamp, saved through the preset operations.
+    image.getStamp()->setValue(true);
+    image.getStampLocation()->setValue(E::STAMP_LOCATION_ENUM_OUTSIDE_PAGE);
+    image.getStampText()->setValue(L"Approved");
+    presets->savePreset(L"Outside stamp");
+    EXPECT_EQ(presets->getCustomPresetNames(), (std::list<std::wstring> { L"Outside stamp" }));
+    EXPECT_EQ(
+        custom(true, E::STAMP_LOCATION_ENUM_OUTSIDE_PAGE, L"Approved"), (std::list<std::wstring> { L"Outside stamp" }));
+    EXPECT_TRUE(custom(true, E::STAMP_LOCATION_ENUM_OUTSIDE_PAGE, L"Rejected").empty());
+    EXPECT_TRUE(custom(false, E::STAMP_LOCATION_ENUM_INSIDE_PAGE, L"").empty());
+
+    presets->deletePreset(L"Outside stamp");
+    EXPECT_TRUE(custom(true, E::STAMP_LOCATION_ENUM_OUTSIDE_PAGE, L"Approved").empty());
 }
 
 namespace {

@@ -377,7 +377,7 @@ using E = dm::CEnumerations;
 // A preset setting that answers as the one it wraps and keeps the handler each apply was given;
 // for the image family it also keeps the values of each stamp query.
 template <class E>
-class PresetSpy : public vexa::IPresetSetting<E> {
+class PresetSpy : public virtual vexa::IPresetSetting<E> {
 public:
     explicit PresetSpy(vexa::IPresetSetting<E>& real) : m_real(real) { }
     E getComputedValue() const override { return m_real.getComputedValue(); }

@@ -160,16 +160,16 @@ private:
     int m_customValue { 0 };
 };
 
-// Image: the lists narrowed to the presets that fit the current image values, as the data
-// model's image-preset queries decide. Without those queries the lists are the unfiltered ones.
+// Image: the lists narrowed to the presets that fit the current image values, as the image
+// family's image-preset interface decides. Without a preset setting the lists are the unfiltered
+// ones.
 class ImagePresetModel final : public FamilyPresetModel<dm::CEnumerations::IMAGE_PRESET_ENUM> {
 public:
     using Id = dm::CEnumerations::IMAGE_PRESET_ENUM;
 
-    ImagePresetModel(
-        vexa::IPresetSetting<Id>* setting, Strategies strategies, const vexa::ISetting<bool>* usePrinterDefaults)
+    ImagePresetModel(vexa::IImagePreset* setting, Strategies strategies, const vexa::ISetting<bool>* usePrinterDefaults)
         : FamilyPresetModel(setting, std::move(strategies), nullptr, usePrinterDefaults, L"IMAGE_PRESET_ENUM", 0)
-        , m_filter(dynamic_cast<vexa::IImagePreset*>(setting))
+        , m_filter(setting)
     {
     }
     // Filter: resolution, colour mode, stamp, stamp font name, font size, font colour, location,

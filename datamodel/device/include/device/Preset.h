@@ -252,7 +252,7 @@ public:
 };
 
 template <class E>
-class PresetSetting : public DiscreteSetting<E>, public IPresetSetting<E> {
+class PresetSetting : public DiscreteSetting<E>, public virtual IPresetSetting<E> {
 public:
     using Matching = IPreset<E>;
 

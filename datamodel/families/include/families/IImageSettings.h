@@ -23,8 +23,8 @@ public:
     virtual IDiscreteSetting<E::PRINT_CONTENT_ENUM>* getPrintContent() = 0;
     virtual const IDiscreteSetting<bool>* getFullRasterMode() const = 0;
     virtual IDiscreteSetting<bool>* getFullRasterMode() = 0;
-    virtual const IPresetSetting<E::IMAGE_PRESET_ENUM>* getImagePreset() const = 0;
-    virtual IPresetSetting<E::IMAGE_PRESET_ENUM>* getImagePreset() = 0;
+    virtual const IImagePreset* getImagePreset() const = 0;
+    virtual IImagePreset* getImagePreset() = 0;
     virtual const IDiscreteSetting<bool>* getStamp() const = 0;
     virtual IDiscreteSetting<bool>* getStamp() = 0;
     virtual const IDiscreteSetting<E::FONT_NAME_ENUM>* getStampFontName() const = 0;

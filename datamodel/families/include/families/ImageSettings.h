@@ -43,8 +43,8 @@ public:
     IDiscreteSetting<E::PRINT_CONTENT_ENUM>* getPrintContent() override;
     const IDiscreteSetting<bool>* getFullRasterMode() const override;
     IDiscreteSetting<bool>* getFullRasterMode() override;
-    const IPresetSetting<E::IMAGE_PRESET_ENUM>* getImagePreset() const override;
-    IPresetSetting<E::IMAGE_PRESET_ENUM>* getImagePreset() override;
+    const IImagePreset* getImagePreset() const override;
+    IImagePreset* getImagePreset() override;
     const IDiscreteSetting<bool>* getStamp() const override;
     IDiscreteSetting<bool>* getStamp() override;
     const IDiscreteSetting<E::FONT_NAME_ENUM>* getStampFontName() const override;

@@ -118,13 +118,12 @@ private:
     ImageValues m_values;
 };
 
-// The two stamp queries of the image preset setting. The setting's preset operations are those
-// of IPresetSetting; this interface is kept apart so that the setting has one IPresetSetting.
-// Both take the caller's current image values: resolution and colour mode, the stamp (flag, font
-// name, font size, font colour, location, position, the HashWideString of its text), colour feel,
-// rendering intent, RGB profile and whether the default mirror is used. Only the stamp values
-// decide; the others are not used.
-class IImagePreset {
+// The image preset setting as the image family hands it out: the preset operations of every
+// preset setting and two stamp queries. Both queries take the caller's current image values:
+// resolution and colour mode, the stamp (flag, font name, font size, font colour, location,
+// position, the HashWideString of its text), colour feel, rendering intent, RGB profile and
+// whether the default mirror is used. Only the stamp values decide; the others are not used.
+class IImagePreset : public virtual IPresetSetting<dm::CEnumerations::IMAGE_PRESET_ENUM> {
 public:
     using E = dm::CEnumerations;
     using Id = E::IMAGE_PRESET_ENUM;
