@@ -444,6 +444,26 @@ int ScalerAreaMap::accumulatePlane(const uint8_t* in, int32_t step, uint32_t* ac
     for (int32_t k = k0; k < outCount; ++k) {
         if (j >= inCount)
             return 0;
+        // Single plane: output pixels whose input pixel, next input pixel and accumulator are all
+        // 0 stay 0 with an accumulator of 0; the run is passed over with the phase alone.
+        if (step == 1 && acc[k] == 0 && in[j] == 0 && j + 1 < inCount && in[j + 1] == 0) {
+            int32_t end = j + 2;
+            while (end < inCount && in[end] == 0)
+                ++end;
+            const int32_t first = k;
+            while (k < outCount && j + 1 < end && acc[k] == 0) {
+                q += d;
+                if (q > n) {
+                    q -= n;
+                    ++j;
+                }
+                ++k;
+            }
+            if (emit)
+                std::fill(out + first * outStep, out + k * outStep, uint8_t { 0 });
+            --k;
+            continue;
+        }
         const uint32_t c = x(j);
         q += d;
         if (q > n) {
