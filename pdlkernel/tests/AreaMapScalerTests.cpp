@@ -6,6 +6,7 @@
 #include "framework/RasterBuffer.h"
 #include "scaling/QZ_C_ImageScaler.h"
 #include "scaling/ScalerAreaMap.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,52 @@ TEST(AreaMapScaler, FormatsFactorsAndFailures)
     ASSERT_EQ(1, two.configureFactors(0.5f, 0.5f));
     ASSERT_EQ(1, two.negotiateFormat(2, 8, 1, 11, p, bits, l, kind));
     EXPECT_EQ(0, two.scaleBand(5, 0, 0, in, out, src.data(), dst.data(), out, complete, nullptr, nullptr, 4, 4));
+}
+
+// A heap that refuses the accumulator lines (or a 1-bit plane's expanded line) fails the band
+// with 0 instead of leaving by an exception; the same scaler then scales the band once memory is
+// back.
+TEST(AreaMapScaler, RefusedMemoryFailsTheBand)
+{
+    struct Row {
+        const char* name;
+        int32_t bits, inStride;
+        std::vector<uint8_t> line; // one input line's bytes, repeated
+        uint8_t expect; // every output pixel
+    };
+    const int32_t pixels = 4096;
+    const Row rows[] = {
+        { "8-bit", 8, pixels, std::vector<uint8_t>(pixels, 200), 200 },
+        { "1-bit", 1, pixels / 8, std::vector<uint8_t>(pixels / 8, 0xAA), 127 },
+    };
+    for (const Row& r : rows) {
+        ScalerAreaMap m;
+        int32_t p = 0, bits = 0, l = 0, kind = 0;
+        ASSERT_EQ(1, m.configureFactors(0.5f, 0.5f));
+        ASSERT_EQ(1, m.negotiateFormat(1, r.bits, 1, 11, p, bits, l, kind));
+        ImageWindow in, out;
+        in.set(0, 0, 1, pixels - 1, 0, 0);
+        out.set(0, 0, 0, pixels / 2 - 1, 0, 0);
+        std::vector<uint8_t> src;
+        for (int j = 0; j < 2; ++j)
+            src.insert(src.end(), r.line.begin(), r.line.end());
+        std::vector<uint8_t> dst(pixels / 2, 0);
+        int32_t complete = 0;
+        {
+            qeltest::FailingAllocations refuse(pixels / 4);
+            EXPECT_EQ(0,
+                m.scaleBand(
+                    5, 0, 0, in, out, src.data(), dst.data(), out, complete, nullptr, nullptr, r.inStride, pixels / 2))
+                << r.name;
+            EXPECT_GT(refuse.refused(), 0u) << r.name;
+        }
+        ASSERT_EQ(1,
+            m.scaleBand(
+                5, 0, 0, in, out, src.data(), dst.data(), out, complete, nullptr, nullptr, r.inStride, pixels / 2))
+            << r.name;
+        EXPECT_EQ(1, complete) << r.name;
+        EXPECT_EQ(std::vector<uint8_t>(pixels / 2, r.expect), dst) << r.name;
+    }
 }
 
 // The fixed ratios take whole pixel groups without phase arithmetic; with them switched off

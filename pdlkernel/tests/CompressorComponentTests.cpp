@@ -4,6 +4,7 @@
 #include "component/C_QZ_Compressor.h"
 #include "framework/Parameter.h"
 #include "framework/RasterBuffer.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,30 @@ TEST(CompressorComponent, RejectsBuffersAndOrder)
     EXPECT_EQ(pb->Compress(), 128);                        // no output
     EXPECT_EQ(pb->SetInput(band(11, 4, 1, 8, 16, 1)), 128); // twice before the start
     EXPECT_EQ(pb->SetOutputBuffer(PtrOf<IBuffer>()), 64);
+}
+
+// The byte-stream adapters over a band and over the output stream: a heap that refuses them
+// answers 16 and leaves the component as it was, so the same call succeeds once memory is back.
+TEST(CompressorComponent, RefusedAdaptersAnswer16)
+{
+    for (const char* name : { "PACKBITS", "CCITTG4", "ZLIB" }) {
+        SCOPED_TRACE(name);
+        PtrOf<I_QZ_Compressor> c = named(name);
+        const bool bilevel = std::strcmp(name, "CCITTG4") == 0;
+        PtrOf<IRasterBuffer> b = bilevel ? band(12, 4, 1, 1, 64, 1) : band(11, 4, 1, 8, 16, 1);
+        Output out(4096);
+        {
+            qeltest::FailingAllocations refuse;
+            EXPECT_EQ(c->SetOutputStream(out.stream), 16);
+            EXPECT_EQ(c->SetInput(b), 16);
+            EXPECT_GT(refuse.refused(), 0u);
+        }
+        EXPECT_EQ(c->SetOutputStream(out.stream), 0);
+        EXPECT_EQ(c->SetInput(b), 0);
+        EXPECT_EQ(c->Compress(), 1);
+        EXPECT_EQ(c->Terminate(), 0);
+        EXPECT_GT(out.buf->Tell(), 0);
+    }
 }
 
 TEST(CompressorComponent, BandsThroughTheComponentEqualTheCodec)

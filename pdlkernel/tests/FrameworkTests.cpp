@@ -140,6 +140,7 @@ TEST(CbaBaseComponent2, MissEmptiesOutAndNamesComeFromTheList)
         EXPECT_STREQ(raster->GetInterfaceName(i), expected[i]);
     EXPECT_STREQ(raster->GetInterfaceName(4), "");
     EXPECT_EQ(RasterBuffer::classId(), CBA_UUID("79375a8e-c612-11d4-8061-000629ee2d57"));
+    EXPECT_STREQ(RasterBuffer::classDescription(), "Raster buffer implementation with malloc/free");
 }
 
 TEST(PtrOf, SelfAssignmentKeepsTheCountAndEmptyThrows)

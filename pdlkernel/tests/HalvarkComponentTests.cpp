@@ -3,6 +3,7 @@
 #include "framework/Parameter.h"
 #include "framework/RasterBuffer.h"
 #include "framework/RawBuffer.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -602,6 +603,51 @@ TEST(HalvarkComponents, InterfaceTables)
 
 // A start that fails keeps the input and the output: the client mends the raster it gave and
 // decodes; streams that cannot be read are refused, and output streams are not taken.
+// Line coders whose buffers the heap refuses: the compressor's start and a line being coded
+// answer 16, the decompressor's start 32, instead of leaving by an exception; once memory is
+// back the same components code and decode the bands.
+TEST(HalvarkComponents, RefusedLineBuffersAnswerOutOfMemory)
+{
+    const int width = 20000;
+    std::mt19937 rng(153);
+    PtrOf<IRasterBuffer> white = raster(11, 2, 1, 8, width), noise = raster(11, 2, 1, 8, width);
+    std::memset(white->GetData(), 255, size_t(white->GetLength()));
+    for (int i = 0; i < noise->GetLength(); ++i)
+        noise->GetData()[i] = static_cast<uint8_t>(rng());
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<IBuffer> coded = buffer(1 << 20);
+    ASSERT_EQ(c->SetInput(white), 0);
+    ASSERT_EQ(c->SetOutputBuffer(coded), 0);
+    {
+        qeltest::FailingAllocations refuse(width);
+        EXPECT_EQ(c->Compress(), 16);
+        EXPECT_GT(refuse.refused(), 0u);
+    }
+    ASSERT_EQ(c->Compress(), 1);
+    ASSERT_EQ(c->SetInput(noise), 0);
+    {
+        qeltest::FailingAllocations refuse;
+        EXPECT_EQ(c->Compress(), 16);
+        EXPECT_GT(refuse.refused(), 0u);
+    }
+    EXPECT_EQ(c->Terminate(), 0);
+
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    ASSERT_EQ(d->SetInputBuffer(coded), 0);
+    PtrOf<IRasterBuffer> band = raster(11, 2, 1, 8, width);
+    ASSERT_EQ(d->SetOutput(band), 0);
+    uint32_t consumed = 0, lines = 0;
+    {
+        qeltest::FailingAllocations refuse(width);
+        EXPECT_EQ(d->Decompress(consumed, lines), 32);
+    }
+    EXPECT_EQ(d->Decompress(consumed, lines), 0x02);
+    EXPECT_EQ(lines, 2u);
+    EXPECT_EQ(std::vector<uint8_t>(band->GetData(), band->GetData() + band->GetLength()),
+        std::vector<uint8_t>(white->GetData(), white->GetData() + white->GetLength()));
+    EXPECT_EQ(d->Terminate(), 0);
+}
+
 TEST(HalvarkComponents, FailedStartKeepsInputAndOutput)
 {
     PtrOf<IRasterBuffer> source = raster(1, 2, 3, 8, 6);

@@ -2,6 +2,7 @@
 #include "WriterTestSupport.h"
 #include "generator/writers/JpegStreamWriter.h"
 #include "generator/writers/ScanTagList.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,18 @@ TEST(JpegStreamWriter, SettingsChecks)
     JpegWriteSequencer q;
     uint32_t needed = 0;
     EXPECT_EQ(q.open(settings(16, 16, 0), nullptr, needed), 32u);
+
+    // A writer whose state the heap refuses (the writer itself is smaller): 16, and the sequencer
+    // stays idle until memory is back.
+    JpegWriteSequencer refused;
+    std::ostringstream out;
+    {
+        qeltest::FailingAllocations refuse(sizeof(JpegStreamWriter) + 1);
+        EXPECT_EQ(refused.open(settings(16, 16, 0), &out, needed), 16u);
+        EXPECT_GT(refuse.refused(), 0u);
+    }
+    EXPECT_EQ(refused.state(), JpegWriteSequencer::kIdle);
+    EXPECT_EQ(refused.open(settings(16, 16, 0), &out, needed), 0u);
 }
 
 // The estimate covers what the library takes from the working memory, for every colour type and

@@ -129,6 +129,7 @@ TEST(SubsampDupCopier, SmallLinesGiveKnownPixels)
 
 #include "scaling/ScalerAreaMap.h"
 #include "scaling/ScalerSubsamplingDuplication.h"
+#include "support/FailingAllocations.h"
 
 namespace {
 
@@ -228,6 +229,35 @@ TEST(ScalerSubsamplingDuplication, BandsEqualTheIndexRule)
                     }
         }
     }
+}
+
+// The carry line of an enlarging scaler is allocated at its first band: a heap that refuses it
+// fails that band with 0 instead of leaving by an exception, and the bands after it still scale.
+TEST(ScalerSubsamplingDuplication, RefusedCarryLineFailsTheBand)
+{
+    const int32_t pixels = 4096;
+    ScalerSubsamplingDuplication s;
+    ASSERT_EQ(1, s.configureFactors(2.0f, 1.0f));
+    int32_t op, ob, ol, ok;
+    ASSERT_EQ(1, s.negotiateFormat(1, 8, 1, 11, op, ob, ol, ok));
+    std::vector<uint8_t> in(2 * pixels);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<uint8_t>(i * 7 / pixels + i);
+    ImageWindow iw, ow;
+    iw.set(0, 0, 1, pixels - 1, 0, 0);
+    ow.set(0, 0, 3, pixels - 1, 0, 0);
+    std::vector<uint8_t> out(4 * pixels, 0);
+    int32_t complete = 0;
+    {
+        qeltest::FailingAllocations refuse(pixels);
+        EXPECT_EQ(
+            0, s.scaleBand(4, 0, 0, iw, ow, in.data(), out.data(), ow, complete, nullptr, nullptr, pixels, pixels));
+        EXPECT_EQ(1u, refuse.refused());
+    }
+    ASSERT_EQ(1, s.scaleBand(4, 0, 0, iw, ow, in.data(), out.data(), ow, complete, nullptr, nullptr, pixels, pixels));
+    for (int32_t y = 0; y < 4; ++y)
+        EXPECT_TRUE(std::equal(out.begin() + y * pixels, out.begin() + (y + 1) * pixels, in.begin() + y / 2 * pixels))
+            << "line " << y;
 }
 
 TEST(ScalerSubsamplingDuplication, ContractAnswers)

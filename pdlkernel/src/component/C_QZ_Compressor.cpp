@@ -164,14 +164,18 @@ int StreamInterfaceWrapper::SetInput(PtrOf<IRasterBuffer> input)
     const uint64_t bits = uint64_t(input->GetPixelsPerLine()) * input->GetComponents() * input->GetBitsPerComponent();
     if (uint64_t(input->GetBytesPerLine()) < (bits + 7) / 8)
         return 32;
-    if (m_inputKind == 0)
-        m_inputKind = 2;
-    else if (!m_started)
+    if (m_inputKind != 0 && !m_started)
         return 128;
+    // The new adapter first: a heap that refuses it leaves the held band as it was.
+    std::unique_ptr<MemoryBuf> buf(new (std::nothrow) MemoryBuf(
+        reinterpret_cast<char*>(input->GetData()), input->GetData() ? static_cast<size_t>(input->GetLength()) : 0));
+    std::unique_ptr<std::istream> in(buf ? new (std::nothrow) std::istream(buf.get()) : nullptr);
+    if (!in)
+        return 16;
+    m_inputKind = 2;
     m_input = input;
-    m_inputBuf = std::make_unique<MemoryBuf>(reinterpret_cast<char*>(input->GetData()),
-        input->GetData() ? static_cast<size_t>(input->GetLength()) : 0);
-    m_in = std::make_unique<std::istream>(m_inputBuf.get());
+    m_in = std::move(in);
+    m_inputBuf = std::move(buf);
     m_linesRemaining = input->GetLines();
     m_geometry.bitsPerLine = static_cast<uint32_t>(bits);
     m_geometry.trailingBytes = static_cast<uint32_t>(input->GetBytesPerLine() - static_cast<int64_t>((bits + 7) / 8));
@@ -182,13 +186,16 @@ int StreamInterfaceWrapper::SetOutputStream(PtrOf<IInOutStream> output)
 {
     if (!output || !output->IsOpen() || !output->IsWritable())
         return 32;
-    if (m_outputKind == 0)
-        m_outputKind = 3;
-    else if (m_outputKind != 3 || !m_started)
+    if (m_outputKind != 0 && (m_outputKind != 3 || !m_started))
         return 128;
+    std::unique_ptr<InOutStream2streambufWrapper> buf(new (std::nothrow) InOutStream2streambufWrapper(output));
+    std::unique_ptr<std::ostream> out(buf ? new (std::nothrow) std::ostream(buf.get()) : nullptr);
+    if (!out)
+        return 16;
+    m_outputKind = 3;
     m_outputStream = output;
-    m_outputBuf = std::make_unique<InOutStream2streambufWrapper>(output);
-    m_out = std::make_unique<std::ostream>(m_outputBuf.get());
+    m_out = std::move(out);
+    m_outputBuf = std::move(buf);
     return 0;
 }
 

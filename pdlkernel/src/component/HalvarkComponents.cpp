@@ -196,12 +196,17 @@ int HalvarkCompressor::start()
     const int components = m_input->GetComponents();
     const int format = m_input->GetFormatCode();
     const uint32_t width = static_cast<uint32_t>(m_input->GetPixelsPerLine());
-    if (components == 1 && format == 11)
-        m_engine8.reset(new (std::nothrow) qz::Halvark8bCompressor(width));
-    else if (components == 3 && format == 1)
-        m_engine24.reset(new (std::nothrow) qz::Halvark24bCompressor(width));
-    else
+    if ((components != 1 || format != 11) && (components != 3 || format != 1))
         return 32;
+    // The line coder allocates its line buffers as it is made.
+    try {
+        if (components == 1)
+            m_engine8.reset(new (std::nothrow) qz::Halvark8bCompressor(width));
+        else
+            m_engine24.reset(new (std::nothrow) qz::Halvark24bCompressor(width));
+    } catch (const std::bad_alloc&) {
+        return 16;
+    }
     if (!m_engine8 && !m_engine24)
         return 16;
     m_worst = maxLineSize(format, static_cast<int>(width));
@@ -257,10 +262,15 @@ int HalvarkCompressor::process()
     updateFlags();
     while (m_flags == 0) {
         if (m_block.empty()) {
-            if (m_engine8)
-                m_engine8->compressLine(m_line, m_block);
-            else
-                m_engine24->compressLine(m_line, m_block, m_pixelStep, m_componentDistance);
+            try {
+                if (m_engine8)
+                    m_engine8->compressLine(m_line, m_block);
+                else
+                    m_engine24->compressLine(m_line, m_block, m_pixelStep, m_componentDistance);
+            } catch (const std::bad_alloc&) {
+                m_block.clear();
+                return 16;
+            }
             m_line += m_input->GetBytesPerLine();
             --m_linesRemaining;
         }
@@ -433,12 +443,17 @@ int HalvarkDecompressor::start()
     const int components = m_output->GetComponents();
     const int format = m_output->GetFormatCode();
     const auto width = static_cast<uint32_t>(m_output->GetPixelsPerLine());
-    if (components == 1)
-        m_engine8.reset(new (std::nothrow) qz::Halvark8bDecompressor(width));
-    else if (components == 3)
-        m_engine24.reset(new (std::nothrow) qz::Halvark24bDecompressor(width));
-    else
+    if (components != 1 && components != 3)
         return 64;
+    // The line decoder allocates its line buffers as it is made.
+    try {
+        if (components == 1)
+            m_engine8.reset(new (std::nothrow) qz::Halvark8bDecompressor(width));
+        else
+            m_engine24.reset(new (std::nothrow) qz::Halvark24bDecompressor(width));
+    } catch (const std::bad_alloc&) {
+        return 32;
+    }
     if (!m_engine8 && !m_engine24)
         return 32;
     if ((m_engine8 && format != 11) || (m_engine24 && format != 1)) {

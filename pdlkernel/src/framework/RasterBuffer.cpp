@@ -24,6 +24,8 @@ const CBA_UUID& RasterBuffer::classId()
     return id;
 }
 
+const char* RasterBuffer::classDescription() { return "Raster buffer implementation with malloc/free"; }
+
 namespace {
 
 unsigned char* zeroedArea(int lines, int bytesPerLine)

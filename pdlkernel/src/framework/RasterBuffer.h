@@ -6,6 +6,8 @@
 class RasterBuffer : public CBA_BaseComponent2, public IRasterBuffer, public IRasterBufferEx, public IFactory {
 public:
     static const CBA_UUID& classId();
+    // The description stored beside the class id.
+    static const char* classDescription();
 
     // A buffer with its own zero-filled memory (state 1, memory mode 1, strategy 1), held by out.
     static PtrOf<IRasterBuffer>& create(PtrOf<IRasterBuffer>& out, int formatCode, int lines, int components,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -165,6 +166,20 @@ int ScalerAreaMap::scaleBand(int32_t bandFlags, uint64_t inputOrigin, uint64_t o
                                               : static_cast<int64_t>(inPixels) * values;
     if (inNeed > inputPlaneStride || static_cast<int64_t>(outPixels) * values > outputPlaneStride)
         return 0;
+    // The accumulator lines and the expanded line, before any state changes: a heap that refuses
+    // them fails the band and leaves the scaler as it was.
+    const size_t margin = 2 * static_cast<size_t>(effectivePixelFactor) + 2;
+    const size_t entries = static_cast<size_t>(outPixels) + margin;
+    try {
+        accumulators.resize(static_cast<size_t>(planes));
+        for (auto& a : accumulators)
+            if (a.size() < entries)
+                a.resize(entries, 0);
+        if (bitsPerPixel == 1)
+            expandedLine.resize(static_cast<size_t>(inPixels) * static_cast<size_t>(values));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     if (fresh) {
         const auto low = [](uint64_t o) { return static_cast<uint32_t>(o & 0xFFFFFFFFu); };
         const auto high = [](uint64_t o) { return static_cast<uint32_t>(o >> 32); };
@@ -178,14 +193,6 @@ int ScalerAreaMap::scaleBand(int32_t bandFlags, uint64_t inputOrigin, uint64_t o
         if (lineTable.direction() == 2)
             lineTable.phase += static_cast<int32_t>(lineTable.inputUnits);
     }
-    const size_t margin = 2 * static_cast<size_t>(effectivePixelFactor) + 2;
-    const size_t entries = static_cast<size_t>(outPixels) + margin;
-    accumulators.resize(static_cast<size_t>(planes));
-    for (auto& a : accumulators)
-        if (a.size() < entries)
-            a.resize(entries, 0);
-    if (bitsPerPixel == 1)
-        expandedLine.resize(static_cast<size_t>(inPixels) * static_cast<size_t>(values));
     outputLineIndex = 0;
     complete = 0;
     const int r = lineTable.direction() == 2 ? scaleLinesEnlarge() : scaleLinesReduce();
@@ -437,6 +444,26 @@ int ScalerAreaMap::accumulatePlane(const uint8_t* in, int32_t step, uint32_t* ac
     for (int32_t k = k0; k < outCount; ++k) {
         if (j >= inCount)
             return 0;
+        // Single plane: output pixels whose input pixel, next input pixel and accumulator are all
+        // 0 stay 0 with an accumulator of 0; the run is passed over with the phase alone.
+        if (step == 1 && acc[k] == 0 && in[j] == 0 && j + 1 < inCount && in[j + 1] == 0) {
+            int32_t end = j + 2;
+            while (end < inCount && in[end] == 0)
+                ++end;
+            const int32_t first = k;
+            while (k < outCount && j + 1 < end && acc[k] == 0) {
+                q += d;
+                if (q > n) {
+                    q -= n;
+                    ++j;
+                }
+                ++k;
+            }
+            if (emit)
+                std::fill(out + first * outStep, out + k * outStep, uint8_t { 0 });
+            --k;
+            continue;
+        }
         const uint32_t c = x(j);
         q += d;
         if (q > n) {

@@ -107,8 +107,14 @@ int ScalerSubsamplingDuplication::scaleLinesReduce()
 int ScalerSubsamplingDuplication::scaleLinesEnlarge()
 {
     if (fresh == 1) {
-        carryLine.assign(static_cast<size_t>(std::max(outputStride, 0)), 0);
+        std::vector<uint8_t>().swap(carryLine);
         carrySourceLine = -1;
+        try {
+            carryLine.assign(static_cast<size_t>(std::max(outputStride, 0)), 0);
+        } catch (const std::bad_alloc&) {
+            // The band fails; later bands run without a carry line (nothing is kept for them).
+            return 0;
+        }
     }
     const uint32_t count = spanLength(outputWindow.ySpan());
     const int32_t firstOut = outputWindow.ySpan().first(), firstIn = inputWindow.ySpan().first(),
@@ -118,7 +124,7 @@ int ScalerSubsamplingDuplication::scaleLinesEnlarge()
     int32_t prev = -1;
     uint32_t i = 0;
     const int32_t s0 = static_cast<int32_t>(lineRatio.inputIndexOf(static_cast<uint32_t>(firstOut)));
-    if (count > 0 && s0 == carrySourceLine) {
+    if (count > 0 && s0 == carrySourceLine && !carryLine.empty()) {
         std::memcpy(out, carryLine.data(), std::min(stride, carryLine.size()));
         out += stride;
         prev = s0 - firstIn;
@@ -141,7 +147,7 @@ int ScalerSubsamplingDuplication::scaleLinesEnlarge()
         prev = off;
         lastSource = s;
     }
-    if (count > 0 && carrySourceLine != lastIn) {
+    if (count > 0 && carrySourceLine != lastIn && !carryLine.empty()) {
         std::memcpy(carryLine.data(), out - stride, std::min(stride, carryLine.size()));
         carrySourceLine = lastSource >= 0 ? lastSource : s0;
     }

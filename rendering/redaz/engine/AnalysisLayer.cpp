@@ -2,6 +2,7 @@
 
 #include "frontends/hp2/HPLabelRecords.h"
 #include "frontends/hp2/HPLineType.h"
+#include "framework/TokenBuffer.h"
 #include "graphics/LineTypeState.h"
 
 #include <algorithm>
@@ -302,6 +303,33 @@ void AnalysisLayer::setLabelLayout(const HPLabelLayout& l)
     if (m_labelHeld)
         return;
     m_labels.setLabelLayout(hpLabelLayout(l));
+}
+
+uint32_t AnalysisLayer::drawLabel(const char* text, size_t size)
+{
+    TokenBuffer t;
+    bool glyphs = false;
+    for (size_t i = 0; i < size; ++i) {
+        t.push(text[i]);
+        // Spaces and control codes only move the pen.
+        glyphs = glyphs || static_cast<unsigned char>(text[i]) > ' ';
+    }
+    if (glyphs)
+        drawn();
+    // Label strokes are solid whatever the line type.
+    if (m_patterned)
+        m_vurn.resetAttributeRecord();
+    const uint32_t r = m_labels.drawLabel(m_sink, t);
+    if (m_patterned)
+        m_vurn.ensureAttributeSet();
+    m_status |= r & ~0x300u;
+    return r & 0x300u;
+}
+
+void AnalysisLayer::saveLabelStart()
+{
+    m_vurn.saveCurrentPoint();
+    m_labels.saveCurrentPoint(m_sink);
 }
 
 uint32_t AnalysisLayer::drawSymbol(uint8_t first, uint8_t second)

@@ -156,13 +156,18 @@ public:
     void clipWindow(bool on, float x0, float y0, float x1, float y1) override;
     void lineAttributes(int end, int join, float miterLimit) override;
     void drawMode(int mode, int operation) override;
-    // Labels are never drawn in the analysis (LB is accepted without effect); the symbols of SM
-    // are, in the font the defaults give.
+    // Labels in the stroke fonts: their strokes reach the box as paths, drawn with the font's
+    // stroke weight (the pen's width for weight 0), and the pen is selected again after them. The
+    // engine accepts LB without drawing; CP's carriage return and line feed come through here.
+    // The symbols of SM are drawn in the font the defaults give.
     void setFont(const HPFontRecord& font) override;
     void setLabelLayout(const HPLabelLayout& layout) override;
+    uint32_t drawLabel(const char* text, size_t size) override;
     uint32_t drawSymbol(uint8_t first, uint8_t second) override;
-    void saveLabelStart() override { m_vurn.saveCurrentPoint(); }
-    void moveLabelStart(float, float) override { }
+    // The carriage-return point of the label's lines: the pen position now, or moved by a vector
+    // (plotter units).
+    void saveLabelStart() override;
+    void moveLabelStart(float dx, float dy) override { m_labels.offsetCrPoint(m_sink, { dx, dy }); }
     void moveRelative(float dx, float dy) override { m_status |= m_vurn.moveRelative({ dx, dy }); }
     void currentPoint(float& x, float& y) override;
 

@@ -319,6 +319,33 @@ TEST(AnalysisLayer, InkBoxesAsDrawnAndClipped)
     EXPECT_EQ(drawn.x0, IntRect::kEmptyLow);
 }
 
+// A label's strokes reach the box as paths and mark the page drawn; a carriage return and line
+// feed only move the pen to the next line's start.
+TEST(AnalysisLayer, LabelsInkTheBoxAndMoveThePen)
+{
+    BoundingBox box;
+    AnalysisLayer layer(box);
+    layer.take();
+    IntRect drawn;
+    layer.moveTo(1000, 1000);
+    layer.saveLabelStart();
+    layer.drawLabel("\r\n", 2);
+    layer.flushPath();
+    layer.getInkBox(drawn);
+    EXPECT_EQ(drawn.x0, IntRect::kEmptyLow);
+    EXPECT_TRUE(layer.nothingDrawn());
+    float x = 0, y = 0;
+    layer.currentPoint(x, y);
+    EXPECT_NEAR(x, 1000, 0.5); // back at the line's start
+    layer.drawLabel("HX", 2);
+    layer.flushPath();
+    layer.take();
+    layer.getInkBox(drawn);
+    ASSERT_NE(drawn.x0, IntRect::kEmptyLow);
+    EXPECT_FALSE(layer.nothingDrawn());
+    EXPECT_GT(drawn.x1 - drawn.x0, 10);
+}
+
 std::string Pjl(const std::string& body)
 {
     return "\x1b%-12345X@PJL JOB NAME=\"x\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n" + body + "\x1b%-12345X@PJL EOJ\r\n";
@@ -595,6 +622,34 @@ TEST_F(EngineTest, SymbolsMeasureAsTheKernelRendersThem)
         ASSERT_EQ(a.run, 1u);
         ASSERT_EQ(a.page.hasInkedArea, 1);
         // Plotter x runs along the rendered rows, the page's y.
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 2);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 2);
+        std::filesystem::remove(m_root.path() / "page-1.pbm");
+    }
+}
+
+// Character plots as the kernel's front-end draws them: CP without parameters returns to the
+// start of the label's lines (saved here by DI) a line further on, CP with spaces and lines moves
+// the pen and that start. The analysed box equals the ink extent of the kernel's 600-dpi
+// rendering within 2 dots.
+TEST_F(EngineTest, CharacterPlotsMeasureAsTheKernelRendersThem)
+{
+    const std::string plots[] = {
+        "IN;PS4000,4000;SP1;PW0.35;PA1000,1000;DI;PD1500,1000;PU;CP;CP;PD;PU;",
+        "IN;PS4000,4000;SP1;PW0.35;PA1000,1000;DI;PD;PU;CP3,-2;PD;PU;CP;PD;PU;",
+        "IN;PS4000,4000;SP1;PW0.35;PA2000,2000;DI;PD;PU;CP2,1;CP;PD;PU;",
+    };
+    for (const std::string& plot : plots) {
+        SCOPED_TRACE(plot);
+        int status = -1;
+        hostrender::renderSection(
+            m_root.path(), "plot.plt", plot, "emulation=hpgl2 pens=1 line-attributes=1 resolution=600", status);
+        ASSERT_EQ(status, 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(m_root.path() / "page-1.pbm", columns, rows));
+        const Analysis a = Analyse(plot);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
         EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 2);
         EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 2);
         std::filesystem::remove(m_root.path() / "page-1.pbm");

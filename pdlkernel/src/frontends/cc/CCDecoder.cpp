@@ -186,20 +186,14 @@ uint32_t CCDecoder::queue(uint8_t stored, std::initializer_list<CCParam*> decode
     const uint32_t r = pushOpcode(stored);
     clearQueue();
     for (CCParam* p : decoders)
-        m_queue[m_queueCount++] = p;
-    if (m_queueCount)
+        m_queue.push(p);
+    if (!m_queue.isEmpty())
         resetDecoder(front());
     m_decodingMode = kParameters;
     return r;
 }
 
-void CCDecoder::pop()
-{
-    ++m_queueHead;
-    --m_queueCount;
-    if (m_queueCount == 0)
-        m_queueHead = 0;
-}
+void CCDecoder::pop() { m_queue.pop(); }
 
 uint32_t CCDecoder::opcode(uint8_t d)
 {
@@ -288,7 +282,7 @@ uint32_t CCDecoder::opcode(uint8_t d)
         if (d < 2)
             return r | complete();
         clearQueue();
-        m_queue[m_queueCount++] = &m_dashDelta;
+        m_queue.push(&m_dashDelta);
         resetDecoder(&m_dashDelta);
         m_dashDelta.feed(d);
         m_decodingMode = kParameters;
@@ -340,15 +334,15 @@ uint32_t CCDecoder::extended(uint8_t d)
 
 uint32_t CCDecoder::feedParameter(uint8_t d)
 {
-    if (m_queueCount == 0)
-        return abandon();
     CCParam* p = front();
+    if (!p)
+        return abandon();
     switch (p->feed(d)) {
     case ccfeed::kMore: return 0;
     case ccfeed::kDone:
         p->emit(m_list);
         pop();
-        if (m_queueCount == 0)
+        if (m_queue.isEmpty())
             return complete();
         resetDecoder(front());
         return 0;

@@ -5,6 +5,7 @@
 #include "frontend/Decoder.h"
 #include "frontend/QuorbAutomate.h"
 #include "frontends/cc/CCParam.h"
+#include "output/Fifo.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -81,8 +82,12 @@ private:
     // Pushes the byte, resets and queues the decoders and waits for their bytes.
     uint32_t queue(uint8_t stored, std::initializer_list<CCParam*> decoders);
     void resetDecoder(CCParam* p);
-    void clearQueue() { m_queueHead = m_queueCount = 0; }
-    CCParam* front() const { return m_queue[m_queueHead]; }
+    void clearQueue() { m_queue.clear(); }
+    CCParam* front() const
+    {
+        void* p = nullptr;
+        return m_queue.front(p) ? static_cast<CCParam*>(p) : nullptr;
+    }
     void pop();
 
     QzInputStream& m_input;
@@ -102,8 +107,8 @@ private:
     TokenBuffer m_opcodeBytes;
     ParameterList m_list;
     static constexpr int kQueueCapacity = 16;
-    CCParam* m_queue[kQueueCapacity] {};
-    int m_queueHead { 0 }, m_queueCount { 0 };
+    // The parameter decoders waiting for their bytes, oldest first.
+    Fifo m_queue { kQueueCapacity };
 
     CCParamComposedByte m_composed3x4 { 3, 4 }, m_composed5x4 { 5, 4 }, m_composed6x6 { 6, 6 };
     CCParamRadix m_radix1 { 1 }, m_radix2 { 2 }, m_radix3 { 3 };

@@ -510,7 +510,12 @@ uint32_t JpegWriteSequencer::open(const JpegEncodeSettings& settings, std::ostre
     if (!(m_state & kIdle))
         return kJpegWrongState;
     if (!m_writer) {
-        m_writer = new (std::nothrow) JpegStreamWriter();
+        // The writer makes its state as it is constructed.
+        try {
+            m_writer = new (std::nothrow) JpegStreamWriter();
+        } catch (const std::bad_alloc&) {
+            m_writer = nullptr;
+        }
         if (!m_writer)
             return kJpegNoMemory;
     }
