@@ -118,6 +118,7 @@ void DialogComponent::SetValueColumnWidth(int width)
 }
 int DialogComponent::GetTotalWidth() { return m_labelControl ? m_labelControl->GetTotalWidth() : -1; }
 int DialogComponent::GetValueColumnLeft() { return m_labelControl ? m_labelControl->GetValueColumnLeft() : 0; }
+int DialogComponent::GetValueColumnWidth() { return m_labelControl ? m_labelControl->GetValueColumnWidth() : 0; }
 
 int DialogComponent::GetPreferredHeight()
 {
