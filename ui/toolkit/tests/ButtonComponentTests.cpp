@@ -317,6 +317,11 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     card->SetIcon(3, 3100);
     dual->SetValue({ Item(0, 0, L"ignored") });
     EXPECT_TRUE(dual->GetValue().empty());
+    const ItemList face = card->GetValue();
+    card->Reserved();
+    dual->Reserved();
+    EXPECT_EQ(card->GetValue(), face) << "the reserved operation changes nothing";
+    EXPECT_TRUE(dual->GetValue().empty());
     Show();
 
     auto* cardComponent = dynamic_cast<LayoutButtonComponent*>(card);
