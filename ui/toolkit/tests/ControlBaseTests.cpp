@@ -141,14 +141,14 @@ TEST_F(ToolkitControlBase, StaticEnablingAndTheAcknowledgementOfPostedOperations
     for (const Step& s : steps) {
         EXPECT_EQ(picture->SendMessage(kMsgEnable, s.flag), 1);
         EXPECT_EQ(picture->GetDrawState(), s.state) << s.flag;
-        // From another thread the change is posted and made on the window's thread.
-        std::thread([picture] { picture->PostSetEnabled(true); }).join();
-        EXPECT_EQ(picture->GetDrawState(), 4) << "unchanged until the window's thread takes the message";
-        test::PumpModal();
-        EXPECT_EQ(picture->GetDrawState(), 1);
-        EXPECT_TRUE(plat::IsWindowEnabled(picture->m_hWnd));
         EXPECT_EQ(plat::IsWindowEnabled(picture->m_hWnd) != 0, s.windowEnabled) << s.flag;
     }
+    // From another thread the change is posted and made on the window's thread.
+    std::thread([picture] { picture->PostSetEnabled(true); }).join();
+    EXPECT_EQ(picture->GetDrawState(), 4) << "unchanged until the window's thread takes the message";
+    test::PumpModal();
+    EXPECT_EQ(picture->GetDrawState(), 1);
+    EXPECT_TRUE(plat::IsWindowEnabled(picture->m_hWnd));
 
     // Three operations posted by a producer: each took the idle flag (if free) and a unit.
     for (int i = 0; i < 3; ++i) {
