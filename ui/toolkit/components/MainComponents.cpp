@@ -1071,7 +1071,7 @@ void TemplateButtonComponent::OnControlRedrawn()
 
 void TemplateButtonComponent::OnRenameStarted()
 {
-    if (!m_button || !MakeRenameBox())
+    if (!m_button || !m_renameBox)
         return;
     const RECT r = *GetRect();
     m_button->SetEditing(true);
@@ -1155,9 +1155,19 @@ void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
             TemplateButtonControl(m_buffer, this, m_item, [this] { OnClicked(); }, [this] { OnRenameStarted(); });
         if (!m_button)
             return;
-        m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()), 1);
+        m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 2), 1);
         m_button->SetRect(RECT { area.left, area.top, area.left + ScaleX(220), area.top + ScaleY(16) });
         m_button->SetRenameEnabled(m_renameEnabled);
+    }
+    if (!m_renameBox) {
+        // The rename box waits hidden until renaming starts.
+        m_renameBox = new (std::nothrow) TemplateEditControl(
+            m_buffer, this, [this](const std::wstring& text, int reason) { return OnRenameCommitted(text, reason); },
+            false, false);
+        if (m_renameBox) {
+            m_renameBox->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 3));
+            m_renameBox->SetVisible(false);
+        }
     }
     m_parentWindow = parentWindow;
     {
@@ -1165,19 +1175,6 @@ void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_created = true;
     }
     m_createdSignal.notify_all();
-}
-
-bool TemplateButtonComponent::MakeRenameBox()
-{
-    // Made when renaming first starts: a button never renamed has no box.
-    if (m_renameBox || !m_rename || !m_parentWindow)
-        return m_renameBox != nullptr;
-    m_renameBox = new (std::nothrow) TemplateEditControl(
-        m_buffer, this, [this](const std::wstring& text, int reason) { return OnRenameCommitted(text, reason); },
-        false, false);
-    if (m_renameBox)
-        m_renameBox->Create(*GetRect(), WindowOf(m_parentWindow), static_cast<plat::UINT>(m_id * 256 + 3));
-    return m_renameBox != nullptr;
 }
 
 void TemplateButtonComponent::SetRect(const RECT& rect)

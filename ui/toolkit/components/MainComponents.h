@@ -50,6 +50,8 @@ using TemplateNameCallback = ICallback<ItemList, ChangeEvent<std::wstring>>;
 
 class ITemplateButton : public IPushButton {
 public:
+    // The button's text.
+    virtual void SetTitle(const std::wstring& title) = 0;
     // 1 while its pop-up is open, 5 otherwise.
     virtual void SetState(int state) = 0;
     // The text the rename box starts with (and Escape reports as the old value).
@@ -356,6 +358,7 @@ public:
     void SetValue(ItemList items) override;
     void SetItem(const Item& item) override;
     void SetItemText(const std::wstring& text) override;
+    void SetTitle(const std::wstring& title) override { SetItemText(title); }
     void SetState(int state) override;
     int GetState() override { return m_button ? m_button->GetDrawState() : 5; }
     void SetEnabledAsync(bool enabled) override;
@@ -376,7 +379,6 @@ public:
 private:
     void OnClicked();
     void EndRenaming();
-    bool MakeRenameBox();
     TemplateButtonControl* m_button { nullptr };
     TemplateEditControl* m_renameBox { nullptr };
     ItemsActionCallback* m_callback { nullptr };
