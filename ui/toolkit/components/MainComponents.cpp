@@ -252,7 +252,11 @@ void ToggleTileComponent::OnClicked()
     ActionEvent event = ClickEvent(this, m_control ? m_control->m_hWnd : nullptr, nullptr);
     m_itemChanged = false;
     m_callback->Execute(this, &event);
-    if (m_itemChanged && m_control)
+    if (!m_itemChanged)
+        return;
+    // The focus, with its cues, stays on the tile's button.
+    MoveFocus(this, kTab);
+    if (m_control)
         m_control->TakeFocus(this, kTab);
 }
 
