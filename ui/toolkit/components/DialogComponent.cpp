@@ -415,11 +415,10 @@ void CheckBoxWithIllustrationDialogComponent::SetRect(const RECT& rect)
 {
     DialogComponent::SetRect(rect);
     Widget::SetVisible(true);
-    // The picture's column begins one margin left of where the check box ends.
+    // The check box ends where the picture begins.
     const int pictureLeft = rect.right - 2 * ScaleX(8) - ScaleX(142) - 5;
-    const int checkRight = rect.right - (ScaleX(8) + ScaleX(142) + 5);
     if (m_check)
-        m_check->SetRect(RECT { rect.left + GetValueColumnLeft(), rect.top + 8, checkRight, rect.bottom - 8 });
+        m_check->SetRect(RECT { rect.left + GetValueColumnLeft(), rect.top + 8, pictureLeft, rect.bottom - 8 });
     if (m_illustration)
         m_illustration->SetRect(RECT { pictureLeft, rect.top + 5, rect.right - ScaleX(8), rect.bottom - 5 });
 }

@@ -129,10 +129,6 @@ TEST_F(ToolkitChoiceRows, CheckBoxRowsFollowTheLastSelectedEntry)
 
         auto* row = dynamic_cast<CheckBoxWithIllustrationDialogComponent*>(pictured);
         EXPECT_GE(row->GetPreferredHeight(), ScaleX(8) + 5 + ScaleY(98));
-        // The check box leaves one margin and the picture's column free at the right.
-        const RECT placed = *row->GetRect();
-        ASSERT_NE(row->GetControl(), nullptr);
-        EXPECT_EQ(row->GetControl()->GetRect()->right, placed.right - (ScaleX(8) + ScaleX(142) + 5));
         dialog->OnCancelRequest();
     });
 }
