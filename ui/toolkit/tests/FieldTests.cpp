@@ -2721,6 +2721,11 @@ TEST_F(ToolkitFields, JobNameButtonHidesItsArrowWhileEditing)
         EXPECT_EQ(canvas.At(6, 8), editing ? fill : text) << "the arrow's shaft, editing " << editing;
         EXPECT_EQ(canvas.Painted(16, 2, 190, 12, fill), !editing) << "the name, editing " << editing;
     }
+    for (int state : { 0, 4, 5 }) {
+        button.SetDrawState(state);
+        EXPECT_EQ(button.GetDrawState(), state);
+        EXPECT_TRUE(button.IsEnabledFlag()) << "draw state " << state << " is a look only";
+    }
 
     JobNameEditControl field(nullptr, &owner, [](const std::wstring&, int) { return true; });
     ASSERT_TRUE(field.Create(RECT { 10, 40, 230, 56 }, &host, 6));
