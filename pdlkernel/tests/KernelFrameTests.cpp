@@ -1771,6 +1771,8 @@ public:
         messageRecord()->code = code;
         messageRecord()->status = 0;
         std::memcpy(messageRecord()->payload(), &value, sizeof value);
+        if (code == 110)
+            std::memcpy(messageRecord()->payload() + 516, s_plot, sizeof s_plot);
         return 0x100;
     }
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
@@ -1782,6 +1784,8 @@ public:
 
     static inline std::vector<int32_t> s_events;
     static inline std::vector<std::pair<int32_t, int32_t>> s_messages;
+    // The begin-plot record's copies and two flags (message 110).
+    static inline int32_t s_plot[3] {};
 
 private:
     size_t m_next { 0 };
@@ -1810,8 +1814,9 @@ EventRun runEvents(
     {
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         CountingPil pil;
+        QzPdlRdl link(c, core.get());
         QzPdlInterpreter interp(c, core.get());
-        interp.prepare(nullptr, nullptr, nullptr, &pil, nullptr, nullptr);
+        interp.prepare(&link, nullptr, nullptr, &pil, nullptr, nullptr);
         out.start = EventProbe::s_events;
         EventProbe::s_events.clear();
         for (size_t i = 0; i < messages.size(); ++i)
@@ -1899,7 +1904,7 @@ TEST_F(KernelFrame, PostedMessagesSteerThePage)
         { "SP0 ends the section when its type is 0", 5, hp2Sp0, { { 102, 0 } }, { 2 }, { 70 }, 1, 0 },
         { "SP0 goes on otherwise", 5, hp2, { { 102, 0 } }, { 0 }, {}, 1, 0 },
         { "a digitized point is answered", 5, hp2, { { 104, 0 } }, { 0 }, { 71 }, 1, 0 },
-        { "a new page set-up reads the settings again", 5, hp2, { { 110, 0 } }, { 0 }, { 69, 83, 76, 77, 78, 82 }, 1,
+        { "a new page set-up reads the settings again", 5, hp2, { { 110, 0 } }, { 1 }, { 69, 83, 76, 77, 78, 82 }, 1,
             0 },
         { "CC's own pens: no pen event", 0, cc, { { 110, 0 } }, { 0 }, { 69, 83, 76, 77, 78 }, 1, 0 },
         { "a drain", 7, cc, { { 141, 0 } }, { 0 }, { 88 }, 1, 0 },
@@ -1915,6 +1920,36 @@ TEST_F(KernelFrame, PostedMessagesSteerThePage)
         EXPECT_EQ(run.errors, row.errors);
     }
 }
+
+// A begin plot (message 110) of HP-GL/2 and HP-GL: the copies above 1, and its page flag decides
+// what becomes of the plot drawn before it: 1 a page of its own (2), 0 dropped (1).
+TEST_F(KernelFrame, BeginPlotEndsOrRestartsThePageByItsFlag)
+{
+    QZ_PDL_SECTION_CONTEXT none {};
+    struct Row {
+        const char* what;
+        int32_t emulation;
+        int32_t copies, flag3, flag4;
+        int32_t result, expectedCopies;
+    };
+    const Row rows[] = {
+        { "HP-GL/2 ends the page", 5, 3, 0, 1, 2, 3 },
+        { "HP-GL/2 restarts the page", 5, 0, 1, 0, 1, 1 },
+        { "HP-GL ends the page", 6, 1, 0, 1, 2, 1 },
+        { "HP-GL restarts the page", 6, 2, 0, 0, 1, 2 },
+        { "a flag outside 0 and 1 goes on", 5, 0, 0, 7, 0, 1 },
+        { "CC goes on whatever the record says", 0, 4, 0, 1, 0, 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EventProbe::s_plot[0] = row.copies, EventProbe::s_plot[1] = row.flag3, EventProbe::s_plot[2] = row.flag4;
+        const EventRun run = runEvents(row.emulation, none, { { 110, 0 } });
+        EXPECT_EQ(run.results, std::vector<int32_t> { row.result });
+        EXPECT_EQ(run.copies, row.expectedCopies);
+    }
+    std::fill(std::begin(EventProbe::s_plot), std::end(EventProbe::s_plot), 0);
+}
+
 } // namespace
 
 // The frame's ink mode from the strip's request: 0 lets the display list decide (raster content

@@ -425,11 +425,13 @@ int QzPdlInterpreter::handleMessage()
             command(82);
         if (hpFamily) {
             // The begin-plot record: title length and text, then the copy count at byte 516 and
-            // the two flags; nothing in it ends or restarts the frame.
+            // the two flags (bytes 520, 524). The second says what becomes of the plot drawn so
+            // far: 1 it is a page of its own (page ended), 0 it is dropped (page restarted).
             const int32_t copies = m_message.payloadWord(129);
             if (copies > 1)
                 m_copies = copies;
-            return 0;
+            const int32_t pageFlag = m_message.payloadWord(131);
+            return pageFlag == 1 ? 2 : (pageFlag == 0 ? 1 : 0);
         }
         return 0;
     case 115:
