@@ -1797,6 +1797,7 @@ struct EventRun {
     std::vector<int32_t> later; // events sent by the steps
     int32_t copies { 0 };
     uint32_t errors { 0 };
+    int rasterRotation { -1 }, rasterMirror { -1 }; // what the page's link was told
 };
 
 EventRun runEvents(
@@ -1824,6 +1825,7 @@ EventRun runEvents(
         out.later = EventProbe::s_events;
         out.copies = interp.copies();
         out.errors = interp.errorFlags();
+        out.rasterRotation = link.rasterRotation(), out.rasterMirror = link.rasterMirror();
     }
     qzRegisterAutomate(language, original);
     return out;
@@ -1948,6 +1950,43 @@ TEST_F(KernelFrame, BeginPlotEndsOrRestartsThePageByItsFlag)
         EXPECT_EQ(run.copies, row.expectedCopies);
     }
     std::fill(std::begin(EventProbe::s_plot), std::end(EventProbe::s_plot), 0);
+}
+
+// Message 115: the image's turn and mirror reach the page's link; a turn outside 1..3 is none and
+// only the code 63 mirrors.
+TEST_F(KernelFrame, ImageOrientationReachesThePage)
+{
+    QZ_PDL_SECTION_CONTEXT none {};
+    struct Row {
+        int16_t rotation, mirror;
+        int expectedRotation, expectedMirror;
+    };
+    const Row rows[] = { { 1, 63, 1, 1 }, { 3, 0, 3, 0 }, { 2, 5, 2, 0 }, { 4, 63, 0, 1 }, { -1, 0, 0, 0 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.rotation) + " " + std::to_string(row.mirror));
+        int32_t value = 0;
+        const int16_t halves[2] = { row.rotation, row.mirror };
+        std::memcpy(&value, halves, sizeof value);
+        const EventRun run = runEvents(7, none, { { 115, value } });
+        EXPECT_EQ(run.results, std::vector<int32_t> { 0 });
+        EXPECT_EQ(run.rasterRotation, row.expectedRotation);
+        EXPECT_EQ(run.rasterMirror, row.expectedMirror);
+    }
+    // The bands carry the turn: a host's reset leaves the image where the front-end drew it.
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    c.selectLanguage(7, none, {});
+    QzPdlRdl link(c, core.get());
+    ASSERT_NE(link.displayList(), nullptr);
+    link.setPageSize(100, 50);
+    link.setRasterTransform(1, 1);
+    link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
+    tagQZ_PDL_TRANSFORMATION tr {};
+    tr.reset = 1;
+    tr.scaling = { 1, 1 };
+    link.setTransformations(tr, 0);
+    EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 49, 99 }));
 }
 
 } // namespace

@@ -434,10 +434,14 @@ int QzPdlInterpreter::handleMessage()
             return pageFlag == 1 ? 2 : (pageFlag == 0 ? 1 : 0);
         }
         return 0;
-    case 115:
-        // The raster front-ends turn and mirror the bands themselves: the frame keeps no turn of
-        // its own to apply again.
+    case 115: {
+        // The image's turn (quarter turns) and mirror (63) as the front-end drew its bands.
+        int16_t codes[2] = { 0, 0 };
+        std::memcpy(codes, m_message.payload(), sizeof codes);
+        if (m_link)
+            m_link->setRasterTransform(codes[0] >= 1 && codes[0] <= 3 ? codes[0] : 0, codes[1] == 63 ? 1 : 0);
         return 0;
+    }
     case 141: command(88); return 0;
     case 142: m_errors |= 0x10; return 2;
     case 143: m_errors |= 0x8; return 2;

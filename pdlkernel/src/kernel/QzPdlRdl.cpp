@@ -292,17 +292,12 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
         // A text page goes back to the box the kernel gave it (its own turn included).
         if (m_pageBoxKept)
             m_pageBox = isTextPage() ? m_beforeHost.pageBox : DlBox { 0, 0, m_pageWidth, m_pageLength };
-        // What the kernel itself applied stays: the text turn and shift, the raster turn.
+        // What the kernel itself applied stays: the text turn and shift. A raster image's turn
+        // is in its bands (the front-end turned them), which the undo leaves as they are.
         if (isTextPage() && m_textRotation > 0)
             status |= m_list->rotate(m_textRotation);
         if (isTextPage() && (m_textShift.x0 || m_textShift.y0))
             status |= m_list->translate(m_textShift.x0, m_textShift.y0);
-        if (m_language == qz::kCals || m_language == qz::kTiff) {
-            if (m_rasterRotation)
-                status |= m_list->rotate(m_rasterRotation);
-            if (m_rasterMirror)
-                status |= m_list->mirror(m_rasterMirror == 1 ? 63 : 0xFC00);
-        }
     }
     if (notNeutral(tr.scaling.x) || notNeutral(tr.scaling.y))
         status |= applyScaling(allowed, tr.scaling.x, tr.scaling.y, tr.lineWidthScaling);

@@ -68,7 +68,10 @@ public:
     int32_t colorMode() const { return m_colorMode; }
     int32_t scalingMode() const { return m_scalingMode; }
     int32_t halftoning() const { return m_halftoning; }
+    // The turn (quarter turns) and mirror (1) of a raster image as its front-end drew the bands.
     void setRasterTransform(int rotation, int mirror) { m_rasterRotation = rotation, m_rasterMirror = mirror; }
+    int rasterRotation() const { return m_rasterRotation; }
+    int rasterMirror() const { return m_rasterMirror; }
     // Text languages only: turn the page by the text rotation (once per page), then shift it so
     // that its box starts at 0 on both axes.
     uint32_t applyTextOrientation(uint16_t rotationDegrees);
