@@ -380,6 +380,7 @@ int QzPdlInterpreter::step()
             return 2;
         }
         if (added == 2) {
+            command(70);
             qz::message(1, "QZ PDL: inputstream error");
             bypass();
             return 2;
