@@ -1906,7 +1906,7 @@ TEST_F(KernelFrame, PostedMessagesSteerThePage)
         { "SP0 ends the section when its type is 0", 5, hp2Sp0, { { 102, 0 } }, { 2 }, { 70 }, 1, 0 },
         { "SP0 goes on otherwise", 5, hp2, { { 102, 0 } }, { 0 }, {}, 1, 0 },
         { "a digitized point is answered", 5, hp2, { { 104, 0 } }, { 0 }, { 71 }, 1, 0 },
-        { "a new page set-up reads the settings again", 5, hp2, { { 110, 0 } }, { 1 }, { 69, 83, 76, 77, 78, 82 }, 1,
+        { "a new page set-up reads the settings again", 5, hp2, { { 110, 0 } }, { 0 }, { 69, 83, 76, 77, 78, 82 }, 1,
             0 },
         { "CC's own pens: no pen event", 0, cc, { { 110, 0 } }, { 0 }, { 69, 83, 76, 77, 78 }, 1, 0 },
         { "a drain", 7, cc, { { 141, 0 } }, { 0 }, { 88 }, 1, 0 },
@@ -1923,8 +1923,8 @@ TEST_F(KernelFrame, PostedMessagesSteerThePage)
     }
 }
 
-// A begin plot (message 110) of HP-GL/2 and HP-GL: the copies above 1, and its page flag decides
-// what becomes of the plot drawn before it: 1 a page of its own (2), 0 dropped (1).
+// A begin plot (message 110) of HP-GL/2 and HP-GL: the copies above 1, and its page flag set to 1
+// makes the plot drawn before it a page of its own (2); 0 (or no flag) keeps it on the page.
 TEST_F(KernelFrame, BeginPlotEndsOrRestartsThePageByItsFlag)
 {
     QZ_PDL_SECTION_CONTEXT none {};
@@ -1936,9 +1936,9 @@ TEST_F(KernelFrame, BeginPlotEndsOrRestartsThePageByItsFlag)
     };
     const Row rows[] = {
         { "HP-GL/2 ends the page", 5, 3, 0, 1, 2, 3 },
-        { "HP-GL/2 restarts the page", 5, 0, 1, 0, 1, 1 },
+        { "HP-GL/2 keeps the page", 5, 0, 1, 0, 0, 1 },
         { "HP-GL ends the page", 6, 1, 0, 1, 2, 1 },
-        { "HP-GL restarts the page", 6, 2, 0, 0, 1, 2 },
+        { "HP-GL keeps the page", 6, 2, 0, 0, 0, 2 },
         { "a flag outside 0 and 1 goes on", 5, 0, 0, 7, 0, 1 },
         { "CC goes on whatever the record says", 0, 4, 0, 1, 0, 1 },
     };

@@ -426,13 +426,13 @@ int QzPdlInterpreter::handleMessage()
             command(82);
         if (hpFamily) {
             // The begin-plot record: title length and text, then the copy count at byte 516 and
-            // the two flags (bytes 520, 524). The second says what becomes of the plot drawn so
-            // far: 1 it is a page of its own (page ended), 0 it is dropped (page restarted).
+            // the two flags (bytes 520, 524). The second set to 1 makes the plot drawn so far a
+            // page of its own; 0, which is also what a begin plot without it gives, keeps the
+            // drawing on the page (dropping it would lose every plot that starts with a bare BP).
             const int32_t copies = m_message.payloadWord(129);
             if (copies > 1)
                 m_copies = copies;
-            const int32_t pageFlag = m_message.payloadWord(131);
-            return pageFlag == 1 ? 2 : (pageFlag == 0 ? 1 : 0);
+            return m_message.payloadWord(131) == 1 ? 2 : 0;
         }
         return 0;
     case 115: {
