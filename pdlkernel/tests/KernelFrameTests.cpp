@@ -1989,6 +1989,99 @@ TEST_F(KernelFrame, ImageOrientationReachesThePage)
     EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 49, 99 }));
 }
 
+// Draws a box and ends the page, then asks for more input (the section's end). Its halftone
+// query answers s_halftone.
+class HalftoneProbe : public QuorbAutomate {
+public:
+    explicit HalftoneProbe(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
+    {
+    }
+    uint32_t setDisplayList(IDisplayList* list) override
+    {
+        m_list = list;
+        return 0;
+    }
+    uint32_t step() override
+    {
+        if (m_drawn || !m_list)
+            return qzstep::kMoreInput;
+        m_drawn = true;
+        m_list->addBox({ 0, 0, 9, 9 }, 255);
+        messageRecord()->code = 103;
+        messageRecord()->status = 0;
+        return qzstep::kMessage;
+    }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+    int32_t hasRasterContent() override { return s_halftone; }
+    static QuorbAutomate* create(const QzAutomateArgs& a) { return new HalftoneProbe(a); }
+    static inline int32_t s_halftone = 0;
+
+private:
+    IDisplayList* m_list;
+    bool m_drawn { false };
+};
+
+// One section; the host accepts and secures each frame in its next poll and keeps the tags.
+struct TagPil final : QuietPil {
+    QzPdlFrameAdministrator* admin { nullptr };
+    std::vector<QZ_FRAME_TAG> tags;
+    bool started { false }, ended { false }, toAccept { false };
+    int toSecure { -1 };
+    void pilScheduleFrame(const QZ_FRAME_TAG* tag, int, int) override
+    {
+        tags.push_back(*tag);
+        toAccept = true;
+    }
+    void pilSecureFrame(int id) override { toSecure = id; }
+    void pilEndOfSection() override { ended = true; }
+    void pilPoll(int) override
+    {
+        if (!started) {
+            started = true;
+            admin->handleData();
+        }
+        if (toAccept) {
+            toAccept = false;
+            admin->frameScheduled(1);
+        }
+        if (toSecure >= 0) {
+            admin->frameSecured(toSecure);
+            toSecure = -1;
+        }
+        if (ended)
+            admin->exit();
+    }
+};
+
+// The frame tag's halftone method: the section's halftone class (4 without a method) when the
+// front-end's halftone query answers 1, else the front-end's own scan parameter (0 here).
+TEST_F(KernelFrame, HalftoneQueryGivesTheFrameTheSectionsHalftoneClass)
+{
+    const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
+    qzRegisterAutomate(qz::kHp2, &HalftoneProbe::create);
+    for (const int32_t query : { 0, 1, 2 }) {
+        SCOPED_TRACE(query);
+        HalftoneProbe::s_halftone = query;
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = 1;
+        init.max_image_width_with_rotation = 20000;
+        init.max_number_of_vertices_in_polygons = -1;
+        QzPdlFrameAdministrator admin;
+        TagPil pil;
+        pil.admin = &admin;
+        admin.initialization(&init, 40000000, 64, &pil);
+        ASSERT_NE(admin.core(), nullptr);
+        tagQZ_PDL_SETTINGS settings {};
+        settings.resolution_x = settings.resolution_y = 300;
+        admin.handleSettings(settings);
+        admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, {});
+        admin.mainLoop();
+        ASSERT_EQ(pil.tags.size(), 1u);
+        EXPECT_EQ(pil.tags[0].scanQelParam.halftoneMethod, query == 1 ? 4 : 0);
+    }
+    qzRegisterAutomate(qz::kHp2, original);
+}
 } // namespace
 
 // The frame's ink mode from the strip's request: 0 lets the display list decide (raster content

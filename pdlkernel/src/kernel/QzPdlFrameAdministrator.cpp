@@ -538,7 +538,7 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     std::memcpy(tag.scanQelParam.targetPrinter, scan.text[3], sizeof scan.text[3]);
     tag.scanQelParam.typeOfData = rasterKind;
     tag.scanQelParam.maxScalingFactorApplied = maxScale;
-    if (rasterKind == 2 || rasterKind == 3)
+    if (m_interpreter->halftoneQuery() == 1 || rasterKind == 2 || rasterKind == 3)
         tag.scanQelParam.halftoneMethod = m_context.halftoneMethodClass();
     tag.swap_area_required = (QzPdlRdl::rasterOnlyClass(m_context.languageCode()) == 1 && allowed.areaMapping
                                  && allowed.symmetry && allowed.rotation && (partial || m_pageWasPartial))
