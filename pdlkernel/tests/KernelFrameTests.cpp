@@ -2082,6 +2082,115 @@ TEST_F(KernelFrame, HalftoneQueryGivesTheFrameTheSectionsHalftoneClass)
     }
     qzRegisterAutomate(qz::kHp2, original);
 }
+
+// One filled rectangle a page (lines 0-15, pixels from s_left[page], 32 wide: the outline's far
+// boundaries stay outside), the page ended;
+// then the section's end.
+class RectangleProbe : public QuorbAutomate {
+public:
+    explicit RectangleProbe(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
+    {
+    }
+    uint32_t setDisplayList(IDisplayList* list) override
+    {
+        m_list = list;
+        return 0;
+    }
+    uint32_t step() override
+    {
+        if (m_page >= 2 || !m_list)
+            return qzstep::kMoreInput;
+        const float left = float(s_left[m_page++]);
+        DlPath path {};
+        const float corners[4][2] = { { 0, left }, { 16, left }, { 16, left + 32 }, { 0, left + 32 } };
+        for (int k = 0; k < 4; ++k) {
+            path.kinds[k] = k == 0 ? 1 : 2;
+            path.points[k][0] = corners[k][0], path.points[k][1] = corners[k][1];
+        }
+        path.count = 4;
+        m_list->addVectorPath(path, 1);
+        messageRecord()->code = 103;
+        messageRecord()->status = 0;
+        return qzstep::kMessage;
+    }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+    static QuorbAutomate* create(const QzAutomateArgs& a) { return new RectangleProbe(a); }
+    static constexpr int s_left[2] = { 0, 64 };
+
+private:
+    IDisplayList* m_list;
+    int m_page { 0 };
+};
+
+// Gives every frame the id 1: renders the first page's top strip, the second page's second strip
+// (the line the first page's set-up stopped at), then secures each.
+struct SameIdPil final : QuietPil {
+    QzPdlFrameAdministrator* admin { nullptr };
+    bool started { false }, ended { false }, toAccept { false };
+    int toSecure { -1 }, pages { 0 };
+    std::vector<uint8_t> strip = std::vector<uint8_t>(16 * 8);
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { toAccept = true; }
+    void pilSecureFrame(int id) override { toSecure = id; }
+    void pilEndOfSection() override { ended = true; }
+    void pilPoll(int) override
+    {
+        if (!started) {
+            started = true;
+            admin->handleData();
+        }
+        if (toAccept) {
+            toAccept = false;
+            admin->frameScheduled(1);
+            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
+            rp.frame_id = 1;
+            std::fill(strip.begin(), strip.end(), 0);
+            rp.render_parms.bitmap.address[0] = strip.data();
+            rp.render_parms.pa_x_size = 128;
+            rp.render_parms.pa_y_size = 8;
+            rp.render_parms.pa_org_y = pages++ == 0 ? 0 : 8;
+            rp.render_parms.image_max_x = 127;
+            rp.render_parms.image_max_y = 15;
+            rp.render_parms.state = 1;
+            admin->renderFrame(rp);
+        }
+        if (toSecure >= 0) {
+            admin->frameSecured(toSecure);
+            toSecure = -1;
+        }
+        if (ended)
+            admin->exit();
+    }
+};
+
+// A secured frame's id given again by the host is a new frame: its strips are its own drawing.
+TEST_F(KernelFrame, AFrameIdGivenAgainRendersTheNewFrame)
+{
+    const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
+    qzRegisterAutomate(qz::kHp2, &RectangleProbe::create);
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = 1;
+    init.max_image_width_with_rotation = 20000;
+    init.max_number_of_vertices_in_polygons = -1;
+    QzPdlFrameAdministrator admin;
+    SameIdPil pil;
+    pil.admin = &admin;
+    admin.initialization(&init, 40000000, 64, &pil);
+    ASSERT_NE(admin.core(), nullptr);
+    tagQZ_PDL_SETTINGS settings {};
+    settings.resolution_x = settings.resolution_y = 300;
+    admin.handleSettings(settings);
+    admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, {});
+    admin.mainLoop();
+    qzRegisterAutomate(qz::kHp2, original);
+    ASSERT_EQ(pil.pages, 2);
+    // The second page's rectangle (pixels 64-95) in every line of the strip, nothing else.
+    for (int line = 0; line < 8; ++line)
+        for (int byte = 0; byte < 16; ++byte) {
+            SCOPED_TRACE("line " + std::to_string(line) + " byte " + std::to_string(byte));
+            EXPECT_EQ(pil.strip[size_t(line * 16 + byte)], byte >= 8 && byte < 12 ? 0xFF : 0x00);
+        }
+}
 } // namespace
 
 // The frame's ink mode from the strip's request: 0 lets the display list decide (raster content

@@ -602,6 +602,15 @@ void QzPdlFrameAdministrator::frameSecured(int32_t id)
 {
     remove(id);
     m_frameSecured = true;
+    // The rasterizer's set-up kept for the frame's strips was made for its display list: a later
+    // frame the host gives the same id starts from its own.
+    if (m_main.cache.frame == id)
+        m_main.cache = RasterCache {};
+    for (auto& worker : m_workers)
+        if (worker && worker->cache.frame == id)
+            worker->cache = RasterCache {};
+    if (m_workerFrame == id)
+        m_workerFrame = -1;
 }
 
 void QzPdlFrameAdministrator::append(int32_t id, QzPdlRdl* link, bool owns)
