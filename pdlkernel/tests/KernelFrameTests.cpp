@@ -1369,6 +1369,35 @@ namespace {
 
 std::vector<int> boxOf(const DlBox& b) { return { b.x0, b.y0, b.x1, b.y1 }; }
 
+// The frames' box of a page: a union, whose first box replaces the empty one; and the frame box
+// inside the page box until the page is partial.
+TEST_F(KernelFrame, FrameBoxesAccumulateAndStayInThePage)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.language.hp2.ps_type = 0; // the page box is kept
+    c.selectLanguage(5, ctx, {});
+    QzPdlRdl link(c, core.get());
+    ASSERT_NE(link.displayList(), nullptr);
+    EXPECT_EQ(boxOf(link.accumulatedBox()), (std::vector<int> { 0, 0, 0, 0 }));
+    link.accumulateBox({ 5, 6, 7, 8 });
+    EXPECT_EQ(boxOf(link.accumulatedBox()), (std::vector<int> { 5, 6, 7, 8 }));
+    link.accumulateBox({ -2, 7, 6, 20 });
+    EXPECT_EQ(boxOf(link.accumulatedBox()), (std::vector<int> { -2, 6, 7, 20 }));
+
+    link.setPageSize(100, 50); // page box (0, 0, 100, 50)
+    link.displayList()->addBox({ -10, 20, 120, 40 }, 255);
+    float scale = 0;
+    int32_t kind = -1;
+    const DlBox whole = link.frameBox(scale, kind);
+    EXPECT_EQ(boxOf(link.frameBoxInPage(scale, kind)),
+        (std::vector<int> { 0, std::max(whole.y0, 0), std::min(whole.x1, 100), std::min(whole.y1, 50) }));
+    link.markFrame(true);
+    EXPECT_EQ(boxOf(link.frameBoxInPage(scale, kind)), boxOf(whole));
+}
+
 TEST_F(KernelFrame, TurnedRasterPagesStartAtTheirCorner)
 {
     struct Row {

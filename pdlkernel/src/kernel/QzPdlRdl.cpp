@@ -206,6 +206,29 @@ DlBox QzPdlRdl::frameBox(float& maxScale, int32_t& rasterKind)
     return box;
 }
 
+DlBox QzPdlRdl::frameBoxInPage(float& maxScale, int32_t& rasterKind)
+{
+    DlBox box = frameBox(maxScale, rasterKind);
+    const DlBox& page = m_pageBox;
+    const bool pageGiven = page.x0 || page.y0 || page.x1 || page.y1;
+    if (m_partial || !pageGiven || box.x0 > box.x1)
+        return box;
+    box = DlBox { std::max(box.x0, page.x0), std::max(box.y0, page.y0), std::min(box.x1, page.x1),
+        std::min(box.y1, page.y1) };
+    return box.x0 <= box.x1 && box.y0 <= box.y1 ? box : DlBox {};
+}
+
+void QzPdlRdl::accumulateBox(const DlBox& box)
+{
+    const DlBox& a = m_accumulated;
+    if (!(a.x0 || a.y0 || a.x1 || a.y1)) {
+        m_accumulated = box;
+        return;
+    }
+    m_accumulated
+        = DlBox { std::min(a.x0, box.x0), std::min(a.y0, box.y0), std::max(a.x1, box.x1), std::max(a.y1, box.y1) };
+}
+
 void QzPdlRdl::setPageSize(int32_t width, int32_t length)
 {
     if (width > 0)
