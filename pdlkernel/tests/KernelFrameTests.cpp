@@ -288,6 +288,27 @@ TEST_F(KernelFrame, LanguagePartitionNeedsMoreThanItTakes)
     EXPECT_EQ(messages.lines.back(), "0 [QzPdlPartition::memFree] NULL memory pointer");
 }
 
+// The shared partition on its own: the language partition is carved out of the display list's
+// budget, overdraws, and gives its budget back when the next section's is carved.
+TEST_F(KernelFrame, SharedPartitionCarvesTheLanguagePartition)
+{
+    QzPdlSharedPartition shared(1000);
+    ASSERT_TRUE(shared.valid());
+    EXPECT_EQ(shared.language(), nullptr);
+    EXPECT_FALSE(shared.initializeLanguagePartition(1000));
+    EXPECT_EQ(shared.language(), nullptr);
+    ASSERT_TRUE(shared.initializeLanguagePartition(600));
+    ASSERT_NE(shared.language(), nullptr);
+    EXPECT_EQ(shared.displayList()->rawAvailable(), 400);
+    void* big = shared.language()->allocate(700); // past its budget: it may overdraw
+    EXPECT_NE(big, nullptr);
+    EXPECT_EQ(shared.displayList()->allocate(400), nullptr); // 400 + 4 is more than is left
+    shared.language()->free(big);
+    EXPECT_TRUE(shared.initializeLanguagePartition(0));
+    EXPECT_EQ(shared.language(), nullptr);
+    EXPECT_EQ(shared.displayList()->rawAvailable(), 1000);
+}
+
 TEST_F(KernelFrame, MemoryManagerComponentWithoutCore)
 {
     PtrOf<IMemoryManager> mm;
