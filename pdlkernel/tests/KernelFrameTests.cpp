@@ -288,6 +288,27 @@ TEST_F(KernelFrame, LanguagePartitionNeedsMoreThanItTakes)
     EXPECT_EQ(messages.lines.back(), "0 [QzPdlPartition::memFree] NULL memory pointer");
 }
 
+// The shared partition on its own: the language partition is carved out of the display list's
+// budget, overdraws, and gives its budget back when the next section's is carved.
+TEST_F(KernelFrame, SharedPartitionCarvesTheLanguagePartition)
+{
+    QzPdlSharedPartition shared(1000);
+    ASSERT_TRUE(shared.valid());
+    EXPECT_EQ(shared.language(), nullptr);
+    EXPECT_FALSE(shared.initializeLanguagePartition(1000));
+    EXPECT_EQ(shared.language(), nullptr);
+    ASSERT_TRUE(shared.initializeLanguagePartition(600));
+    ASSERT_NE(shared.language(), nullptr);
+    EXPECT_EQ(shared.displayList()->rawAvailable(), 400);
+    void* big = shared.language()->allocate(700); // past its budget: it may overdraw
+    EXPECT_NE(big, nullptr);
+    EXPECT_EQ(shared.displayList()->allocate(400), nullptr); // 400 + 4 is more than is left
+    shared.language()->free(big);
+    EXPECT_TRUE(shared.initializeLanguagePartition(0));
+    EXPECT_EQ(shared.language(), nullptr);
+    EXPECT_EQ(shared.displayList()->rawAvailable(), 1000);
+}
+
 TEST_F(KernelFrame, MemoryManagerComponentWithoutCore)
 {
     PtrOf<IMemoryManager> mm;
@@ -1369,6 +1390,35 @@ namespace {
 
 std::vector<int> boxOf(const DlBox& b) { return { b.x0, b.y0, b.x1, b.y1 }; }
 
+// The frames' box of a page: a union, whose first box replaces the empty one; and the frame box
+// inside the page box until the page is partial.
+TEST_F(KernelFrame, FrameBoxesAccumulateAndStayInThePage)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.language.hp2.ps_type = 0; // the page box is kept
+    c.selectLanguage(5, ctx, {});
+    QzPdlRdl link(c, core.get());
+    ASSERT_NE(link.displayList(), nullptr);
+    EXPECT_EQ(boxOf(link.accumulatedBox()), (std::vector<int> { 0, 0, 0, 0 }));
+    link.accumulateBox({ 5, 6, 7, 8 });
+    EXPECT_EQ(boxOf(link.accumulatedBox()), (std::vector<int> { 5, 6, 7, 8 }));
+    link.accumulateBox({ -2, 7, 6, 20 });
+    EXPECT_EQ(boxOf(link.accumulatedBox()), (std::vector<int> { -2, 6, 7, 20 }));
+
+    link.setPageSize(100, 50); // page box (0, 0, 100, 50)
+    link.displayList()->addBox({ -10, 20, 120, 40 }, 255);
+    float scale = 0;
+    int32_t kind = -1;
+    const DlBox whole = link.frameBox(scale, kind);
+    EXPECT_EQ(boxOf(link.frameBoxInPage(scale, kind)),
+        (std::vector<int> { 0, std::max(whole.y0, 0), std::min(whole.x1, 100), std::min(whole.y1, 50) }));
+    link.markFrame(true);
+    EXPECT_EQ(boxOf(link.frameBoxInPage(scale, kind)), boxOf(whole));
+}
+
 TEST_F(KernelFrame, TurnedRasterPagesStartAtTheirCorner)
 {
     struct Row {
@@ -1771,6 +1821,8 @@ public:
         messageRecord()->code = code;
         messageRecord()->status = 0;
         std::memcpy(messageRecord()->payload(), &value, sizeof value);
+        if (code == 110)
+            std::memcpy(messageRecord()->payload() + 516, s_plot, sizeof s_plot);
         return 0x100;
     }
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
@@ -1782,6 +1834,8 @@ public:
 
     static inline std::vector<int32_t> s_events;
     static inline std::vector<std::pair<int32_t, int32_t>> s_messages;
+    // The begin-plot record's copies and two flags (message 110).
+    static inline int32_t s_plot[3] {};
 
 private:
     size_t m_next { 0 };
@@ -1793,6 +1847,7 @@ struct EventRun {
     std::vector<int32_t> later; // events sent by the steps
     int32_t copies { 0 };
     uint32_t errors { 0 };
+    int rasterRotation { -1 }, rasterMirror { -1 }; // what the page's link was told
 };
 
 EventRun runEvents(
@@ -1810,8 +1865,9 @@ EventRun runEvents(
     {
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         CountingPil pil;
+        QzPdlRdl link(c, core.get());
         QzPdlInterpreter interp(c, core.get());
-        interp.prepare(nullptr, nullptr, nullptr, &pil, nullptr, nullptr);
+        interp.prepare(&link, nullptr, nullptr, &pil, nullptr, nullptr);
         out.start = EventProbe::s_events;
         EventProbe::s_events.clear();
         for (size_t i = 0; i < messages.size(); ++i)
@@ -1819,6 +1875,7 @@ EventRun runEvents(
         out.later = EventProbe::s_events;
         out.copies = interp.copies();
         out.errors = interp.errorFlags();
+        out.rasterRotation = link.rasterRotation(), out.rasterMirror = link.rasterMirror();
     }
     qzRegisterAutomate(language, original);
     return out;
@@ -1914,6 +1971,275 @@ TEST_F(KernelFrame, PostedMessagesSteerThePage)
         EXPECT_EQ(run.copies, row.copies);
         EXPECT_EQ(run.errors, row.errors);
     }
+}
+
+// A begin plot (message 110) of HP-GL/2 and HP-GL: the copies above 1, and its page flag set to 1
+// makes the plot drawn before it a page of its own (2); 0 (or no flag) keeps it on the page.
+TEST_F(KernelFrame, BeginPlotEndsOrRestartsThePageByItsFlag)
+{
+    QZ_PDL_SECTION_CONTEXT none {};
+    struct Row {
+        const char* what;
+        int32_t emulation;
+        int32_t copies, flag3, flag4;
+        int32_t result, expectedCopies;
+    };
+    const Row rows[] = {
+        { "HP-GL/2 ends the page", 5, 3, 0, 1, 2, 3 },
+        { "HP-GL/2 keeps the page", 5, 0, 1, 0, 0, 1 },
+        { "HP-GL ends the page", 6, 1, 0, 1, 2, 1 },
+        { "HP-GL keeps the page", 6, 2, 0, 0, 0, 2 },
+        { "a flag outside 0 and 1 goes on", 5, 0, 0, 7, 0, 1 },
+        { "CC goes on whatever the record says", 0, 4, 0, 1, 0, 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EventProbe::s_plot[0] = row.copies, EventProbe::s_plot[1] = row.flag3, EventProbe::s_plot[2] = row.flag4;
+        const EventRun run = runEvents(row.emulation, none, { { 110, 0 } });
+        EXPECT_EQ(run.results, std::vector<int32_t> { row.result });
+        EXPECT_EQ(run.copies, row.expectedCopies);
+    }
+    std::fill(std::begin(EventProbe::s_plot), std::end(EventProbe::s_plot), 0);
+}
+
+// Message 115: the image's turn and mirror reach the page's link; a turn outside 1..3 is none and
+// only the code 63 mirrors.
+TEST_F(KernelFrame, ImageOrientationReachesThePage)
+{
+    QZ_PDL_SECTION_CONTEXT none {};
+    struct Row {
+        int16_t rotation, mirror;
+        int expectedRotation, expectedMirror;
+    };
+    const Row rows[] = { { 1, 63, 1, 1 }, { 3, 0, 3, 0 }, { 2, 5, 2, 0 }, { 4, 63, 0, 1 }, { -1, 0, 0, 0 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.rotation) + " " + std::to_string(row.mirror));
+        int32_t value = 0;
+        const int16_t halves[2] = { row.rotation, row.mirror };
+        std::memcpy(&value, halves, sizeof value);
+        const EventRun run = runEvents(7, none, { { 115, value } });
+        EXPECT_EQ(run.results, std::vector<int32_t> { 0 });
+        EXPECT_EQ(run.rasterRotation, row.expectedRotation);
+        EXPECT_EQ(run.rasterMirror, row.expectedMirror);
+    }
+    // The bands carry the turn: a host's reset leaves the image where the front-end drew it.
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    c.selectLanguage(7, none, {});
+    QzPdlRdl link(c, core.get());
+    ASSERT_NE(link.displayList(), nullptr);
+    link.setPageSize(100, 50);
+    link.setRasterTransform(1, 1);
+    link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
+    tagQZ_PDL_TRANSFORMATION tr {};
+    tr.reset = 1;
+    tr.scaling = { 1, 1 };
+    link.setTransformations(tr, 0);
+    EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 49, 99 }));
+}
+
+// Draws a box and ends the page, then asks for more input (the section's end). Its halftone
+// query answers s_halftone.
+class HalftoneProbe : public QuorbAutomate {
+public:
+    explicit HalftoneProbe(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
+    {
+    }
+    uint32_t setDisplayList(IDisplayList* list) override
+    {
+        m_list = list;
+        return 0;
+    }
+    uint32_t step() override
+    {
+        if (m_drawn || !m_list)
+            return qzstep::kMoreInput;
+        m_drawn = true;
+        m_list->addBox({ 0, 0, 9, 9 }, 255);
+        messageRecord()->code = 103;
+        messageRecord()->status = 0;
+        return qzstep::kMessage;
+    }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+    int32_t hasRasterContent() override { return s_halftone; }
+    static QuorbAutomate* create(const QzAutomateArgs& a) { return new HalftoneProbe(a); }
+    static inline int32_t s_halftone = 0;
+
+private:
+    IDisplayList* m_list;
+    bool m_drawn { false };
+};
+
+// One section; the host accepts and secures each frame in its next poll and keeps the tags.
+struct TagPil final : QuietPil {
+    QzPdlFrameAdministrator* admin { nullptr };
+    std::vector<QZ_FRAME_TAG> tags;
+    bool started { false }, ended { false }, toAccept { false };
+    int toSecure { -1 };
+    void pilScheduleFrame(const QZ_FRAME_TAG* tag, int, int) override
+    {
+        tags.push_back(*tag);
+        toAccept = true;
+    }
+    void pilSecureFrame(int id) override { toSecure = id; }
+    void pilEndOfSection() override { ended = true; }
+    void pilPoll(int) override
+    {
+        if (!started) {
+            started = true;
+            admin->handleData();
+        }
+        if (toAccept) {
+            toAccept = false;
+            admin->frameScheduled(1);
+        }
+        if (toSecure >= 0) {
+            admin->frameSecured(toSecure);
+            toSecure = -1;
+        }
+        if (ended)
+            admin->exit();
+    }
+};
+
+// The frame tag's halftone method: the section's halftone class (4 without a method) when the
+// front-end's halftone query answers 1, else the front-end's own scan parameter (0 here).
+TEST_F(KernelFrame, HalftoneQueryGivesTheFrameTheSectionsHalftoneClass)
+{
+    const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
+    qzRegisterAutomate(qz::kHp2, &HalftoneProbe::create);
+    for (const int32_t query : { 0, 1, 2 }) {
+        SCOPED_TRACE(query);
+        HalftoneProbe::s_halftone = query;
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = 1;
+        init.max_image_width_with_rotation = 20000;
+        init.max_number_of_vertices_in_polygons = -1;
+        QzPdlFrameAdministrator admin;
+        TagPil pil;
+        pil.admin = &admin;
+        admin.initialization(&init, 40000000, 64, &pil);
+        ASSERT_NE(admin.core(), nullptr);
+        tagQZ_PDL_SETTINGS settings {};
+        settings.resolution_x = settings.resolution_y = 300;
+        admin.handleSettings(settings);
+        admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, {});
+        admin.mainLoop();
+        ASSERT_EQ(pil.tags.size(), 1u);
+        EXPECT_EQ(pil.tags[0].scanQelParam.halftoneMethod, query == 1 ? 4 : 0);
+    }
+    qzRegisterAutomate(qz::kHp2, original);
+}
+
+// One filled rectangle a page (lines 0-15, pixels from s_left[page], 32 wide: the outline's far
+// boundaries stay outside), the page ended;
+// then the section's end.
+class RectangleProbe : public QuorbAutomate {
+public:
+    explicit RectangleProbe(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
+    {
+    }
+    uint32_t setDisplayList(IDisplayList* list) override
+    {
+        m_list = list;
+        return 0;
+    }
+    uint32_t step() override
+    {
+        if (m_page >= 2 || !m_list)
+            return qzstep::kMoreInput;
+        const float left = float(s_left[m_page++]);
+        DlPath path {};
+        const float corners[4][2] = { { 0, left }, { 16, left }, { 16, left + 32 }, { 0, left + 32 } };
+        for (int k = 0; k < 4; ++k) {
+            path.kinds[k] = k == 0 ? 1 : 2;
+            path.points[k][0] = corners[k][0], path.points[k][1] = corners[k][1];
+        }
+        path.count = 4;
+        m_list->addVectorPath(path, 1);
+        messageRecord()->code = 103;
+        messageRecord()->status = 0;
+        return qzstep::kMessage;
+    }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+    static QuorbAutomate* create(const QzAutomateArgs& a) { return new RectangleProbe(a); }
+    static constexpr int s_left[2] = { 0, 64 };
+
+private:
+    IDisplayList* m_list;
+    int m_page { 0 };
+};
+
+// Gives every frame the id 1: renders the first page's top strip, the second page's second strip
+// (the line the first page's set-up stopped at), then secures each.
+struct SameIdPil final : QuietPil {
+    QzPdlFrameAdministrator* admin { nullptr };
+    bool started { false }, ended { false }, toAccept { false };
+    int toSecure { -1 }, pages { 0 };
+    std::vector<uint8_t> strip = std::vector<uint8_t>(16 * 8);
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { toAccept = true; }
+    void pilSecureFrame(int id) override { toSecure = id; }
+    void pilEndOfSection() override { ended = true; }
+    void pilPoll(int) override
+    {
+        if (!started) {
+            started = true;
+            admin->handleData();
+        }
+        if (toAccept) {
+            toAccept = false;
+            admin->frameScheduled(1);
+            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
+            rp.frame_id = 1;
+            std::fill(strip.begin(), strip.end(), 0);
+            rp.render_parms.bitmap.address[0] = strip.data();
+            rp.render_parms.pa_x_size = 128;
+            rp.render_parms.pa_y_size = 8;
+            rp.render_parms.pa_org_y = pages++ == 0 ? 0 : 8;
+            rp.render_parms.image_max_x = 127;
+            rp.render_parms.image_max_y = 15;
+            rp.render_parms.state = 1;
+            admin->renderFrame(rp);
+        }
+        if (toSecure >= 0) {
+            admin->frameSecured(toSecure);
+            toSecure = -1;
+        }
+        if (ended)
+            admin->exit();
+    }
+};
+
+// A secured frame's id given again by the host is a new frame: its strips are its own drawing.
+TEST_F(KernelFrame, AFrameIdGivenAgainRendersTheNewFrame)
+{
+    const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
+    qzRegisterAutomate(qz::kHp2, &RectangleProbe::create);
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = 1;
+    init.max_image_width_with_rotation = 20000;
+    init.max_number_of_vertices_in_polygons = -1;
+    QzPdlFrameAdministrator admin;
+    SameIdPil pil;
+    pil.admin = &admin;
+    admin.initialization(&init, 40000000, 64, &pil);
+    ASSERT_NE(admin.core(), nullptr);
+    tagQZ_PDL_SETTINGS settings {};
+    settings.resolution_x = settings.resolution_y = 300;
+    admin.handleSettings(settings);
+    admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, {});
+    admin.mainLoop();
+    qzRegisterAutomate(qz::kHp2, original);
+    ASSERT_EQ(pil.pages, 2);
+    // The second page's rectangle (pixels 64-95) in every line of the strip, nothing else.
+    for (int line = 0; line < 8; ++line)
+        for (int byte = 0; byte < 16; ++byte) {
+            SCOPED_TRACE("line " + std::to_string(line) + " byte " + std::to_string(byte));
+            EXPECT_EQ(pil.strip[size_t(line * 16 + byte)], byte >= 8 && byte < 12 ? 0xFF : 0x00);
+        }
 }
 } // namespace
 

@@ -538,7 +538,7 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     std::memcpy(tag.scanQelParam.targetPrinter, scan.text[3], sizeof scan.text[3]);
     tag.scanQelParam.typeOfData = rasterKind;
     tag.scanQelParam.maxScalingFactorApplied = maxScale;
-    if (rasterKind == 2 || rasterKind == 3)
+    if (m_interpreter->halftoneQuery() == 1 || rasterKind == 2 || rasterKind == 3)
         tag.scanQelParam.halftoneMethod = m_context.halftoneMethodClass();
     tag.swap_area_required = (QzPdlRdl::rasterOnlyClass(m_context.languageCode()) == 1 && allowed.areaMapping
                                  && allowed.symmetry && allowed.rotation && (partial || m_pageWasPartial))
@@ -602,6 +602,15 @@ void QzPdlFrameAdministrator::frameSecured(int32_t id)
 {
     remove(id);
     m_frameSecured = true;
+    // The rasterizer's set-up kept for the frame's strips was made for its display list: a later
+    // frame the host gives the same id starts from its own.
+    if (m_main.cache.frame == id)
+        m_main.cache = RasterCache {};
+    for (auto& worker : m_workers)
+        if (worker && worker->cache.frame == id)
+            worker->cache = RasterCache {};
+    if (m_workerFrame == id)
+        m_workerFrame = -1;
 }
 
 void QzPdlFrameAdministrator::append(int32_t id, QzPdlRdl* link, bool owns)

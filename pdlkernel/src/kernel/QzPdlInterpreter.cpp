@@ -380,6 +380,7 @@ int QzPdlInterpreter::step()
             return 2;
         }
         if (added == 2) {
+            command(70);
             qz::message(1, "QZ PDL: inputstream error");
             bypass();
             return 2;
@@ -425,17 +426,23 @@ int QzPdlInterpreter::handleMessage()
             command(82);
         if (hpFamily) {
             // The begin-plot record: title length and text, then the copy count at byte 516 and
-            // the two flags; nothing in it ends or restarts the frame.
+            // the two flags (bytes 520, 524). The second set to 1 makes the plot drawn so far a
+            // page of its own; 0, which is also what a begin plot without it gives, keeps the
+            // drawing on the page (dropping it would lose every plot that starts with a bare BP).
             const int32_t copies = m_message.payloadWord(129);
             if (copies > 1)
                 m_copies = copies;
-            return 0;
+            return m_message.payloadWord(131) == 1 ? 2 : 0;
         }
         return 0;
-    case 115:
-        // The raster front-ends turn and mirror the bands themselves: the frame keeps no turn of
-        // its own to apply again.
+    case 115: {
+        // The image's turn (quarter turns) and mirror (63) as the front-end drew its bands.
+        int16_t codes[2] = { 0, 0 };
+        std::memcpy(codes, m_message.payload(), sizeof codes);
+        if (m_link)
+            m_link->setRasterTransform(codes[0] >= 1 && codes[0] <= 3 ? codes[0] : 0, codes[1] == 63 ? 1 : 0);
         return 0;
+    }
     case 141: command(88); return 0;
     case 142: m_errors |= 0x10; return 2;
     case 143: m_errors |= 0x8; return 2;

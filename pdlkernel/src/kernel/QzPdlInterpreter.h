@@ -41,6 +41,8 @@ public:
     // The count of skipped constructs whose warnings were left out (after the first kListedSkips).
     void reportUnlistedSkips();
     bool hasAutomate() const { return m_automate != nullptr; }
+    // The front-end's halftone query: 1 when the frame is to carry the section's halftone class.
+    int32_t halftoneQuery() const { return m_automate ? m_automate->hasRasterContent() : 0; }
     // The host side of the front-end's requests.
     uint32_t answer(HostRequest& request);
     // The front-end's drain: the frame administrator flushes what the display list holds.

@@ -59,8 +59,8 @@ QzPdlMemoryManager* QzPdlMemoryManager::create(int64_t heapSize, int64_t kernelB
         return nullptr;
     }
     core->m_kernel.reset(new (std::nothrow) QzPdlPartition(std::max<int64_t>(kernelBudget, 0), true));
-    core->m_displayList.reset(new (std::nothrow) QzPdlPartition(std::max<int64_t>(heapSize - kernelBudget, 0), false));
-    if (!core->m_kernel || !core->m_displayList) {
+    core->m_shared.reset(new (std::nothrow) QzPdlSharedPartition(std::max<int64_t>(heapSize - kernelBudget, 0)));
+    if (!core->m_kernel || !core->m_shared || !core->m_shared->valid()) {
         qz::message(0, "[QzPdlSharedPartition] Allocation of DL partition failed!");
         delete core;
         return nullptr;
@@ -73,8 +73,10 @@ QzPdlPartition* QzPdlMemoryManager::partition(int kind) const
 {
     switch (kind) {
     case qz::kKernel: return m_kernel.get();
-    case qz::kDisplayList: return m_displayList.get();
-    case qz::kLanguage: return m_language.get();
+    case qz::kDisplayList:
+        return m_shared ? m_shared->displayList() : nullptr;
+    case qz::kLanguage:
+        return m_shared ? m_shared->language() : nullptr;
     default: return nullptr;
     }
 }
@@ -105,10 +107,22 @@ int32_t QzPdlMemoryManager::available(int kind) const
 
 bool QzPdlMemoryManager::initializeLanguagePartition(int32_t size)
 {
-    if (!m_displayList) {
+    if (!m_shared) {
         qz::message(0, "[QzPdlMemoryManager::initializeLanguagePartition] Inexistent user shared partition.");
         return false;
     }
+    return m_shared->initializeLanguagePartition(size);
+}
+
+QzPdlSharedPartition::QzPdlSharedPartition(int64_t displayListBudget)
+    : m_displayList(new (std::nothrow) QzPdlPartition(displayListBudget, false))
+{
+}
+
+bool QzPdlSharedPartition::initializeLanguagePartition(int32_t size)
+{
+    if (!m_displayList)
+        return false;
     if (m_language) {
         m_displayList->adjust(m_language->budget());
         m_language.reset();

@@ -29,6 +29,26 @@ private:
     bool m_mayOverdraw;
 };
 
+// The display-list partition (may not overdraw) and the language partition carved out of it for
+// one section (may overdraw; null between sections).
+class QzPdlSharedPartition {
+public:
+    explicit QzPdlSharedPartition(int64_t displayListBudget);
+    QzPdlSharedPartition(const QzPdlSharedPartition&) = delete;
+    QzPdlSharedPartition& operator=(const QzPdlSharedPartition&) = delete;
+    // False when the display-list partition could not be made.
+    bool valid() const { return m_displayList != nullptr; }
+    QzPdlPartition* displayList() const { return m_displayList.get(); }
+    QzPdlPartition* language() const { return m_language.get(); }
+    // Gives the language partition's budget back, then carves `size` out of the display-list
+    // partition (nothing below 1); false (with the message) when it does not hold more than that.
+    bool initializeLanguagePartition(int32_t size);
+
+private:
+    std::unique_ptr<QzPdlPartition> m_displayList;
+    std::unique_ptr<QzPdlPartition> m_language;
+};
+
 class QzPdlMemoryManager {
 public:
     // Null (with the messages) when the partitions cannot be made.
@@ -47,8 +67,7 @@ private:
     QzPdlPartition* partition(int kind) const;
 
     std::unique_ptr<QzPdlPartition> m_kernel;
-    std::unique_ptr<QzPdlPartition> m_displayList;
-    std::unique_ptr<QzPdlPartition> m_language;
+    std::unique_ptr<QzPdlSharedPartition> m_shared;
     int m_defaultKind { qz::kDisplayList };
 };
 

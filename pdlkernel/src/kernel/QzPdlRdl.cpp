@@ -206,6 +206,29 @@ DlBox QzPdlRdl::frameBox(float& maxScale, int32_t& rasterKind)
     return box;
 }
 
+DlBox QzPdlRdl::frameBoxInPage(float& maxScale, int32_t& rasterKind)
+{
+    DlBox box = frameBox(maxScale, rasterKind);
+    const DlBox& page = m_pageBox;
+    const bool pageGiven = page.x0 || page.y0 || page.x1 || page.y1;
+    if (m_partial || !pageGiven || box.x0 > box.x1)
+        return box;
+    box = DlBox { std::max(box.x0, page.x0), std::max(box.y0, page.y0), std::min(box.x1, page.x1),
+        std::min(box.y1, page.y1) };
+    return box.x0 <= box.x1 && box.y0 <= box.y1 ? box : DlBox {};
+}
+
+void QzPdlRdl::accumulateBox(const DlBox& box)
+{
+    const DlBox& a = m_accumulated;
+    if (!(a.x0 || a.y0 || a.x1 || a.y1)) {
+        m_accumulated = box;
+        return;
+    }
+    m_accumulated
+        = DlBox { std::min(a.x0, box.x0), std::min(a.y0, box.y0), std::max(a.x1, box.x1), std::max(a.y1, box.y1) };
+}
+
 void QzPdlRdl::setPageSize(int32_t width, int32_t length)
 {
     if (width > 0)
@@ -292,17 +315,12 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
         // A text page goes back to the box the kernel gave it (its own turn included).
         if (m_pageBoxKept)
             m_pageBox = isTextPage() ? m_beforeHost.pageBox : DlBox { 0, 0, m_pageWidth, m_pageLength };
-        // What the kernel itself applied stays: the text turn and shift, the raster turn.
+        // What the kernel itself applied stays: the text turn and shift. A raster image's turn
+        // is in its bands (the front-end turned them), which the undo leaves as they are.
         if (isTextPage() && m_textRotation > 0)
             status |= m_list->rotate(m_textRotation);
         if (isTextPage() && (m_textShift.x0 || m_textShift.y0))
             status |= m_list->translate(m_textShift.x0, m_textShift.y0);
-        if (m_language == qz::kCals || m_language == qz::kTiff) {
-            if (m_rasterRotation)
-                status |= m_list->rotate(m_rasterRotation);
-            if (m_rasterMirror)
-                status |= m_list->mirror(m_rasterMirror == 1 ? 63 : 0xFC00);
-        }
     }
     if (notNeutral(tr.scaling.x) || notNeutral(tr.scaling.y))
         status |= applyScaling(allowed, tr.scaling.x, tr.scaling.y, tr.lineWidthScaling);

@@ -30,6 +30,13 @@ public:
     DlBox inkBox();
     // The frame box (display-list coordinates), the largest scale applied and the raster kind.
     DlBox frameBox(float& maxScale, int32_t& rasterKind);
+    // The frame box inside the page: while the page is not yet partial, clipped to the page box
+    // (when there is one); a partial page's frames keep the whole box.
+    DlBox frameBoxInPage(float& maxScale, int32_t& rasterKind);
+    // The box of the page's frames so far: the union with `box` (a stored box of all zeros is
+    // replaced by it).
+    void accumulateBox(const DlBox& box);
+    DlBox accumulatedBox() const { return m_accumulated; }
     // The language's frame class: 1 raster only (drawn top down); 2 without a language.
     static int rasterOnlyClass(int32_t languageCode);
     void setPageSize(int32_t width, int32_t length);
@@ -68,7 +75,10 @@ public:
     int32_t colorMode() const { return m_colorMode; }
     int32_t scalingMode() const { return m_scalingMode; }
     int32_t halftoning() const { return m_halftoning; }
+    // The turn (quarter turns) and mirror (1) of a raster image as its front-end drew the bands.
     void setRasterTransform(int rotation, int mirror) { m_rasterRotation = rotation, m_rasterMirror = mirror; }
+    int rasterRotation() const { return m_rasterRotation; }
+    int rasterMirror() const { return m_rasterMirror; }
     // Text languages only: turn the page by the text rotation (once per page), then shift it so
     // that its box starts at 0 on both axes.
     uint32_t applyTextOrientation(uint16_t rotationDegrees);
@@ -93,6 +103,7 @@ private:
     int32_t m_colorMode { 0 }, m_plotRenderMode { 0 }, m_language { qz::kNone };
     bool m_freeClip { false }, m_pageBoxKept { false };
     DlBox m_pageBox;
+    DlBox m_accumulated {}; // the frames' box so far; all zeros before the first
     int32_t m_pageWidth { 0 }, m_pageLength { 0 };
     int32_t m_clipHalf { 0x80000 };
     uint8_t m_lineWidth { 0 };

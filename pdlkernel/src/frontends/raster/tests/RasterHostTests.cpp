@@ -589,8 +589,9 @@ TEST_F(RasterHost, ImagesTellTheHostAboutTheirDocument)
         { "tiff other cell", 7, tiff({ { 263, 3, 2, {} }, { 264, 3, 4, {} }, { 265, 3, 8, {} } }),
             { { "halftoneMethod", "3" } } },
         { "tiff error diffusion", 7, tiff({ { 263, 3, 3, {} } }), { { "halftoneMethod", "2" } } },
+        // The CALS front-end's halftone query asks for the section's halftone class (4: no method).
         { "cals notes", 1, cal,
-            { { "halftoneMethod", "2" }, { "printerProfile", "2" }, { "originalType", "4" }, { "qualityMode", "5" },
+            { { "halftoneMethod", "4" }, { "printerProfile", "2" }, { "originalType", "4" }, { "qualityMode", "5" },
                 { "mediaMaterial", "\"GLOSSY\"" } } },
     };
     for (const Case& c : cases) {
