@@ -51,7 +51,10 @@ TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
     ResourceManager* rm = ResourceManager::GetInstance(5);
     ASSERT_TRUE(rm->IsBound());
     EXPECT_EQ(rm->Text(L"text.general.units"), L"Unites");
+    ui_test::LogRecorder log;
     EXPECT_EQ(rm->Text(L"text.page"), L"") << "a key the document lacks gives the empty text, not the key";
+    // Callers probe keys that may be missing (a list header of a setting's own): nothing is logged.
+    EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(ResourceManager::GetInstance(5), rm);
     EXPECT_EQ(ResourceManager::GetInstance(17)->Text(L"text.general.units"), L"Units");
     EXPECT_EQ(rm->GetLanguage(), 17);
