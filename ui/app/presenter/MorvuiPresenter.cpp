@@ -358,7 +358,7 @@ void MorvuiPresenter::RefreshAllTiles()
             }
         }
     }
-    VerifyDependencies(L"");
+    VerifyDependencies(ui_const::kEmptySettingName);
     for (const auto& [preset, card] : m_presetCards) {
         if (PresetModel* model = m_model->FindPredefinedPreset(preset)) {
             const DynamicValue current = model->GetMatchingPreset();
