@@ -316,6 +316,12 @@ bool MorvuiPresenter::IsAccountingDownloadRunning() const
     return accounting && accounting->IsDownloading();
 }
 
+int MorvuiPresenter::GetConnectOption1() const
+{
+    vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
+    return config && config->GetConnectOption1() ? 1 : 0;
+}
+
 int MorvuiPresenter::GetConnectOption2() const
 {
     vexa::IPrinterConfig* config = m_model->GetPrinterConfig();

@@ -752,6 +752,18 @@ TEST_P(ConnectOptionPresenterTest, DeliveryRuleFollowsTheSecondConnectOption)
     EXPECT_EQ(delivery->GetValue(), GetParam() ? 0 : 1);
 }
 
+// The two connect options the configuration was made with, each its own.
+TEST_P(ConnectOptionPresenterTest, TheConnectOptionsAreTheConfigurations)
+{
+    m_model.reset();
+    m_printer.RecreateConfig(GetParam(), !GetParam());
+    m_settings = m_printer.NewSettings();
+    m_model = std::make_unique<PrintSettingsModel>(m_printer.Config(), m_settings);
+    auto presenter = MakePresenter();
+    EXPECT_EQ(presenter->GetConnectOption1(), GetParam() ? 1 : 0);
+    EXPECT_EQ(presenter->GetConnectOption2(), GetParam() ? 0 : 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(WaitForAccounting, ConnectOptionPresenterTest, ::testing::Bool());
 
 // A printer whose resolution reports its special value: the presenter listens to the observer of
