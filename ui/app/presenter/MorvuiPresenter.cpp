@@ -374,24 +374,12 @@ void MorvuiPresenter::RefreshAllTiles()
     }
 }
 
-void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent* event)
+void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent*)
 {
-    if (IsAccountingDownloadRunning())
+    if (IsAccountingDownloadRunning() || !HasAccountingInfo())
         return;
     const int language = m_model->GetLanguage();
     ResourceManager* texts = ResourceManager::GetInstance(language);
-    if (!HasAccountingInfo()) {
-        // Nothing to fill in: a click on the accounting page is answered with why, not ignored.
-        DriverOKAction ok;
-        const auto text = [texts](const wchar_t* key) { return texts ? texts->Text(key) : std::wstring(); };
-        if (qelan::IWarningDialog* box = qelan::CreateWarningDialog(text(L"text.general.accounting"),
-                text(L"text.accounting.no.info"), plat::RECT {}, text(L"text.general.ok"), &ok,
-                event && event->dialog ? event->dialog : (m_dialog ? m_dialog->GetMainDialog() : nullptr))) {
-            box->ShowModal();
-            qelan::DestroyWarningDialog(box);
-        }
-        return;
-    }
     WindowOpeners::Accounting run = WindowOpeners::Instance().accounting.load();
     if (!run) {
         UiLog::Write(1, kShortSource, L"The accounting window is not available");
