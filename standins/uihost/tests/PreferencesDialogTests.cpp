@@ -286,8 +286,8 @@ TEST_F(PreferencesDialog, HelpMenuTargetsPerLanguage)
         fs::remove(calls);
         const std::string out = Run(script, std::string("--language ") + row.index);
         EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
-        EXPECT_EQ(ReadFile(calls), "help " + kBin + "/QelKPX2" + row.code + ".chm::/M026238.html 0 0\n"
-                      "open https://www.qelkpx2.org/support/videos \n");
+        const std::string help = "open hh.exe  " + kBin + "/QelKPX2" + row.code + ".chm::/M026238.html\n";
+        EXPECT_EQ(ReadFile(calls), help + "open https://www.qelkpx2.org/support/videos \n");
     }
 }
 
