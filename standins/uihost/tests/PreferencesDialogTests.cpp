@@ -286,8 +286,8 @@ TEST_F(PreferencesDialog, HelpMenuTargetsPerLanguage)
         fs::remove(calls);
         const std::string out = Run(script, std::string("--language ") + row.index);
         EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
-        EXPECT_EQ(ReadFile(calls), "help " + kBin + "/QelKPX2" + row.code + ".chm::/M026238.html 0 0\n"
-                      "open https://www.qelkpx2.org/support/videos \n");
+        const std::string help = "open hh.exe  " + kBin + "/QelKPX2" + row.code + ".chm::/M026238.html\n";
+        EXPECT_EQ(ReadFile(calls), help + "open https://www.qelkpx2.org/support/videos \n");
     }
 }
 
@@ -788,21 +788,16 @@ TEST_F(PreferencesDialog, SettingsTheSharedPrintersServerDoesNotTakeFailTheRun)
     }
 }
 
-// The accounting page of a printer without accounting: a click on its button says so in a box
-// over the dialog, whose OK brings the dialog back.
-TEST_F(PreferencesDialog, TheAccountingButtonWithoutAccountingSaysWhy)
+// The accounting page of a printer without accounting: a click on its button opens nothing
+// (the page's status line says there is no accounting information), and the dialog goes on.
+TEST_F(PreferencesDialog, TheAccountingButtonWithoutAccountingOpensNothing)
 {
-    const fs::path box = m_root.path() / "box.txt";
     const fs::path after = m_root.path() / "after.txt";
-    const std::string out = Run("await 22\nclickid 19\npump\nclickid 1207\npump\ndumpall " + box.string()
-            + "\nclickid 1\npump\ndumpall " + after.string() + "\n" + kCancel,
-        "");
+    const std::string out
+        = Run("await 22\nclickid 19\npump\nclickid 1207\npump\ndumpall " + after.string() + "\n" + kCancel, "");
     EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
-    const std::string shown = ReadFile(box);
-    EXPECT_EQ(shown.rfind("#32770 0 \"Accounting\" ", 0), 0u) << "the box in front\n" << shown;
-    EXPECT_NE(shown.find("name=\"No accounting information is available.\""), std::string::npos) << shown;
-    EXPECT_EQ(ReadFile(after).find("#32770 0 \"Accounting\""), std::string::npos) << "the box is gone\n"
-                                                                                  << ReadFile(after);
+    const std::string shown = ReadFile(after);
+    EXPECT_EQ(shown.find("#32770 0 \"Accounting\""), std::string::npos) << "no window in front\n" << shown;
 }
 
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)

@@ -16,7 +16,7 @@ const wchar_t* const kIntegerSource = L"MorvuiIntegerEditBoxCallback";
 void Tell(HandlingPresenter* listener)
 {
     if (listener)
-        listener->OnControlChanged();
+        listener->Handle();
 }
 
 } // namespace

@@ -25,6 +25,6 @@ int MorvuiComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* sou
     if (source)
         source->SetValue(event->newValue);
     if (m_listener)
-        m_listener->OnControlChanged();
+        m_listener->Handle();
     return 0;
 }

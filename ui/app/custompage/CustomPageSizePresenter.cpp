@@ -249,7 +249,7 @@ void CustomPageSizePresenter::UpdateButtons()
     }
 }
 
-void CustomPageSizePresenter::OnControlChanged()
+void CustomPageSizePresenter::Handle()
 {
     if (!m_view)
         return;

@@ -37,7 +37,7 @@ public:
     // Only 0 does something: a custom page size in use is applied again. Always true.
     bool ApplyResult(int result);
 
-    void OnControlChanged() override;
+    void Handle() override;
     void OnSelectionChanged(const qelan::RowList& rows);
     // True when the size was stored.
     bool Save();

@@ -64,7 +64,7 @@ int UseDefaultPackageSizeCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
     return result;
 }
 
-void BindinEdgeValuePresenter::OnControlChanged()
+void BindinEdgeValuePresenter::Handle()
 {
     if (m_callback)
         m_window->OnBindingEdgeTyped(m_callback->GetText());
@@ -326,7 +326,7 @@ void FoldingSecondaryWindowPresenter::UpdateControls()
     m_frame.Relayout();
 }
 
-void FoldingSecondaryWindowPresenter::OnControlChanged()
+void FoldingSecondaryWindowPresenter::Handle()
 {
     for (Combo* combo : { &m_options, &m_methods, &m_bindings, &m_deposits })
         if (combo->callback && combo->callback->GetSelected())

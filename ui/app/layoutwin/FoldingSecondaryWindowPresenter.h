@@ -61,7 +61,7 @@ private:
 class BindinEdgeValuePresenter final : public HandlingPresenter {
 public:
     explicit BindinEdgeValuePresenter(FoldingSecondaryWindowPresenter* window) : m_window(window) {}
-    void OnControlChanged() override;
+    void Handle() override;
     void SetEditCallback(MorvuiEditBoxCallback* callback) { m_callback = callback; }
 
 private:
@@ -90,7 +90,7 @@ public:
     FoldingSecondaryWindowPresenter& operator=(const FoldingSecondaryWindowPresenter&) = delete;
 
     // A combo box changed.
-    void OnControlChanged() override;
+    void Handle() override;
     // 0 OK, 1 Cancel, 2 no window.
     int ShowModal() { return m_frame.ShowModal(); }
     // Writes the window's values for result 0; true when settings were written. Releases the

@@ -36,7 +36,7 @@ public:
     int BuildWindow() override;
     int OpenSimpleList() override;
     int ShowWindow() override;
-    void OnControlChanged() override { UpdateControls(); }
+    void Handle() override { UpdateControls(); }
 
     // Writes the settings whose combo box the user picked from, the colour mode last; true
     // when it wrote one. Only result 0 writes.

@@ -92,7 +92,7 @@ void MorvuiPresenter::BuildMainView(Model* model, MorvuiDialog* dialogArea, Morv
     if (m_mode == 0 && m_templatePresenter)
         m_templatePresenter->Initialize();
     UpdateDestinationTile();
-    VerifyDependencies(L"");
+    VerifyDependencies(ui_const::kEmptySettingName);
     std::function<void(const std::string&)> handler = [this](const std::string& command) { OnCommand(command); };
     dialogArea->SetCommandHandler(handler);
 }

@@ -316,6 +316,12 @@ bool MorvuiPresenter::IsAccountingDownloadRunning() const
     return accounting && accounting->IsDownloading();
 }
 
+int MorvuiPresenter::GetConnectOption1() const
+{
+    vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
+    return config && config->GetConnectOption1() ? 1 : 0;
+}
+
 int MorvuiPresenter::GetConnectOption2() const
 {
     vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
@@ -358,7 +364,7 @@ void MorvuiPresenter::RefreshAllTiles()
             }
         }
     }
-    VerifyDependencies(L"");
+    VerifyDependencies(ui_const::kEmptySettingName);
     for (const auto& [preset, card] : m_presetCards) {
         if (PresetModel* model = m_model->FindPredefinedPreset(preset)) {
             const DynamicValue current = model->GetMatchingPreset();
@@ -368,24 +374,12 @@ void MorvuiPresenter::RefreshAllTiles()
     }
 }
 
-void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent* event)
+void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent*)
 {
-    if (IsAccountingDownloadRunning())
+    if (IsAccountingDownloadRunning() || !HasAccountingInfo())
         return;
     const int language = m_model->GetLanguage();
     ResourceManager* texts = ResourceManager::GetInstance(language);
-    if (!HasAccountingInfo()) {
-        // Nothing to fill in: a click on the accounting page is answered with why, not ignored.
-        DriverOKAction ok;
-        const auto text = [texts](const wchar_t* key) { return texts ? texts->Text(key) : std::wstring(); };
-        if (qelan::IWarningDialog* box = qelan::CreateWarningDialog(text(L"text.general.accounting"),
-                text(L"text.accounting.no.info"), plat::RECT {}, text(L"text.general.ok"), &ok,
-                event && event->dialog ? event->dialog : (m_dialog ? m_dialog->GetMainDialog() : nullptr))) {
-            box->ShowModal();
-            qelan::DestroyWarningDialog(box);
-        }
-        return;
-    }
     WindowOpeners::Accounting run = WindowOpeners::Instance().accounting.load();
     if (!run) {
         UiLog::Write(1, kShortSource, L"The accounting window is not available");

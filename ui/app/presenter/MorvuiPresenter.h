@@ -129,6 +129,7 @@ public:
     bool HasAccountingInfo() const;
     bool IsAccountingComplete() const;
     bool IsAccountingDownloadRunning() const;
+    int GetConnectOption1() const;
     int GetConnectOption2() const override;
     bool GetUserConfigValue() const;
     bool IsExpanded() const;

@@ -306,7 +306,7 @@ void MorvuiPresenter::ReloadAllTiles(Model* model)
     for (const auto& [name, card] : m_presetCards)
         if (PresetPresenter* preset = FindSubPresenter(name))
             card->Update(preset->GetCardCaption(), preset->GetCardIcons(), preset->CanSaveCustomPreset());
-    VerifyDependencies(L"");
+    VerifyDependencies(ui_const::kEmptySettingName);
 }
 
 void MorvuiPresenter::RefreshImagePreset()

@@ -217,7 +217,7 @@ void TileBuilder::LoadComposedTile(const ui::CQelanTile& tile)
             return;
         }
         enabled = false;
-    } else if (composed == ui_const::kFolding) {
+    } else if (composed == ui_const::kFoldingComposed) {
         if (m_presenter.HasFoldingValues())
             LoadFoldingTile(composed, id, title, content, values);
         return;

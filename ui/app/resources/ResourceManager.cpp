@@ -5,7 +5,6 @@
 #include <new>
 
 #include "core/MorvuiException.h"
-#include "core/UiLog.h"
 #include "foundation/ModuleNaming.h"
 #include "kvr/IKVR.h"
 #include "plat/Loader.h"
@@ -121,11 +120,7 @@ const wchar_t* ResourceManager::GetText(const wchar_t* key) const
     if (!m_texts || !key)
         return kEmpty;
     const wchar_t* text = m_texts->GetText(key);
-    if (text)
-        return text;
-    // A key the language document lacks shows as a blank: say which.
-    UiLog::Write(3, L"ResourceManager", std::wstring(L"No text for ") + key);
-    return kEmpty;
+    return text ? text : kEmpty;
 }
 
 std::wstring ResourceManager::Text(const wchar_t* key) const

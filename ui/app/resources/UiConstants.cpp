@@ -7,7 +7,8 @@ namespace ui_const {
 
 namespace {
 
-// Each name once, and each id of a tile or window once.
+// Each id of a tile or window once, and each name once, but that a name may have a second row
+// without an id (the composed tile's "folding" beside the setting's).
 constexpr bool SettingNamesAreUnique()
 {
     for (std::size_t i = 0; i < std::size(kSettingNames); ++i) {
@@ -16,7 +17,7 @@ constexpr bool SettingNamesAreUnique()
             return false;
         for (std::size_t j = i + 1; j < std::size(kSettingNames); ++j) {
             const SettingName& b = kSettingNames[j];
-            if (a.name == b.name || (a.id != 0 && a.id == b.id))
+            if ((a.name == b.name && a.id != 0 && b.id != 0) || (a.id != 0 && a.id == b.id))
                 return false;
         }
     }

@@ -14,6 +14,9 @@ namespace ui_const {
 #include "resources/SettingNames.inc"
 #undef UI_SETTING
 
+// The setting name passed where no particular setting is meant (a check of every dependency).
+inline constexpr wchar_t kEmptySettingName[] = L"";
+
 // A row of the setting-name table: the name and its tile or window id (0 for none).
 struct SettingName {
     std::wstring_view name;

@@ -157,12 +157,9 @@ StampingWindowPresenter::~StampingWindowPresenter() = default;
 
 std::wstring StampingWindowPresenter::GetFontName(int value)
 {
-    static const wchar_t* const names[] = { L"Arial", L"MS Gothic", L"SimSun", L"Gulim", L"Arial WGL",
-                                            L"Heisei Kaku Gothic", L"Sung Light GB 18030",
-                                            L"Hangul Round Gothic Medium" };
-    if (value < 0 || value >= static_cast<int>(std::size(names)))
+    if (value < 0 || value >= static_cast<int>(ui_const::kStampFonts.size()))
         return std::wstring(1, L'\0');
-    return names[value];
+    return ui_const::kStampFonts[value];
 }
 
 std::wstring StampingWindowPresenter::GetGreyLevelText(int value) const

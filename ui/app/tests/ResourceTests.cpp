@@ -51,7 +51,10 @@ TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
     ResourceManager* rm = ResourceManager::GetInstance(5);
     ASSERT_TRUE(rm->IsBound());
     EXPECT_EQ(rm->Text(L"text.general.units"), L"Unites");
+    ui_test::LogRecorder log;
     EXPECT_EQ(rm->Text(L"text.page"), L"") << "a key the document lacks gives the empty text, not the key";
+    // Callers probe keys that may be missing (a list header of a setting's own): nothing is logged.
+    EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(ResourceManager::GetInstance(5), rm);
     EXPECT_EQ(ResourceManager::GetInstance(17)->Text(L"text.general.units"), L"Units");
     EXPECT_EQ(rm->GetLanguage(), 17);
@@ -265,6 +268,31 @@ TEST(UiConstants, MapsAndNames)
     EXPECT_EQ(ui_const::FoldingTextKey(L"text.folding.5"), L"text.folding.5");
     EXPECT_STREQ(ui_const::kFolding, L"folding");
     EXPECT_EQ(ui_const::kStampFonts[7], L"Hangul Round Gothic Medium");
+}
+
+// The setting-name table: 87 rows in their declared order, "folding" twice (the composed
+// tile's name without an id, then the setting's), "printPriority" without an id, 77 ids.
+TEST(UiConstants, SettingNameTable)
+{
+    const auto& rows = ui_const::kSettingNames;
+    ASSERT_EQ(std::size(rows), 87u);
+    EXPECT_EQ(rows[0].name, L"alignmentEnabled");
+    EXPECT_EQ(rows[86].name, L"usePrinterDefaults");
+    std::vector<std::size_t> folding;
+    std::size_t withId = 0;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        if (rows[i].name == L"folding")
+            folding.push_back(i);
+        withId += rows[i].id != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(folding, (std::vector<std::size_t> { 10, 23 }));
+    EXPECT_EQ(rows[10].id, 0);
+    EXPECT_EQ(rows[23].id, 603);
+    EXPECT_EQ(withId, 77u);
+    EXPECT_EQ(rows[54].name, L"printPriority");
+    EXPECT_EQ(rows[54].id, 0);
+    EXPECT_EQ(std::wstring(ui_const::kFoldingComposed), ui_const::kFolding);
+    EXPECT_STREQ(ui_const::kEmptySettingName, L"");
 }
 
 } // namespace

@@ -5,6 +5,6 @@
 
 class HandlingPresenter {
 public:
-    virtual void OnControlChanged() = 0;
+    virtual void Handle() = 0;
     virtual ~HandlingPresenter() = default;
 };

@@ -10,7 +10,6 @@
 namespace {
 
 // The help viewer's command that opens a file at the topic named after "::/".
-constexpr plat::UINT kDisplayTopic = 0;
 
 constexpr const wchar_t* kLanguageCodes[] = {
     L"CS_CZ",
@@ -65,7 +64,7 @@ void HelpCallback::OpenHelp()
         UiLog::Write(1, L"HelpCallback", L"Help not opened: the folder of the UI library is unknown");
         return;
     }
-    // The viewer gets the file and topic as one argument; the result is not looked at.
-    std::wstring path = HelpPath(folder, m_language, m_topic);
-    plat::HtmlHelpW(nullptr, path.c_str(), kDisplayTopic, 0);
+    // The help viewer opens the page of the compiled help file; the result is not looked at.
+    const std::wstring path = HelpPath(folder, m_language, m_topic);
+    plat::ShellExecuteW(nullptr, L"open", L"hh.exe ", path.c_str(), nullptr, plat::SW_SHOWNORMAL);
 }

@@ -16,7 +16,7 @@ using callback_test::LogRecorder;
 using callback_test::RecordingWidget;
 
 struct CountingListener : HandlingPresenter {
-    void OnControlChanged() override { ++calls; }
+    void Handle() override { ++calls; }
     int calls { 0 };
 };
 

@@ -265,8 +265,9 @@ TEST(HelpCallback, HelpGoesToTheViewerAsOneFileAndTopic)
         EXPECT_EQ(callback.Execute(nullptr, nullptr), 0);
         auto calls = TakeShellCalls();
         ASSERT_EQ(calls.size(), 1u) << language;
-        EXPECT_EQ(calls[0].what, L"help");
-        EXPECT_EQ(calls[0].target, base + L"QelKPX2" + code + L".chm::/M026238.html");
+        EXPECT_EQ(calls[0].what, L"open");
+        EXPECT_EQ(calls[0].target, L"hh.exe ") << "the viewer, with its trailing blank";
+        EXPECT_EQ(calls[0].parameters, base + L"QelKPX2" + code + L".chm::/M026238.html");
         EXPECT_EQ(log.Messages(L"HelpCallback"), std::vector<std::wstring> { L"Opening help" })
             << "no Executing event line";
     }
@@ -274,7 +275,7 @@ TEST(HelpCallback, HelpGoesToTheViewerAsOneFileAndTopic)
     softProof.OpenHelp();
     auto calls = TakeShellCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].target, base + L"QelKPX2DE_DE.chm::/GUID-23134452-2E2B-4077-80B1-56F19031FEF5.html");
+    EXPECT_EQ(calls[0].parameters, base + L"QelKPX2DE_DE.chm::/GUID-23134452-2E2B-4077-80B1-56F19031FEF5.html");
 }
 
 TEST(HelpCallback, WithoutTheLibraryFolderNothingOpens)

@@ -182,7 +182,7 @@ TEST(DiscreteSettingChangeCallback, ASecondExecuteTouchesNoReleasedEntry)
 }
 
 struct CountingListener : HandlingPresenter {
-    void OnControlChanged() override { ++calls; }
+    void Handle() override { ++calls; }
     int calls { 0 };
 };
 

@@ -41,7 +41,7 @@ TEST_F(SubMenuTest, HelpMenuClosesTheListThenActs)
 {
     const std::wstring folder = plat::FromUtf8(callback_test::SharedUiFolder().path().string()) + L"/";
     const MenuRow rows[] = {
-        { 8320, L"HelpCallback", L"Opening help", L"help" },
+        { 8320, L"HelpCallback", L"Opening help", L"open" },
         { 8323, nullptr, nullptr, L"open" },
         { 4711, L"MorvuiSubMenuCallback", L"Executing event", nullptr },
     };
@@ -68,8 +68,12 @@ TEST_F(SubMenuTest, HelpMenuClosesTheListThenActs)
         }
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].what, row.shellWhat);
-        const std::wstring target = row.id == 8320 ? folder + L"QelKPX2CS_CZ.chm::/M026238.html" : kHowToVideosAddress;
-        EXPECT_EQ(calls[0].target, target);
+        if (row.id == 8320) {
+            EXPECT_EQ(calls[0].target, L"hh.exe ");
+            EXPECT_EQ(calls[0].parameters, folder + L"QelKPX2CS_CZ.chm::/M026238.html");
+        } else {
+            EXPECT_EQ(calls[0].target, kHowToVideosAddress);
+        }
     }
     LogRecorder log;
     qelan::ChangeEvent<qelan::ItemList> empty;

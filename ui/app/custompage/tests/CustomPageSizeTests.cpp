@@ -229,7 +229,7 @@ protected:
     void Type(const std::wstring& width, const std::wstring& length, const std::wstring& name)
     {
         m_window->GetView()->SetFields(width, length, name);
-        m_window->OnControlChanged();
+        m_window->Handle();
     }
     bool Enabled(int id)
     {

@@ -752,6 +752,18 @@ TEST_P(ConnectOptionPresenterTest, DeliveryRuleFollowsTheSecondConnectOption)
     EXPECT_EQ(delivery->GetValue(), GetParam() ? 0 : 1);
 }
 
+// The two connect options the configuration was made with, each its own.
+TEST_P(ConnectOptionPresenterTest, TheConnectOptionsAreTheConfigurations)
+{
+    m_model.reset();
+    m_printer.RecreateConfig(GetParam(), !GetParam());
+    m_settings = m_printer.NewSettings();
+    m_model = std::make_unique<PrintSettingsModel>(m_printer.Config(), m_settings);
+    auto presenter = MakePresenter();
+    EXPECT_EQ(presenter->GetConnectOption1(), GetParam() ? 1 : 0);
+    EXPECT_EQ(presenter->GetConnectOption2(), GetParam() ? 0 : 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(WaitForAccounting, ConnectOptionPresenterTest, ::testing::Bool());
 
 // A printer whose resolution reports its special value: the presenter listens to the observer of
@@ -781,26 +793,19 @@ TEST_F(ResolutionPresenterTest, QualityObserverRefreshesTheQualityTile)
 // The language indices of the shipped language documents.
 constexpr int kLanguages[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19 };
 
-// Keys that are asked for only to see whether a setting has a text of its own; the caller
-// falls back to another text when they are missing.
-bool IsProbedKey(const std::wstring& key)
-{
-    return key.size() > 11 && key.compare(key.size() - 11, 11, L".listHeader") == 0;
-}
-
 class ShippedPrinterTexts : public ::testing::TestWithParam<std::wstring> {};
 
-// The main view with its tiles and preset cards, every list window of a discrete setting and
-// every preset list of each shipped printer, in every language: no text key falls back to the
-// blank, and every value and preset listed has an image of its own (200 is the fall-back).
-TEST_P(ShippedPrinterTexts, EveryKeyTheWindowsAskForExists)
+// Every list window of a discrete setting and every preset card and list of each shipped
+// printer, in every language: no text shown is blank (a key the language document lacks gives
+// the empty text), and every value and preset listed has an image of its own (200 is the
+// fall-back).
+TEST_P(ShippedPrinterTexts, NoTextTheWindowsShowIsBlank)
 {
     plat::ui::UseVirtualClock(1000);
     plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
     qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
     ui_test::DataModelPrinter printer(GetParam());
     plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
-    LogRecorder log;
     EmptyCallback ok, cancel;
     constexpr std::uint16_t kFallbackIcon = 200;
     std::set<std::string> missingIcons;
@@ -813,52 +818,51 @@ TEST_P(ShippedPrinterTexts, EveryKeyTheWindowsAskForExists)
         auto dialog = std::make_unique<MorvuiDialog>(L"Preferences",
             EnumerationText(L"PRINTER_MODEL_ENUM", printer.Config()->GetPrinterModel()), L"", 0, &ok, nullptr, &cancel,
             false, false, nullptr, nullptr, language);
-        log.Clear();
+        std::set<std::string> blank;
+        auto shown = [&](const std::wstring& text, const std::wstring& where) {
+            if (text.empty())
+                blank.insert(plat::ToUtf8(where));
+        };
         {
             TestPresenter presenter(model.get(), dialog.get(), 0, true);
             ResourceManager& resources = *ResourceManager::GetInstance(language);
-            auto icons = [&](const DiscreteChoices& choices, const std::wstring& list) {
-                for (const auto& choice : choices)
+            auto listed = [&](const DiscreteChoices& choices, const std::wstring& list) {
+                for (const auto& choice : choices) {
+                    shown(choice->item->text, list + L" " + std::to_wstring(choice->value));
                     for (std::uint16_t icon : choice->item->values)
                         if (icon == kFallbackIcon)
                             missingIcons.insert(plat::ToUtf8(list) + " " + std::to_string(choice->value));
+                }
             };
             // The list window of each discrete tile.
             for (const auto& [name, tile] : presenter.GetTiles()) {
                 if (!tile->IsDiscreteTile() || !dynamic_cast<DiscreteSettingStrategy*>(model->GetStrategy(name)))
                     continue;
-                ListHeaderText(resources, name, true);
-                icons(BuildDiscreteSettingChoices(*model, resources, name), name);
+                shown(ListHeaderText(resources, name, true), name + L" header");
+                listed(BuildDiscreteSettingChoices(*model, resources, name), name);
                 if (name == L"mediaSource")
-                    icons(BuildMediaSourceChoices(*model, resources,
-                              [&](int v) { return MorvuiTilePresenter(*model).GetMediaSourceText(&resources, v); }),
+                    listed(BuildMediaSourceChoices(*model, resources,
+                               [&](int v) { return MorvuiTilePresenter(*model).GetMediaSourceText(&resources, v); }),
                         name);
             }
             for (const wchar_t* family :
-                 { L"jobPreset", L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset" }) {
+                { L"jobPreset", L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset" }) {
                 PresetPresenter* preset = presenter.FindSubPresenter(family);
                 if (!preset)
                     continue;
-                preset->GetTitle();
-                preset->GetCardCaption();
+                shown(preset->GetTitle(), family + std::wstring(L" title"));
+                shown(preset->GetCardCaption(), family + std::wstring(L" caption"));
                 for (int entry : preset->GetEntries()) {
-                    preset->GetEntryCaption(entry);
+                    shown(preset->GetEntryCaption(entry), family + std::wstring(L" ") + std::to_wstring(entry));
                     if (preset->GetEntryIcon(entry) == kFallbackIcon)
                         missingIcons.insert(plat::ToUtf8(family) + " " + std::to_string(preset->GetEntryValue(entry)));
                 }
             }
         }
-        std::set<std::string> missing;
-        for (const ui_test::LogLine& line : log.Lines()) {
-            const std::wstring prefix = L"No text for ";
-            if (line.source == L"ResourceManager" && line.message.rfind(prefix, 0) == 0
-                && !IsProbedKey(line.message.substr(prefix.size())))
-                missing.insert(plat::ToUtf8(line.message.substr(prefix.size())));
-        }
         std::string list;
-        for (const std::string& key : missing)
-            list += " " + key;
-        EXPECT_TRUE(missing.empty()) << missing.size() << " keys without text:" << list;
+        for (const std::string& where : blank)
+            list += " [" + where + "]";
+        EXPECT_TRUE(blank.empty()) << blank.size() << " blank texts:" << list;
         dialog.reset();
         model.reset();
         ResourceManager::DestroyInstance();

@@ -9,7 +9,7 @@ namespace {
 class Sample : public HandlingPresenter, public DynamicPresenter {
 public:
     Sample(int kind, int windowResult) : m_kindToSelect(kind), m_windowResult(windowResult) { Initialize(); }
-    void OnControlChanged() override { }
+    void Handle() override { }
     int SelectKind() override { return m_kindToSelect; }
     int BuildWindow() override
     {
