@@ -152,10 +152,12 @@ void ContainerTileComponent::ForwardClick(plat::POINT point, bool doubleClick)
         auto rect = m_childRects.find(position);
         if (rect == m_childRects.end() || !StrictlyInside(rect->second, p))
             continue;
-        if (doubleClick)
-            child->OnDoubleClick(p);
-        else
-            child->OnClick(p);
+        if (auto* target = dynamic_cast<ITileChild*>(child)) {
+            if (doubleClick)
+                target->OnDoubleClick(p);
+            else
+                target->OnClick(p);
+        }
     }
 }
 

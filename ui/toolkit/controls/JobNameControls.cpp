@@ -38,7 +38,7 @@ void JobNameButtonControl::SetEditing(bool editing)
     Redraw();
 }
 
-void JobNameButtonControl::SetDrawState(int state)
+void JobNameButtonControl::SetButtonDrawState(int state)
 {
     m_drawState = state;
     SetDirty(true);

@@ -16,8 +16,7 @@ public:
     const std::wstring& JobName() const { return m_name; }
     void SetEditing(bool editing);
     bool IsEditing() const { return m_editing; }
-    // The look only: a disabled look (0, 4) leaves the button enabled.
-    void SetDrawState(int state);
+    void SetButtonDrawState(int state);
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }
     void LoadSkin() override;
