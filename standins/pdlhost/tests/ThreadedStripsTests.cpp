@@ -150,9 +150,9 @@ TEST_F(ThreadedStrips, PagesAreTheBytesOfOneThread)
         // A drawing its heap holds in partial frames: each frame's strips drawn over the earlier
         // frames' on several threads, in one colour and in four planes.
         { "partial", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(), "heap 6500000\n", "",
-            true, true, 3 },
+            true, true, 4 },
         { "partial-colour", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(),
-            "heap 6500000\ncolor-mode 2\n", "", true, false, 3 },
+            "heap 6500000\ncolor-mode 2\n", "", true, false, 4 },
         // Image bands are drawn strip after strip on the kernel's thread.
         { "rtl", rtlRaster(), "", "", false },
     };
@@ -191,7 +191,7 @@ TEST_F(ThreadedStrips, GroupFourPageDecodesToThePbmPage)
 
 TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
 {
-    // A page in three partial frames on four threads, then the same page again: the strip buffers
+    // A page in four partial frames on four threads, then the same page again: the strip buffers
     // are made for the first frame of each page and taken on by its later frames, and the second
     // page makes them again (the first page's last frame gave them back).
     const fs::path data = root.path() / "ring.plt";
@@ -214,13 +214,13 @@ TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
     };
     const Run one = run(1);
     ASSERT_EQ(one.pages, 1);
-    ASSERT_EQ(one.framesOnThreads, 3);
-    // Two strips a renderer and one at most, each made once for the page's three frames.
+    ASSERT_EQ(one.framesOnThreads, 4);
+    // Two strips a renderer and one at most, each made once for the page's four frames.
     EXPECT_GE(one.slots, 3);
     EXPECT_LE(one.slots, 9);
     const Run two = run(2);
     ASSERT_EQ(two.pages, 2);
-    ASSERT_EQ(two.framesOnThreads, 6);
+    ASSERT_EQ(two.framesOnThreads, 2 * one.framesOnThreads);
     EXPECT_EQ(two.slots, 2 * one.slots);
 }
 
