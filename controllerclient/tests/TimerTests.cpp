@@ -59,10 +59,11 @@ TEST(VrtTimer, CancelAndRearmTakeTheLastRequest)
 {
     Expiries e;
     vrt::CTimer timer(Expiries::Callback, &e);
-    // Arm then cancel at once: nothing expires.
-    timer.Arm(Now() + 1, 0, 1);
+    // Arm then cancel at once: nothing expires. (Deadlines are whole seconds: two seconds on is at
+    // least one away, so the cancel reaches the timer before it.)
+    timer.Arm(Now() + 2, 0, 1);
     timer.Cancel();
-    EXPECT_FALSE(e.WaitFor(1, std::chrono::milliseconds(1500)));
+    EXPECT_FALSE(e.WaitFor(1, std::chrono::milliseconds(2500)));
     // Arm twice: only the second deadline and key count.
     timer.Arm(Now() + 60, 0, 2);
     timer.Arm(Now() - 1, 500000, 3);
