@@ -95,7 +95,10 @@ void BM_TruxFullQuery(benchmark::State& state)
                 plat::KEY_ALL_ACCESS);
     data.SetString(L"UniqueID", L"{bench}");
     const std::u16string printerName = u"Bench";
-    rig.request.printerName = { printerName.c_str(), printerName.size(), { 0, 0 } };
+    if (!AssignBackchannelString(rig.request.printerName, printerName)) {
+        state.SkipWithError("the printer name cannot be held");
+        return;
+    }
     BackchannelResult result {};
     SetBackchannelResultDefaults(&result);
     const int before = printer.Requests();
