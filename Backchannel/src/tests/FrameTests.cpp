@@ -44,7 +44,7 @@ struct Script {
     std::vector<std::wstring> log;   // "create TYPE host module", operation names
     std::atomic<int> alive { 0 };
     std::atomic<int> interrupts { 0 };
-    std::wstring printerName; // the name the handler was given
+    std::wstring printerName; // the printer name the fake handler received when it was created
     std::atomic<int> openNice { 100 }; // the nice value of the thread that opened
     std::atomic<int> interruptNice { 100 }; // that of the thread that interrupted
     void Add(const std::wstring& line)

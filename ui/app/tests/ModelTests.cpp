@@ -374,8 +374,8 @@ private:
 
 using E = dm::CEnumerations;
 
-// A preset setting that answers as the one it wraps and keeps the handler each apply was given;
-// for the image family it also keeps the values of each stamp query.
+// A preset setting that answers as the one it wraps and records the dependency handler passed to
+// each apply; for the image family it also records the values of each stamp query.
 template <class E>
 class PresetSpy : public virtual vexa::IPresetSetting<E> {
 public:
