@@ -36,12 +36,25 @@ class RecipeCheck(unittest.TestCase):
 
     def test_planted_cases(self):
         cases = [
-            ("every file holds the example", "1. `src/widgets/Knob.cpp`: the maker.\n", 0, ""),
+            ("a step without a fact stands for the example", "1. `src/widgets/Knob.cpp`: the maker.\n", 0, ""),
             ("a file that is gone", "1. `src/widgets/Gone.cpp`: the maker.\n", 1, "`src/widgets/Gone.cpp` does not exist"),
             ("a file that no longer holds the example", "1. `src/widgets/Table.inc`: the row.\n", 1,
-             "`src/widgets/Table.inc` holds neither knob"),
-            ("a name its step gives", "1. `src/widgets/Table.inc`: the row (`kDial`).\n", 0, ""),
-            ("a placeholder is not checked", "1. `src/<Family>/X.cpp`.\n", 0, ""),
+             "`src/widgets/Table.inc` does not hold the example `knob`"),
+            ("the fact its step gives", "1. `src/widgets/Table.inc`: the row (`kDial`).\n", 0, ""),
+            ("another name of the step does not stand in for the fact",
+             "1. `src/widgets/Table.inc`: the knob's row (`kKnob`, beside `kDial`).\n", 1,
+             "`src/widgets/Table.inc` does not hold `kKnob`"),
+            ("a fact is searched as it is written", "1. `src/widgets/Knob.cpp`: the maker (`MakeKNOB`).\n", 1,
+             "does not hold `MakeKNOB`"),
+            ("paths written together share the fact after them",
+             "1. `src/widgets/Table.inc`, `src/widgets/Knob.cpp`: the row (`kDial`).\n", 1,
+             "`src/widgets/Knob.cpp` does not hold `kDial`"),
+            ("each path has the fact that follows it",
+             "1. `src/widgets/Table.inc` (`kDial`) and `src/widgets/Knob.cpp` (`MakeKnob`).\n", 0, ""),
+            ("a placeholder in a fact stands for any text", "1. `src/widgets/Table.inc`: `ROW(<name>, L\"dial\")`.\n", 0, ""),
+            ("a bare file name is not a fact", "1. `src/widgets/Knob.cpp` (made into `Knob.o`): `MakeKnob`.\n", 0, ""),
+            ("a folder holds what a file below it holds", "1. `src/widgets/`: the row (`kDial`).\n", 0, ""),
+            ("a placeholder path is not checked", "1. `src/<Family>/X.cpp`.\n", 0, ""),
         ]
         for what, body, status, message in cases:
             with self.subTest(what):
