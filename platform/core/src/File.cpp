@@ -1,9 +1,12 @@
 #include "plat/File.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -18,6 +21,36 @@ namespace {
 void SetErrno(int err)
 {
     SetLastError(static_cast<DWORD>(ErrorFromErrno(err)));
+}
+
+// The attributes a file keeps in its extended attribute, as a decimal number.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+    | FILE_ATTRIBUTE_TEMPORARY;
+constexpr const char* kAttributesName = "user.plat.attributes";
+
+// Gives a file this call made or replaced the kept attributes asked for; a file system without
+// extended attributes keeps none, which is not a failure.
+void KeepAttributes(int fd, DWORD flagsAndAttributes, bool created)
+{
+    const DWORD kept = flagsAndAttributes & kKeptAttributes;
+    if (kept == 0) {
+        if (!created)
+            ::fremovexattr(fd, kAttributesName); // a replaced file loses what it kept
+        return;
+    }
+    const std::string text = std::to_string(kept);
+    ::fsetxattr(fd, kAttributesName, text.data(), text.size(), 0);
+}
+
+DWORD KeptAttributes(const std::string& path)
+{
+    char text[16] = {};
+    const ssize_t length = ::lgetxattr(path.c_str(), kAttributesName, text, sizeof text - 1);
+    if (length <= 0)
+        return 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    return end == text + length ? static_cast<DWORD>(value) & kKeptAttributes : 0;
 }
 
 int AccessFlags(DWORD access)
@@ -286,6 +319,8 @@ File CreateFileWithMode(const std::filesystem::path& path, DWORD access, DWORD s
         SetErrno(errno);
         return File();
     }
+    if (S_ISREG(info.st_mode) && (created || disposition == CREATE_ALWAYS))
+        KeepAttributes(file.Descriptor(), flagsAndAttributes, created);
     const bool reportExisting = !created && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return file;
@@ -306,6 +341,58 @@ File CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD dispo
     }
     return CreateFileW(std::filesystem::path(ToUtf8(path)), access, shareMode, disposition,
         flagsAndAttributes);
+}
+
+DWORD GetFileAttributesW(const std::filesystem::path& path)
+{
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        SetErrno(errno);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attributes = 0;
+    if (S_ISLNK(info.st_mode))
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    else if (S_ISDIR(info.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    else if ((info.st_mode & S_IWUSR) == 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (S_ISREG(info.st_mode))
+        attributes |= KeptAttributes(path.string());
+    SetLastError(ERROR_SUCCESS);
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+DWORD GetFileAttributesW(const wchar_t* path)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return GetFileAttributesW(std::filesystem::path(ToUtf8(path)));
+}
+
+int _access(const char* path, int mode)
+{
+    if (!path || (mode != 0 && mode != 2 && mode != 4 && mode != 6)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int wanted = mode == 0 ? F_OK : ((mode & 2) ? W_OK : 0) | ((mode & 4) ? R_OK : 0);
+    return ::access(path, wanted) == 0 ? 0 : -1;
+}
+
+int _waccess(const wchar_t* path, int mode)
+{
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    return _access(ToUtf8(path).c_str(), mode);
 }
 
 } // namespace plat

@@ -2,11 +2,13 @@
 #include "plat/File.h"
 #include "plat/test/TempRoot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "plat/test/LockHolder.h"
@@ -215,4 +217,74 @@ TEST(PlatFile, PrivateFileFlagRefusesFilesOthersCouldReach)
             EXPECT_EQ(ReadAll(file), "old") << "left as it was";
         }
     }
+}
+
+TEST(PlatFile, AttributesAFileIsMadeWithAndWhatItIs)
+{
+    plat::test::TempRoot root;
+    const fs::path file = root.tmp() / "side";
+    const auto make = [&](DWORD disposition, DWORD attributes) {
+        return CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ, disposition, attributes).IsValid();
+    };
+    struct Step {
+        const char* what;
+        DWORD disposition;
+        DWORD attributes;
+        DWORD expected;
+    };
+    const Step steps[] = {
+        { "made hidden and temporary", CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY,
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY },
+        { "opening keeps them", OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY },
+        { "cutting keeps them", TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY },
+        { "replacing gives the new ones", CREATE_ALWAYS, FILE_ATTRIBUTE_SYSTEM | FILE_FLAG_NO_SYMLINK,
+            FILE_ATTRIBUTE_SYSTEM },
+        { "replacing with none leaves none", CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(make(step.disposition, step.attributes));
+        const DWORD attributes = GetFileAttributesW(file);
+        if (attributes == FILE_ATTRIBUTE_NORMAL && step.expected != FILE_ATTRIBUTE_NORMAL
+            && ::getxattr(file.c_str(), "user.plat.attributes", nullptr, 0) < 0 && errno == ENOTSUP)
+            GTEST_SKIP() << "the file system keeps no extended attributes";
+        EXPECT_EQ(attributes, step.expected);
+    }
+    EXPECT_EQ(GetFileAttributesW(file.wstring().c_str()), FILE_ATTRIBUTE_NORMAL);
+
+    fs::create_directory(root.tmp() / "folder");
+    EXPECT_EQ(GetFileAttributesW(root.tmp() / "folder"), FILE_ATTRIBUTE_DIRECTORY);
+    fs::create_symlink(file, root.tmp() / "link");
+    EXPECT_EQ(GetFileAttributesW(root.tmp() / "link"), FILE_ATTRIBUTE_REPARSE_POINT);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(GetFileAttributesW(file), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesW(root.tmp() / "gone"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesW(static_cast<const wchar_t*>(nullptr)), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(PlatFile, AccessAsksWhatThisProcessMayDo)
+{
+    plat::test::TempRoot root;
+    const fs::path file = root.tmp() / "readable";
+    std::ofstream(file) << "x";
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(_access(file.c_str(), 0), 0);
+    EXPECT_EQ(_access(file.c_str(), 4), 0);
+    EXPECT_EQ(_waccess(file.wstring().c_str(), 4), 0);
+    if (::geteuid() != 0) { // root may write any file
+        errno = 0;
+        EXPECT_EQ(_access(file.c_str(), 2), -1);
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(_access(file.c_str(), 6), -1);
+    }
+    errno = 0;
+    EXPECT_EQ(_access((root.tmp() / "gone").c_str(), 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_EQ(_access(file.c_str(), 1), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(_waccess(nullptr, 0), -1);
 }

@@ -25,7 +25,15 @@ inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD OPEN_ALWAYS = 4;
 inline constexpr DWORD TRUNCATE_EXISTING = 5;
 
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
+inline constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 // Ours: refuse (ERROR_CANT_RESOLVE_FILENAME) when the last component of the path is a symbolic
 // link, and refuse anything but a regular file (ERROR_ACCESS_DENIED).
 inline constexpr DWORD FILE_FLAG_NO_SYMLINK = 0x00200000;
@@ -77,10 +85,29 @@ private:
 // CreateFileW. On success the last error is ERROR_ALREADY_EXISTS when CREATE_ALWAYS or
 // OPEN_ALWAYS found the file, else ERROR_SUCCESS. New files get mode 0666 less the umask.
 // A file is cut by CREATE_ALWAYS or TRUNCATE_EXISTING only once its lock is held.
+// A file this call makes, or replaces with CREATE_ALWAYS, takes the hidden, system, archive and
+// temporary attributes of `flagsAndAttributes` (kept in the file's extended attribute
+// "user.plat.attributes"; a replaced file loses those it had). On a file system without extended
+// attributes the file is made without them and the call still succeeds, as these attributes only
+// tell readers how to show or keep the file.
 File CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition,
     DWORD flagsAndAttributes);
 File CreateFileW(const std::filesystem::path& path, DWORD access, DWORD shareMode,
     DWORD disposition, DWORD flagsAndAttributes);
+
+// GetFileAttributesW: the attributes of the file or folder at `path` itself (a symbolic link is
+// FILE_ATTRIBUTE_REPARSE_POINT and not followed): FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY
+// for a file its owner may not write, the kept ones CreateFileW gave it; FILE_ATTRIBUTE_NORMAL
+// alone when none applies. INVALID_FILE_ATTRIBUTES with the last error when it cannot be read
+// (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED).
+DWORD GetFileAttributesW(const wchar_t* path);
+DWORD GetFileAttributesW(const std::filesystem::path& path);
+
+// _access / _waccess: 0 when `path` exists and this process may use it as `mode` asks (0 exists,
+// 2 write, 4 read, 6 read and write), else -1 with errno (EACCES, ENOENT; EINVAL for another mode
+// or no path).
+int _access(const char* path, int mode);
+int _waccess(const wchar_t* path, int mode);
 
 // The last part of CreateFileW, for callers that need their own open(2) flags: an
 // open file descriptor (taken over by the result) gets the lock of `shareMode`.
