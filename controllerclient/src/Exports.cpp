@@ -5,8 +5,8 @@
 #include <cstring>
 #include <cwchar>
 #include <thread>
-#include <unistd.h>
 #include "VrtCore.h"
+#include "plat/User.h"
 #include "plat/rpc/Status.h"
 #include "vrt/VrtApi.h"
 
@@ -203,10 +203,10 @@ std::int32_t VrtConnect(std::uint32_t* connectionId, const wchar_t* host, const 
             return opened.code;
         auto c = opened.record;
         c->clientName = client;
-        char computer[128] = "UNKNOWN";
-        if (gethostname(computer, sizeof computer) != 0)
+        char computer[16] = "UNKNOWN";
+        plat::DWORD size = sizeof computer;
+        if (!plat::GetComputerNameA(computer, &size))
             std::snprintf(computer, sizeof computer, "UNKNOWN");
-        computer[127] = 0;
         std::u16string name(computer, computer + std::strlen(computer));
         std::u16string protseq(opened.protseq.begin(), opened.protseq.end());
         std::u16string endpoint(opened.endpoint.begin(), opened.endpoint.end());

@@ -1,7 +1,6 @@
 #include "Decompressor.h"
 
 #include <filesystem>
-#include <sys/stat.h>
 #include <unzip.h>
 #include <vector>
 
@@ -17,6 +16,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxPath = 260;
 constexpr unsigned long kDirectoryAttribute = 0x10;
 constexpr int kHostUnix = 3;
+// The file-type bits of a Unix mode, as a ZIP entry made on Unix keeps them in the high half of its
+// external attributes.
+constexpr unsigned long kModeTypeMask = 0170000;
+constexpr unsigned long kModeSymbolicLink = 0120000;
+constexpr unsigned long kModeDirectory = 0040000;
 
 unzFile Archive(void* handle)
 {
@@ -139,9 +143,9 @@ bool Decompressor::ExtractCurrent(const std::wstring& folder)
         return false;
     const bool fromUnix = (info.version >> 8) == kHostUnix;
     const unsigned long mode = info.external_fa >> 16;
-    if (fromUnix && S_ISLNK(mode))
+    if (fromUnix && (mode & kModeTypeMask) == kModeSymbolicLink)
         return false;
-    const bool isFolder = (info.external_fa & kDirectoryAttribute) != 0 || (fromUnix && S_ISDIR(mode));
+    const bool isFolder = (info.external_fa & kDirectoryAttribute) != 0 || (fromUnix && (mode & kModeTypeMask) == kModeDirectory);
     std::wstring path = folder + L"/" + name;
     while (path.size() > folder.size() + 1 && path.back() == L'/')
         path.pop_back();

@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -193,8 +192,8 @@ std::string getCertificatePath(const std::wstring& host)
 
 bool fileExists(const std::string& path)
 {
-    struct stat st { };
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error));
 }
 
 std::wstring getEndpointUrl(const std::wstring& host, const std::wstring& serviceName)
@@ -224,7 +223,8 @@ bool sslInitialize(const std::wstring& host, struct soap* soap)
         FENZ_LOG(4, "fenzbc::FenzUtils::sslInitialize", 168)
             << "FenzUtils::sslInitialize: soap_ssl_client_context error : " << error;
         updateSslState(1);
-        ::unlink(path.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
         return false;
     }
     return true;
@@ -249,7 +249,8 @@ bool removeCertificate(const std::wstring& host)
 {
     SslState = 1;
     const std::string path = getCertificatePath(host);
-    return !path.empty() && ::unlink(path.c_str()) == 0;
+    std::error_code error;
+    return !path.empty() && std::filesystem::remove(path, error);
 }
 
 void resetSslStateForTests() { SslState = 2; }

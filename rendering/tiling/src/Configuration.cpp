@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
+#include "plat/File.h"
 #include "quorb/Exceptions.h"
 #include "vortel/FrameworkLog.h"
 
@@ -91,7 +91,7 @@ bool VortelClientProperties::CreateClientPropertiesView(const char* path)
     if (!path || !*path)
         return false;
     std::error_code error;
-    if (!fs::is_regular_file(path, error) || ::access(path, R_OK) != 0) {
+    if (!fs::is_regular_file(path, error) || plat::_access(path, 4) != 0) {
         QEL_FRAMEWORK_LOG(
             400, "[VortelClientProperties::CreateClientPropertiesView] Error: file %s not found or not readable", path);
         return false;
@@ -139,13 +139,13 @@ bool EnsureWritableDirectory(const std::string& path)
         return false;
     std::error_code error;
     fs::create_directories(path, error);
-    return fs::is_directory(path, error) && ::access(path.c_str(), W_OK) == 0;
+    return fs::is_directory(path, error) && plat::_access(path.c_str(), 2) == 0;
 }
 
 bool IsReadableDirectory(const std::string& path)
 {
     std::error_code error;
-    return !path.empty() && fs::is_directory(path, error) && ::access(path.c_str(), R_OK) == 0;
+    return !path.empty() && fs::is_directory(path, error) && plat::_access(path.c_str(), 4) == 0;
 }
 
 FacadeConfig::FacadeConfig(const config::IConfigurationView* facadeView, const std::string& facadeName)
