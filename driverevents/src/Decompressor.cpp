@@ -145,7 +145,8 @@ bool Decompressor::ExtractCurrent(const std::wstring& folder)
     const unsigned long mode = info.external_fa >> 16;
     if (fromUnix && (mode & kModeTypeMask) == kModeSymbolicLink)
         return false;
-    const bool isFolder = (info.external_fa & kDirectoryAttribute) != 0 || (fromUnix && (mode & kModeTypeMask) == kModeDirectory);
+    const bool isFolder
+        = (info.external_fa & kDirectoryAttribute) != 0 || (fromUnix && (mode & kModeTypeMask) == kModeDirectory);
     std::wstring path = folder + L"/" + name;
     while (path.size() > folder.size() + 1 && path.back() == L'/')
         path.pop_back();

@@ -24,8 +24,8 @@ void SetErrno(int err)
 }
 
 // The attributes a file keeps in its extended attribute, as a decimal number.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
-    | FILE_ATTRIBUTE_TEMPORARY;
+constexpr DWORD kKeptAttributes
+    = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY;
 constexpr const char* kAttributesName = "user.plat.attributes";
 
 // Gives a file this call made or replaced the kept attributes asked for; a file system without
@@ -349,7 +349,7 @@ DWORD GetFileAttributesW(const std::filesystem::path& path)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0) {
         SetErrno(errno);
         return INVALID_FILE_ATTRIBUTES;

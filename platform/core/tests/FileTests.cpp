@@ -235,7 +235,8 @@ TEST(PlatFile, AttributesAFileIsMadeWithAndWhatItIs)
     const Step steps[] = {
         { "made hidden and temporary", CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY,
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY },
-        { "opening keeps them", OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY },
+        { "opening keeps them", OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY },
         { "cutting keeps them", TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY },
         { "replacing gives the new ones", CREATE_ALWAYS, FILE_ATTRIBUTE_SYSTEM | FILE_FLAG_NO_SYMLINK,
