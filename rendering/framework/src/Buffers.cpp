@@ -1,62 +1,22 @@
 #include "quorb/nio/Buffers.h"
 
-#include <fcntl.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "plat/Memory.h"
 #include "quorb/Exceptions.h"
 
 namespace quorb::nio {
 
 namespace {
 
-// Copies through a pipe: the kernel answers a source or destination page that cannot be read or
-// written with EFAULT instead of a signal. For where process_vm_writev is not allowed.
-bool CopyThroughPipe(std::uint8_t* destination, const std::uint8_t* source, std::uint64_t length)
-{
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    bool copied = true;
-    while (copied && length > 0) {
-        // Less than the pipe's capacity, so the write never waits for a reader.
-        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(length, 4096));
-        copied = ::write(ends[1], source, part) == static_cast<ssize_t>(part)
-            && ::read(ends[0], destination, part) == static_cast<ssize_t>(part);
-        destination += part;
-        source += part;
-        length -= part;
-    }
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return copied;
-}
-
-// Copies through the kernel, which answers a page that cannot be written (read-only memory, a
-// mapped file cut short under the view) with EFAULT instead of a signal.
+// Copies under the platform's guard: a page that cannot be written (read-only memory, a mapped file
+// cut short under the view) is an error instead of a signal.
 void CopyIntoStorage(std::uint8_t* destination, const void* source, std::uint64_t length)
 {
-    const auto* from = static_cast<const std::uint8_t*>(source);
-    while (length > 0) {
-        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30));
-        iovec local { const_cast<std::uint8_t*>(from), part };
-        iovec remote { destination, part };
-        const ssize_t written = ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0);
-        if (written < 0 && (errno == ENOSYS || errno == EPERM)) {
-            if (!CopyThroughPipe(destination, from, length))
-                throw InvalidOperationException("Cannot write in protected buffer!");
-            return;
-        }
-        if (written != static_cast<ssize_t>(part))
-            throw InvalidOperationException("Cannot write in protected buffer!");
-        destination += part;
-        from += part;
-        length -= part;
-    }
+    if (!plat::CopyMemoryGuarded(destination, source, static_cast<std::size_t>(length)))
+        throw InvalidOperationException("Cannot write in protected buffer!");
 }
 
 } // namespace

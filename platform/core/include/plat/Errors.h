@@ -45,6 +45,7 @@ inline constexpr LONG ERROR_CANNOT_FIND_WND_CLASS = 1407;
 inline constexpr LONG ERROR_CLASS_HAS_WINDOWS = 1412;
 inline constexpr LONG ERROR_NOT_ENOUGH_QUOTA = 1816;
 inline constexpr LONG ERROR_INVALID_ADDRESS = 487;
+inline constexpr LONG ERROR_NOACCESS = 998;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
 inline constexpr LONG ERROR_CHILD_MUST_BE_VOLATILE = 1021;
 inline constexpr LONG ERROR_INVALID_WINDOW_HANDLE = 1400;
