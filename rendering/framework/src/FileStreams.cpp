@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -59,7 +57,7 @@ FileBaseStream::FileBaseStream(int fd) : m_fd(fd)
 FileBaseStream::~FileBaseStream()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        Borrow(m_fd).Close();
 }
 
 void FileBaseStream::RaiseLastError()
@@ -110,7 +108,7 @@ std::uint64_t FileBaseStream::Position() { return Seek(0, origin_current); }
 void FileBaseStream::Close()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        Borrow(m_fd).Close();
     m_fd = -1;
 }
 
