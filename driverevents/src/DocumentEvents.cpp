@@ -126,7 +126,8 @@ std::optional<std::wstring> TakeMapping(const void* dc, plat::HANDLE printer, bo
 void WriteSideFile(plat::DWORD jobId, const std::wstring& outputName)
 {
     const std::wstring fileName = std::wstring(SideFilePrefix) + L"-" + std::to_wstring(jobId);
-    plat::File file = plat::OpenTempFile(fileName, plat::GENERIC_WRITE, plat::FILE_SHARE_READ, plat::CREATE_ALWAYS);
+    plat::File file = plat::OpenTempFile(fileName, plat::GENERIC_WRITE, plat::FILE_SHARE_READ, plat::CREATE_ALWAYS,
+        plat::FILE_ATTRIBUTE_HIDDEN | plat::FILE_ATTRIBUTE_TEMPORARY);
     if (!file.IsValid())
         return;
     const auto bytes = plat::ToUtf16LeBytes(outputName, false);

@@ -171,6 +171,9 @@ TEST_F(DocumentEventTest, JobThatCannotBeQueriedGetsTheSideFile)
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     const auto expected = plat::ToUtf16LeBytes(L"/out/side.plt", false);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), expected);
+    // Hidden and temporary, so that a reader shows it to nobody and may keep it in memory.
+    EXPECT_EQ(
+        plat::GetFileAttributesW(SideFile(unknownJob)), plat::FILE_ATTRIBUTE_HIDDEN | plat::FILE_ATTRIBUTE_TEMPORARY);
 }
 
 // Another job's mapping holds the name: this STARTDOC gives up, and STARTDOCPOST neither takes

@@ -105,7 +105,7 @@ DWORD GetTempPathW(DWORD size, wchar_t* buffer)
     return length;
 }
 
-File OpenTempFile(std::wstring_view name, DWORD access, DWORD shareMode, DWORD disposition)
+File OpenTempFile(std::wstring_view name, DWORD access, DWORD shareMode, DWORD disposition, DWORD attributes)
 {
     if (name.empty() || name == L"." || name == L".." || name.find(L'/') != std::wstring_view::npos
         || name.find(L'\0') != std::wstring_view::npos) {
@@ -116,7 +116,7 @@ File OpenTempFile(std::wstring_view name, DWORD access, DWORD shareMode, DWORD d
     if (!folder)
         return File();
     const std::filesystem::path path = ToUtf8(*folder + std::wstring(name));
-    return CreateFileWithMode(path, access, shareMode, disposition, FILE_FLAG_PRIVATE_FILE, 0600);
+    return CreateFileWithMode(path, access, shareMode, disposition, attributes | FILE_FLAG_PRIVATE_FILE, 0600);
 }
 
 } // namespace plat

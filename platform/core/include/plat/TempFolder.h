@@ -32,7 +32,9 @@ BOOL EnsurePrivateFolder(const std::filesystem::path& dir);
 // without following a symbolic link: CREATE_NEW creates it exclusively (O_EXCL), the other
 // dispositions as CreateFileW does, refusing a link, anything but a regular file, a file of
 // another user and one with more than one link (FILE_FLAG_PRIVATE_FILE). New files
-// get mode 0600. The share mode works as in CreateFileW.
-File OpenTempFile(std::wstring_view name, DWORD access, DWORD shareMode, DWORD disposition);
+// get mode 0600. The share mode and the kept attributes (FILE_ATTRIBUTE_HIDDEN,
+// FILE_ATTRIBUTE_TEMPORARY, ...) work as in CreateFileW.
+File OpenTempFile(
+    std::wstring_view name, DWORD access, DWORD shareMode, DWORD disposition, DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 
 } // namespace plat
