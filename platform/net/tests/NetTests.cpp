@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <netdb.h>
@@ -8,6 +9,9 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+#include "plat/Errors.h"
+#include "plat/Text.h"
 #include "plat/net/Cancel.h"
 #include "plat/net/Http.h"
 #include "plat/net/Icmp.h"
@@ -213,4 +217,57 @@ TEST(NetIcmp, LoopbackAnswersOverBothFamilies)
             GTEST_SKIP() << "no ICMP socket for this user (needs root or net.ipv4.ping_group_range)";
         EXPECT_EQ(result, EchoResult::Reply) << host;
     }
+}
+
+TEST(NetAddressText, InetPtonTakesNumericAddressesOnly)
+{
+    struct Case {
+        int family;
+        const wchar_t* text;
+        int answer;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        { AF_INET, L"192.168.1.20", 1, { 192, 168, 1, 20 } },
+        { AF_INET, L"192.168.01.20", 0, {} }, // no leading zeros
+        { AF_INET, L"192.168.1", 0, {} },
+        { AF_INET, L"printer.local", 0, {} },
+        { AF_INET, L"192.168.1.2\u00e9", 0, {} },
+        { AF_INET6, L"fe80::1", 1, { 0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 } },
+        { AF_INET6, L"::ffff:10.0.0.1", 1, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 10, 0, 0, 1 } },
+        { AF_INET6, L"fe80::1%2", 0, {} }, // a zone is not part of the address
+        { AF_INET6, L"1:2:3:4:5:6:7:8:9", 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.text));
+        unsigned char address[16] = {};
+        EXPECT_EQ(InetPtonW(c.family, c.text, address), c.answer);
+        if (c.answer == 1) {
+            EXPECT_EQ(std::vector<unsigned char>(address, address + c.bytes.size()), c.bytes);
+            EXPECT_EQ(InetPtonA(c.family, plat::ToUtf8(c.text).c_str(), address), 1);
+        }
+    }
+    unsigned char address[16] = {};
+    plat::SetLastError(0);
+    EXPECT_EQ(InetPtonW(AF_UNIX, L"1.2.3.4", address), -1);
+    EXPECT_EQ(plat::GetLastError(), static_cast<plat::DWORD>(WSAEAFNOSUPPORT));
+    EXPECT_EQ(InetPtonW(AF_INET, nullptr, address), 0);
+}
+
+TEST(NetCancel, WaitEndsAtItsTimeOrAtTheCancel)
+{
+    CancelToken token;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(token.Wait(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    EXPECT_FALSE(token.Wait(0));
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        token.Cancel();
+    });
+    const auto waited = std::chrono::steady_clock::now();
+    EXPECT_TRUE(token.Wait(60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - waited, std::chrono::seconds(30));
+    canceller.join();
+    EXPECT_TRUE(token.Wait(60000)); // stays cancelled: at once
 }

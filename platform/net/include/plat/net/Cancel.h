@@ -35,6 +35,9 @@ public:
     void Cancel() noexcept;
     bool Cancelled() const noexcept { return m_cancelled.load(std::memory_order_acquire); }
     int Fd() const noexcept { return m_fd; }
+    // Waits up to `milliseconds` (at least 0) or until the token is cancelled, as a wait on a
+    // cancel event does; true when it is cancelled.
+    bool Wait(int milliseconds) const noexcept;
 
 private:
     std::atomic<bool> m_cancelled { false };

@@ -14,6 +14,7 @@ namespace plat::net {
 // Windows Sockets error codes of resolution and connection failures.
 inline constexpr int WSA_NOT_ENOUGH_MEMORY = 8;
 inline constexpr int WSAEMFILE = 10024;
+inline constexpr int WSAEAFNOSUPPORT = 10047;
 inline constexpr int WSAEADDRINUSE = 10048;
 inline constexpr int WSAENETDOWN = 10050;
 inline constexpr int WSAENETUNREACH = 10051;
@@ -55,6 +56,12 @@ Resolution Resolve(std::string_view host, bool numericOnly, int family = AF_UNSP
 // sockets are polled beside the token; at the end the request is dropped, nothing runs on.
 Resolution Resolve(std::string_view host, bool numericOnly, int family, const Deadline& deadline,
                    const CancelToken* cancel);
+// InetPton: a numeric address of `family` (AF_INET: exactly four decimal parts; AF_INET6: the
+// text forms of an IPv6 address, no zone) into `address` (4 or 16 bytes, network order). 1 when
+// it is one, 0 when not (or no text), -1 with the last error WSAEAFNOSUPPORT for another family.
+int InetPtonA(int family, const char* text, void* address);
+int InetPtonW(int family, const wchar_t* text, void* address);
+
 // getaddrinfo's EAI_* (with errno for EAI_SYSTEM) as a Windows Sockets code.
 int ResolveErrorToWsa(int eai, int savedErrno);
 // errno of a socket call as a Windows Sockets code.
