@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
+#include <thread>
 #include "bccom/LoggingManager.h"
 #include "plat/Text.h"
 #include "plat/net/Cancel.h"
@@ -31,12 +31,10 @@ const wchar_t* const kPort1Path = L"/duvak/ij/command2/port2";
 bool Pause(int ms, const plat::net::CancelToken* cancel)
 {
     if (!cancel) {
-        ::poll(nullptr, 0, ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return true;
     }
-    pollfd fd { cancel->Fd(), POLLIN, 0 };
-    ::poll(&fd, 1, ms);
-    return !cancel->Cancelled();
+    return !cancel->Wait(ms);
 }
 
 char* Zeroed(std::size_t size)

@@ -6,8 +6,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -565,16 +563,16 @@ int DxrpSetHost(DxrpContext* ctx, const wchar_t* host)
         if (zone.front() != '0' && std::stoul(zone) == 0)
             return -5;
         address = text.substr(0, percent);
-        in6_addr probe {};
-        if (inet_pton(AF_INET6, address.c_str(), &probe) != 1)
+        unsigned char probe[16];
+        if (plat::net::InetPtonA(AF_INET6, address.c_str(), probe) != 1)
             return -5;
     }
     const plat::net::Resolution resolution = plat::net::Resolve(text, true);
     if (resolution.error || resolution.addresses.empty())
         return -5;
     ctx->family = resolution.addresses.front().Family();
-    unsigned char probe[sizeof(in6_addr)];
-    if (inet_pton(ctx->family, address.c_str(), probe) != 1)
+    unsigned char probe[16];
+    if (plat::net::InetPtonA(ctx->family, address.c_str(), probe) != 1)
         return -5;
     ctx->host = text;
     ctx->hostHeader = text;

@@ -3,7 +3,7 @@
 #include "core/UiLog.h"
 #include "resources/NumberText.h"
 
-#include <arpa/inet.h>
+#include "plat/net/Socket.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -30,18 +30,20 @@ bool Narrow(const std::wstring& text, Allowed allowed, std::string& out)
 bool IsIpv4(const std::wstring& host)
 {
     std::string narrow;
-    in_addr address {};
-    // inet_pton takes exactly four decimal parts without leading zeros.
-    return Narrow(host, [](wchar_t c) { return IsAsciiDigit(c) || c == L'.'; }, narrow)
-        && inet_pton(AF_INET, narrow.c_str(), &address) == 1;
+    unsigned char address[4];
+    // InetPton takes exactly four decimal parts without leading zeros.
+    return Narrow(
+               host, [](wchar_t c) { return IsAsciiDigit(c) || c == L'.'; }, narrow)
+        && plat::net::InetPtonA(AF_INET, narrow.c_str(), address) == 1;
 }
 
 bool IsIpv6(const std::wstring& host)
 {
     std::string narrow;
-    in6_addr address {};
-    return Narrow(host, [](wchar_t c) { return IsHexDigit(c) || c == L':' || c == L'.'; }, narrow)
-        && inet_pton(AF_INET6, narrow.c_str(), &address) == 1;
+    unsigned char address[16];
+    return Narrow(
+               host, [](wchar_t c) { return IsHexDigit(c) || c == L':' || c == L'.'; }, narrow)
+        && plat::net::InetPtonA(AF_INET6, narrow.c_str(), address) == 1;
 }
 
 bool IsLabel(const std::wstring& label)

@@ -13,4 +13,4 @@ qelui_dialog_library(qelui_callbacks FOLDERS callbacks
     ${CMAKE_CURRENT_LIST_DIR}/OptionsMenuWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SubMenuCallbacks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TileCallbacks.cpp
-  LIBS qelui_windows)
+  LIBS qelui_windows qelplat_net)
