@@ -56,10 +56,12 @@ DWORD KeptAttributes(const std::string& path)
 int AccessFlags(DWORD access)
 {
     const bool read = (access & GENERIC_READ) != 0;
-    const bool write = (access & GENERIC_WRITE) != 0;
+    const bool append = (access & FILE_APPEND_DATA) != 0 && (access & GENERIC_WRITE) == 0;
+    const bool write = (access & GENERIC_WRITE) != 0 || append;
+    const int appending = append ? O_APPEND : 0;
     if (read && write)
-        return O_RDWR;
-    return write ? O_WRONLY : O_RDONLY;
+        return O_RDWR | appending;
+    return write ? O_WRONLY | appending : O_RDONLY;
 }
 
 // Opens without blocking (a FIFO in the way must not hang the caller), then switches blocking
@@ -286,7 +288,7 @@ File CreateFileWithMode(const std::filesystem::path& path, DWORD access, DWORD s
     if (noSymlink)
         flags |= O_NOFOLLOW;
     bool created = false;
-    const int fd = OpenForDisposition(path.string(), flags, disposition, mode, created);
+    const int fd = OpenForDisposition(path.string(), flags, disposition, privateFile ? mode & 0600 : mode, created);
     if (fd < 0) {
         if (errno == EEXIST && disposition == CREATE_NEW)
             SetLastError(ERROR_FILE_EXISTS);

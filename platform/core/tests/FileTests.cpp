@@ -216,7 +216,31 @@ TEST(PlatFile, PrivateFileFlagRefusesFilesOthersCouldReach)
             EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
             EXPECT_EQ(ReadAll(file), "old") << "left as it was";
         }
+        if (&c == cases) { // the file it made is its owner's alone, whatever the umask
+            struct stat info { };
+            ASSERT_EQ(::stat(file.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        }
     }
+}
+
+TEST(PlatFile, AppendDataWritesAtTheEndForEveryWriter)
+{
+    plat::test::TempRoot root;
+    const fs::path file = root.tmp() / "lines.log";
+    File first = CreateFileW(file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS, 0);
+    File second = CreateFileW(file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS, 0);
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(second.IsValid());
+    DWORD written = 0;
+    ASSERT_TRUE(first.Write("one\n", 4, &written));
+    ASSERT_TRUE(second.Write("two\n", 4, &written));
+    ASSERT_TRUE(first.Seek(0, FILE_BEGIN));
+    ASSERT_TRUE(first.Write("three\n", 6, &written)); // still at the end
+    EXPECT_EQ(ReadAll(file), "one\ntwo\nthree\n");
+    char byte = 0;
+    DWORD read = 0;
+    EXPECT_FALSE(first.Read(&byte, 1, &read)); // appending is writing only
 }
 
 TEST(PlatFile, AttributesAFileIsMadeWithAndWhatItIs)

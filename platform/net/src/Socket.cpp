@@ -231,6 +231,17 @@ Socket& Socket::operator=(Socket&& other) noexcept
     return *this;
 }
 
+bool Socket::PeerAddress(Address& address) const
+{
+    address = Address {};
+    address.length = sizeof address.storage;
+    if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address.storage), &address.length) != 0) {
+        address = Address {};
+        return false;
+    }
+    return true;
+}
+
 void Socket::Close()
 {
     if (m_fd >= 0)

@@ -123,6 +123,21 @@ TEST(NetSocket, RefusedConnectionIsReported)
     EXPECT_EQ(error, WSAECONNREFUSED);
 }
 
+TEST(NetSocket, PeerAddressIsTheConnectedPeers)
+{
+    int error = 0;
+    Socket listener = ListenTcp("127.0.0.1", 0, error);
+    ASSERT_TRUE(listener.Valid());
+    Socket socket = ConnectTcp("127.0.0.1", LocalPort(listener), Deadline::After(2s), nullptr, error);
+    ASSERT_TRUE(socket.Valid());
+    Address peer;
+    ASSERT_TRUE(socket.PeerAddress(peer));
+    EXPECT_EQ(peer.Text(), "127.0.0.1");
+    EXPECT_FALSE(listener.PeerAddress(peer)); // listening, connected to nobody
+    EXPECT_EQ(peer.length, 0u);
+    EXPECT_FALSE(Socket().PeerAddress(peer));
+}
+
 TEST(NetSocket, SilentPeerEndsAtDeadlineOrAtCancel)
 {
     int error = 0;

@@ -19,6 +19,9 @@ inline constexpr DWORD FILE_SHARE_READ = 0x1;
 inline constexpr DWORD FILE_SHARE_WRITE = 0x2;
 inline constexpr DWORD FILE_SHARE_DELETE = 0x4;
 
+// FILE_APPEND_DATA: every write goes whole to the end of the file, also among several writers.
+inline constexpr DWORD FILE_APPEND_DATA = 0x0004;
+
 inline constexpr DWORD CREATE_NEW = 1;
 inline constexpr DWORD CREATE_ALWAYS = 2;
 inline constexpr DWORD OPEN_EXISTING = 3;
@@ -38,8 +41,8 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 // link, and refuse anything but a regular file (ERROR_ACCESS_DENIED).
 inline constexpr DWORD FILE_FLAG_NO_SYMLINK = 0x00200000;
 // Ours: FILE_FLAG_NO_SYMLINK, and refuse (ERROR_ACCESS_DENIED) a file that is not the effective
-// user's or that has more than one link (a name another user could reach it by). For files of
-// fixed name in a folder others may have prepared, such as the log.
+// user's or that has more than one link (a name another user could reach it by); a file it makes
+// gets mode 0600. For files of fixed name in a folder others may have prepared, such as a log.
 inline constexpr DWORD FILE_FLAG_PRIVATE_FILE = 0x00400000;
 
 inline constexpr DWORD FILE_BEGIN = 0;

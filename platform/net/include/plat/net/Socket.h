@@ -88,6 +88,8 @@ public:
     }
     void Close();
 
+    // getpeername: the address of the connected peer; false when there is none.
+    bool PeerAddress(Address& address) const;
     // Waits until the socket is readable (or writable); TimedOut, Cancelled or Ok.
     IoStatus WaitReadable(const Deadline& deadline, const CancelToken* cancel) const;
     IoStatus WaitWritable(const Deadline& deadline, const CancelToken* cancel) const;
