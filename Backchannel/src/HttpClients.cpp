@@ -6,7 +6,6 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
-#include <sys/socket.h>
 #include "bccom/LoggingManager.h"
 #include "plat/CarefulWrite.h"
 #include "plat/TempFolder.h"
@@ -116,8 +115,7 @@ std::uint32_t CHTTPBackchannel::AcquireXMLFile(bool ticketMode)
     const std::string path = plat::ToUtf8(m_path);
     // The URL names the connected peer by its address: nothing is resolved again.
     plat::net::Address peer;
-    peer.length = sizeof peer.storage;
-    if (::getpeername(m_socket.Fd(), reinterpret_cast<sockaddr*>(&peer.storage), &peer.length) != 0)
+    if (!m_socket.PeerAddress(peer))
         return kSendFailed;
     plat::net::HttpRequest request;
     request.url = "http://" + plat::net::HostForHeader(peer.Text()) + ":" + std::to_string(m_port)

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
+#include "plat/File.h"
 #include "plat/TempFolder.h"
 #include "plat/Text.h"
 #include "plat/Thread.h"
@@ -187,12 +186,12 @@ void LoggingManager::WriteToFile(const LogInfo& info)
         else
             bytes.push_back(static_cast<unsigned>(c) <= 0xff ? static_cast<char>(c) : '?');
     }
-    const std::string path = plat::ToUtf8(m_logFilePath);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    plat::File file = plat::CreateFileW(m_logFilePath.c_str(), plat::FILE_APPEND_DATA,
+        plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE, plat::OPEN_ALWAYS, plat::FILE_FLAG_PRIVATE_FILE);
+    if (!file.IsValid())
         return;
-    [[maybe_unused]] const auto written = ::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
+    plat::DWORD written = 0;
+    file.Write(bytes.data(), static_cast<plat::DWORD>(bytes.size()), &written);
 }
 
 } // namespace bccom
