@@ -38,6 +38,9 @@ class HPDecoder final : public Decoder {
 public:
     static constexpr uint32_t kErrors = kErrorClasses;
     static constexpr size_t kMaxPeValues = 4097;
+    // The transition tables' shapes (states x byte classes) of commands and device control.
+    static constexpr int kNormalStates = 10, kNormalClasses = 8;
+    static constexpr int kDeviceStates = 9, kDeviceClasses = 6;
 
     HPDecoder(QzInputStream& input, HPTarget& target);
 
