@@ -43,6 +43,13 @@ constexpr Cell kNormal[HPDecoder::kNormalStates][HPDecoder::kNormalClasses] = {
     { { Next, 1 }, { Number, 3 }, { Skip, 9 }, { End, 0 }, { Number, 4 }, { Number, 6 }, { Quote, 8 }, { Other, 9 } },
 };
 
+// One-character parameters (DT, SM) and label text: one state of two classes each.
+enum Text : uint8_t { CharMore, CharLast, LabelByte, LabelEnd };
+// Classes: a byte within the parameter, its last byte.
+constexpr Cell kCharacter[1][2] = { { { CharMore, 0 }, { CharLast, 0 } } };
+// Classes: a byte of the text, the label terminator.
+constexpr Cell kLabel[1][2] = { { { LabelByte, 0 }, { LabelEnd, 0 } } };
+
 // Packed polylines.
 enum Packed : uint8_t {
     PeStart, PeShort, PeFlag, PeFlagReset, PeFraction, PeFractionEnd, PePush, PeFirst, PeSecond, PeEnd, PeBad, PeError
@@ -208,32 +215,18 @@ uint32_t HPDecoder::run(uint8_t b)
         // with the first byte of DT (its count starts at 1: the terminator is one byte) and with the
         // second byte of SM (its count starts at 0: the symbol is a byte pair); a control byte as
         // the first byte of SM ends the parameter.
-        const int32_t t = m_target.twoByteFlag();
-        bool last = t == 0 || m_charCount == 2;
-        if (m_charCount == 1 && b < 32) {
-            last = true;
-            m_charCount = 0;
-        }
-        r = m_command.addChar(char(b));
-        if (last) {
-            m_mode = 0;
-            m_state = 7;
-        }
-        next = m_state;
+        const bool last = m_target.twoByteFlag() == 0 || m_charCount == 2 || (m_charCount == 1 && b < 32);
+        const Cell c = kCharacter[0][last ? 1 : 0];
+        next = c.next;
+        r = text(c.action, b);
         break;
     }
-    case 2:
-        if (b == m_target.labelTerminator()) {
-            if (m_target.terminatorMode() == 0)
-                m_token.push(char(b));
-            r = m_command.addString(m_token);
-            r |= lookupAndDispatch();
-            m_state = m_mode = 0;
-        } else {
-            r = m_token.push(char(b)) ? kFull : 0;
-        }
-        next = m_state;
+    case 2: {
+        const Cell c = kLabel[0][b == m_target.labelTerminator() ? 1 : 0];
+        next = c.next;
+        r = text(c.action, b);
         break;
+    }
     case 3: {
         int cls = 4;
         const bool eight = m_peBits == 6;
@@ -461,6 +454,32 @@ uint32_t HPDecoder::normal(int action, uint8_t b)
     case Skip: return 0;
     case Error: return fail();
     default: return other(b);
+    }
+}
+
+uint32_t HPDecoder::text(int action, uint8_t b)
+{
+    switch (action) {
+    case CharMore:
+        return m_command.addChar(char(b));
+    case CharLast: {
+        if (m_charCount == 1 && b < 32)
+            m_charCount = 0;
+        const uint32_t r = m_command.addChar(char(b));
+        m_mode = 0;
+        m_state = 7;
+        return r;
+    }
+    case LabelByte:
+        return m_token.push(char(b)) ? kFull : 0;
+    default: { // LabelEnd
+        if (m_target.terminatorMode() == 0)
+            m_token.push(char(b));
+        uint32_t r = m_command.addString(m_token);
+        r |= lookupAndDispatch();
+        m_state = m_mode = 0;
+        return r;
+    }
     }
 }
 

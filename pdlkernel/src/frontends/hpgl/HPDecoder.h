@@ -58,6 +58,7 @@ public:
 private:
     uint32_t run(uint8_t b);
     uint32_t normal(int action, uint8_t b);
+    uint32_t text(int action, uint8_t b);
     uint32_t packed(int action, uint8_t b);
     uint32_t device(int action, uint8_t b);
     uint32_t lookup(ParameterList& list);
