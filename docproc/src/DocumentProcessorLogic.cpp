@@ -45,6 +45,8 @@ std::unique_ptr<LogicStrategy> Make()
 
 } // namespace
 
+DocumentProcessorLogic::DocumentProcessorLogic(MotorMessagesGateway& gateway) : m_gateway(gateway) { }
+
 DocumentProcessorLogic::DocumentProcessorLogic(MotorMessagesGateway& gateway, DocumentSubmitter::GeneratorFactory factory)
     : m_submitter(std::move(factory)), m_gateway(gateway)
 {

@@ -27,6 +27,8 @@ bool WriteBuffer(IPrinterWriter& writer, IBuffer* buffer)
 
 } // namespace
 
+DocumentSubmitter::DocumentSubmitter() : m_factory(CreateTicketGenerator) { }
+
 DocumentSubmitter::DocumentSubmitter(GeneratorFactory factory) : m_factory(std::move(factory)) { }
 
 DocumentSubmitter::~DocumentSubmitter()

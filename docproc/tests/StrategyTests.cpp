@@ -128,7 +128,7 @@ TEST_F(DocprocStrategy, ChoiceFollowsSoftProofModePrintAreaAccountingAndDisableM
         vexa::IUserConfig* user = m_config->GetUserConfig();
         user->SetAccountingWindowFlag(9);
         ScopedEnv env("DISABLE_MORVUI", row.disableMorvui);
-        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway, CreateTicketGenerator);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
         LogicStrategy* strategy = m_logic->DefineLogicStrategy(m_config.get(), m_document.get(),
             row.accountingBeforeProcessing);
         ASSERT_NE(strategy, nullptr);
@@ -215,7 +215,7 @@ TEST_F(DocprocStrategy, AccountingThatCouldNotBeReadHoldsTheJobOrIsLogged)
         vexa::IUserConfig* user = m_config->GetUserConfig();
         user->SetAccountingWindowFlag(9);
         ScopedEnv env("DISABLE_MORVUI", row.disableMorvui);
-        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway, CreateTicketGenerator);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
         if (!row.strategy) {
             EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false),
                 docproc::InvalidOperation);
@@ -249,7 +249,7 @@ TEST_F(DocprocStrategy, AMissingComponentLibraryLeavesNoStrategy)
         Job()->getSoftProofMode()->setValue(static_cast<E::SOFT_PROOF_MODE_ENUM>(row.mode));
         m_document->GetDocumentSettings()->GetPageSettings(1)->GetOriginalSettings()->getPrintArea()->setValue(
             row.inked ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE);
-        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway, CreateTicketGenerator);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
         EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false), docproc::InvalidOperation);
         EXPECT_TRUE(m_log->Has(L"DocumentProcessor|1|DocumentProcessorLogic::DefineLogicStrategy -> Processing strategy "
                                L"initialization failed due to error during sub-components creation."));
@@ -313,7 +313,7 @@ TEST_F(DocprocStrategy, SettingsThatCannotBeReadLeaveNoStrategy)
             std::ofstream(PagePath(2, page_file::Settings), std::ios::binary | std::ios::trunc) << "not a DEVMODE";
             document = &fromTwo;
         }
-        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway, CreateTicketGenerator);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
         EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), document, false), docproc::InvalidOperation);
         EXPECT_EQ(m_logic->Strategy(), nullptr);
         EXPECT_TRUE(m_log->Has(head + row.reason)) << plat::ToUtf8(row.reason);

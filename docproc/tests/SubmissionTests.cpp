@@ -162,14 +162,26 @@ protected:
         return docproc::CurrentJobOutcome().ending;
     }
 
+    // The processing logic whose submitter makes its ticket generator with a test's factory.
+    class LogicWithGenerators : public DocumentProcessorLogic {
+    public:
+        LogicWithGenerators(MotorMessagesGateway& gateway, DocumentSubmitter::GeneratorFactory factory)
+            : DocumentProcessorLogic(gateway, std::move(factory))
+        {
+        }
+    };
+
     // Runs the processing thread over the open document, complete with its pages announced, to
-    // its end; returns how it ended the job.
-    docproc::JobOutcome RunProcessingLoop(DocumentSubmitter::GeneratorFactory factory)
+    // its end; returns how it ended the job. Without a factory the logic makes its own generator.
+    docproc::JobOutcome RunProcessingLoop(DocumentSubmitter::GeneratorFactory factory = {})
     {
         m_components.ui.closeAccountingAtOnce = true;
         docproc::ResetJobOutcome();
         MotorMessagesGateway gateway;
-        DocumentProcessorLogic logic(gateway, std::move(factory));
+        std::unique_ptr<DocumentProcessorLogic> made = factory
+            ? std::make_unique<LogicWithGenerators>(gateway, std::move(factory))
+            : std::make_unique<DocumentProcessorLogic>(gateway);
+        DocumentProcessorLogic& logic = *made;
         for (std::uint32_t page = 0; page < m_document->GetPageCount(); ++page)
             gateway.NewPageAvailable();
         std::thread thread(&DocumentProcessorLogic::ProcessingLoop, &logic, m_config.get(), m_document.get(), false);
@@ -263,9 +275,22 @@ TEST_F(DocprocSubmission, TheProcessingThreadWritesThePagesInTheJobsPageOrder)
         SetUp();
         Open({ "<1>", "<2>", "<3>" }, true, false, CommandModel);
         Job()->getPageOrder()->setValue(row.order);
-        EXPECT_EQ(RunProcessingLoop(CreateTicketGenerator).ending, docproc::JobEnding::Delivered);
+        EXPECT_EQ(RunProcessingLoop().ending, docproc::JobEnding::Delivered);
         EXPECT_EQ(ReadFile(DataFolder() / "out.prn"), row.expected);
     }
+}
+
+// The processing logic makes the job's ticket generator itself, by the printer's model: a
+// command-protocol printer's job begins with its command document.
+TEST_F(DocprocSubmission, TheProcessingLogicMakesTheTicketGeneratorOfThePrintersModel)
+{
+    Open({ "<1>" }, true, false, CommandModel);
+    Job()->getTicketGeneration()->setValue(true);
+    const docproc::JobOutcome outcome = RunProcessingLoop();
+    EXPECT_EQ(outcome.ending, docproc::JobEnding::Delivered) << outcome.reason;
+    const std::string delivered = ReadFile(DataFolder() / "out.prn");
+    EXPECT_EQ(delivered.rfind("<?xml", 0), 0u) << delivered.substr(0, 40);
+    EXPECT_NE(delivered.find("<1>"), std::string::npos);
 }
 
 TEST_F(DocprocSubmission, PageFilesOfAnySizeArrivePerByte)

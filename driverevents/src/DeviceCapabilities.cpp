@@ -308,7 +308,9 @@ plat::DWORD DeviceCapabilities(plat::HANDLE printer, plat::WORD capability, void
     }
     case DC_DRIVER:
         return 0x0214;
-    case DC_FILEDEPENDENCIES: // no entries, so nothing is written to the caller's buffer
+    case DC_FILEDEPENDENCIES: // no dependent files: an empty text, one zero character
+        if (output)
+            *static_cast<wchar_t*>(output) = L'\0';
         return 0;
     case DC_ORIENTATION:
         return 90;

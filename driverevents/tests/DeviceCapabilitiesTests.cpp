@@ -86,7 +86,9 @@ TEST_F(CapsTest, FixedAnswers)
         EXPECT_EQ(m_caps(printer.get(), nullptr, code, nullptr, nullptr), answer) << code;
     wchar_t dependencies[2] = {L'x', L'x'};
     EXPECT_EQ(m_caps(printer.get(), nullptr, 14, dependencies, nullptr), 0u);
-    EXPECT_EQ(dependencies[0], L'x') << "0 entries: the buffer is left alone";
+    // No dependent files: an empty text, one zero character and nothing beyond it.
+    EXPECT_EQ(dependencies[0], L'\0');
+    EXPECT_EQ(dependencies[1], L'x');
     EXPECT_EQ(m_caps(printer.get(), nullptr, 14, nullptr, nullptr), 0u);
 }
 

@@ -9,7 +9,6 @@
 #include "docproc/DocumentProcessorLogic.h"
 #include "docproc/IDocument.h"
 #include "docproc/MotorMessagesGateway.h"
-#include "docproc/Ticket.h"
 #include "plat/Loader.h"
 
 namespace vexa {
@@ -62,7 +61,7 @@ private:
     std::unique_ptr<IDocument> m_document;
     MotorMessagesGateway m_gateway;
     // The job's tickets come from the ticket writers' generators.
-    DocumentProcessorLogic m_logic { m_gateway, CreateTicketGenerator };
+    DocumentProcessorLogic m_logic { m_gateway };
     vexa::IDataModel* m_dataModel { nullptr };
     plat::HMODULE m_dataModelModule { nullptr };
     vexa::IPrinterConfig* m_printerConfig { nullptr };

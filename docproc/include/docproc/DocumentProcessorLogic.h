@@ -16,9 +16,8 @@ class IPrinterConfig;
 
 class DocumentProcessorLogic {
 public:
-    // The submitter makes its ticket generator with `factory` (the product's is
-    // CreateTicketGenerator of the ticket writers).
-    DocumentProcessorLogic(MotorMessagesGateway& gateway, DocumentSubmitter::GeneratorFactory factory);
+    // The submitter makes the job's ticket generator itself (CreateTicketGenerator).
+    explicit DocumentProcessorLogic(MotorMessagesGateway& gateway);
     virtual ~DocumentProcessorLogic();
     DocumentProcessorLogic(const DocumentProcessorLogic&) = delete;
     DocumentProcessorLogic& operator=(const DocumentProcessorLogic&) = delete;
@@ -35,6 +34,10 @@ public:
 
     LogicStrategy* Strategy() { return m_strategy.get(); }
     DocumentSubmitter& Submitter() { return m_submitter; }
+
+protected:
+    // Test seam: the submitter makes its ticket generator with `factory`.
+    DocumentProcessorLogic(MotorMessagesGateway& gateway, DocumentSubmitter::GeneratorFactory factory);
 
 private:
     void Loop(vexa::IPrinterConfig* printerConfig, IDocument* document, bool accountingBeforeProcessing);

@@ -23,8 +23,9 @@ class DocumentSubmitter {
 public:
     using GeneratorFactory = std::function<ITicketGenerator*(std::int32_t code)>;
 
-    // `factory` makes the ticket generator for a code (CreateTicketGenerator in the product); an
-    // empty factory makes none.
+    // The ticket generator of a job is made by CreateTicketGenerator.
+    DocumentSubmitter();
+    // Test seam: `factory` makes the ticket generator for a code; an empty factory makes none.
     explicit DocumentSubmitter(GeneratorFactory factory);
     ~DocumentSubmitter();
     DocumentSubmitter(const DocumentSubmitter&) = delete;

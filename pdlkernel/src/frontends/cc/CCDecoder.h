@@ -47,6 +47,9 @@ public:
     static constexpr uint32_t kErrors = kErrorClasses;
     static constexpr int kGarbageLimit = 6;
     static constexpr int kBytesPerCall = 1000000;
+    // The lexers' shapes: opcode rows by byte classes (A), the extended opcode's classes (B), and
+    // the framing modes.
+    static constexpr int kRows = 11, kOpcodeClasses = 18, kExtendedClasses = 46, kFramingModes = 5;
 
     CCDecoder(QzInputStream& input, CCOwner& owner);
 
@@ -69,11 +72,21 @@ public:
 private:
     enum Framing { kAnswerDecode = 0, kAnswerConsumed = 1, kAnswerGarbage = 2 };
     int frame(uint8_t byte, uint8_t& toDecode);
+    // The framing modes' handlers (kModes, by the framing mode).
+    using FramingHandler = int (CCDecoder::*)(uint8_t byte, uint8_t& toDecode);
+    static const FramingHandler kModes[kFramingModes];
+    int frameIdle(uint8_t byte, uint8_t& toDecode);
+    int frameBase(uint8_t byte, uint8_t& toDecode);
+    int frameFirst(uint8_t byte, uint8_t& toDecode);
+    int frameMessage(uint8_t byte, uint8_t& toDecode);
+    int frameHeldBack(uint8_t byte, uint8_t& toDecode);
     int commandByte(uint8_t byte);
     void endMessage();
     uint32_t decodeByte(uint8_t d);
     uint32_t opcode(uint8_t d);
     uint32_t extended(uint8_t d);
+    // Runs a lexer entry's handler on the relative byte.
+    uint32_t run(int op, uint8_t d);
     uint32_t feedParameter(uint8_t d);
     uint32_t complete();
     uint32_t abandon();

@@ -21,22 +21,34 @@ enum Normal : uint8_t {
     First, Second, Next, Number, End, Quote, Push, NumberNext, NumberEnd, NumberDone, NumberSign, String, Lost,
     SignSeparator, Skip, Error, Other
 };
+// States: 0 between commands, 1 after a mnemonic's first letter, 2 after the mnemonic, 3 the
+// digits of a number, 4 after a sign, 5 the digits after a point, 6 a point without digits yet,
+// 7 after a quoted string or a one-character parameter, 8 inside a quoted string, 9 after a
+// parameter separator.
 // Classes: letter, digit, space or comma, semicolon, sign, point, quote, other.
-constexpr Cell kNormal[9][8] = {
+constexpr Cell kNormal[HPDecoder::kNormalStates][HPDecoder::kNormalClasses] = {
     { { First, 1 }, { Error, 0 }, { Skip, 0 }, { Skip, 0 }, { Error, 0 }, { Error, 0 }, { Error, 0 }, { Other, 0 } },
     { { Second, 2 }, { Error, 0 }, { Skip, 1 }, { Error, 0 }, { Error, 0 }, { Error, 0 }, { Error, 0 }, { Other, 1 } },
-    { { Next, 1 }, { Number, 3 }, { Skip, 2 }, { End, 0 }, { Number, 4 }, { Number, 6 }, { Quote, 8 }, { Other, 2 } },
-    { { NumberNext, 1 }, { Push, 3 }, { NumberDone, 2 }, { NumberEnd, 0 }, { NumberSign, 4 }, { Push, 5 },
-        { Error, 0 }, { Other, 3 } },
+    { { Next, 1 }, { Number, 3 }, { Skip, 9 }, { End, 0 }, { Number, 4 }, { Number, 6 }, { Quote, 8 }, { Other, 2 } },
+    { { NumberNext, 1 }, { Push, 3 }, { NumberDone, 9 }, { NumberEnd, 0 }, { NumberSign, 4 }, { Push, 5 }, { Error, 0 },
+        { Other, 3 } },
     { { Lost, 1 }, { Push, 3 }, { SignSeparator, 4 }, { Error, 0 }, { Error, 0 }, { Push, 6 }, { Error, 0 },
         { Other, 4 } },
-    { { NumberNext, 1 }, { Push, 5 }, { NumberDone, 2 }, { NumberEnd, 0 }, { NumberSign, 4 }, { Error, 0 },
+    { { NumberNext, 1 }, { Push, 5 }, { NumberDone, 9 }, { NumberEnd, 0 }, { NumberSign, 4 }, { Error, 0 },
         { Error, 0 }, { Other, 5 } },
     { { Lost, 1 }, { Push, 5 }, { SignSeparator, 6 }, { Error, 0 }, { Error, 0 }, { Error, 0 }, { Error, 0 },
         { Other, 6 } },
-    { { Next, 1 }, { Error, 0 }, { Skip, 2 }, { End, 0 }, { Error, 0 }, { Error, 0 }, { Error, 0 }, { Other, 7 } },
+    { { Next, 1 }, { Error, 0 }, { Skip, 9 }, { End, 0 }, { Error, 0 }, { Error, 0 }, { Error, 0 }, { Other, 7 } },
     { { Push, 8 }, { Push, 8 }, { Push, 8 }, { Push, 8 }, { Push, 8 }, { Push, 8 }, { String, 7 }, { Push, 8 } },
+    { { Next, 1 }, { Number, 3 }, { Skip, 9 }, { End, 0 }, { Number, 4 }, { Number, 6 }, { Quote, 8 }, { Other, 9 } },
 };
+
+// One-character parameters (DT, SM) and label text: one state of two classes each.
+enum Text : uint8_t { CharMore, CharLast, LabelByte, LabelEnd };
+// Classes: a byte within the parameter, its last byte.
+constexpr Cell kCharacter[1][2] = { { { CharMore, 0 }, { CharLast, 0 } } };
+// Classes: a byte of the text, the label terminator.
+constexpr Cell kLabel[1][2] = { { { LabelByte, 0 }, { LabelEnd, 0 } } };
 
 // Packed polylines.
 enum Packed : uint8_t {
@@ -53,17 +65,35 @@ constexpr Cell kPacked[5][5] = {
 
 // Device control.
 enum Device : uint8_t {
-    EscPercent, DcPush, PercentEnd, EscLetter, EscDot, DcInstruction, DcSpecial, DcBad, DcSeparator, DcEnd,
-    DcParamBad, DcError
+    EscPercent,
+    DcPush,
+    PercentEnd,
+    EscLetter,
+    EscDot,
+    DcInstruction,
+    DcSpecial,
+    DcBad,
+    DcEmptyField,
+    DcField,
+    DcEnd,
+    DcEndNumber,
+    DcParamBad,
+    DcError
 };
+// States: 0 after ESC, 1 after ESC %, 2 after its sign, 3 its digits, 4 after ESC ., 5 an
+// instruction's first parameter before any digit, 6 its digits, 7 a later parameter before any
+// digit (after a semicolon), 8 its digits.
 // Classes: per cent, digit, sign, letter, colon, other.
-constexpr Cell kDevice[6][6] = {
+constexpr Cell kDevice[HPDecoder::kDeviceStates][HPDecoder::kDeviceClasses] = {
     { { EscPercent, 1 }, { DcError, 0 }, { DcError, 0 }, { EscLetter, 0 }, { DcError, 0 }, { EscDot, 4 } },
     { { DcError, 0 }, { DcPush, 3 }, { DcPush, 2 }, { PercentEnd, 0 }, { DcError, 0 }, { DcError, 0 } },
     { { DcError, 0 }, { DcPush, 3 }, { DcError, 0 }, { DcError, 0 }, { DcError, 0 }, { DcError, 0 } },
     { { DcError, 0 }, { DcPush, 3 }, { DcError, 0 }, { PercentEnd, 0 }, { DcError, 0 }, { DcError, 0 } },
     { { DcBad, 4 }, { DcBad, 4 }, { DcBad, 4 }, { DcInstruction, 4 }, { DcBad, 4 }, { DcSpecial, 4 } },
-    { { DcParamBad, 5 }, { DcPush, 5 }, { DcParamBad, 5 }, { DcParamBad, 5 }, { DcEnd, 5 }, { DcSeparator, 5 } },
+    { { DcParamBad, 5 }, { DcPush, 6 }, { DcParamBad, 5 }, { DcParamBad, 5 }, { DcEnd, 5 }, { DcEmptyField, 7 } },
+    { { DcParamBad, 6 }, { DcPush, 6 }, { DcParamBad, 6 }, { DcParamBad, 6 }, { DcEndNumber, 6 }, { DcField, 7 } },
+    { { DcParamBad, 7 }, { DcPush, 8 }, { DcParamBad, 7 }, { DcParamBad, 7 }, { DcEnd, 7 }, { DcEmptyField, 7 } },
+    { { DcParamBad, 8 }, { DcPush, 8 }, { DcParamBad, 8 }, { DcParamBad, 8 }, { DcEndNumber, 8 }, { DcField, 7 } },
 };
 
 bool isLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
@@ -175,7 +205,7 @@ uint32_t HPDecoder::run(uint8_t b)
     int next = m_state;
     switch (m_mode) {
     case 0: {
-        const Cell c = kNormal[(m_state >= 0 && m_state < 9) ? m_state : 0][normalClass(b)];
+        const Cell c = kNormal[(m_state >= 0 && m_state < kNormalStates) ? m_state : 0][normalClass(b)];
         next = c.next;
         r = normal(c.action, b);
         break;
@@ -185,32 +215,18 @@ uint32_t HPDecoder::run(uint8_t b)
         // with the first byte of DT (its count starts at 1: the terminator is one byte) and with the
         // second byte of SM (its count starts at 0: the symbol is a byte pair); a control byte as
         // the first byte of SM ends the parameter.
-        const int32_t t = m_target.twoByteFlag();
-        bool last = t == 0 || m_charCount == 2;
-        if (m_charCount == 1 && b < 32) {
-            last = true;
-            m_charCount = 0;
-        }
-        r = m_command.addChar(char(b));
-        if (last) {
-            m_mode = 0;
-            m_state = 7;
-        }
-        next = m_state;
+        const bool last = m_target.twoByteFlag() == 0 || m_charCount == 2 || (m_charCount == 1 && b < 32);
+        const Cell c = kCharacter[0][last ? 1 : 0];
+        next = c.next;
+        r = text(c.action, b);
         break;
     }
-    case 2:
-        if (b == m_target.labelTerminator()) {
-            if (m_target.terminatorMode() == 0)
-                m_token.push(char(b));
-            r = m_command.addString(m_token);
-            r |= lookupAndDispatch();
-            m_state = m_mode = 0;
-        } else {
-            r = m_token.push(char(b)) ? kFull : 0;
-        }
-        next = m_state;
+    case 2: {
+        const Cell c = kLabel[0][b == m_target.labelTerminator() ? 1 : 0];
+        next = c.next;
+        r = text(c.action, b);
         break;
+    }
     case 3: {
         int cls = 4;
         const bool eight = m_peBits == 6;
@@ -228,7 +244,7 @@ uint32_t HPDecoder::run(uint8_t b)
         break;
     }
     default: {
-        const Cell c = kDevice[(m_state >= 0 && m_state < 6) ? m_state : 0][deviceClass(b)];
+        const Cell c = kDevice[(m_state >= 0 && m_state < kDeviceStates) ? m_state : 0][deviceClass(b)];
         next = c.next;
         r = device(c.action, b);
         break;
@@ -438,6 +454,32 @@ uint32_t HPDecoder::normal(int action, uint8_t b)
     case Skip: return 0;
     case Error: return fail();
     default: return other(b);
+    }
+}
+
+uint32_t HPDecoder::text(int action, uint8_t b)
+{
+    switch (action) {
+    case CharMore:
+        return m_command.addChar(char(b));
+    case CharLast: {
+        if (m_charCount == 1 && b < 32)
+            m_charCount = 0;
+        const uint32_t r = m_command.addChar(char(b));
+        m_mode = 0;
+        m_state = 7;
+        return r;
+    }
+    case LabelByte:
+        return m_token.push(char(b)) ? kFull : 0;
+    default: { // LabelEnd
+        if (m_target.terminatorMode() == 0)
+            m_token.push(char(b));
+        uint32_t r = m_command.addString(m_token);
+        r |= lookupAndDispatch();
+        m_state = m_mode = 0;
+        return r;
+    }
     }
 }
 
@@ -729,18 +771,17 @@ uint32_t HPDecoder::device(int action, uint8_t b)
         m_state = 0;
         m_target.setDeviceControlError(11);
         return 0;
-    case DcSeparator:
-        if (b == ';') {
-            if (m_deviceToken.length())
-                return pendingNumber();
-            return m_deviceCommand.addDefault();
-        }
+    case DcEmptyField:
+    case DcField:
+        if (b == ';')
+            return action == DcField ? pendingNumber() : m_deviceCommand.addDefault();
         m_target.setDeviceControlError(12);
         return resume(deviceLookupAndDispatch(0));
-    case DcEnd: {
-        uint32_t r = m_deviceToken.length() ? pendingNumber() : 0;
-        r |= deviceLookupAndDispatch(12);
-        return resume(r);
+    case DcEnd:
+        return resume(deviceLookupAndDispatch(12));
+    case DcEndNumber: {
+        const uint32_t r = pendingNumber();
+        return resume(r | deviceLookupAndDispatch(12));
     }
     case DcParamBad:
         m_target.setDeviceControlError(12);

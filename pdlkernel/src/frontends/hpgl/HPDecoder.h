@@ -38,6 +38,9 @@ class HPDecoder final : public Decoder {
 public:
     static constexpr uint32_t kErrors = kErrorClasses;
     static constexpr size_t kMaxPeValues = 4097;
+    // The transition tables' shapes (states x byte classes) of commands and device control.
+    static constexpr int kNormalStates = 10, kNormalClasses = 8;
+    static constexpr int kDeviceStates = 9, kDeviceClasses = 6;
 
     HPDecoder(QzInputStream& input, HPTarget& target);
 
@@ -55,6 +58,7 @@ public:
 private:
     uint32_t run(uint8_t b);
     uint32_t normal(int action, uint8_t b);
+    uint32_t text(int action, uint8_t b);
     uint32_t packed(int action, uint8_t b);
     uint32_t device(int action, uint8_t b);
     uint32_t lookup(ParameterList& list);

@@ -216,42 +216,71 @@ uint32_t TextInterpreter::putChar(uint16_t c)
     return r;
 }
 
+const TextInterpreter::ControlHandler TextInterpreter::kControls[kControlCodes] = {
+    &TextInterpreter::onOther, // 0
+    &TextInterpreter::onOther,
+    &TextInterpreter::onOther,
+    &TextInterpreter::onOther,
+    &TextInterpreter::onEndOfData, // 4
+    &TextInterpreter::onOther,
+    &TextInterpreter::onOther,
+    &TextInterpreter::onOther,
+    &TextInterpreter::onBackspace, // 8
+    &TextInterpreter::onTab,
+    &TextInterpreter::onLineFeed,
+    &TextInterpreter::onOther,
+    &TextInterpreter::onFormFeed, // 12
+    &TextInterpreter::onCarriageReturn,
+    &TextInterpreter::onOther,
+};
+
 uint32_t TextInterpreter::control(uint8_t code)
 {
+    return code < kControlCodes ? (this->*kControls[code])(code) : otherControl(code);
+}
+
+uint32_t TextInterpreter::onBackspace(uint8_t)
+{
+    m_crPending = 0;
+    return 0;
+}
+
+uint32_t TextInterpreter::onLineFeed(uint8_t)
+{
     uint32_t r = 0;
-    switch (code) {
-    case 4: return endOfData();
-    case 8: m_crPending = 0; return 0;
-    case 9: return tab();
-    case 10:
-        if (m_settings.endOfLine == 1 || (m_settings.endOfLine == 2 && m_crPending)) {
-            r = newLine();
-            m_column = 0;
-            m_crPending = 0;
-            return r;
-        }
-        ++m_line;
-        if (m_line >= lines()) {
-            r = ejectPage();
-            return r | endPageMessage();
-        }
-        m_crPending = 0;
-        return lineFeed();
-    case 12:
-        r = ejectPage();
-        m_crPending = 0;
-        return r | endPageMessage();
-    case 13:
-        if (m_settings.endOfLine != 0) {
-            m_crPending = 1;
-            r = carriageReturn();
-        } else {
-            r = newLine();
-        }
+    if (m_settings.endOfLine == 1 || (m_settings.endOfLine == 2 && m_crPending)) {
+        r = newLine();
         m_column = 0;
+        m_crPending = 0;
         return r;
-    default: return otherControl(code); // 5, 6, 7, 11
     }
+    ++m_line;
+    if (m_line >= lines()) {
+        r = ejectPage();
+        return r | endPageMessage();
+    }
+    m_crPending = 0;
+    return lineFeed();
+}
+
+uint32_t TextInterpreter::onFormFeed(uint8_t)
+{
+    const uint32_t r = ejectPage();
+    m_crPending = 0;
+    return r | endPageMessage();
+}
+
+uint32_t TextInterpreter::onCarriageReturn(uint8_t)
+{
+    uint32_t r = 0;
+    if (m_settings.endOfLine != 0) {
+        m_crPending = 1;
+        r = carriageReturn();
+    } else {
+        r = newLine();
+    }
+    m_column = 0;
+    return r;
 }
 
 uint32_t TextInterpreter::endOfData()
@@ -274,34 +303,52 @@ uint32_t ASCInterpreter::putChar(uint16_t c)
     return add(c);
 }
 
+const ASCInterpreter::ControlHandler ASCInterpreter::kControls[kControlCodes] = {
+    &ASCInterpreter::onOther, // 0
+    &ASCInterpreter::onOther,
+    &ASCInterpreter::onOther,
+    &ASCInterpreter::onOther,
+    &ASCInterpreter::onEndOfData, // 4
+    &ASCInterpreter::onOther,
+    &ASCInterpreter::onOther,
+    &ASCInterpreter::onOther,
+    &ASCInterpreter::onBackspace, // 8
+    &ASCInterpreter::onTab,
+    &ASCInterpreter::onLineFeed,
+    &ASCInterpreter::onOther,
+    &ASCInterpreter::onFormFeed, // 12
+    &ASCInterpreter::onCarriageReturn,
+    &ASCInterpreter::onOther,
+};
+
 uint32_t ASCInterpreter::control(uint8_t code)
 {
-    uint32_t r = 0;
-    switch (code) {
-    case 4: return endOfData();
-    case 8: return 0;
-    case 9: return tab();
-    case 10:
-        if (m_settings.endOfLine == 1) {
-            r = newLine();
-            m_column = 0;
-            return r;
-        }
-        ++m_line;
-        if (m_line < lines())
-            return lineFeed();
-        r = ejectPage();
-        return r | endPageMessage();
-    case 12: return ejectPage() | endPageMessage();
-    case 13:
-        if (m_settings.endOfLine != 0)
-            r = carriageReturn();
-        else
-            r = newLine();
+    return code < kControlCodes ? (this->*kControls[code])(code) : otherControl(code);
+}
+
+uint32_t ASCInterpreter::onBackspace(uint8_t) { return 0; }
+
+uint32_t ASCInterpreter::onLineFeed(uint8_t)
+{
+    if (m_settings.endOfLine == 1) {
+        const uint32_t r = newLine();
         m_column = 0;
         return r;
-    default: return otherControl(code);
     }
+    ++m_line;
+    if (m_line < lines())
+        return lineFeed();
+    const uint32_t r = ejectPage();
+    return r | endPageMessage();
+}
+
+uint32_t ASCInterpreter::onFormFeed(uint8_t) { return ejectPage() | endPageMessage(); }
+
+uint32_t ASCInterpreter::onCarriageReturn(uint8_t)
+{
+    const uint32_t r = m_settings.endOfLine != 0 ? carriageReturn() : newLine();
+    m_column = 0;
+    return r;
 }
 
 uint32_t ASCInterpreter::endOfData() { return ejectPage() | m_messages.endOfData(); }

@@ -106,6 +106,9 @@ private:
 
 class TextInterpreter final : public TextPage {
 public:
+    // The control table's entries, by control code; only codes 4 to 13 are dispatched through it.
+    static constexpr int kControlCodes = 15;
+
     TextInterpreter(VurnLight& layer, TextMessages& messages) : TextPage(layer, messages) { }
 
     uint32_t putChar(uint16_t c) override;
@@ -113,12 +116,24 @@ public:
     uint32_t endOfDataAfterBackspace() { return endOfData(); }
 
 private:
+    using ControlHandler = uint32_t (TextInterpreter::*)(uint8_t code);
+    static const ControlHandler kControls[kControlCodes];
+    uint32_t onOther(uint8_t code) { return otherControl(code); }
+    uint32_t onEndOfData(uint8_t) { return endOfData(); }
+    uint32_t onBackspace(uint8_t);
+    uint32_t onTab(uint8_t) { return tab(); }
+    uint32_t onLineFeed(uint8_t);
+    uint32_t onFormFeed(uint8_t);
+    uint32_t onCarriageReturn(uint8_t);
     uint32_t endOfData();
     int32_t m_crPending { 0 };
 };
 
 class ASCInterpreter final : public TextPage {
 public:
+    // The control table's entries, by control code; only codes 4 to 13 are dispatched through it.
+    static constexpr int kControlCodes = 15;
+
     ASCInterpreter(VurnLight& layer, TextMessages& messages) : TextPage(layer, messages) { }
 
     uint32_t putChar(uint16_t c) override;
@@ -126,5 +141,14 @@ public:
     uint32_t endOfDataAfterBackspace() { return endOfData(); }
 
 private:
+    using ControlHandler = uint32_t (ASCInterpreter::*)(uint8_t code);
+    static const ControlHandler kControls[kControlCodes];
+    uint32_t onOther(uint8_t code) { return otherControl(code); }
+    uint32_t onEndOfData(uint8_t) { return endOfData(); }
+    uint32_t onBackspace(uint8_t);
+    uint32_t onTab(uint8_t) { return tab(); }
+    uint32_t onLineFeed(uint8_t);
+    uint32_t onFormFeed(uint8_t);
+    uint32_t onCarriageReturn(uint8_t);
     uint32_t endOfData();
 };

@@ -152,6 +152,59 @@ TEST(CCDecoder, InvalidOpcodesReportTheirPosition)
     }
 }
 
+// Which relative bytes each opcode row takes (lexer A: eleven rows of 18 byte classes) and which
+// the extended opcode takes (lexer B: 46 classes); every other byte drops the command.
+TEST(CCDecoder, OpcodeRowsTakeTheirBytes)
+{
+    static_assert(CCDecoder::kRows == 11 && CCDecoder::kOpcodeClasses == 18);
+    static_assert(CCDecoder::kExtendedClasses == 46 && CCDecoder::kFramingModes == 5);
+    struct Row {
+        std::vector<int> prefix;
+        std::vector<std::pair<int, int>> taken; // ranges of bytes, both ends included
+    };
+    const Row rows[] = {
+        { {}, { { 0, 63 } } },
+        { { 8 }, { { 0, 13 } } },
+        { { 11 }, { { 0, 0 }, { 5, 8 } } },
+        { { 11, 0 }, { { 3, 6 }, { 8, 9 } } },
+        { { 11, 0, 8 }, { { 11, 11 } } },
+        { { 11, 0, 9 }, { { 11, 11 } } },
+        { { 11, 0, 9, 11 }, { { 7, 7 } } },
+        { { 11, 5 }, { { 14, 15 } } },
+        { { 11, 7 }, { { 6, 6 } } },
+        { { 12 }, { { 0, 15 } } },
+        { { 13 }, { { 0, 63 } } },
+        { { 14 }, { { 0, 22 }, { 24, 44 } } },
+    };
+    // Base 0x20: every relative byte up to 94 is a command byte (95 would be DEL).
+    constexpr uint8_t base = 0x20;
+    for (const Row& row : rows) {
+        std::vector<std::pair<int, int>> taken;
+        for (int d = 0; d <= 94; ++d) {
+            std::vector<int> bytes = row.prefix;
+            bytes.push_back(d);
+            // A dropped opcode fails as it is read; a taken one executes or waits for its
+            // parameters (only the end of the data, not read here, would drop it).
+            Recorder rec;
+            Stream in;
+            in.data = message(bytes, base);
+            in.limit = in.data.size();
+            CCDecoder decoder(in, rec);
+            decoder.setInterpreter(&rec);
+            bool dropped = false;
+            for (uint32_t r; (r = decoder.decode()) != 1;)
+                dropped = dropped || (r & 0x20000u) != 0;
+            if (dropped)
+                continue;
+            if (!taken.empty() && taken.back().second == d - 1)
+                taken.back().second = d;
+            else
+                taken.emplace_back(d, d);
+        }
+        EXPECT_EQ(taken, row.taken) << row.prefix.size() << (row.prefix.empty() ? 0 : row.prefix.back());
+    }
+}
+
 TEST(CCDecoder, Framing)
 {
     CCSettings twoSync;

@@ -168,6 +168,49 @@ TEST(HPDecoder, Commands)
         EXPECT_EQ(log(c.input, c.relative), c.log) << c.what;
 }
 
+// The lexer's state after each byte: commands walk the 10-state table (a separator leads to state
+// 9), device-control parameters the 9-state one (first and later parameters, before and in
+// their digits).
+TEST(HPDecoder, LexerStatesFollowTheTables)
+{
+    struct Case {
+        std::string input;
+        std::vector<std::pair<int32_t, int32_t>> modeAndState; // after each byte
+        int32_t error;
+    };
+    const Case cases[] = {
+        { "PA10,-2.5;",
+            { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 0, 3 }, { 0, 9 }, { 0, 4 }, { 0, 3 }, { 0, 5 }, { 0, 5 }, { 0, 0 } }, 0 },
+        { "DL\"a\" 7;", { { 0, 1 }, { 0, 2 }, { 0, 8 }, { 0, 8 }, { 0, 7 }, { 0, 9 }, { 0, 3 }, { 0, 0 } }, 0 },
+        { "DT*,1;", { { 0, 1 }, { 1, 0 }, { 0, 7 }, { 0, 9 }, { 0, 3 }, { 0, 0 } }, 0 },
+        { "\x1b.M12;;3:", { { 4, 0 }, { 4, 4 }, { 4, 5 }, { 4, 6 }, { 4, 6 }, { 4, 7 }, { 4, 7 }, { 4, 8 }, { 0, 0 } },
+            0 },
+        // HP-GL has no ESC % B: the letter is a syntax error (error 1).
+        { "\x1b%-1B", { { 4, 0 }, { 4, 1 }, { 4, 2 }, { 4, 3 }, { 0, 0 } }, 1 },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        Stream in;
+        in.data = c.input;
+        HPDecoder d(in, rec);
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        for (size_t i = 0; i < c.input.size(); ++i) {
+            in.limit = i + 1;
+            while (d.decode() != 1) { }
+            seen.emplace_back(d.mode(), d.state());
+            if (d.mode() == 0) {
+                EXPECT_LT(d.state(), HPDecoder::kNormalStates);
+            } else if (d.mode() == 4) {
+                EXPECT_LT(d.state(), HPDecoder::kDeviceStates);
+            }
+        }
+        EXPECT_EQ(seen, c.modeAndState) << c.input;
+        EXPECT_EQ(rec.error, c.error) << c.input;
+    }
+    static_assert(HPDecoder::kNormalStates == 10 && HPDecoder::kNormalClasses == 8);
+    static_assert(HPDecoder::kDeviceStates == 9 && HPDecoder::kDeviceClasses == 6);
+}
+
 // With a two-byte set active (flag 2) the terminator of DT is still one byte, the symbol of SM a
 // byte pair; parsing goes on after either.
 TEST(HPDecoder, SingleCharacterParametersOfATwoByteSet)

@@ -2,6 +2,7 @@
 // wrap and end, and the page messages.
 #include "frontends/cc/tests/AutomateHarness.h"
 #include "frontends/text/QuorbTextAutomates.h"
+#include "frontends/text/TextInterpreters.h"
 
 #include "plat/test/TempRoot.h"
 
@@ -155,11 +156,16 @@ TEST(TextLayout, TabsAndControlCodes)
     const auto tab = harness::drawPage(runText(createQuorbASC, "abcde\tI", asciiHost()));
     const auto spaces = harness::drawPage(runText(createQuorbASC, "abcde   I", asciiHost()));
     EXPECT_EQ(tab.ink, spaces.ink);
-    // BEL and other control codes print an asterisk in both languages.
+    // Control codes without an entry of their own in the control table (4 end of data, 8
+    // backspace, 9 tab, 10 line feed, 12 form feed, 13 carriage return) print an asterisk in
+    // both languages, inside the table's 15 codes and beyond it.
+    static_assert(TextInterpreter::kControlCodes == 15 && ASCInterpreter::kControlCodes == 15);
     for (QzAutomateFactory f : { createQuorbASC, createQuorbText }) {
-        const auto bell = harness::drawPage(runText(f, "\x07", asciiHost()));
         const auto star = harness::drawPage(runText(f, "*", asciiHost()));
-        EXPECT_EQ(bell.ink, star.ink);
+        for (int code : { 0, 1, 2, 3, 5, 6, 7, 11, 14, 15, 27, 31 }) {
+            const auto drawn = harness::drawPage(runText(f, std::string(1, char(code)), asciiHost()));
+            EXPECT_EQ(drawn.ink, star.ink) << code;
+        }
     }
 }
 
