@@ -887,6 +887,8 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             c.firstColumn = b.firstColumn, c.pixels = b.pixels;
             c.data = b.data;
             c.opaque = b.opaque;
+            c.mode = b.mode;
+            std::memcpy(c.background, b.background, 3);
             c.scalingMethod = b.scalingMethod;
             parts.push_back(c);
         }
