@@ -1,6 +1,7 @@
 // Image elements merged into strips by their raster operations: one or two passes of a one-bit
 // image in its two colours, and the element's own code for other images.
 #include "rasterizer/ImageElement.h"
+#include "rasterizer/Rasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,32 @@ TEST(ImageElement, PassesOfTheModeByte)
     }
     // No mode byte: the plain merge.
     EXPECT_FALSE(qz::raster::imagePasses(b.view(1)).merged);
+}
+
+TEST(ImageElement, TheRasterizersCodeFollowsEachPassField)
+{
+    // 0x84: first field 0 (bits 5-4 = 00, 1-0 = 00), second 9 (bits 7-6 = 10, 3-2 = 01).
+    struct Row {
+        uint8_t byte;
+        bool second;
+        int code, kind;
+    } const rows[] = { { 0x84, false, 0, 4 }, { 0x84, true, 9, 4 }, { 0xC0, true, 12, 2 }, { 0x80, true, 8, 0 },
+        { 0x32, false, 14, 4 } };
+    qz::raster::Rasterizer r;
+    EXPECT_EQ(int(r.rasterOp().code), 12); // copy until an element sets it
+    for (const Row& row : rows) {
+        if (row.second) {
+            r.setRopFromSecondField(row.byte);
+        } else {
+            r.setRopFromFirstField(row.byte);
+        }
+        EXPECT_EQ(int(r.rasterOp().code), row.code) << int(row.byte);
+        EXPECT_EQ(int(r.rasterOp().kind), row.kind) << int(row.byte);
+    }
+    uint8_t kind = 0, code = 0;
+    qz::raster::Rasterizer::rasterOperationCode(0x31, 6, 0, kind, code);
+    EXPECT_EQ(int(code), 8);
+    EXPECT_EQ(int(kind), 0);
 }
 
 TEST(ImageElement, TwoPassesMergeTheColoursIntoTheStrip)
