@@ -741,6 +741,57 @@ TEST(HP2Decoder, RtlPaletteAndCompression)
     EXPECT_EQ(interp.paletteEntry(1).c[0], 255);
 }
 
+// A transparent colour keeps its grey ink index to itself: another colour of the same luminance
+// takes the index next to it before the raster's rows are read.
+TEST(HP2Decoder, TransparentColourKeepsItsIndexToItself)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec);
+    interp.setPageEvents(&rec);
+    interp.start();
+    Stream s;
+    HP2Decoder dec(interp, s);
+    auto feed = [&](const std::string& bytes) {
+        s.data += bytes;
+        s.limit = s.data.size();
+        while (dec.decode() != HP2Decoder::kMoreInput) { }
+    };
+    // Eight entries: 2 the transparent grey (100, 100, 100), 3 another colour of its luminance,
+    // 4 a grey of another one, 7 white.
+    feed(kPad + "\x1b%0A" + std::string("\x1b*v6W\x00\x00\x03\x08\x08\x08", 12)
+        + "\x1b*v100a100b100c2I\x1b*v102a99b101c3I\x1b*v50a50b50c4I\x1b*v255a255b255c7I");
+    ASSERT_EQ(interp.paletteEntry(3).c[1], 99);
+    const uint8_t index = Palette::greyOf(100, 100, 100);
+    ASSERT_EQ(interp.palette().grey(3), index);
+    const uint8_t before4 = interp.palette().grey(4);
+    // No transparent colour: a row leaves the indexes.
+    feed("\x1b*b0W");
+    EXPECT_EQ(interp.palette().grey(3), index);
+    interp.setTransparentColour(100, 100, 100);
+    feed("\x1b*b0W");
+    EXPECT_EQ(interp.palette().grey(2), index);
+    EXPECT_EQ(int(interp.palette().grey(3)), index - 1);
+    EXPECT_EQ(interp.palette().grey(4), before4);
+    EXPECT_EQ(interp.palette().grey(7), 0); // white
+    // White transparent: an entry of ink 0 that is not white (a grey set by hand) moves up to 1,
+    // not round to full ink.
+    Recorder rec2;
+    HP2Interpreter white(rec2);
+    white.start();
+    Stream s2;
+    s2.data = kPad + "\x1b%0A\x1b*r3U";
+    s2.limit = s2.data.size();
+    HP2Decoder dec2(white, s2);
+    while (dec2.decode() != HP2Decoder::kMoreInput) { }
+    const_cast<Palette&>(white.palette()).setGrey(1, 0);
+    white.setTransparentColour(255, 255, 255);
+    white.mapTransparentIndex();
+    EXPECT_EQ(int(white.palette().grey(1)), 1);
+    EXPECT_EQ(int(white.palette().grey(7)), 0); // white itself
+    // A component outside 0..255 is no colour.
+    white.setTransparentColour(300, 0, 0);
+    EXPECT_EQ(white.transparentColour()[0], -1);
+}
 
 // What a probe shows after the marker: the drawing calls and the state the seam and the
 // interpreter hold.

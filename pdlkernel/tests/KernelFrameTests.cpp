@@ -1392,6 +1392,31 @@ std::vector<int> boxOf(const DlBox& b) { return { b.x0, b.y0, b.x1, b.y1 }; }
 
 // The frames' box of a page: a union, whose first box replaces the empty one; and the frame box
 // inside the page box until the page is partial.
+TEST_F(KernelFrame, LinkOwnsARasterizerAttachedToItsDisplayList)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    c.selectLanguage(5, ctx, {});
+    {
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        ASSERT_NE(link.rasterizer(), nullptr);
+        EXPECT_EQ(link.rasterizer()->displayList(), link.displayList());
+        // Two links, two rasterizers: a page's is its own.
+        QzPdlRdl other(c, core.get());
+        EXPECT_NE(other.rasterizer(), link.rasterizer());
+    }
+    EXPECT_TRUE(messages.lines.empty());
+    // No display list: the link keeps no rasterizer either, and says so once.
+    c.setBudget(0, 0, 0, 0);
+    QzPdlRdl failed(c, core.get());
+    EXPECT_EQ(failed.displayList(), nullptr);
+    EXPECT_EQ(failed.rasterizer(), nullptr);
+    EXPECT_EQ(messages.lines, (std::vector<std::string> { "0 QZ_PDL : creation of RDL failed " }));
+}
+
 TEST_F(KernelFrame, FrameBoxesAccumulateAndStayInThePage)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));

@@ -276,6 +276,20 @@ ContoneImages::ContoneImages() : m_list(std::make_unique<FrameList>()), m_matrix
 
 ContoneImages::~ContoneImages() { clear(); }
 
+ImageElementAttributes ContoneImages::elementAttributes(const ContoneBand& band)
+{
+    ImageElementAttributes a;
+    if (band.mode == 0) {
+        a.transparencyKind = band.opaque ? 1 : 2;
+        a.ropByte = 12;
+    } else {
+        a.transparencyKind = band.opaque ? 0 : 6;
+        a.ropByte = band.mode;
+    }
+    std::copy_n(band.background, 3, a.colour);
+    return a;
+}
+
 bool ContoneImages::takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth)
 {
     return bits == 8 && (components == 1 || components == 3 || components == 4) && firstColumn >= 0
@@ -470,8 +484,7 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
         band.planes[p] = strip.planes[p] ? strip.planes[p] + size_t(from - strip.firstLine) * size_t(strip.lineBytes) : nullptr;
     // The element in its own coordinates, its corner at the origin; its matrix places it, and
     // the processor draws only where it meets the strip's clip.
-    ImageElementAttributes a;
-    a.transparencyKind = b.opaque ? 1 : 2;
+    ImageElementAttributes a = elementAttributes(b);
     a.firstLine = 0;
     a.firstPixel = 0;
     a.lastLine = clampedLine(int64_t(b.line1) - b.line0);
@@ -481,7 +494,6 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     matrix.c[5] = b.pixel0;
     m_list->matrix = &matrix;
     std::copy_n(strip.clip, 4, m_list->clip);
-    a.colour[0] = a.colour[1] = a.colour[2] = 255;
     // A frame that holds only part of the image (a page drained in partial frames) leaves the lines
     // whose rows it does not hold as they are: the frames holding those rows draw them, and the
     // pipeline would write them as no ink.

@@ -13,6 +13,7 @@ class RasterBoundingBoxComputer;
 class RasterProcessor;
 class ImageDisplayList;
 class CBA_IBase;
+struct ImageElementAttributes;
 struct HalftoneSet;
 
 namespace qz::imaging {
@@ -31,6 +32,10 @@ struct ContoneBand {
     int32_t firstColumn { 0 }, pixels { 0 };
     const uint8_t* data { nullptr };
     bool opaque { false };
+    // The element's mode byte (0: none; else its low nibble is the raster operation its pixels
+    // merge with) and its paper colour (red, green, blue), the colour a transparent band leaves out.
+    uint8_t mode { 0 };
+    uint8_t background[3] { 255, 255, 255 };
     // The frame's scaling mode (the display list's: 1 subsampling, 2 black pixel conservation,
     // 5 area mapping), which names the images' scaler.
     uint8_t scalingMethod { 1 };
@@ -54,6 +59,10 @@ public:
 
     // Whether a band is drawn here (8-bit, one to four components; whole rows or a tile's).
     static bool takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth);
+    // What a band's processor is told of its merge: without a mode byte kind 1 (opaque) or 2
+    // (transparent), both copying; with one, kind 0 (opaque) or 6 (transparent) and the byte as
+    // the raster operation; the paper colour as the transparent colour.
+    static ImageElementAttributes elementAttributes(const ContoneBand& band);
     // The frame's colour set-up: the selected profiles, the section's halftone cells (null: the
     // built-in matrices) and its ink-generation table (256 black-ink usage bytes and the
     // under-colour removal rate; null: every grey to black, rate 100). Call before beginStrip; a

@@ -808,6 +808,10 @@ qz::raster::ImageBandView bandView(const DlImageBand& band)
     v.data = band.data;
     v.opaque = band.opaque;
     v.foreground = band.foreground;
+    // Its raster operations: the mode byte's passes in its two colours (draw modes 1 and 5 copy).
+    v.mode = band.mode, v.kind = band.opaque ? 1 : 0;
+    v.background = band.background;
+    v.noSecondPass = band.noSecondPass == 1;
     return v;
 }
 
@@ -883,6 +887,8 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             c.firstColumn = b.firstColumn, c.pixels = b.pixels;
             c.data = b.data;
             c.opaque = b.opaque;
+            c.mode = b.mode;
+            std::memcpy(c.background, b.background, 3);
             c.scalingMethod = b.scalingMethod;
             parts.push_back(c);
         }
@@ -1047,11 +1053,12 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     qz::raster::ElementFill ink;
     std::memcpy(ink.record, stroke.fill, sizeof ink.record);
     ink.pattern = stroke.pattern, ink.patternWidth = stroke.patternWidth, ink.patternHeight = stroke.patternHeight;
-    ink.opaque = stroke.drawMode == 1 || stroke.drawMode == 5;
     // The merge code of the element's raster-operation byte (polylines element type 0,
-    // polygons 2).
+    // polygons 2), and the kind it leaves the element (an outline of kind 6 or 7 whose code
+    // keeps the page on one side merges as kind 0).
     uint8_t ropKind = 0;
     qz::raster::rasterOperationCode(stroke.rasterOperation, stroke.drawMode, fill == 0 ? 0 : 2, ropKind, ink.rasterOperation);
+    ink.opaque = ropKind == 1 || ropKind == 5;
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
     if ((fillKind == 3 || fillKind == 4) && v->patterns) {

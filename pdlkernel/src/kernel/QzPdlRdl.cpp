@@ -4,6 +4,7 @@
 #include "kernel/KernelMessages.h"
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlSectionContext.h"
+#include "rasterizer/Rasterizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,13 +40,15 @@ DlBox turned(DlBox b, int quarterTurns)
 QzPdlRdl::QzPdlRdl(const QzPdlSectionContext& context, QzPdlMemoryManager* core)
 {
     g_core = core;
-    if (QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), m_memory, core) != 1) {
+    if (QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), m_memory, core) != 1
+        || !(m_rasterizer = qz::raster::createRasterizer("QuorbRasterizer"))) {
         qz::message(0, "QZ_PDL : creation of RDL failed ");
         return;
     }
     m_list = DisplayListFactory::create(m_memory, context.displayListBufferSize(), 100000, context.storagePath());
     if (!m_list) {
         qz::message(0, "QZ_PDL : creation of RDL failed ");
+        m_rasterizer.reset();
         return;
     }
     m_colorMode = context.colorMode();
@@ -53,6 +56,7 @@ QzPdlRdl::QzPdlRdl(const QzPdlSectionContext& context, QzPdlMemoryManager* core)
     m_language = context.languageCode();
     m_list->setColorMode(m_colorMode);
     m_list->setAllocator(allocateDefault, freeDefault, 0);
+    m_rasterizer->attachDisplayList(m_list);
     const auto& translation = context.pixelTranslation();
     m_list->setPixelTranslationTable(translation.empty() ? nullptr : translation.data());
     m_list->enable(1);
@@ -74,6 +78,7 @@ QzPdlRdl::~QzPdlRdl()
 {
     if (m_list)
         DisplayListFactory::release(m_list);
+    m_rasterizer.reset();
 }
 
 void QzPdlRdl::setHalfClip()
@@ -380,14 +385,19 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
         if (allowed.errorDiffusion) {
             m_halftoning = tr.halftoning_method;
         } else {
-            qz::message(2, tr.halftoning_method == 0
+            qz::message(2,
+                tr.halftoning_method == 0
                     ? "QzPdlRdl::setTransformations() : Floyd-Steinberg halftoning method not possible"
                     : "QzPdlRdl::setTransformations() : Error Diffusion halftoning method not possible");
             m_halftoning = 2;
         }
         break;
-    case 3: m_halftoning = (tr.scaling_method == 2 && allowed.areaMapping) ? 1 : 2; break;
-    default: m_halftoning = 2; break;
+    case 3:
+        m_halftoning = (tr.scaling_method == 2 && allowed.areaMapping) ? 1 : 2;
+        break;
+    default:
+        m_halftoning = 2;
+        break;
     }
     const float rx = tr.resolutionConversion.x, ry = tr.resolutionConversion.y;
     const bool conversion = (notNeutral(rx) || notNeutral(ry)) && rx > 0 && ry > 0;

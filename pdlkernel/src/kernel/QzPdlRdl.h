@@ -6,6 +6,12 @@
 #include "kernel/include/QzLanguages.h"
 #include "kernel/include/QzPdlApi.h"
 
+#include <memory>
+
+namespace qz::raster {
+class Rasterizer;
+}
+
 class QzPdlSectionContext;
 class QzPdlMemoryManager;
 
@@ -22,6 +28,9 @@ public:
     QzPdlRdl& operator=(const QzPdlRdl&) = delete;
 
     IDisplayList* displayList() const { return m_list; }
+    // The page's own rasterizer, made with the link and attached to its display list (null when
+    // the link could not be created). Each strip renderer still makes its own for its thread.
+    qz::raster::Rasterizer* rasterizer() const { return m_rasterizer.get(); }
     // Nothing is drawn on the page: no element, or only pen moves.
     bool empty();
     // The box of what the page's elements ink (display-list coordinates: x the lines, y the
@@ -100,6 +109,7 @@ private:
 
     IDisplayList* m_list { nullptr };
     PtrOf_IMemoryManager m_memory;
+    std::unique_ptr<qz::raster::Rasterizer> m_rasterizer;
     int32_t m_colorMode { 0 }, m_plotRenderMode { 0 }, m_language { qz::kNone };
     bool m_freeClip { false }, m_pageBoxKept { false };
     DlBox m_pageBox;

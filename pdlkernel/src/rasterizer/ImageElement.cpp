@@ -20,10 +20,66 @@ bool inkAt(const ImageBandView& b, const uint8_t* row, size_t plane, int32_t col
         sum += row[size_t(k) * plane + size_t(column)];
     return sum >= 128 * b.components;
 }
+
+// A raster operation on colour values (255 white): bit 0 of the code where source and page are
+// both 0, bit 1 where the page alone is 1, bit 2 where the source alone is, bit 3 where both are.
+uint8_t ropByte(uint8_t code, uint8_t s, uint8_t d)
+{
+    return uint8_t(
+        ((code & 1) ? ~s & ~d : 0) | ((code & 2) ? ~s & d : 0) | ((code & 4) ? s & ~d : 0) | ((code & 8) ? s & d : 0));
+}
+
+uint8_t greyOf(const uint8_t* c) { return uint8_t((77 * c[0] + 150 * c[1] + 29 * c[2]) >> 8); }
+
+// One pass: `op` null merges plainly (ink in the foreground, paper cleared only when opaque).
+int32_t renderPass(const ImageBandView& b, uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
+    int32_t lines, int bitsPerPixel, const RasterOp* op, bool coloured, const uint8_t* colour, const uint8_t* paper);
 } // namespace
+
+ImagePasses imagePasses(const ImageBandView& b)
+{
+    ImagePasses passes;
+    if (b.mode == 0)
+        return passes;
+    passes.merged = true;
+    if (b.elementType == 5 && b.bits == 1 && b.components == 1) {
+        passes.coloured = true;
+        passes.ops[0] = ropFromCode(firstRopCode(b.mode));
+        if (!b.noSecondPass) {
+            passes.count = 2;
+            passes.ops[1] = ropFromCode(secondRopCode(b.mode));
+        }
+        return passes;
+    }
+    uint8_t kind = 0, code = 12;
+    rasterOperationCode(b.mode, b.kind, b.elementType == 8 ? 8 : 5, kind, code);
+    passes.ops[0] = ropFromCode(code);
+    return passes;
+}
 
 int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
     int32_t lines, int bitsPerPixel)
+{
+    static const uint8_t kBlack[3] {}, kWhite[3] { 255, 255, 255 };
+    const uint8_t* colour = b.foreground ? b.foreground : kBlack;
+    const uint8_t* paper = b.background ? b.background : kWhite;
+    const ImagePasses passes = imagePasses(b);
+    if (!passes.merged)
+        return renderPass(b, plane, lineBytes, width, firstLine, lines, bitsPerPixel, nullptr, false, colour, paper);
+    int32_t touched = 0;
+    for (int pass = 0; pass < passes.count; ++pass) {
+        // The second pass draws the image in its two colours exchanged.
+        const bool swap = pass == 1;
+        touched = std::max(touched,
+            renderPass(b, plane, lineBytes, width, firstLine, lines, bitsPerPixel, &passes.ops[pass], passes.coloured,
+                swap ? paper : colour, swap ? colour : paper));
+    }
+    return touched;
+}
+
+namespace {
+int32_t renderPass(const ImageBandView& b, uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
+    int32_t lines, int bitsPerPixel, const RasterOp* op, bool coloured, const uint8_t* colour, const uint8_t* paper)
 {
     if (!b.data || !plane || b.rows <= 0 || b.sourceWidth <= 0 || b.sourceHeight <= 0 || b.line1 < b.line0
         || b.pixel1 < b.pixel0 || b.components < 1 || (b.bits != 1 && b.bits != 8))
@@ -44,10 +100,10 @@ int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineByte
     const size_t planeBytes = size_t(b.bytesPerLine) * size_t(b.rows);
     // Columns the band holds, never more than its rows' bytes.
     const int64_t rowColumns = b.bits == 1 ? int64_t(b.bytesPerLine) * 8 : int64_t(b.bytesPerLine);
-    const int32_t columns = int32_t(std::min<int64_t>(b.pixels > 0 ? b.pixels : b.sourceWidth - b.firstColumn, rowColumns));
-    static const uint8_t kBlack[3] {};
-    const uint8_t* colour = b.foreground ? b.foreground : kBlack;
-    const uint8_t grey = uint8_t((77 * colour[0] + 150 * colour[1] + 29 * colour[2]) >> 8);
+    const int32_t columns
+        = int32_t(std::min<int64_t>(b.pixels > 0 ? b.pixels : b.sourceWidth - b.firstColumn, rowColumns));
+    static const uint8_t kWhite[3] { 255, 255, 255 };
+    const uint8_t grey = greyOf(colour);
     int32_t touched = 0;
     for (int64_t l = l0; l <= l1; ++l) {
         const int64_t source = (l - b.line0) * b.sourceHeight / destLines - b.firstRow;
@@ -60,10 +116,33 @@ int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineByte
             if (c < 0 || c >= columns)
                 continue;
             const bool ink = inkAt(b, row, planeBytes, c);
+            if (op) {
+                // The pixel's colour merged with the page: a coloured one-bit image covers its
+                // whole rectangle, any other leaves the page under its paper unless opaque.
+                if (!ink && !coloured && !b.opaque)
+                    continue;
+                const uint8_t* source = ink ? colour : (coloured ? paper : kWhite);
+                if (bitsPerPixel == 1) {
+                    const int sw = greyOf(source) >= 128 ? 1 : 0;
+                    const int dw = (out[p >> 3] & (0x80u >> (p & 7))) ? 0 : 1;
+                    const bool white = (op->code >> (2 * sw + dw)) & 1;
+                    out[p >> 3] = white ? uint8_t(out[p >> 3] & ~(0x80u >> (p & 7)))
+                                        : uint8_t(out[p >> 3] | (0x80u >> (p & 7)));
+                } else if (bitsPerPixel == 24 && b.channel >= 0 && b.channel < 3) {
+                    out[3 * p + b.channel] = ropByte(op->code, ink ? 0 : 255, out[3 * p + b.channel]);
+                } else if (bitsPerPixel == 24) {
+                    for (int k = 0; k < 3; ++k)
+                        out[3 * p + k] = ropByte(op->code, source[k], out[3 * p + k]);
+                } else {
+                    out[p] = ropByte(op->code, greyOf(source), out[p]);
+                }
+                continue;
+            }
             if (!ink && !b.opaque)
                 continue;
             if (bitsPerPixel == 1)
-                out[p >> 3] = ink ? uint8_t(out[p >> 3] | (0x80u >> (p & 7))) : uint8_t(out[p >> 3] & ~(0x80u >> (p & 7)));
+                out[p >> 3]
+                    = ink ? uint8_t(out[p >> 3] | (0x80u >> (p & 7))) : uint8_t(out[p >> 3] & ~(0x80u >> (p & 7)));
             else if (bitsPerPixel == 24 && b.channel >= 0 && b.channel < 3)
                 out[3 * p + b.channel] = ink ? 0 : 255;
             else if (bitsPerPixel == 24 && ink)
@@ -77,5 +156,6 @@ int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineByte
     }
     return touched;
 }
+} // namespace
 
 } // namespace qz::raster

@@ -166,6 +166,16 @@ public:
     RasterBoundingBoxComputer& boundsComputer() { return m_boundsComputer; }
     const qz::imaging::CmmSettings& cmmSettings() const { return m_cmmSettings; }
     IDisplayList* displayList() const { return m_displayList; }
+    // The raster-operation code in use and its class, from the first or the second code of an
+    // element's raster-operation byte (the two passes of an image element, `imagePasses`).
+    void setRopFromFirstField(uint8_t byte) { m_rasterOp = ropFromCode(firstRopCode(byte)); }
+    void setRopFromSecondField(uint8_t byte) { m_rasterOp = ropFromCode(secondRopCode(byte)); }
+    const RasterOp& rasterOp() const { return m_rasterOp; }
+    // An element's kind and raster-operation code (types 5 and 8 are image elements).
+    static void rasterOperationCode(uint8_t ropByte, uint8_t kindIn, int elementType, uint8_t& kind, uint8_t& code)
+    {
+        qz::raster::rasterOperationCode(ropByte, kindIn, elementType, kind, code);
+    }
 
     // Memory needed for `elements` elements and an edge reserve of `reserve`.
     static size_t memoryNeed(int32_t elements, int32_t reserve);
@@ -255,6 +265,7 @@ private:
     ReleaseBlock m_release { nullptr };
     void* m_userData { nullptr };
     IDisplayList* m_displayList { nullptr };
+    RasterOp m_rasterOp {};
     BandSource* m_bandSource { nullptr };
     std::unique_ptr<StripTarget> m_bandTarget;
     bool m_frameReady { false };

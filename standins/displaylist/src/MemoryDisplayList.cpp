@@ -796,6 +796,46 @@ uint32_t MemoryDisplayList::defineBytePattern(const uint8_t* pixels, uint16_t wi
     return 0;
 }
 
+bool MemoryDisplayList::patternEntry(int32_t index, uint16_t (&words)[4])
+{
+    if (index < 0 || index >= patternCount())
+        return false;
+    const auto entry = std::next(m_patterns.begin(), index);
+    const uint16_t number = entry->first;
+    words[0] = words[1] = words[2] = number;
+    words[3] = entry->second.components == 3 ? kDlColourPattern : number;
+    return true;
+}
+
+bool MemoryDisplayList::patternTileIndexes(int32_t index, uint16_t (&tiles)[5])
+{
+    // Every list holds one tile per entry, in the table's order.
+    if (index < 0 || index >= patternCount())
+        return false;
+    std::fill(std::begin(tiles), std::end(tiles), uint16_t(index));
+    return true;
+}
+
+bool MemoryDisplayList::patternBitmap(uint16_t number, DlPatternBitmap& out)
+{
+    const auto it = m_patterns.find(number);
+    if (it == m_patterns.end() || it->second.components == 0)
+        return false;
+    const PatternView& p = it->second;
+    out = DlPatternBitmap { p.width, p.height, p.components, { p.transparent[0], p.transparent[1], p.transparent[2] },
+        p.rows };
+    return true;
+}
+
+bool MemoryDisplayList::bilevelPatternHeader(uint16_t number, DlPatternBitmap& out)
+{
+    const auto it = m_patterns.find(number);
+    if (it == m_patterns.end() || it->second.components != 0)
+        return false;
+    out = DlPatternBitmap { it->second.width, it->second.height, 0, {}, it->second.rows };
+    return true;
+}
+
 uint32_t MemoryDisplayList::keepPattern(const void* data, int32_t bytes, uint16_t number, PatternView view)
 {
     void* raw = m_memory->allocate(1, bytes > 0 ? bytes : 1);

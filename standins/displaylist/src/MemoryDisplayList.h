@@ -131,6 +131,11 @@ public:
     uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) override;
     uint32_t defineBytePattern(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
         const uint8_t (&transparent)[3], uint16_t number) override;
+    int32_t patternCount() override { return int32_t(m_patterns.size()); }
+    bool patternEntry(int32_t index, uint16_t (&words)[4]) override;
+    bool patternTileIndexes(int32_t index, uint16_t (&tiles)[5]) override;
+    bool patternBitmap(uint16_t number, DlPatternBitmap& out) override;
+    bool bilevelPatternHeader(uint16_t number, DlPatternBitmap& out) override;
     uint32_t setOption(uint16_t number, const DlOption& args) override;
     bool lastOption(uint16_t number, DlOption& out) override
     {

@@ -94,6 +94,13 @@ public:
         return { { e[0], e[1], e[2] } };
     }
     const Palette& palette() const { return m_rtlState.palette; }
+    // The transparent colour of the RTL rasters (red, green, blue 0..255; -1 each: none).
+    void setTransparentColour(int16_t red, int16_t green, int16_t blue);
+    const int16_t* transparentColour() const { return m_rtlState.transparentColour; }
+    // Before a raster's rows while a transparent colour is set: only that colour keeps its grey
+    // ink index; every palette entry of another colour with the same index takes the index below
+    // (above, for index 0), so its pixels are not taken for transparent ones.
+    void mapTransparentIndex();
     int encoding() const { return m_rtlState.encoding; }
     int bitsPerIndex() const { return m_rtlState.bitsPerIndex; }
     int colourIndex() const { return m_rtlState.colourIndex; }
@@ -343,6 +350,7 @@ private:
         uint8_t textColour[3] {};
         bool negativeMotion { false };
         Palette palette;
+        int16_t transparentColour[3] { -1, -1, -1 };
         int encoding { 0 };
         int bitsPerIndex { 1 };
         int colourIndex { 0 };

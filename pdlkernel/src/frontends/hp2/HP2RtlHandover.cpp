@@ -34,6 +34,31 @@ uint32_t HP2Interpreter::resetByEscapeE()
     return status | finishPage(0, false);
 }
 
+void HP2Interpreter::setTransparentColour(int16_t red, int16_t green, int16_t blue)
+{
+    const int16_t in[3] { red, green, blue };
+    // A colour with any component outside 0..255 is none.
+    const bool some = std::all_of(in, in + 3, [](int16_t v) { return v >= 0 && v <= 255; });
+    for (int k = 0; k < 3; ++k)
+        m_rtlState.transparentColour[k] = some ? in[k] : int16_t(-1);
+}
+
+void HP2Interpreter::mapTransparentIndex()
+{
+    const int16_t* t = m_rtlState.transparentColour;
+    if (t[0] < 0 || t[1] < 0 || t[2] < 0)
+        return;
+    Palette& palette = m_rtlState.palette;
+    const uint8_t index = Palette::greyOf(uint8_t(t[0]), uint8_t(t[1]), uint8_t(t[2]));
+    // Lowering index 0 would wrap to full ink: the neighbour above it instead.
+    const uint8_t other = index > 0 ? uint8_t(index - 1) : uint8_t(1);
+    for (int i = 0; i < palette.count(); ++i) {
+        const uint8_t* e = palette.entry(i);
+        if (palette.grey(i) == index && (e[0] != t[0] || e[1] != t[1] || e[2] != t[2]))
+            palette.setGrey(i, other);
+    }
+}
+
 void HP2Interpreter::RtlState::resetPalette()
 {
     palette.reset();
@@ -235,6 +260,8 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             m_rtlState.row.clear();
             m_rtlState.rowTooLong = false;
             m_rtlState.dataKind = kRow;
+            if (m_rtlState.transparentColour[0] >= 0)
+                mapTransparentIndex();
             if (!m_rtlState.rasterActive) {
                 m_rtlState.rasterActive = true;
                 double roomX = 0, roomY = 0;

@@ -61,6 +61,40 @@ void OutlineText::setColour(uint8_t red, uint8_t green, uint8_t blue)
     m_colourRecord[36] = red, m_colourRecord[37] = green, m_colourRecord[38] = blue;
 }
 
+uint32_t OutlineText::sendColour(int selector)
+{
+    if (!m_coloured)
+        return 0;
+    uint32_t r = m_layer.setDlOption122(m_colourRecord);
+    const uint16_t operation = selector == 1 ? 13 : 14;
+    uint32_t answer = m_layer.setDlWord(operation, m_rasterBudget);
+    while (answer & 0x200) {
+        if (m_automate.invokeCallback() & 0x80000) {
+            answer = (answer & ~0x80200u) | 4;
+            break;
+        }
+        answer = m_layer.setDlWord(operation, m_rasterBudget);
+    }
+    return r | answer | fontabort::flag();
+}
+
+uint32_t OutlineText::unloadFont()
+{
+    m_font.close();
+    m_ready = false;
+    m_previous = 0;
+    return fontabort::flag();
+}
+
+uint32_t OutlineText::resetFontEngine()
+{
+    if (!m_font.get())
+        return OutlineFont::kFailed | fontabort::flag();
+    m_font.destroy();
+    m_ready = false;
+    return fontabort::flag();
+}
+
 uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, float& penY, float limit)
 {
     if (!m_ready)

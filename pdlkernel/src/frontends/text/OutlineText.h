@@ -41,6 +41,15 @@ public:
     int32_t measure(const std::vector<uint16_t>& codes) const;
     // Glyphs are filled in this RGB colour; black (all zero) keeps the layer's pen.
     void setColour(uint8_t red, uint8_t green, uint8_t blue);
+    // A colour other than black goes to the display list with the font: its record (operation
+    // 122), then the raster budget through operation 13 (selector 1) or 14 (any other), asked
+    // again after each drain while the list answers 0x200; a host that stops the drain (0x80000)
+    // ends it with 4 instead. 0 for black.
+    uint32_t sendColour(int selector);
+    // The end of the text: the font is unloaded (nothing drawn until a font is selected again),
+    // then the engine is reset, its holder kept (0x1000000 when there is no engine).
+    uint32_t unloadFont();
+    uint32_t resetFontEngine();
     // Forgets the previous glyph (a new line).
     void newLine() { m_previous = 0; }
     // Glyphs are rendered in bands of at most this many bits (0 or less: the default); a glyph

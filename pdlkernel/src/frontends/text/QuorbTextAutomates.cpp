@@ -288,6 +288,8 @@ public:
             int32_t lineBytes = 0;
             if (getMaxImageLineBytes(lineBytes) == 0 && lineBytes > 0)
                 m_outline.setRasterBudget(int32_t(std::min<int64_t>(int64_t(lineBytes) * 8, INT32_MAX)));
+            // The text colour and the raster budget go to the display list with the font.
+            m_status |= m_outline.sendColour(1);
             m_interpreter.setOutline(&m_outline);
         }
     }
@@ -300,7 +302,10 @@ public:
             lead = dispatch(m_leadingMark, false);
             m_leadingMark = 0;
         }
-        const uint32_t r = lead | handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
+        uint32_t r = lead | handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
+        // The section's end: its last page is drawn, the font is unloaded and the engine reset.
+        if (event == 70 && m_settings.fontType == 3 && m_outline.ready())
+            r |= m_outline.unloadFont() | m_outline.resetFontEngine();
         // With outline fonts the display list learns the image band budget.
         if (event == 69 && m_settings.fontType == 3)
             m_layer.setDlWord(15, m_layer.imageBandBudget());

@@ -1,5 +1,6 @@
 // The rasterizer's image set-up: the parameter set from its settings, the hand-over band by band
 // through the pool, and the boxes of images and scaled rasters.
+#include "imaging/ContoneImages.h"
 #include "imaging/ParameterAddress.h"
 #include "imaging/QZ_C_ImageProcessor.h"
 #include "imaging/RasterBoundingBoxComputer.h"
@@ -128,6 +129,47 @@ TEST(RasterizerImageSetUpTest, ParametersFromSettingsAndElement)
         EXPECT_EQ(0u, n.count("Intent"));
         EXPECT_EQ(0u, n.count("Input_RGB24_Profile"));
     }
+}
+
+TEST(RasterizerImageSetUpTest, ContoneBandsTellTheirMergeAndPaperColour)
+{
+    struct Case {
+        const char* name;
+        bool opaque;
+        uint8_t mode;
+        int32_t outputType;
+        std::vector<int32_t> rop, transparency, colour;
+    } const cases[] = {
+        { "opaque", true, 0, 3, { 12 }, { 0 }, {} },
+        { "transparent on grey", false, 0, 3, { 12 }, { 1 }, { 200, 200, 200 } },
+        { "transparent on RGB", false, 0, 4, { 12 }, { 1 }, { 200, 100, 50 } },
+        { "transparent on B&W", false, 0, 0, { 12 }, { 1 }, { -1, -1, -1 } },
+        { "raster operation, transparent", false, 0xF5, 4, { 5 }, { 1 }, { 200, 100, 50 } },
+        { "raster operation, opaque", true, 0xF5, 4, { 5 }, { 0 }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qz::imaging::ContoneBand band;
+        band.opaque = c.opaque, band.mode = c.mode;
+        band.background[0] = 200, band.background[1] = 100, band.background[2] = 50;
+        const ImageElementAttributes a = qz::imaging::ContoneImages::elementAttributes(band);
+        Fixture f;
+        f.setUp.settings.outputType = c.outputType;
+        ParameterSet* set = ParameterSet::create();
+        PtrOf<IParameterSet> held(set);
+        ASSERT_EQ(1, f.setUp.buildImageParameters(a, *set));
+        EXPECT_EQ(c.rop, integers(*set, "ROPcode"));
+        EXPECT_EQ(c.transparency, integers(*set, "Transparency_mode"));
+        EXPECT_EQ(c.colour.empty(), f.names(*set).count("Transparency_color") == 0);
+        if (!c.colour.empty()) {
+            EXPECT_EQ(c.colour, integers(*set, "Transparency_color"));
+        }
+    }
+    // A band as the display list hands it: white paper, left out of a transparent band.
+    const ImageElementAttributes plain = qz::imaging::ContoneImages::elementAttributes(qz::imaging::ContoneBand {});
+    EXPECT_EQ(int(plain.transparencyKind), 2);
+    EXPECT_EQ(
+        (std::vector<int> { plain.colour[0], plain.colour[1], plain.colour[2] }), (std::vector<int> { 255, 255, 255 }));
 }
 
 TEST(RasterizerImageSetUpTest, ProfilesOnlyWithAModuleAndAPath)

@@ -15,11 +15,13 @@ struct Operation {
 
 constexpr Operation kOperations[] = {
     { 2, "queryInterface", "queryInterface" },
+    { 6, "dot", "addDot" },
     { 7, "fillPolygon", "fillPolygon" },
     { 8, "attachImageObject", "attachImageObject" },
     { 10, "forward10", "setOption" },
     { 11, "flushPath", "addPath" },
-    { 14, "drainedWrite14", nullptr }, // drain bit as the path flush
+    { 13, "textRasterBudget", "setOption" }, // drain bit as the path flush
+    { 14, "drainedWrite14", "setOption" }, // drain bit as the path flush
     { 15, "imageBandBudget", "setOption" }, // bounds the image bands held
     { 17, "rasterSetupResult", nullptr },
     { 22, "newImageObject", "newImageObject" },
@@ -27,22 +29,22 @@ constexpr Operation kOperations[] = {
     { 26, "repeatBand", "setOption" },
     { 27, "repeatImage", "setOption" },
     { 29, "tilePatternIds", nullptr },
-    { 31, "bilevelPatternHeader", nullptr },
+    { 31, "bilevelPatternHeader", "bilevelPatternHeader" },
     { 32, "tileListPlane3", nullptr },
     { 33, "colourFrame", nullptr },
     { 36, "manyElements", nullptr },
-    { 37, "patternBitmap", nullptr },
+    { 37, "patternBitmap", "patternBitmap" },
     { 38, "tileListPlane0", nullptr },
     { 41, "colourQuery41", nullptr },
     { 42, "tileCountPlane3", nullptr },
-    { 43, "patternCount", nullptr },
+    { 43, "patternCount", "patternCount" },
     { 44, "tileCountPlane0", nullptr },
     { 45, "tileCountPlane1", nullptr },
     { 46, "tileCountPlane2", nullptr },
     { 47, "patternFlagByte", nullptr },
     { 48, "patternTransparentByte", nullptr },
-    { 50, "patternTileIndexes", nullptr },
-    { 51, "patternComponents", nullptr },
+    { 50, "patternTileIndexes", "patternTileIndexes" },
+    { 51, "patternComponents", "patternEntry" },
     { 52, "patternTile8", nullptr },
     { 53, "patternTile24", nullptr },
     { 54, "deviceResolution", nullptr },

@@ -46,6 +46,19 @@ struct DlOption {
     float values[4] {};
 };
 
+// A fill pattern as the rasterizer reads it back (operations 31 and 37): width x height pixels,
+// one bit per pixel (components 0, rows of width / 8 bytes, most significant bit first) or one
+// byte per pixel of each of its 1 or 3 components (planes one after the other), with the
+// transparent value or colour of a byte pattern.
+struct DlPatternBitmap {
+    uint16_t width { 0 }, height { 0 };
+    uint8_t components { 0 };
+    uint8_t transparent[3] {};
+    const uint8_t* data { nullptr };
+};
+// The fourth word of a pattern-table entry (operation 51) of a three-component colour pattern.
+constexpr uint16_t kDlColourPattern = 512;
+
 using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
 // A vector element as the rasterizer takes it: (line, pixel) points after the transformations,
@@ -343,6 +356,19 @@ public:
     // neither; a list that sorts rasters by their device boxes keeps them.
     virtual void setBoundsComputer(IRasterBoundingBoxComputer* /*computer*/) { }
     virtual void setRasterScalingMode(int32_t /*mode*/) { }
+    // The pattern table the rasterizer prepares a frame's fills from, entries in number order.
+    // Operation 43: the number of entries.
+    virtual int32_t patternCount() { return 0; }
+    // Operation 51: entry `index`: the numbers of its three component patterns, then its own
+    // number, or kDlColourPattern for a three-component colour pattern (its components are its
+    // own planes, all three under its number). False for an index outside the table.
+    virtual bool patternEntry(int32_t /*index*/, uint16_t (&/*words*/)[4]) { return false; }
+    // Operation 50: entry `index`'s tile in plane lists 0 to 3 and in the mask list.
+    virtual bool patternTileIndexes(int32_t /*index*/, uint16_t (&/*tiles*/)[5]) { return false; }
+    // Operation 37: a byte pattern by number; operation 31: a one-bit pattern by number. False
+    // when the number holds no pattern of that form.
+    virtual bool patternBitmap(uint16_t /*number*/, DlPatternBitmap& /*out*/) { return false; }
+    virtual bool bilevelPatternHeader(uint16_t /*number*/, DlPatternBitmap& /*out*/) { return false; }
     // Operation 74: the frame's pattern mode, the first word the front-ends last forwarded under
     // that number (0 when never given).
     virtual int32_t patternMode()

@@ -169,6 +169,43 @@ TEST(OutlineGlyphs, TheTextColourGoesToTheDisplayList)
     EXPECT_EQ(colours[1], (std::vector<int> { 0x12, 0x34, 0x56 }));
 }
 
+TEST(OutlineGlyphs, TheColourGoesWithTheRasterBudgetAndTheFontIsUnloadedAtTheEnd)
+{
+    Section s;
+    s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
+    // No engine yet.
+    EXPECT_EQ(s.text->resetFontEngine() & OutlineFont::kFailed, OutlineFont::kFailed);
+    ASSERT_EQ(s.text->select(kFont, 40), 0u);
+    s.text->setRasterBudget(4096);
+    DlOption option;
+    // Black: nothing is sent.
+    EXPECT_EQ(s.text->sendColour(1), 0u);
+    EXPECT_FALSE(s.list->lastOption(122, option));
+    EXPECT_FALSE(s.list->lastOption(13, option));
+    s.text->setColour(0x12, 0x34, 0x56);
+    struct Case {
+        int selector;
+        uint16_t operation;
+    } const cases[] = { { 1, 13 }, { 2, 14 }, { 0, 14 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        s.list->setOption(c.operation, DlOption {});
+        EXPECT_EQ(s.text->sendColour(c.selector), 0u);
+        ASSERT_TRUE(s.list->lastOption(c.operation, option));
+        EXPECT_EQ(option.words[0], 4096);
+        ASSERT_TRUE(s.list->lastOption(122, option));
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(option.words[0])[37], 0x34);
+    }
+    // The end: nothing more is drawn until a font is selected again; the engine is reset.
+    EXPECT_EQ(s.text->unloadFont(), 0u);
+    EXPECT_FALSE(s.text->ready());
+    float pen = 10, baseline = 60;
+    EXPECT_EQ(s.text->draw({ 'A' }, pen, baseline, 800) & OutlineFont::kFailed, OutlineFont::kFailed);
+    EXPECT_EQ(s.text->resetFontEngine(), 0u);
+    ASSERT_EQ(s.text->select(kFont, 40), 0u);
+    EXPECT_EQ(s.text->draw({ 'A' }, pen, baseline, 800) & ~0x200u, 0u);
+}
+
 TEST(OutlineGlyphs, ASpaceBreaksKerning)
 {
     Section s;

@@ -1,0 +1,94 @@
+// The pattern table the rasterizer reads back: entries in number order, the colour pattern's
+// marker, the tiles per entry, and each pattern by number in its own form; and the operation
+// numbers the callers address the list's members with.
+#include "displaylist/DisplayListFactory.h"
+#include "displaylist/DisplayListOperations.h"
+#include "kernel/QzPdlMemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+TEST(DisplayListPatterns, TableEntriesAndBitmapsByNumber)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->patternCount(), 0);
+    const uint8_t bits[2] { 0xA5, 0x5A };
+    const uint8_t grey[4] { 0, 10, 20, 30 };
+    const uint8_t colour[6] { 1, 2, 3, 4, 5, 6 };
+    const uint8_t none[3] { 0, 0, 0 }, white[3] { 255, 255, 255 };
+    ASSERT_EQ(list->definePattern(bits, 8, 2, 5), 0u);
+    ASSERT_EQ(list->defineBytePattern(grey, 2, 2, 1, none, 3), 0u);
+    ASSERT_EQ(list->defineBytePattern(colour, 2, 1, 3, white, 9), 0u);
+    ASSERT_EQ(list->patternCount(), 3);
+    struct Entry {
+        std::vector<int> words;
+    } const entries[] = { { { 3, 3, 3, 3 } }, { { 5, 5, 5, 5 } }, { { 9, 9, 9, kDlColourPattern } } };
+    for (int i = 0; i < 3; ++i) {
+        uint16_t words[4] {};
+        ASSERT_TRUE(list->patternEntry(i, words)) << i;
+        EXPECT_EQ((std::vector<int> { words[0], words[1], words[2], words[3] }), entries[i].words) << i;
+        uint16_t tiles[5] {};
+        ASSERT_TRUE(list->patternTileIndexes(i, tiles));
+        EXPECT_EQ(tiles[0], i);
+        EXPECT_EQ(tiles[4], i);
+    }
+    uint16_t words[4] {}, tiles[5] {};
+    EXPECT_FALSE(list->patternEntry(3, words));
+    EXPECT_FALSE(list->patternEntry(-1, words));
+    EXPECT_FALSE(list->patternTileIndexes(3, tiles));
+
+    DlPatternBitmap b;
+    ASSERT_TRUE(list->bilevelPatternHeader(5, b));
+    EXPECT_EQ(b.width, 8);
+    EXPECT_EQ(b.height, 2);
+    EXPECT_EQ(b.components, 0);
+    EXPECT_EQ(std::memcmp(b.data, bits, 2), 0);
+    EXPECT_FALSE(list->patternBitmap(5, b)); // not a byte pattern
+    ASSERT_TRUE(list->patternBitmap(3, b));
+    EXPECT_EQ(b.components, 1);
+    EXPECT_EQ(std::memcmp(b.data, grey, 4), 0);
+    ASSERT_TRUE(list->patternBitmap(9, b));
+    EXPECT_EQ(b.components, 3);
+    EXPECT_EQ(b.transparent[0], 255);
+    EXPECT_EQ(std::memcmp(b.data, colour, 6), 0);
+    EXPECT_FALSE(list->bilevelPatternHeader(9, b));
+    EXPECT_FALSE(list->patternBitmap(7, b));
+    // A number defined again in the other form: the last definition counts.
+    ASSERT_EQ(list->defineBytePattern(grey, 2, 2, 1, none, 5), 0u);
+    EXPECT_FALSE(list->bilevelPatternHeader(5, b));
+    EXPECT_TRUE(list->patternBitmap(5, b));
+    EXPECT_EQ(list->patternCount(), 3);
+}
+
+TEST(DisplayListPatterns, OperationNumbersNameTheirMembers)
+{
+    struct Row {
+        uint16_t number;
+        const char* member;
+    } const rows[] = {
+        { 6, "addDot" },
+        { 13, "setOption" },
+        { 14, "setOption" },
+        { 31, "bilevelPatternHeader" },
+        { 37, "patternBitmap" },
+        { 43, "patternCount" },
+        { 50, "patternTileIndexes" },
+        { 51, "patternEntry" },
+        { 74, "patternMode" },
+    };
+    for (const Row& r : rows) {
+        const dlop::Operation* op = dlop::find(dlop::kOperations, r.number);
+        ASSERT_NE(op, nullptr) << r.number;
+        ASSERT_NE(op->member, nullptr) << r.number;
+        EXPECT_EQ(std::string(op->member), r.member) << r.number;
+    }
+}
