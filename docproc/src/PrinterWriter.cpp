@@ -1,6 +1,7 @@
 #include "docproc/PrinterWriter.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
@@ -38,16 +39,23 @@ void NoteSpoolerFailure(const std::string& what, const std::string& after = {}, 
 // regular file or none. The spooler delivers only into regular files.
 std::string NotAFile(const std::wstring& outputFile)
 {
-    struct stat info { };
-    if (outputFile.empty() || ::stat(plat::ToUtf8(outputFile).c_str(), &info) != 0 || S_ISREG(info.st_mode))
+    if (outputFile.empty())
         return {};
-    if (S_ISFIFO(info.st_mode))
+    std::error_code error;
+    switch (std::filesystem::status(plat::ToUtf8(outputFile), error).type()) {
+    case std::filesystem::file_type::none:
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::regular:
+        return {};
+    case std::filesystem::file_type::fifo:
         return "a pipe";
-    if (S_ISDIR(info.st_mode))
+    case std::filesystem::file_type::directory:
         return "a folder";
-    if (S_ISSOCK(info.st_mode))
+    case std::filesystem::file_type::socket:
         return "a socket";
-    return "a device";
+    default:
+        return "a device";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "kernel/InterfaceSpy.h"
 
 #include "framework/Parameter.h"
+#include "plat/Time.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -8,7 +9,6 @@
 #include <ctime>
 #include <new>
 #include <string>
-#include <sys/time.h>
 #include <vector>
 
 InterfaceSpyLogger* InterfaceSpyLogger::create(const char* path) { return new (std::nothrow) InterfaceSpyLogger(path); }
@@ -190,14 +190,9 @@ int InterfaceSpyGenerator::BeginCall(const char* operation, const char* interfac
         out("\n\n[%s::%s] ", interfaceName, operation);
     else
         out("\n\n[%s] ", operation);
-    timeval tv {};
-    gettimeofday(&tv, nullptr);
-    const time_t seconds = tv.tv_sec;
-    tm local {};
-    localtime_r(&seconds, &local);
-    char clock[16];
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
-    out("%.8s.%03hu", clock, static_cast<unsigned short>(tv.tv_usec / 1000));
+    plat::SYSTEMTIME now;
+    plat::GetLocalTime(&now);
+    out("%02hu:%02hu:%02hu.%03hu", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
     return out("\n");
 }
 

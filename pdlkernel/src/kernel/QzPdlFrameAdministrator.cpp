@@ -18,6 +18,7 @@
 #include "kernel/QzPdlInterpreter.h"
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlRdl.h"
+#include "plat/File.h"
 #include "rasterizer/RasterOps.h"
 #include "rasterizer/StripTarget.h"
 
@@ -25,7 +26,6 @@
 #include <climits>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -191,7 +191,7 @@ void QzPdlFrameAdministrator::initialization(const tagQZ_PDL_INITIALIZATION* ini
 bool QzPdlFrameAdministrator::checkStorageDirectory(const char* path)
 {
     std::error_code error;
-    if (path && *path && std::filesystem::is_directory(path, error) && ::access(path, W_OK) == 0)
+    if (path && *path && std::filesystem::is_directory(path, error) && plat::_access(path, 2) == 0)
         return true;
     qz::message(0, "Error, the directory used for the DL storage does not exist or is not writeable");
     return false;
