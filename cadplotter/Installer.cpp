@@ -1,18 +1,15 @@
 #include "Installer.h"
 
 #include "plat/CarefulWrite.h"
+#include "plat/File.h"
 #include "plat/Registry.h"
 #include "plat/Text.h"
 #include "plat/VersionInfo.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cwchar>
 #include <cwctype>
 #include <optional>
@@ -75,22 +72,23 @@ bool Older(const BuildNumber& installed, const BuildNumber& shipped)
 // the whole new one. Mode 0644.
 bool Replace(const fs::path& source, const fs::path& target)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    plat::File in = plat::CreateFileW(source, plat::GENERIC_READ, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE,
+        plat::OPEN_EXISTING, plat::FILE_ATTRIBUTE_NORMAL);
+    if (!in.IsValid())
         return false;
-    const plat::WriteOutcome outcome = plat::ReplaceFileCarefully(target, fs::perms(0644), [&](const plat::WriteChunk& write) {
-        unsigned char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n == 0;
-            if (!write(buffer, static_cast<std::size_t>(n)))
-                return false;
-        }
-    });
-    ::close(in);
+    const plat::WriteOutcome outcome
+        = plat::ReplaceFileCarefully(target, fs::perms(0644), [&](const plat::WriteChunk& write) {
+              unsigned char buffer[65536];
+              for (;;) {
+                  plat::DWORD n = 0;
+                  if (!in.Read(buffer, sizeof buffer, &n))
+                      return false;
+                  if (n == 0)
+                      return true;
+                  if (!write(buffer, n))
+                      return false;
+              }
+          });
     return outcome == plat::WriteOutcome::Written;
 }
 
