@@ -186,9 +186,8 @@ TEST_F(DestinationTile, ConfirmedNamesAreRememberedAndNewOnesShown)
             EXPECT_EQ(widget.value[i].selected, names[i] == row.confirmed) << plat::ToUtf8(names[i]);
         }
         EXPECT_EQ(host.refreshes,
-            row.destinationMode == 2
-                ? (std::vector<DestinationHost::Refresh> { { L"docBoxDestination", true, true } })
-                : std::vector<DestinationHost::Refresh> {});
+            row.destinationMode == 2 ? (std::vector<DestinationHost::Refresh> { { L"docBoxDestination", true, true } })
+                                     : std::vector<DestinationHost::Refresh> {});
         EXPECT_EQ(host.links, 1);
     }
 }
