@@ -78,17 +78,12 @@ std::int32_t appendFeeder(BackchannelResult& result, BackchannelFeeder* feeder)
 
 std::int32_t appendFoldProgram(BackchannelResult& result, const std::wstring& name, std::int32_t legendPosition)
 {
-    const std::u16string text = plat::ToUtf16(name);
-    auto* entry = new (std::nothrow) BackchannelFoldProgram { new (std::nothrow) char16_t[text.size() + 1], legendPosition, 0 };
-    if (!entry || !entry->name || !Grow(result.foldPrograms, result.foldProgramCount, entry)) {
-        if (entry)
-            delete[] entry->name;
-        delete entry;
+    BackchannelFinisherName* entry = NewBackchannelFinisherName(plat::ToUtf16(name), legendPosition);
+    if (!entry || !Grow(result.finisherNames, result.finisherNameCount, entry)) {
+        DeleteBackchannelFinisherName(entry);
         return 0;
     }
-    std::copy(text.begin(), text.end(), entry->name);
-    entry->name[text.size()] = u'\0';
-    return result.foldProgramCount;
+    return result.finisherNameCount;
 }
 
 } // namespace bccom

@@ -285,6 +285,44 @@ TEST_F(EditableDialogTest, OkWithoutEditsLeavesTheTreeAsBuilt)
     }
 }
 
+// The feed-preference combo (made with the sort style) shows the catalog's entries in the
+// catalog's order, here the reverse of their alphabetical order, and a choice stores the id of
+// the entry at that place.
+TEST_F(EditableDialogTest, FeedPreferenceComboKeepsTheCatalogOrder)
+{
+    Connect(L"TC76", L"roll-only");
+    ConfigTree& tree = m_context->tree();
+    ConfigTree& items = tree.get_child(L"Config.MediaConfig.feedPreferenceCatalog.Items");
+    ASSERT_EQ(items.size(), 2u);
+    items.reverse();
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> ids;
+    for (const auto& [key, item] : items) {
+        names.push_back(item.get<std::wstring>(L"name"));
+        ids.push_back(item.get<std::wstring>(L"<xmlattr>.id"));
+    }
+    ASSERT_FALSE(std::is_sorted(names.begin(), names.end())) << "a sorted combo would show another order";
+    std::vector<std::wstring> shown;
+    bool sortStyle = false;
+    const int result = Run("clickid 1\n", "", [&](plat::HWND dialog) {
+        plat::HWND combo = plat::GetDlgItem(dialog, 1081);
+        ASSERT_NE(combo, nullptr);
+        sortStyle = (plat::GetWindowLongW(combo, plat::GWL_STYLE) & plat::CBS_SORT) != 0;
+        const int count = static_cast<int>(plat::SendMessageW(combo, plat::CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[128] {};
+            plat::SendMessageW(
+                combo, plat::CB_GETLBTEXT, static_cast<plat::WPARAM>(i), reinterpret_cast<plat::LPARAM>(text));
+            shown.emplace_back(text);
+        }
+        Choose(dialog, 1081, 0);
+    });
+    ASSERT_EQ(result, 1);
+    EXPECT_TRUE(sortStyle);
+    EXPECT_EQ(shown, names);
+    EXPECT_EQ(tree.get<std::wstring>(L"Config.MediaConfig.feedPreferenceCatalog.feedPreferenceID"), ids.front());
+}
+
 // Edits of a feeder's medium, the belt, a finisher and the fold-program list
 // reach the tree at once; OK stores them through the write-back and a new
 // configuration reads them back.

@@ -716,9 +716,9 @@ TEST(FenzRefresh, FullRefreshMapsEveryBlock)
     EXPECT_EQ(result.finishingFlags[5], 1);
     EXPECT_EQ(result.finisherKind, 2);
     EXPECT_EQ(result.finisherModel, 5);
-    ASSERT_EQ(result.foldProgramCount, 1);
-    EXPECT_EQ(Utf8(result.foldPrograms[0]->name), "Z-fold");
-    EXPECT_EQ(result.foldPrograms[0]->legendPosition, 4);
+    ASSERT_EQ(result.finisherNameCount, 1);
+    EXPECT_EQ(BackchannelStringView(result.finisherNames[0]->name), std::u16string_view(u"Z-fold"));
+    EXPECT_EQ(result.finisherNames[0]->legendPosition, 4);
     // Feeders: the roll found in the catalog by its supply key.
     EXPECT_EQ(RollFeederCount(result), 1);
     ASSERT_EQ(result.feederCount, 1);

@@ -160,3 +160,51 @@ TEST(BccomMediaRecords, FeederCountsInTheFeedersBlock)
     EXPECT_EQ(result.feedersHeader, 0u);
     EXPECT_EQ(result.feedersValue, 0);
 }
+
+// The finisher names at 352 (count at 360): an array of pointers to wide-string objects of the
+// shared layout, a short name in place and a longer one in a heap block (length at +16,
+// capacity at +24), the legend-position code after the object; RemoteDelete frees them and
+// clears the pointer and the count.
+TEST(BccomMediaRecords, FinisherNamesAreWideStringObjectsAt352)
+{
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    EXPECT_EQ(appendFoldProgram(result, L"Z-fold", 4), 1);
+    EXPECT_EQ(appendFoldProgram(result, L"DIN fold A", 2), 2);
+    unsigned char bytes[sizeof result];
+    std::memcpy(bytes, &result, sizeof result);
+    void* array = nullptr;
+    std::int32_t count = 0;
+    std::memcpy(&array, bytes + 352, 8);
+    std::memcpy(&count, bytes + 360, 4);
+    ASSERT_EQ(count, 2);
+    ASSERT_NE(array, nullptr);
+    const struct {
+        std::u16string text;
+        bool inPlace;
+        std::int32_t legend;
+    } rows[] = { { u"Z-fold", true, 4 }, { u"DIN fold A", false, 2 } };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const unsigned char* entry = nullptr;
+        std::memcpy(&entry, static_cast<unsigned char*>(array) + 8 * i, 8);
+        ASSERT_NE(entry, nullptr);
+        std::uint64_t length = 0, capacity = 0;
+        std::memcpy(&length, entry + 16, 8);
+        std::memcpy(&capacity, entry + 24, 8);
+        EXPECT_EQ(length, rows[i].text.size());
+        EXPECT_EQ(capacity < 8, rows[i].inPlace);
+        const char16_t* units = reinterpret_cast<const char16_t*>(entry);
+        if (!rows[i].inPlace) {
+            std::memcpy(&units, entry, 8);
+        }
+        EXPECT_EQ(std::u16string(units, length), rows[i].text);
+        EXPECT_EQ(units[length], u'\0');
+        std::int32_t legend = 0;
+        std::memcpy(&legend, entry + 32, 4);
+        EXPECT_EQ(legend, rows[i].legend);
+    }
+    FreeBackchannelResult(&result);
+    EXPECT_EQ(result.finisherNames, nullptr);
+    EXPECT_EQ(result.finisherNameCount, 0);
+}

@@ -22,18 +22,8 @@ constexpr std::uint32_t TimeoutMs = 30000;
 constexpr std::uint32_t DeviceConfigurationData = 0x7F;
 constexpr std::int32_t AccountingUnavailable = 0x10004;
 constexpr std::int32_t NoInkLevel = 0xFFFF;
-// Longest text the data model takes from a pointer of the back-channel library.
+// Longest name the data model takes from a wide-string object of the back-channel library.
 constexpr std::size_t MaxLibraryText = 4096;
-
-std::wstring LibraryText(const char16_t* text)
-{
-    if (!text)
-        return {};
-    std::size_t length = 0;
-    while (length < MaxLibraryText && text[length] != 0)
-        ++length;
-    return plat::FromUtf16(std::u16string_view(text, length));
-}
 
 std::wstring FieldText(const char16_t (&field)[128]) { return plat::ReadUtf16Field(field, 128); }
 
@@ -263,12 +253,14 @@ private:
 
     void FoldPrograms()
     {
-        if (!m_result.foldPrograms)
+        if (!m_result.finisherNames)
             return;
-        for (std::size_t i = 0; i < CountOf(m_result.foldProgramCount); ++i) {
-            const BackchannelFoldProgram* program = m_result.foldPrograms[i];
-            if (program && program->name)
-                m_config.addFoldProgram(LibraryText(program->name).c_str());
+        for (std::size_t i = 0; i < CountOf(m_result.finisherNameCount); ++i) {
+            const BackchannelFinisherName* entry = m_result.finisherNames[i];
+            // A name object whose fields do not agree is no name.
+            const std::optional<std::u16string_view> name = entry ? BackchannelStringView(entry->name) : std::nullopt;
+            if (name)
+                m_config.addFoldProgram(plat::FromUtf16(name->substr(0, MaxLibraryText)).c_str());
         }
     }
 

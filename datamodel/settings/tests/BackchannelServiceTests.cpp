@@ -155,8 +155,8 @@ TEST(BackchannelService, SendsTheRequestReadsTheResultAndHasItFreed)
         ASSERT_EQ(result->feederCount, 1);
         ASSERT_NE(result->feeders[0]->loadedMedia, nullptr);
         EXPECT_EQ(result->feeders[0]->loadedMedia->mediaTypeCode, 54);
-        ASSERT_EQ(result->foldProgramCount, 2);
-        EXPECT_EQ(plat::FromUtf16(result->foldPrograms[0]->name), L"DIN fold");
+        ASSERT_EQ(result->finisherNameCount, 2);
+        EXPECT_EQ(BackchannelStringView(result->finisherNames[0]->name), std::u16string_view(u"DIN fold"));
         EXPECT_EQ(result->stampingStatus, 1);
         EXPECT_EQ(result->finisherValue, -1); // start values stay where nothing was written
         EXPECT_EQ(result->inkLevels[4], 0xffff);

@@ -36,14 +36,6 @@ void CopyField(char16_t* field, std::size_t capacity, std::u16string_view text)
         field[i] = i < count ? text[i] : u'\0';
 }
 
-char16_t* NewText(std::u16string_view text)
-{
-    auto* copy = new char16_t[text.size() + 1];
-    std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
-    copy[text.size()] = 0;
-    return copy;
-}
-
 template <class T>
 void Append(T**& array, std::int32_t& count, T* item)
 {
@@ -108,8 +100,8 @@ void Fill(const char16_t* host, const BackchannelRequest& request, BackchannelRe
     if (flags & 0x001) {
         result.finishingFlags[4] = 1; // folder available
         result.finisherKind = 2;
-        Append(result.foldPrograms, result.foldProgramCount, new BackchannelFoldProgram {NewText(u"DIN fold"), 2, 0});
-        Append(result.foldPrograms, result.foldProgramCount, new BackchannelFoldProgram {NewText(u"AFNOR fold"), 5, 0});
+        Append(result.finisherNames, result.finisherNameCount, NewBackchannelFinisherName(u"DIN fold", 2));
+        Append(result.finisherNames, result.finisherNameCount, NewBackchannelFinisherName(u"AFNOR fold", 5));
     }
     if (flags & 0x002) {
         SetFeederCounts(result, 1, 0, 0);
@@ -204,7 +196,7 @@ extern "C" QEL_EXPORT void RemoteDelete(BackchannelResult* result)
     const std::int32_t media = result->mediaCount;
     const std::int32_t feeders = result->feederCount;
     const std::int32_t status = result->statusItemCount;
-    const std::int32_t folds = result->foldProgramCount;
+    const std::int32_t folds = result->finisherNameCount;
     const bool accounting = result->accountingHeader || result->accountingConfiguration;
 
     FreeBackchannelResult(result);

@@ -64,15 +64,6 @@ void CopyField(char16_t* field, std::size_t capacity, const std::string& utf8)
         field[i] = 0;
 }
 
-char16_t* NewText(const std::string& utf8)
-{
-    const std::u16string text = plat::Utf8ToUtf16(utf8);
-    auto* copy = new char16_t[text.size() + 1];
-    std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
-    copy[text.size()] = 0;
-    return copy;
-}
-
 // Arrays in the form RemoteDelete frees (new[] of pointers).
 template <class T>
 void Append(T**& array, std::int32_t& count, T* item)
@@ -219,7 +210,8 @@ bool AnswerFromFixture(std::u16string_view host, const BackchannelRequest& reque
         else if (key == "belts" && (flags & 0x01))
             result.finisherValue = Number(value);
         else if (key == "foldProgram" && (flags & 0x01))
-            Append(result.foldPrograms, result.foldProgramCount, new BackchannelFoldProgram { NewText(value), 0, 0 });
+            Append(result.finisherNames, result.finisherNameCount,
+                NewBackchannelFinisherName(plat::Utf8ToUtf16(value), 0));
         else if (key == "feeder" && (flags & 0x02)) {
             // kind,orientation,state,condition,index,roll number,media ref ("-" for none)
             std::vector<std::string> f = Split(value, ',');

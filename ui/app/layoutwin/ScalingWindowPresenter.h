@@ -62,7 +62,8 @@ public:
     static constexpr int kYFactor = 8104;
     static constexpr int kKeepAspect = 8105;
     static constexpr int kPageSize = 8106;
-    // The radio group of a fourth mode: 8103 belongs to the X factor.
+    // The radio group of a fourth mode: 8103 belongs to the X factor, and rows are laid out by
+    // their ids, so a group under 8103 would be drawn in the X row's place with no height.
     static constexpr int kFourthModeId = 8107;
 
     // Typed factors: the X one copies itself into Y while the aspect is kept.

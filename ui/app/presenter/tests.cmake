@@ -6,6 +6,7 @@ qel_test(qelui_presenter_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresenterWindowsTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/DestinationTileTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetCardTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TemplatePresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../windows/tests/WindowTestSupport.cpp

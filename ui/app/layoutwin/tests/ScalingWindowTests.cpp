@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "ControlFinder.h"
 #include "LayoutTestSupport.h"
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
@@ -129,16 +130,37 @@ TEST_F(ScalingWindow, ControlsFollowTheMode)
         const int other = row.mode == 1 ? 0 : 1;
         p.S(L"scaleMode")->SetValue(other);
         P window(Texts(p), p.model.get(), p.presenter.get(), anchor);
-        int result = RunWindow(window.GetFrame(), [&] { return window.Show(); }, [&](plat::HWND w) {
-            const int group = index < 3 ? P::kFirstModeId + index : P::kFourthModeId;
-            Click(w, group);
-            EXPECT_TRUE(Enabled(window, group)) << row.mode;
-            EXPECT_EQ(Enabled(window, P::kXFactor), row.x) << row.mode;
-            EXPECT_EQ(Enabled(window, P::kYFactor), row.y) << row.mode;
-            EXPECT_EQ(Enabled(window, P::kKeepAspect), row.keep) << row.mode;
-            EXPECT_EQ(Enabled(window, P::kPageSize), row.list) << row.mode;
-            Click(w, plat::IDOK);
-        });
+        const std::wstring modeText = Texts(p)->Text((L"text.scaleMode." + modes->GetValueName(row.mode)).c_str());
+        int result = RunWindow(
+            window.GetFrame(), [&] { return window.Show(); },
+            [&](plat::HWND w) {
+                // The group is reached through its button (the row's own control, named by the mode's
+                // narration), which has its own row: a fourth group made with the X factor's id would
+                // be laid out in the X row's place, with no height.
+                plat::HWND button = uitestkit::FindInTree(w, [&](plat::HWND c) {
+                    wchar_t text[128] = {};
+                    plat::GetWindowTextW(c, text, 128);
+                    return plat::GetDlgCtrlID(c) % 256 == 2
+                        && std::wstring(text).rfind(modeText + L" radio button", 0) == 0;
+                });
+                ASSERT_NE(button, nullptr) << row.mode;
+                const int group = index < 3 ? P::kFirstModeId + index : P::kFourthModeId;
+                EXPECT_EQ(plat::GetDlgCtrlID(button), group * 256 + 2) << "the modes' order";
+                plat::RECT shown {};
+                plat::GetWindowRect(button, &shown);
+                EXPECT_GT(shown.bottom - shown.top, 0) << row.mode;
+                uitestkit::ClickCentre(button);
+                qelan::test::PumpModal();
+                EXPECT_TRUE(plat::IsWindowEnabled(button)) << row.mode;
+                EXPECT_NE(
+                    dynamic_cast<qelan::IEditBoxDialogComponent*>(window.GetFrame().GetControl(P::kXFactor)), nullptr)
+                    << "8103 addresses the X factor";
+                EXPECT_EQ(Enabled(window, P::kXFactor), row.x) << row.mode;
+                EXPECT_EQ(Enabled(window, P::kYFactor), row.y) << row.mode;
+                EXPECT_EQ(Enabled(window, P::kKeepAspect), row.keep) << row.mode;
+                EXPECT_EQ(Enabled(window, P::kPageSize), row.list) << row.mode;
+                Click(w, plat::IDOK);
+            });
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(window.Close(result));
         EXPECT_EQ(p.S(L"scaleMode")->GetValue(), row.mode);

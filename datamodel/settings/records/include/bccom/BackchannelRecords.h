@@ -9,12 +9,16 @@
 // C data here that both sides read the same way:
 //   - the request's printer name is a BackchannelString, the wide-string object layout both
 //     libraries share, owned by the data model;
-//   - fold-program names are UTF-16 texts of the back-channel library, in BackchannelFoldProgram;
+//   - the finisher names (the printer's fold programs) are wide-string objects of the same
+//     layout, each at the start of a BackchannelFinisherName of the back-channel library;
 //   - a medium's attribute map (name -> sub-name -> value) is an ordered map of the standard
 //     library, held by its head: both sides are built with the same standard library and the
 //     same heap;
 //   - the data model's private area of the result (bytes 592 to 799) is reserved bytes that
-//     neither side uses; the data model keeps its own texts outside the record.
+//     neither side uses; the data model keeps its own texts outside the record;
+//   - the four bytes after the stamping status (804) carry exchangeFailure: an answer cut by
+//     the time-out comes back as success (8), and only this field keeps the data model from
+//     taking half a catalog without bins or status for the printer's configuration.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,8 +69,12 @@ struct BackchannelStatusItem {
     std::int32_t code;
 };
 
-struct BackchannelFoldProgram {
-    char16_t* name;               // UTF-16, zero-terminated
+// One finisher name, allocated alone with `new` by the back-channel library and owned by one
+// slot of the result's finisherNames: the name's wide-string object first, so that the array
+// reads as one of wide-string objects; then the fold program's legend-position code where the
+// handler knows it (else 0).
+struct BackchannelFinisherName {
+    BackchannelString name;
     std::int32_t legendPosition;
     std::int32_t reserved;
 };
@@ -146,10 +154,10 @@ struct BackchannelResult {
     std::int32_t finisherKind;
     std::int32_t finisherModel;
     std::int32_t finisherValue;
-    std::int32_t folderCapabilities[4];
+    std::int32_t folderCapabilities[4]; // reserved by the frame, which passes it through
     std::int32_t padding2;
-    BackchannelFoldProgram** foldPrograms;
-    std::int32_t foldProgramCount;
+    BackchannelFinisherName** finisherNames;
+    std::int32_t finisherNameCount;
     std::int32_t padding3;
     // default job settings
     std::int32_t jobSettingsValue;
@@ -235,7 +243,9 @@ static_assert(offsetof(BackchannelRequest, languageCode) == 2156);
 static_assert(offsetof(BackchannelRequest, printerName) == 2160);
 
 static_assert(sizeof(BackchannelStatusItem) == 8);
-static_assert(sizeof(BackchannelFoldProgram) == 16);
+static_assert(sizeof(BackchannelFinisherName) == 40);
+static_assert(offsetof(BackchannelFinisherName, name) == 0);
+static_assert(offsetof(BackchannelFinisherName, legendPosition) == 32);
 static_assert(std::is_standard_layout_v<BackchannelMedia>);
 static_assert(sizeof(BackchannelMedia) == 1088);
 static_assert(offsetof(BackchannelMedia, mediaTypeName) == 256);
@@ -265,8 +275,8 @@ static_assert(offsetof(BackchannelResult, finisherKind) == 320);
 static_assert(offsetof(BackchannelResult, finisherModel) == 324);
 static_assert(offsetof(BackchannelResult, finisherValue) == 328);
 static_assert(offsetof(BackchannelResult, folderCapabilities) == 332);
-static_assert(offsetof(BackchannelResult, foldPrograms) == 352);
-static_assert(offsetof(BackchannelResult, foldProgramCount) == 360);
+static_assert(offsetof(BackchannelResult, finisherNames) == 352);
+static_assert(offsetof(BackchannelResult, finisherNameCount) == 360);
 static_assert(offsetof(BackchannelResult, jobSettingsValue) == 368);
 static_assert(offsetof(BackchannelResult, inboxStatus) == 372);
 static_assert(offsetof(BackchannelResult, statusCode) == 376);
@@ -312,8 +322,8 @@ inline void SetBackchannelResultDefaults(BackchannelResult* result)
     result->finisherValue = -1;
     for (std::int32_t& value : result->folderCapabilities)
         value = 0;
-    result->foldPrograms = nullptr;
-    result->foldProgramCount = 0;
+    result->finisherNames = nullptr;
+    result->finisherNameCount = 0;
     result->jobSettingsValue = 2;
     result->inboxStatus = 3;
     result->statusCode = 0;
@@ -388,6 +398,31 @@ inline bool AssignBackchannelString(BackchannelString& string, std::u16string_vi
     string.length = units.size();
     string.capacity = units.size();
     return true;
+}
+
+// A new finisher name holding `units`; null without memory.
+inline BackchannelFinisherName* NewBackchannelFinisherName(
+    std::u16string_view units, std::int32_t legendPosition) noexcept
+{
+    auto* entry = new (std::nothrow) BackchannelFinisherName {};
+    if (!entry)
+        return nullptr;
+    entry->name.capacity = 7;
+    entry->legendPosition = legendPosition;
+    if (!AssignBackchannelString(entry->name, units)) {
+        delete entry;
+        return nullptr;
+    }
+    return entry;
+}
+
+// Empties the name, frees its block and deletes the entry (null: nothing).
+inline void DeleteBackchannelFinisherName(BackchannelFinisherName* entry) noexcept
+{
+    if (!entry)
+        return;
+    ClearBackchannelString(entry->name);
+    delete entry;
 }
 
 // The feeders block as handed to a handler's feeders operation.
@@ -540,10 +575,8 @@ inline void FreeBackchannelResult(BackchannelResult* result)
     for (std::int32_t i = 0; i < result->statusItemCount; ++i)
         delete result->statusItems[i];
     delete[] result->statusItems;
-    for (std::int32_t i = 0; i < result->foldProgramCount; ++i) {
-        delete[] result->foldPrograms[i]->name;
-        delete result->foldPrograms[i];
-    }
-    delete[] result->foldPrograms;
+    for (std::int32_t i = 0; i < result->finisherNameCount; ++i)
+        DeleteBackchannelFinisherName(result->finisherNames[i]);
+    delete[] result->finisherNames;
     SetBackchannelResultDefaults(result);
 }
