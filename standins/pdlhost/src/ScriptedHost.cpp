@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -724,11 +725,20 @@ int32_t ScriptedHost::heapSize() const
         return m_script.heap;
     // The largest need of a section beyond the default heap: the heap of the largest polygon
     // buffer for a drawing; for a JPEG its work memory, of which the kernel keeps about a tenth
-    // of a larger heap for itself, and a megabyte goes to the section's bands.
+    // of a larger heap for itself, and a megabyte goes to the section's bands; for a TIFF on a
+    // one-bit page the bands of its first image, so that the page is drawn in one frame, not
+    // drawn again over the band store for what the default heap did not hold. An image whose
+    // bands do not fit in a drawing's heap is drawn in partial frames in the default heap: a
+    // larger one would hold more of it at once for no fewer passes over the page.
     int64_t need = 0;
     for (const Section& s : m_script.sections) {
         if (fillsPolygons(m_script, s))
             need = std::max<int64_t>(need, kPolygonHeap - m_script.heap);
+        if (s.emulation == qz::emulationOf(qz::kTiff) && s.colorMode == 0) {
+            const int64_t bands = tiffBandBytes(s);
+            if (bands > 0 && m_script.heap + bands <= kPolygonHeap)
+                need = std::max(need, bands);
+        }
         if (s.emulation != qz::emulationOf(qz::kJfif))
             continue;
         std::string head = s.data.substr(0, kHeadBytes);
@@ -744,6 +754,37 @@ int32_t ScriptedHost::heapSize() const
     }
     return int32_t(std::clamp<int64_t>(int64_t(m_script.heap) + need, m_script.heap,
         std::max<int64_t>(m_script.heap, m_script.heapLimit)));
+}
+
+int64_t ScriptedHost::tiffBandBytes(const Section& s)
+{
+    pdlhost::TiffImage image;
+    bool found = false;
+    if (!s.dataFile.empty()) {
+        std::ifstream in(s.dataFile, std::ios::binary);
+        found = in
+            && pdlhost::tiffFirstImage(
+                [&in](uint64_t offset, void* to, size_t size) -> size_t {
+                    in.clear();
+                    if (offset > uint64_t(std::numeric_limits<std::streamoff>::max())
+                        || !in.seekg(std::streamoff(offset)))
+                        return 0;
+                    in.read(static_cast<char*>(to), std::streamsize(size));
+                    return size_t(std::max<std::streamsize>(in.gcount(), 0));
+                },
+                image);
+    } else {
+        found = pdlhost::tiffFirstImage(
+            [&s](uint64_t offset, void* to, size_t size) -> size_t {
+                if (offset >= s.data.size())
+                    return 0;
+                const size_t n = std::min<size_t>(size, s.data.size() - size_t(offset));
+                std::memcpy(to, s.data.data() + offset, n);
+                return n;
+            },
+            image);
+    }
+    return found ? pdlhost::tiffBandBytes(image, s.ditherAtInterpretation != 0) : 0;
 }
 
 namespace {
