@@ -1410,7 +1410,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             // ring: two strips a renderer and one (a renderer's next strip is rendered while its
             // last waits to be written), at most kStripsInFlightBytes of planes and one-bit lines
             // (fewer renderers for wide strips); at least two renderers. A strip renders into
-            // one of a renderer and one strip buffers, taken in the strips' order (so the
+            // one of the strip buffers, one a renderer, taken in the strips' order (so the
             // highest strip not yet coded always has one) and given back once its lines are
             // coded (a streamed page: its codes and last line stay in its slot), folded into the
             // page or kept in the band store, or, for a streamed colour page, written.
@@ -1424,7 +1424,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             renderers = std::min(renderers, ring - 1);
             // Each strip buffer is made by the renderer of its first strip (on the renderers'
             // threads), once for the frames of a page with these strips.
-            const int32_t buffers = renderers + 1;
+            const int32_t buffers = renderers;
             const StripRing::Shape shape { ring, buffers, planes, stripBytes, stripLines, m_streamed && mode != 0,
                 m_streamedColour, lineBytes, width };
             if (!m_stripRing || !(m_stripRing->shape == shape)) {

@@ -195,7 +195,7 @@ TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
     // are made for the first frame of each page and taken on by its later frames, and the second
     // page makes them again (the first page's last frame gave them back). A renderer's strip
     // waiting to be written holds its codes and last line, not its planes: the buffers are one a
-    // renderer and one, not one for every strip in flight.
+    // renderer, not one for every strip in flight.
     const fs::path data = root.path() / "ring.plt";
     std::ofstream(data, std::ios::binary)
         << kJob + fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines() + kEnd;
@@ -217,9 +217,9 @@ TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
     const Run one = run(1);
     ASSERT_EQ(one.pages, 1);
     ASSERT_EQ(one.framesOnThreads, 4);
-    // One strip a renderer and one at most, each made once for the page's four frames.
-    EXPECT_GE(one.slots, 3);
-    EXPECT_LE(one.slots, 5);
+    // One strip buffer a renderer at most, each made once for the page's four frames.
+    EXPECT_GE(one.slots, 2);
+    EXPECT_LE(one.slots, 4);
     const Run two = run(2);
     ASSERT_EQ(two.pages, 2);
     ASSERT_EQ(two.framesOnThreads, 2 * one.framesOnThreads);
