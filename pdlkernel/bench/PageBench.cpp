@@ -49,12 +49,12 @@ Workspace& workspace()
 using benchsupport::Run;
 using benchsupport::run;
 
-// The share of ink on each page at 300 and 600 dpi, as the pages were measured: pens 2 to 7
-// print their colours' greys, screened; the band is 10 % of it either way.
+// The share of ink on each page at 300 and 600 dpi, as the pages were measured: on a one-bit
+// page every default pen prints black (no pen is screened); the band is 10 % of it either way.
 struct InkAt {
     double at300, at600;
 };
-constexpr InkAt kKernelPageInk { 0.3401, 0.3336 }, kSubsetPageInk { 0.3796, 0.3762 };
+constexpr InkAt kKernelPageInk { 0.5418, 0.5341 }, kSubsetPageInk { 0.5959, 0.5885 };
 
 void pageInk(benchmark::State& state, int dpi, const fs::path& page, InkAt expected)
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <vector>
@@ -152,6 +153,12 @@ bool G4Tiff::open(const std::string& path)
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file)
         return false;
+    // A page's codes come a strip at a time, in pieces of a few bytes to a strip's worth: written
+    // in blocks of 256 KiB rather than the file system's 4 KiB (the buffer outlives the file).
+    if (!m_buffer)
+        m_buffer.reset(new (std::nothrow) char[kBufferBytes]);
+    if (m_buffer)
+        std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferBytes);
     m_ok = true;
     m_nextLink = 4;
     const uint8_t header[8] = { 'I', 'I', 42, 0, 0, 0, 0, 0 };

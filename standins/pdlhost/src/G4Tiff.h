@@ -54,6 +54,8 @@ private:
     bool putBits(uint32_t bits, uint32_t count);
 
     std::FILE* m_file { nullptr };
+    static constexpr size_t kBufferBytes = size_t(1) << 18;
+    std::unique_ptr<char[]> m_buffer; // the file's stdio buffer
     std::unique_ptr<qz::Compressor> m_coder;
     bool m_ok { true };
     uint64_t m_nextLink { 4 }; // where the offset of the next directory goes

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -429,8 +430,14 @@ struct ScriptedHost::StripRing {
         std::vector<uint8_t> folded, colour;
         G4Lines coded;
     };
+    // What stays of a strip of a streamed page until it is written, once its planes are given
+    // back: its group 4 codes and its last one-bit line (the reference line of the strip below).
+    struct Coded {
+        G4Lines coded;
+        std::vector<uint8_t> last;
+    };
     struct Shape {
-        int32_t slots { 0 };
+        int32_t slots { 0 }, buffers { 0 };
         int planes { 0 };
         int32_t stripBytes { 0 }, stripLines { 0 };
         bool ownLines { false }, colour { false };
@@ -438,7 +445,11 @@ struct ScriptedHost::StripRing {
         bool operator==(const Shape&) const = default;
     };
     Shape shape;
-    std::vector<Buffers> slots;
+    // The strips in flight, a strip s in slot s % slots; the strip buffers, fewer (each taken by
+    // a strip for its rendering, and given back once its lines are coded, folded or kept).
+    std::vector<Coded> slots;
+    std::vector<Buffers> buffers;
+    std::vector<int32_t> free;
 };
 
 ScriptedHost::ScriptedHost(Script script) : m_script(std::move(script)) { }
@@ -724,11 +735,20 @@ int32_t ScriptedHost::heapSize() const
         return m_script.heap;
     // The largest need of a section beyond the default heap: the heap of the largest polygon
     // buffer for a drawing; for a JPEG its work memory, of which the kernel keeps about a tenth
-    // of a larger heap for itself, and a megabyte goes to the section's bands.
+    // of a larger heap for itself, and a megabyte goes to the section's bands; for a TIFF on a
+    // one-bit page the bands of its first image, so that the page is drawn in one frame, not
+    // drawn again over the band store for what the default heap did not hold. An image whose
+    // bands do not fit in a drawing's heap is drawn in partial frames in the default heap: a
+    // larger one would hold more of it at once for no fewer passes over the page.
     int64_t need = 0;
     for (const Section& s : m_script.sections) {
         if (fillsPolygons(m_script, s))
             need = std::max<int64_t>(need, kPolygonHeap - m_script.heap);
+        if (s.emulation == qz::emulationOf(qz::kTiff) && s.colorMode == 0) {
+            const int64_t bands = tiffBandBytes(s);
+            if (bands > 0 && m_script.heap + bands <= kPolygonHeap)
+                need = std::max(need, bands);
+        }
         if (s.emulation != qz::emulationOf(qz::kJfif))
             continue;
         std::string head = s.data.substr(0, kHeadBytes);
@@ -744,6 +764,37 @@ int32_t ScriptedHost::heapSize() const
     }
     return int32_t(std::clamp<int64_t>(int64_t(m_script.heap) + need, m_script.heap,
         std::max<int64_t>(m_script.heap, m_script.heapLimit)));
+}
+
+int64_t ScriptedHost::tiffBandBytes(const Section& s)
+{
+    pdlhost::TiffImage image;
+    bool found = false;
+    if (!s.dataFile.empty()) {
+        std::ifstream in(s.dataFile, std::ios::binary);
+        found = in
+            && pdlhost::tiffFirstImage(
+                [&in](uint64_t offset, void* to, size_t size) -> size_t {
+                    in.clear();
+                    if (offset > uint64_t(std::numeric_limits<std::streamoff>::max())
+                        || !in.seekg(std::streamoff(offset)))
+                        return 0;
+                    in.read(static_cast<char*>(to), std::streamsize(size));
+                    return size_t(std::max<std::streamsize>(in.gcount(), 0));
+                },
+                image);
+    } else {
+        found = pdlhost::tiffFirstImage(
+            [&s](uint64_t offset, void* to, size_t size) -> size_t {
+                if (offset >= s.data.size())
+                    return 0;
+                const size_t n = std::min<size_t>(size, s.data.size() - size_t(offset));
+                std::memcpy(to, s.data.data() + offset, n);
+                return n;
+            },
+            image);
+    }
+    return found ? pdlhost::tiffBandBytes(image, s.ditherAtInterpretation != 0) : 0;
 }
 
 namespace {
@@ -1353,12 +1404,16 @@ void ScriptedHost::renderAndSecure(int32_t id)
         }
         if (renderers >= 2) {
             // Each renderer takes the next strip not yet taken (so its own strips go down the page),
-            // into one of a ring of strip buffers; the strips go to the page in order from this
-            // thread. A strip starts once the one a ring's length before the strip above it is
-            // written, so the strip above (whose last line a group 4 strip is coded below) is
-            // still held. The ring: two strips a renderer and one (a renderer's next strip is
-            // rendered while its last waits to be written), at most kStripsInFlightBytes of planes
-            // and one-bit lines (fewer renderers for wide strips); at least two renderers.
+            // into one of a ring of slots; the strips go to the page in order from this thread. A
+            // strip starts once the one a ring's length before the strip above it is written, so
+            // the strip above (whose last line a group 4 strip is coded below) is still held. The
+            // ring: two strips a renderer and one (a renderer's next strip is rendered while its
+            // last waits to be written), at most kStripsInFlightBytes of planes and one-bit lines
+            // (fewer renderers for wide strips); at least two renderers. A strip renders into
+            // one of the strip buffers, one a renderer, taken in the strips' order (so the
+            // highest strip not yet coded always has one) and given back once its lines are
+            // coded (a streamed page: its codes and last line stay in its slot), folded into the
+            // page or kept in the band store, or, for a streamed colour page, written.
             const auto loopStart = std::chrono::steady_clock::now();
             const bool ownLines = m_streamed && mode != 0; // a one-plane strip is coded from its plane
             const uint64_t slotBytes = (uint64_t(planes) * uint64_t(stripBytes) + (ownLines ? uint64_t(lineBytes) : 0)
@@ -1367,16 +1422,23 @@ void ScriptedHost::renderAndSecure(int32_t id)
             const int32_t ring = int32_t(std::clamp<uint64_t>(
                 kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(2 * renderers + 1)));
             renderers = std::min(renderers, ring - 1);
-            // Each slot is made by the renderer of its first strip (on the renderers' threads), once
-            // for the frames of a page with these strips.
-            const StripRing::Shape shape { ring, planes, stripBytes, stripLines, m_streamed && mode != 0,
+            // Each strip buffer is made by the renderer of its first strip (on the renderers'
+            // threads), once for the frames of a page with these strips.
+            const int32_t buffers = renderers;
+            const StripRing::Shape shape { ring, buffers, planes, stripBytes, stripLines, m_streamed && mode != 0,
                 m_streamedColour, lineBytes, width };
             if (!m_stripRing || !(m_stripRing->shape == shape)) {
                 m_stripRing = std::make_unique<StripRing>();
                 m_stripRing->shape = shape;
                 m_stripRing->slots.resize(static_cast<size_t>(ring));
+                m_stripRing->buffers.resize(static_cast<size_t>(buffers));
             }
-            std::vector<StripBuffers>& slots = m_stripRing->slots;
+            std::vector<StripRing::Coded>& slots = m_stripRing->slots;
+            std::vector<StripBuffers>& pool = m_stripRing->buffers;
+            std::vector<int32_t>& freeBuffers = m_stripRing->free;
+            freeBuffers.clear();
+            for (int32_t k = buffers; k-- > 0;)
+                freeBuffers.push_back(k);
             // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
             const bool fromPlane = m_streamed && mode == 0;
             auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
@@ -1387,17 +1449,29 @@ void ScriptedHost::renderAndSecure(int32_t id)
             // A strip whose earlier frames could not be read back (1) or that could not be kept
             // for the next frame (2), reported in page order.
             std::vector<uint8_t> bandFault(size_t(strips), 0);
-            auto lastLine = [&](int32_t strip) {
-                const int32_t count = std::min(stripLines, lines - strip * stripLines);
-                return bits(slots[size_t(strip % ring)]) + size_t(count - 1) * size_t(lineBytes);
+            // Each strip's buffer while it holds one; the next strip to take one.
+            std::vector<int32_t> bufferOf(size_t(strips), -1);
+            int32_t nextBuffer = 0;
+            // (Under `lock`.)
+            auto takeBuffer = [&](int32_t strip) {
+                bufferOf[size_t(strip)] = freeBuffers.back();
+                freeBuffers.pop_back();
+                ++nextBuffer;
             };
+            auto giveBack = [&](int32_t strip) {
+                if (bufferOf[size_t(strip)] >= 0)
+                    freeBuffers.push_back(bufferOf[size_t(strip)]);
+                bufferOf[size_t(strip)] = -1;
+                changed.notify_all();
+            };
+            auto lastLine = [&](int32_t strip) { return slots[size_t(strip % ring)].last.data(); };
             int32_t next = 0; // the next strip to take
             // Strip s with renderer `worker`: rendered and folded; a streamed strip is coded once
             // the strip above it is rendered too, by whichever of the two renderers is last, who
             // then codes the strips below already rendered (no renderer waits for another).
             std::vector<uint8_t> rendered(size_t(strips), 0), taken(size_t(strips), 0);
             auto renderOne = [&](int worker, int32_t s) {
-                StripBuffers& b = slots[size_t(s % ring)];
+                StripBuffers& b = pool[size_t(bufferOf[size_t(s)])];
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
                 bool ok = true;
                 try {
@@ -1433,6 +1507,11 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     } else if (!fromPlane) {
                         fold(b, first, count);
                     }
+                    if (m_streamed) {
+                        std::vector<uint8_t>& last = slots[size_t(s % ring)].last;
+                        last.resize(size_t(lineBytes));
+                        std::copy_n(bits(b) + size_t(count - 1) * size_t(lineBytes), size_t(lineBytes), last.data());
+                    }
                 } catch (const std::exception&) {
                     ok = false;
                 }
@@ -1440,6 +1519,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 if (!m_streamed) {
                     coded[size_t(s)] = ok ? 1 : 0;
                     done[size_t(s)] = 1;
+                    // A streamed colour strip's lines are written from its buffer.
+                    if (!m_streamedColour)
+                        giveBack(s);
                     changed.notify_all();
                     return;
                 }
@@ -1450,19 +1532,20 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     taken[size_t(c)] = 1;
                     // A strip not rendered (its slot perhaps not made) is not coded, nor the one below.
                     const bool both = rendered[size_t(c)] == 1 && (c == 0 || rendered[size_t(c - 1)] == 1);
+                    StripBuffers& cb = pool[size_t(bufferOf[size_t(c)])];
                     hold.unlock();
-                    StripBuffers& cb = slots[size_t(c % ring)];
                     const int32_t cCount = std::min(stripLines, lines - c * stripLines);
                     bool cOk = false;
                     try {
                         cOk = both
-                            && codeG4Lines(
-                                c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, lineBytes, m_imageWidth, cb.coded);
+                            && codeG4Lines(c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, lineBytes, m_imageWidth,
+                                slots[size_t(c % ring)].coded);
                     } catch (const std::exception&) {
                     }
                     hold.lock();
                     coded[size_t(c)] = cOk ? 1 : 0;
                     done[size_t(c)] = 1;
+                    giveBack(c);
                     changed.notify_all();
                 }
             };
@@ -1474,7 +1557,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
                         if (next >= strips)
                             return;
                         s = next++;
-                        changed.wait(hold, [&] { return s < written + ring - 1; });
+                        changed.wait(
+                            hold, [&] { return s < written + ring - 1 && s == nextBuffer && !freeBuffers.empty(); });
+                        takeBuffer(s);
+                        changed.notify_all(); // the next strip may take one
                     }
                     renderOne(worker, s);
                 }
@@ -1490,6 +1576,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
             for (int32_t s = 0; s < strips; ++s) {
                 if (threads.empty()) {
                     next = s + 1;
+                    {
+                        const std::lock_guard<std::mutex> hold(lock);
+                        takeBuffer(s);
+                    }
                     renderOne(0, s);
                 }
                 {
@@ -1497,7 +1587,6 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     changed.wait(hold, [&] { return done[size_t(s)] != 0; });
                 }
                 const auto writeStart = std::chrono::steady_clock::now();
-                StripBuffers& b = slots[size_t(s % ring)];
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
                 note("rendered %d (lines %d-%d of %d)", id, first, first + count - 1, lines);
                 if (bandFault[size_t(s)] == 1)
@@ -1507,13 +1596,22 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 if (!coded[size_t(s)])
                     fail("section %zu: the strip at line %d could not be coded", m_next, first);
                 else if (m_streamed)
-                    m_tiff->addCoded(b.coded, lastLine(s), lineBytes);
-                // (A slot that could not be made has no lines.)
-                if (m_rgbTiff && !b.colour.empty())
-                    addColourLines(b.colour.data(), count);
+                    m_tiff->addCoded(slots[size_t(s % ring)].coded, lastLine(s), lineBytes);
+                if (m_streamedColour) {
+                    // (A buffer that could not be made has no lines.)
+                    int32_t held = -1;
+                    {
+                        const std::lock_guard<std::mutex> hold(lock);
+                        held = bufferOf[size_t(s)];
+                    }
+                    if (m_rgbTiff && held >= 0 && !pool[size_t(held)].colour.empty())
+                        addColourLines(pool[size_t(held)].colour.data(), count);
+                }
                 writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
                 const std::lock_guard<std::mutex> hold(lock);
                 written = s + 1;
+                if (m_streamedColour)
+                    giveBack(s);
                 changed.notify_all();
             }
             for (std::thread& t : threads)

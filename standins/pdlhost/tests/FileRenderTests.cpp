@@ -2,9 +2,11 @@
 // file, a PNG preview that a person opens (compared with its golden), and what it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "../src/FileRender.h"
+#include "../src/HeapSizing.h"
 #include "plat/test/TempRoot.h"
 
 namespace {
@@ -609,6 +612,100 @@ TEST_F(FileRender, PagesAreThePagesWidthNotTheStrips)
         // The line's last pixel is the page's last column.
         EXPECT_EQ(
             plat::test::CaptureShell("pamcut -left -1 " + Quote(Path("w.pbm")) + " | pamsumm -min -brief"), "0\n");
+    }
+}
+
+// A grey picture of `width` x `height` (a smooth shading) as a PGM file.
+void WriteGreyPgm(const std::string& path, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P5 " << width << " " << height << " 255\n";
+    std::string row(std::size_t(width), '\0');
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            row[std::size_t(x)] = char(uint8_t(
+                std::lround(128 + 70 * std::sin(x / 97.0) * std::cos(y / 131.0) + 40 * std::sin((x + y) / 611.0))));
+        out.write(row.data(), std::streamsize(row.size()));
+    }
+}
+
+// An uncompressed grey TIFF page (A3 at 300 dpi, its directory after the image as tiffcp writes
+// it) is drawn in one frame: the kernel's heap holds its screened bands, so no strip is drawn twice
+// over the band store. In the default heap alone it takes two frames, and the page is the same.
+TEST_F(FileRender, AGreyTiffPageIsDrawnInOneFrame)
+{
+    WriteGreyPgm(Path("grey.pgm"), 3508, 4961);
+    ASSERT_EQ(plat::test::RunShell("cd " + Quote(m_root.path().string())
+                  + " && pnmtotiff -none -xresolution 300 -yresolution 300 grey.pgm > plain.tif 2>/dev/null"
+                    " && tiffcp -c none -r 8 plain.tif grey.tif"),
+        0);
+    auto frames = [&](const std::string& trace) {
+        std::ifstream in(Path(trace.c_str()));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> kinds;
+        for (std::size_t at = text.find("schedule "); at != std::string::npos; at = text.find("schedule ", at + 1))
+            kinds.push_back(text.substr(at, text.find(" box=", at) - at));
+        return kinds;
+    };
+    const auto run = Run("--trace one.trace -o one.tif grey.tif");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(frames("one.trace"), std::vector<std::string> { "schedule 1 final" });
+    const auto small = Run("--heap 8274316 --trace two.trace -o two.tif grey.tif");
+    ASSERT_EQ(small.status, 0) << small.err;
+    EXPECT_EQ(frames("two.trace"), (std::vector<std::string> { "schedule 1 partial", "schedule 2 final" }));
+    EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(Path("one.tif")) + " " + Quote(Path("two.tif"))), 0);
+}
+
+// The first image of TIFF files libtiff's tools wrote, in either byte order and with the
+// directory before or after the image, as the heap is sized by it; what is no classic TIFF, or
+// cut before its directory, gives nothing.
+TEST_F(FileRender, TheFirstTiffImageIsReadFromItsDirectory)
+{
+    WriteGreyPgm(Path("grey.pgm"), 300, 200);
+    ASSERT_EQ(plat::test::RunShell("cd " + Quote(m_root.path().string())
+                  + " && pnmtotiff -none grey.pgm > plain.tif 2>/dev/null && pgmtopbm -threshold grey.pgm"
+                    " | pnmtotiff -g4 > g4.tif 2>/dev/null && tiffcp -c none plain.tif last.tif"
+                    " && tiffcp -B -c lzw plain.tif big-endian.tif && tiffcp -8 plain.tif bigtiff.tif"
+                    " && head -c 3000 last.tif > cut.tif"),
+        0);
+    struct Row {
+        const char* file;
+        bool found;
+        uint32_t samples, bits;
+        int64_t screenedBands, contoneBands;
+    };
+    const Row rows[] = {
+        { "plain.tif", true, 1, 8, 38 * 200, 300 * 200 },
+        { "last.tif", true, 1, 8, 38 * 200, 300 * 200 },
+        { "big-endian.tif", true, 1, 8, 38 * 200, 300 * 200 },
+        { "g4.tif", true, 1, 1, 38 * 200, 38 * 200 },
+        { "bigtiff.tif", false, 0, 0, 0, 0 },
+        { "cut.tif", false, 0, 0, 0, 0 },
+        { "grey.pgm", false, 0, 0, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::ifstream in(Path(row.file), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        pdlhost::TiffImage image;
+        const bool found = pdlhost::tiffFirstImage(
+            [&bytes](uint64_t offset, void* to, std::size_t size) -> std::size_t {
+                if (offset >= bytes.size())
+                    return 0;
+                const std::size_t n = std::min<std::size_t>(size, bytes.size() - std::size_t(offset));
+                std::memcpy(to, bytes.data() + offset, n);
+                return n;
+            },
+            image);
+        ASSERT_EQ(found, row.found);
+        if (!found)
+            continue;
+        EXPECT_EQ(image.width, 300u);
+        EXPECT_EQ(image.height, 200u);
+        EXPECT_EQ(image.samples, row.samples);
+        EXPECT_EQ(image.bits, row.bits);
+        EXPECT_EQ(pdlhost::tiffBandBytes(image, true), row.screenedBands);
+        EXPECT_EQ(pdlhost::tiffBandBytes(image, false), row.contoneBands);
     }
 }
 

@@ -193,7 +193,9 @@ TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
 {
     // A page in four partial frames on four threads, then the same page again: the strip buffers
     // are made for the first frame of each page and taken on by its later frames, and the second
-    // page makes them again (the first page's last frame gave them back).
+    // page makes them again (the first page's last frame gave them back). A renderer's strip
+    // waiting to be written holds its codes and last line, not its planes: the buffers are one a
+    // renderer, not one for every strip in flight.
     const fs::path data = root.path() / "ring.plt";
     std::ofstream(data, std::ios::binary)
         << kJob + fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines() + kEnd;
@@ -215,9 +217,9 @@ TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
     const Run one = run(1);
     ASSERT_EQ(one.pages, 1);
     ASSERT_EQ(one.framesOnThreads, 4);
-    // Two strips a renderer and one at most, each made once for the page's four frames.
-    EXPECT_GE(one.slots, 3);
-    EXPECT_LE(one.slots, 9);
+    // One strip buffer a renderer at most, each made once for the page's four frames.
+    EXPECT_GE(one.slots, 2);
+    EXPECT_LE(one.slots, 4);
     const Run two = run(2);
     ASSERT_EQ(two.pages, 2);
     ASSERT_EQ(two.framesOnThreads, 2 * one.framesOnThreads);

@@ -214,6 +214,8 @@ private:
     void startSection();
     // The heap the kernel is started with (Script::heap, heapSet, heapLimit).
     int32_t heapSize() const;
+    // The display-list bands of a TIFF section's first image on a one-bit page (0: no TIFF image).
+    static int64_t tiffBandBytes(const Section& s);
     static constexpr size_t kHeadBytes = 1 << 20; // a section's bytes read for its header
     void closeSectionFile();
     void renderAndSecure(int32_t id);
