@@ -32,6 +32,16 @@ protected:
     // page or image.
     uint32_t translate(uint32_t status, uint32_t errors, bool endOfImage);
     uint32_t postRejection(uint32_t errors);
+    // The TIFF automate's step result for the interpreter's status and error words, in order of
+    // precedence: display list refused (171), a rejected image (its cause, else 169), an image
+    // the decoding ended (its cause, else no message), the file's end (0x1 when nothing follows
+    // it), the image's end (113 with its number), band memory (141), a failed allocation (0x4),
+    // the page's end (140), a header that is not TIFF; else a pending message. A message the step
+    // would post over one pending is held for the next step.
+    uint32_t translateTiff(uint32_t status, uint32_t errors);
+    // The cause of a rejected or ended image: 142, 145, 144, 148, 147 or 143 by the first error
+    // bit present; 0 and nothing posted when none is.
+    uint32_t postCause(uint32_t errors);
     // The section's bytes at the reading position: false when none are there (yet).
     bool block(const uint8_t*& data, uint32_t& length);
     // Drops n bytes at the reading position.
@@ -41,6 +51,12 @@ protected:
     RasterSink m_sink;
     TiffInterpreter m_interpreter;
     bool m_started { false };
+    // Status bits of the TIFF step whose message waits behind a pending one.
+    uint32_t m_heldStatus { 0 };
+    // Images the TIFF interpreter has completed in the section.
+    int32_t m_imagesEnded { 0 };
+    // The last TIFF step asked the kernel to drain for memory (141).
+    bool m_drainAsked { false };
 };
 
 } // namespace raster
