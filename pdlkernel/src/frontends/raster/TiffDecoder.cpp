@@ -453,6 +453,16 @@ int TiffDecoder::startImage()
 int TiffDecoder::abandonImage()
 {
     m_skipData = 1;
+    if (m_status & kDecodeError) {
+        // A decoding error earlier in this run: the file is given up from here. The rest of the
+        // section goes with it (a file's end at 0 with the bytes kept would read the same file
+        // again from its header).
+        m_nextIfd = 0;
+        nextImage();
+        m_fileEnd = 0;
+        m_state = &TiffDecoder::endOfFile;
+        return 0;
+    }
     m_state = m_colorMapCount ? &TiffDecoder::readColorMap
                               : (m_stripsLeft ? &TiffDecoder::readOffsets : &TiffDecoder::deliverData);
     if (m_errors & tifferror::kReduced) {

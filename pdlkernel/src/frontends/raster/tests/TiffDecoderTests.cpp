@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -362,3 +363,78 @@ TEST(ByteStreams, BlockAllocationFailureStopsTheWalkerWithTheMemoryError)
 }
 
 } // namespace
+
+namespace {
+
+// A decoder whose first image's data ends in a decoding error and whose later images are
+// refused, and the directory after it in the same file.
+class DamagedThenRefused final : public TiffDecoder {
+public:
+    explicit DamagedThenRefused(const std::vector<uint8_t>& bytes)
+        : TiffDecoder(std::make_unique<BufferByteStream>(bytes.data(), bytes.size()))
+    {
+    }
+    std::ostringstream log;
+
+protected:
+    int checkImage() override
+    {
+        log << "check;";
+        if (++m_checked == 1)
+            return 1;
+        setStatus(tiffstatus::kRejected);
+        setError(tifferror::kInvalid);
+        return 0;
+    }
+    int imageData(const uint8_t*, uint32_t, uint32_t) override
+    {
+        log << "data;";
+        setStatus(tiffstatus::kDecodeError);
+        return 0;
+    }
+    int endImage(int skipped) override { return log << "end " << skipped << ";", 0; }
+
+private:
+    int m_checked { 0 };
+};
+
+// One more directory of four inline entries (width, length, one strip of one byte at 8) at the
+// end of the file, chained from the directory whose next offset sits at `link`.
+void chainDirectory(std::vector<uint8_t>& file, size_t link)
+{
+    const uint32_t at = uint32_t(file.size());
+    for (int i = 0; i < 4; ++i)
+        file[link + size_t(i)] = uint8_t(at >> (8 * i));
+    auto put = [&](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
+    put(le16(4));
+    for (auto [tag, type, value] : { std::tuple { 256, 3, 1u }, { 257, 3, 1u }, { 273, 4, 8u }, { 279, 4, 1u } }) {
+        put(le16(uint32_t(tag)));
+        put(le16(uint32_t(type)));
+        put(le32(1));
+        put(le32(value));
+    }
+    put(le32(0));
+}
+
+} // namespace
+
+// An image refused after a decoding error in the same run gives up the file: it ends (0x400)
+// without its further directories being read, and it is not read again from its header.
+TEST(TiffDirectory, ARefusalAfterADecodingErrorEndsTheFile)
+{
+    const std::vector<Entry> one = { shortValue(256, 1), shortValue(257, 1), longs(273, { 8 }), longs(279, { 1 }) };
+    std::vector<uint8_t> file = tiff({ 5 }, one);
+    const size_t firstLink = 8 + 1 + 2 + 12 * one.size();
+    chainDirectory(file, firstLink);
+    chainDirectory(file, file.size() - 4);
+    DamagedThenRefused d(file);
+    uint32_t all = 0;
+    for (int i = 0; i < 20; ++i) {
+        const uint32_t s = d.run();
+        all |= s;
+        if (s & tiffstatus::kMoreData)
+            break;
+    }
+    EXPECT_EQ(d.log.str(), "check;data;end 0;check;end 1;end 1;");
+    EXPECT_NE(all & tiffstatus::kFileEnded, 0u);
+}
