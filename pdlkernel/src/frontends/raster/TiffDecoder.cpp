@@ -476,8 +476,11 @@ int TiffDecoder::abandonImage()
 int TiffDecoder::readColorMap()
 {
     State next = m_stripsLeft ? &TiffDecoder::readOffsets : &TiffDecoder::deliverData;
-    if (m_skipData)
+    if (m_skipData) {
+        // The image is given up: its values are not read, but the map ends all the same.
+        colorMapComplete();
         return transition(next);
+    }
     uint16_t values[128];
     while (m_colorMapRead < m_colorMapCount) {
         const uint32_t chunk = std::min<uint32_t>(128, m_colorMapCount - m_colorMapRead);

@@ -97,6 +97,7 @@ public:
     std::ostringstream log;
     uint32_t all { 0 };
     uint32_t expected { 0 };
+    int beginResult { 1 };
 
 protected:
     void tagImageWidth(uint32_t v) override { log << "width " << v << ";"; }
@@ -116,7 +117,9 @@ protected:
     void tagYResolution(uint32_t n, uint32_t d) override { log << "y " << n << "/" << d << ";"; }
     void tagModel(const char* t) override { log << "model " << t << ";"; }
     int checkImage() override { return log << "check;", 1; }
-    int beginImage() override { return log << "begin;", 1; }
+    int beginImage() override { return log << "begin;", beginResult; }
+    void colorMapValues(const uint16_t*, uint32_t n) override { log << "map " << n << ";"; }
+    void colorMapComplete() override { log << "map complete;"; }
     int imageData(const uint8_t* d, uint32_t n, uint32_t remaining) override
     {
         log << "data";
@@ -437,4 +440,22 @@ TEST(TiffDirectory, ARefusalAfterADecodingErrorEndsTheFile)
     }
     EXPECT_EQ(d.log.str(), "check;data;end 0;check;end 1;end 1;");
     EXPECT_NE(all & tiffstatus::kFileEnded, 0u);
+}
+
+// The colour map is told complete also when the image's data is skipped (the image given up),
+// without its values being read.
+TEST(TiffDirectory, ColourMapCompleteAlsoWhenSkipping)
+{
+    std::vector<uint8_t> map(2 * 6, 0);
+    Entry colourMap { 320, 3, 6, map };
+    for (int begin : { 1, 0 }) {
+        const auto file
+            = tiff({ 5 }, { shortValue(256, 1), shortValue(257, 1), longs(273, { 8 }), longs(279, { 1 }), colourMap });
+        Recorder r(file);
+        r.beginResult = begin;
+        EXPECT_EQ(r.runAll(),
+            begin ? "width 1;length 1;check;begin;map 6;map complete;data 5 /1;end 0;"
+                  : "width 1;length 1;check;begin;map complete;end 1;")
+            << begin;
+    }
 }
