@@ -320,48 +320,69 @@ TEST(ByteStreams, ReadsAcrossBlocksAndKeepsWhatIsNeeded)
     EXPECT_LE(stream.heldBytes(), size_t(12000));
 }
 
-// Blocks come from an allocator that gives out a fixed number: the walker stops with the memory
-// error as soon as a value lies beyond the blocks it could keep, and notifies nothing after that.
+// Blocks come from an allocator that holds a fixed number at a time. When none is left the
+// walker stops with the memory error; asked again after that (the host drained), the stream drops
+// what it holds and reads on, and an image whose data was dropped reports it lost (once), its
+// data skipped. With nothing to drop the memory error stays.
 struct Rationed {
-    int left;
+    int limit;
+    int live { 0 };
     int asked { 0 };
     static void* allocate(void* user, size_t bytes)
     {
         auto* r = static_cast<Rationed*>(user);
         ++r->asked;
-        return r->left-- > 0 ? std::malloc(bytes) : nullptr;
+        if (r->live >= r->limit)
+            return nullptr;
+        ++r->live;
+        return std::malloc(bytes);
     }
-    static void release(void*, void* block) { std::free(block); }
+    static void release(void* user, void* block)
+    {
+        --static_cast<Rationed*>(user)->live;
+        std::free(block);
+    }
 };
 
-TEST(ByteStreams, BlockAllocationFailureStopsTheWalkerWithTheMemoryError)
+TEST(ByteStreams, BlockAllocationFailureStopsOnceThenDropsWhatIsHeld)
 {
     std::vector<uint8_t> data(10000, 0x55);
     const auto file = tiff(data, { shortValue(256, 8), shortValue(257, 1), longs(273, { 8 }), longs(279, { 1 }) });
     struct Case {
         int blocks;
         const char* log;
-        bool memory;
+        uint32_t later; // status bits of the runs after the first memory error
+        uint32_t errors; // error bits of those runs
     };
     const Case cases[] = {
-        { 1, "", true }, // the header fits the first block, the directory (offset 10008) does not
-        { 2, "width 8;length 1;check;begin;data 85 /1;end 0;", false },
+        // The header fits the first block, the directory (offset 10008) does not; the strip (offset
+        // 8) is in the block dropped for it.
+        { 1, "width 8;length 1;check;begin;end 1;", tiffstatus::kRejected | tiffstatus::kFileEnded,
+            tifferror::kDataLost },
+        { 0, "", tiffstatus::kMemory, 0 },
+        { 2, "width 8;length 1;check;begin;data 85 /1;end 0;", tiffstatus::kFileEnded, 0 },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocks);
         rtest::ChunkedInput input(file, 4096);
         Rationed ration { c.blocks };
         Recorder r(std::make_unique<MemoryByteStream>(input, Rationed::allocate, Rationed::release, &ration));
-        uint32_t all = 0;
-        for (int i = 0; i < 1000 && !(all & (tiffstatus::kMemory | tiffstatus::kFileEnded)); ++i)
-            all |= r.run();
-        EXPECT_EQ(r.log.str(), c.log) << c.blocks;
-        EXPECT_EQ(bool(all & tiffstatus::kMemory), c.memory) << c.blocks;
-        if (c.memory) {
+        uint32_t first = 0;
+        for (int i = 0; i < 1000 && !(first & (tiffstatus::kMemory | tiffstatus::kFileEnded)); ++i)
+            first |= r.run();
+        EXPECT_EQ(bool(first & tiffstatus::kMemory), c.blocks < 2);
+        uint32_t later = 0, errors = 0;
+        for (int i = 0; i < 1000 && c.blocks < 2 && !(later & (tiffstatus::kMemory | tiffstatus::kFileEnded)); ++i) {
             const int asked = ration.asked;
-            EXPECT_NE(r.run() & tiffstatus::kMemory, 0u); // stays stopped, asks for no further block
-            EXPECT_EQ(ration.asked, asked);
-            EXPECT_EQ(r.log.str(), "");
+            later |= r.run();
+            errors |= r.errors();
+            EXPECT_LE(ration.asked - asked, 2); // a run asks at most twice: dropping, then once more
         }
+        if (c.blocks < 2) {
+            EXPECT_EQ(later, c.later);
+            EXPECT_EQ(errors, c.errors);
+        }
+        EXPECT_EQ(r.log.str(), c.log);
     }
 }
 
