@@ -643,6 +643,9 @@ private:
 TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
 {
     const HP2Escape simple4 = command('r', 'U', -4), simple3 = command('r', 'U', 3);
+    // Entry 0 white (a palette of four entries has colours there).
+    const std::vector<HP2Escape> white0
+        = { command('v', 'A', 255), command('v', 'B', 255), command('v', 'C', 255), command('v', 'I', 0) };
     struct Case {
         const char* name;
         int32_t colour, mode, dither;
@@ -651,6 +654,7 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
         std::vector<Bytes> row;       // the planes of the one row sent
         int32_t pixelType;
         Bytes expected; // the band's planes, each (16 + 7) / 8 or 16 bytes; empty: checked below
+        bool paletteColour { false }; // the palette holds colours (its default entries)
     };
     const Case cases[] = {
         { "four planes on three inks: black folded", 2, RasterProcessor::Cmy, 1, { simple4 }, {},
@@ -677,8 +681,18 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             { 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127 } },
         { "grey entry on a three-ink page, halftoned: C, M, Y screened", 2, RasterProcessor::Cmy, 1, {},
             { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 3, {} },
-        { "grey entry on a four-ink page: C, M, Y amounts", 2, RasterProcessor::Cmyk, 1, {}, { 0, 0, 1, 8, 8, 8 },
-            { { 0xFF, 0x00 } }, 0, {} },
+        { "grey entry on a four-ink page, halftoned: C, M, Y screened, black empty", 2, RasterProcessor::Cmyk, 1, {},
+            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 4, {} },
+        { "packed indexes on a three-ink page, halftoned: C, M, Y screened", 2, RasterProcessor::Cmy, 1, white0,
+            { 0, 1, 8, 8, 8, 8 }, { { 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0 } }, 3, {}, true },
+        { "packed indexes on a four-ink page, halftoned: C, M, Y screened, black empty", 2, RasterProcessor::Cmyk, 1,
+            white0, { 0, 1, 8, 8, 8, 8 }, { { 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0 } }, 4, {}, true },
+        { "red, green, blue planes on a colour page: their complements", 2, RasterProcessor::Cmy, 0, {},
+            { 0, 2, 1, 8, 8, 8 }, { { 0xF0, 0xFF }, { 0xCC, 0xFF }, { 0xAA, 0xFF } }, 3,
+            { 0x0F, 0, 0x33, 0, 0x55, 0 } },
+        { "red, green, blue planes on a four-ink page, halftoned", 2, RasterProcessor::Cmyk, 1, {},
+            { 0, 2, 1, 8, 8, 8 }, { { 0xF0, 0xFF }, { 0xCC, 0xFF }, { 0xAA, 0xFF } }, 3,
+            { 0x0F, 0, 0x33, 0, 0x55, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -718,14 +732,19 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             const int inked = std::popcount(graphics.planes[0][0]) + std::popcount(graphics.planes[0][1]);
             EXPECT_GT(inked, 2);
             EXPECT_LT(inked, 14);
-        } else if (c.pixelType == 3) {
+        } else if (c.pixelType == 3 || c.pixelType == 4) {
             // Half ink in each of C, M, Y: the screen inks some of the first eight pixels, not
-            // all, and none of the white last eight.
+            // all, and none of the white last eight; no black.
+            ASSERT_EQ(graphics.planes[0].size(), size_t(2 * (c.pixelType == 4 ? 4 : 3)));
             for (int k = 0; k < 3; ++k) {
                 const int inked = std::popcount(graphics.planes[0][size_t(2 * k)]);
                 EXPECT_GT(inked, 1) << k;
                 EXPECT_LT(inked, 7) << k;
                 EXPECT_EQ(graphics.planes[0][size_t(2 * k + 1)], 0) << k;
+            }
+            if (c.pixelType == 4) {
+                EXPECT_EQ(graphics.planes[0][6], 0);
+                EXPECT_EQ(graphics.planes[0][7], 0);
             }
         } else {
             // Grey 128 as C, M, Y ink amounts of 127.
@@ -734,11 +753,15 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             EXPECT_EQ(graphics.planes[0][16 + 7], 127);
             EXPECT_EQ(graphics.planes[0][32 + 8], 0);
         }
-        // One-bit output announces itself (150); 151 tells whether the palette holds colour.
-        const bool oneBit = c.pixelType >= 2;
-        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(), std::pair<int, intptr_t>(150, 1)), oneBit ? 1 : 0);
+        // Bilevel rows of a black-and-white palette and simple-colour planes announce themselves
+        // (150); 151 tells whether the palette holds colour.
         const bool colourData = !c.setUp.empty() && c.setUp[0].letter == 'r' && c.setUp[0].parameter == 'U';
-        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(), std::pair<int, intptr_t>(151, colourData)), 1);
+        const bool bitByBit = c.pixelType == 2 && c.configuration.empty();
+        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(), std::pair<int, intptr_t>(150, 1)),
+            colourData || bitByBit ? 1 : 0);
+        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(),
+                      std::pair<int, intptr_t>(151, colourData || c.paletteColour)),
+            1);
     }
 }
 

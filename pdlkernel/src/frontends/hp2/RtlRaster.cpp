@@ -220,6 +220,13 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
     m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits) && !(contone && greyIndexes);
     m_outPlanes = 1;
     m_fallbackHeight = std::max(colours.plotSizeLength(), 0);
+    // Halftoning here takes the raster processor's threshold matrices; a page without them (a
+    // contone RGB page) takes the colours as they are.
+    uint8_t matrices = 0;
+    uint16_t matrixHeight = 0, matrixWidth = 0;
+    if (m_processor)
+        m_processor->matrixGeometry(matrices, matrixHeight, matrixWidth, m_processor->mode());
+    const bool screens = m_processor && matrices > 0 && matrixHeight > 0 && matrixWidth > 0;
     if (m_colour && colours.simpleColour() && planes >= 3 && m_processor) {
         // Three planes are red, green, blue (or, with white first, their complements); four are
         // black, cyan, magenta, yellow: black folded into the others on a three-ink device.
@@ -232,25 +239,30 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
             m_convert = Convert::ReorderPlanes, m_pixelType = 4, m_outPlanes = 4;
         }
         m_graphics.rtlPatternOption(150, 1, 0);
-    } else if (m_colour && !contone && bits == 1 && !m_direct && m_processor
-        && m_processor->mode() == RasterProcessor::Cmy) {
-        // Halftoned here on a three-ink page: the eight colours of the default palette are the
-        // index bits themselves, any other palette is screened index by index.
-        m_convert = palette.isDefaultRgb8() ? Convert::InvertPlanes : Convert::IndexedCmy;
-        m_pixelType = 3, m_outPlanes = 3;
-        m_graphics.rtlPatternOption(150, 1, 0);
+    } else if (m_colour && m_direct && m_processor) {
+        // Red, green and blue bits: their complements are the C, M, Y planes.
+        m_convert = Convert::InvertPlanes, m_pixelType = 3, m_outPlanes = 3;
+    } else if (m_colour && !contone && bits <= 8 && screens) {
+        // Indexes halftoned here: on a three-ink page the eight colours of the default palette
+        // are the index bits themselves, any other palette is screened index by index; a
+        // four-ink page takes the same C, M, Y planes and an empty black one.
+        const bool threeInks = m_processor->mode() == RasterProcessor::Cmy;
+        if (bits > 1 || planes == 1)
+            m_convert = Convert::PackedCmy;
+        else
+            m_convert = threeInks && palette.isDefaultRgb8() ? Convert::InvertPlanes : Convert::IndexedCmy;
+        m_pixelType = threeInks ? 3 : 4, m_outPlanes = threeInks ? 3 : 4;
     } else if (m_colour) {
         m_convert = Convert::ColourAmounts, m_pixelType = 0, m_outPlanes = 3;
     } else if (planes == 1 && bits == 1 && palette.classify() == 0) {
         m_convert = Convert::Bilevel, m_pixelType = 2;
+        m_graphics.rtlPatternOption(150, 1, 0);
     } else if (!m_processor) {
         m_convert = Convert::Luminance, m_pixelType = 2;
     } else {
         m_convert = Convert::Grey;
         m_pixelType = contone ? 1 : 2;
     }
-    if (m_pixelType == 2)
-        m_graphics.rtlPatternOption(150, 1, 0);
     if (m_processor) {
         if (!m_table)
             m_table = std::make_unique<ColourTable>();
@@ -360,7 +372,7 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
     const int bits = m_intake.bitsPerPixel();
     if (m_convert == Convert::Grey || (m_convert == Convert::Bilevel && m_processor && !(bits == 1 && planeCount == 1))) {
         greyRow(planes, planeCount, bits, out);
-    } else if (m_convert >= Convert::CopyPlanes && bits == 1) {
+    } else if (m_convert >= Convert::CopyPlanes && (bits == 1 || m_convert == Convert::PackedCmy)) {
         planesRow(planes, planeCount, out);
     } else if (m_convert == Convert::ColourAmounts) {
         const size_t plane = m_outBytes * size_t(m_bandRowsMax);
@@ -491,6 +503,11 @@ void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t*
         // The halftone phase follows the raster's rows.
         dst.yOffset = uint32_t(m_rowsDone);
         m_processor->indexedPlanesToCmy1(*m_table, n, src, dst);
+        break;
+    case Convert::PackedCmy:
+        dst.yOffset = uint32_t(m_rowsDone);
+        // Indexes of one or eight bits (the intake's).
+        m_processor->packedIndexToCmy1(*m_table, uint8_t(m_intake.bitsPerPixel()), src, dst);
         break;
     default: m_processor->reorderBitPlanes(n, src, dst); break;
     }
