@@ -411,6 +411,77 @@ TEST(RtlEscapes, BandsFollowTheBudget)
     }
 }
 
+// Upward rows (line direction -1) of a raster whose height is given make one image, placed once
+// with its last row at the cursor: each band fills its rows from the bottom up, in page order
+// (the row sent first at the bottom). Without a height each band is an image of its own.
+TEST(RtlEscapes, UpwardRowsArePlacedOnce)
+{
+    struct Seen {
+        bool first;
+        int32_t placedHeight, firstRow, rows;
+        double y;
+        uint8_t top, bottom; // the first byte of the band's first and last rows
+    };
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<Seen> seen;
+        int32_t rtlBandBudget() override { return 16; } // 8 rows of 16 pixels
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            seen.push_back({ b.first, b.placedHeight, b.firstRow, b.rows, b.y, b.bits[0],
+                b.bits[size_t(b.rows - 1) * size_t(b.bytesPerRow)] });
+            return 0;
+        }
+    };
+    constexpr double kRow = RtlRaster::kUnit / 300, kCursor = 600 * RtlRaster::kUnit / 300;
+    struct Case {
+        const char* name;
+        int32_t height;
+        std::vector<Seen> bands;
+    };
+    const Case cases[] = {
+        { "height given", 20,
+            { { true, 20, 12, 8, kCursor - 19 * kRow, 7, 0 }, { false, 20, 4, 8, kCursor - 19 * kRow, 15, 8 },
+                { false, 20, 0, 4, kCursor - 19 * kRow, 19, 16 } } },
+        { "no height", 0,
+            { { true, 8, 0, 8, kCursor - 7 * kRow, 7, 0 }, { true, 8, 0, 8, kCursor - 15 * kRow, 15, 8 },
+                { true, 4, 0, 4, kCursor - 19 * kRow, 19, 16 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bands graphics;
+        HP2Interpreter in(graphics);
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        in.escape(command('p', 'Y', 600));
+        in.escape(command('b', 'L', 1));
+        in.escape(command('r', 'S', 16));
+        if (c.height)
+            in.escape(command('r', 'T', float(c.height)));
+        in.escape(command('r', 'A', 1));
+        for (int i = 0; i < 20; ++i) {
+            const Bytes row { uint8_t(i), 0 }; // each row carries its number
+            in.escape(command('b', 'W', float(row.size())));
+            in.escapeData(row.data(), row.size(), true);
+        }
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        in.escape(end);
+        ASSERT_EQ(graphics.seen.size(), c.bands.size());
+        for (size_t i = 0; i < c.bands.size(); ++i) {
+            const Seen &got = graphics.seen[i], &want = c.bands[i];
+            EXPECT_EQ(got.first, want.first) << i;
+            EXPECT_EQ(got.placedHeight, want.placedHeight) << i;
+            EXPECT_EQ(got.firstRow, want.firstRow) << i;
+            EXPECT_EQ(got.rows, want.rows) << i;
+            EXPECT_NEAR(got.y, want.y, 1e-6) << i;
+            EXPECT_EQ(got.top, want.top) << i;
+            EXPECT_EQ(got.bottom, want.bottom) << i;
+        }
+    }
+}
+
 // A raster started in mode 2 or 3 with its width and height given carries the destination over
 // the source as the size of its pixels (1/7200 inch; one destination size serves both ways), and
 // its end moves the cursor by its scaled height, up the page for upward rows, where each band is

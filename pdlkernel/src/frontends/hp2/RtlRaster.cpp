@@ -547,18 +547,27 @@ uint32_t RtlRaster::flush()
     for (int k = 1; k < planes; ++k)
         std::memmove(m_band.data() + size_t(k) * held, m_band.data() + size_t(k) * m_outBytes * size_t(m_bandRowsMax), held);
     if (m_direction < 0) {
-        // Upward rows: the band is turned upside down and placed as an image of its own, its
-        // last row at the top.
+        // Upward rows: the band is turned upside down, its last row at the top. With the
+        // raster's height known the image is placed once, its last row at the cursor, and each
+        // band fills its rows from the bottom up; without it each band is an image of its own
+        // (the image's top is not known before its last row).
         for (int k = 0; k < planes; ++k) {
             const auto plane = m_band.begin() + ptrdiff_t(size_t(k) * held);
             for (int32_t a = 0, b = m_bandRowsHeld - 1; a < b; ++a, --b)
                 std::swap_ranges(plane + ptrdiff_t(size_t(a) * m_outBytes), plane + ptrdiff_t(size_t(a + 1) * m_outBytes),
                     plane + ptrdiff_t(size_t(b) * m_outBytes));
         }
-        band.first = true;
-        band.placedHeight = m_bandRowsHeld;
-        band.firstRow = 0;
-        band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * m_rowUnits;
+        if (m_height > 0) {
+            const int32_t height = std::max(m_height - m_rowsBefore, m_bandFirst + m_bandRowsHeld);
+            band.placedHeight = height;
+            band.firstRow = height - (m_bandFirst + m_bandRowsHeld);
+            band.y = m_originY - (height - 1) * m_rowUnits;
+        } else {
+            band.first = true;
+            band.placedHeight = m_bandRowsHeld;
+            band.firstRow = 0;
+            band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * m_rowUnits;
+        }
     }
     if (band.first && m_firstBand && m_imageOption)
         m_graphics.rtlPatternOption(125, 1, 0);
