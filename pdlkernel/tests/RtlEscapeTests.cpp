@@ -411,6 +411,56 @@ TEST(RtlEscapes, BandsFollowTheBudget)
     }
 }
 
+// With the host's colour plot rendering (request 178) a one-bit band takes a byte a pixel of the
+// budget: 80 pixels in a budget of 800 bytes make bands of 8 rows instead of 80.
+TEST(RtlEscapes, ColourPlotRenderingCountsAByteAPixel)
+{
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<int32_t> rows;
+        int32_t rtlBandBudget() override { return 800; }
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            rows.push_back(b.rows);
+            return 0;
+        }
+    };
+    class Host final : public HP2PageEvents {
+    public:
+        explicit Host(int32_t rendering) : m_rendering(rendering) { }
+        uint32_t colourPlotRendering(int32_t& out) override { return out = m_rendering, 0; }
+        uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
+        uint32_t pageEnded() override { return 0; }
+        uint32_t pageBoundary(uint32_t) override { return 0; }
+
+    private:
+        int32_t m_rendering;
+    };
+    for (const auto& [rendering, bands] :
+        { std::pair { 0, std::vector<int32_t> { 40 } }, { 1, std::vector<int32_t>(5, 8) } }) {
+        SCOPED_TRACE(rendering);
+        Bands graphics;
+        Host host(rendering);
+        HP2Interpreter in(graphics);
+        in.setPageEvents(&host);
+        in.start();
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        in.escape(command('r', 'S', 80));
+        in.escape(command('r', 'A', 0));
+        const Bytes row(10, 0x5A);
+        for (int i = 0; i < 40; ++i) {
+            in.escape(command('b', 'W', float(row.size())));
+            in.escapeData(row.data(), row.size(), true);
+        }
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        in.escape(end);
+        EXPECT_EQ(graphics.rows, bands);
+    }
+}
+
 // Upward rows (line direction -1) of a raster whose height is given make one image, placed once
 // with its last row at the cursor: each band fills its rows from the bottom up, in page order
 // (the row sent first at the bottom). Without a height each band is an image of its own.

@@ -220,6 +220,7 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
     m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits) && !(contone && greyIndexes);
     m_outPlanes = 1;
     m_fallbackHeight = std::max(colours.plotSizeLength(), 0);
+    m_plotRendering = colours.colourPlotRendering() != 0;
     // Halftoning here takes the raster processor's threshold matrices; a page without them (a
     // contone RGB page) takes the colours as they are.
     uint8_t matrices = 0;
@@ -298,7 +299,9 @@ void RtlRaster::layOut()
     const size_t rowBytes = size_t(m_outPlanes) * m_outBytes;
     bool shortBand = false;
     const int32_t rowsLeft = m_height > 0 ? std::max(m_height - m_rowsBefore, 1) : 0;
-    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), m_outBytes, oneBit, rowsLeft, shortBand);
+    // Colour plot rendering takes one-bit ink a byte a pixel: its bands hold that many rows.
+    const size_t budgetRow = m_plotRendering && m_pixelType == 2 ? size_t(m_width) : m_outBytes;
+    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), budgetRow, oneBit, rowsLeft, shortBand);
     if (shortBand)
         m_graphics.rtlPatternOption(160, 0, 0);
     m_band.assign(rowBytes * size_t(m_bandRowsMax), 0);

@@ -168,6 +168,7 @@ private:
     int m_outPlanes { 1 };
     bool m_imageOption { false };
     int32_t m_fallbackHeight { 0 }; // the placed height of a raster without one: the plot size's length
+    bool m_plotRendering { false }; // the host's colour plot rendering (request 178)
     RasterProcessor* m_processor { nullptr };
     std::unique_ptr<ColourTable> m_table; // RGB and grey ink of each index for the kernels
     std::vector<uint8_t> m_scratch;
