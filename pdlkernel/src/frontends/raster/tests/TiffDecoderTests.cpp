@@ -98,6 +98,7 @@ public:
     uint32_t all { 0 };
     uint32_t expected { 0 };
     int beginResult { 1 };
+    bool checkShort { false }; // checkImage gives the image up for memory
 
 protected:
     void tagImageWidth(uint32_t v) override { log << "width " << v << ";"; }
@@ -116,7 +117,13 @@ protected:
     void tagXResolution(uint32_t n, uint32_t d) override { log << "x " << n << "/" << d << ";"; }
     void tagYResolution(uint32_t n, uint32_t d) override { log << "y " << n << "/" << d << ";"; }
     void tagModel(const char* t) override { log << "model " << t << ";"; }
-    int checkImage() override { return log << "check;", 1; }
+    int checkImage() override
+    {
+        log << "check;";
+        if (checkShort)
+            setStatus(tiffstatus::kMemory);
+        return checkShort ? 0 : 1;
+    }
     int beginImage() override { return log << "begin;", beginResult; }
     void colorMapValues(const uint16_t*, uint32_t n) override { log << "map " << n << ";"; }
     void colorMapComplete() override { log << "map complete;"; }
@@ -353,6 +360,7 @@ TEST(ByteStreams, BlockAllocationFailureStopsOnceThenDropsWhatIsHeld)
         const char* log;
         uint32_t later; // status bits of the runs after the first memory error
         uint32_t errors; // error bits of those runs
+        bool checkShort { false };
     };
     const Case cases[] = {
         // The header fits the first block, the directory (offset 10008) does not; the strip (offset
@@ -360,6 +368,9 @@ TEST(ByteStreams, BlockAllocationFailureStopsOnceThenDropsWhatIsHeld)
         { 1, "width 8;length 1;check;begin;end 1;", tiffstatus::kRejected | tiffstatus::kFileEnded,
             tifferror::kDataLost },
         { 0, "", tiffstatus::kMemory, 0 },
+        // Given up for memory while the stream drops: the image's data counts as lost.
+        { 1, "width 8;length 1;check;end 1;", tiffstatus::kRejected | tiffstatus::kFileEnded, tifferror::kDataLost,
+            true },
         { 2, "width 8;length 1;check;begin;data 85 /1;end 0;", tiffstatus::kFileEnded, 0 },
     };
     for (const Case& c : cases) {
@@ -367,6 +378,7 @@ TEST(ByteStreams, BlockAllocationFailureStopsOnceThenDropsWhatIsHeld)
         rtest::ChunkedInput input(file, 4096);
         Rationed ration { c.blocks };
         Recorder r(std::make_unique<MemoryByteStream>(input, Rationed::allocate, Rationed::release, &ration));
+        r.checkShort = c.checkShort;
         uint32_t first = 0;
         for (int i = 0; i < 1000 && !(first & (tiffstatus::kMemory | tiffstatus::kFileEnded)); ++i)
             first |= r.run();
