@@ -6,12 +6,42 @@
 
 namespace raster {
 
+namespace {
+
+// The blocks of the section's bytes from the display list's allocator (operation 64).
+void* listAllocate(void* user, size_t bytes)
+{
+    const auto* a = static_cast<const DlBlockAllocator*>(user);
+    return bytes <= size_t(INT32_MAX) ? a->allocate(int32_t(bytes)) : nullptr;
+}
+void listFree(void* user, void* block) { static_cast<const DlBlockAllocator*>(user)->free(block); }
+
+// `kept` receives the list's functions: the list may go with its frame before the section ends.
+std::unique_ptr<ByteStream> sectionStream(const QzAutomateArgs& a, DlBlockAllocator& kept)
+{
+    if (a.file)
+        return std::make_unique<FileByteStream>(*a.file);
+    const DlBlockAllocator* allocator = nullptr;
+    void* user = nullptr;
+    if (a.displayList) {
+        DlOption ask;
+        ask.words[0] = reinterpret_cast<intptr_t>(&allocator);
+        ask.words[1] = reinterpret_cast<intptr_t>(&user);
+        a.displayList->setOption(64, ask);
+    }
+    // Without one the heap keeps them.
+    if (!allocator || !allocator->allocate || !allocator->free)
+        return std::make_unique<MemoryByteStream>(*a.blocks);
+    kept = *allocator;
+    return std::make_unique<MemoryByteStream>(*a.blocks, listAllocate, listFree, &kept);
+}
+
+} // namespace
+
 RasterAutomate::RasterAutomate(const QzAutomateArgs& a)
     : QuorbAutomate(a.blocks, a.file, a.memoryManager, a.host, a.record, a.user, a.drain)
     , m_sink(*this, a.displayList, a.memoryManager)
-    , m_interpreter(a.file ? std::unique_ptr<ByteStream>(std::make_unique<FileByteStream>(*a.file))
-                           : std::make_unique<MemoryByteStream>(*a.blocks),
-          m_sink)
+    , m_interpreter(sectionStream(a, m_listBlocks), m_sink)
 {
 }
 

@@ -48,6 +48,8 @@ protected:
     void consume(uint32_t n) { m_interpreter.stream().setOrigin(n); }
     bool inputEnded() { return (m_interpreter.stream().flags() & ByteStream::kEnd) != 0; }
 
+    // The display list's block allocator (operation 64) that the section's bytes are kept with.
+    DlBlockAllocator m_listBlocks;
     RasterSink m_sink;
     TiffInterpreter m_interpreter;
     bool m_started { false };

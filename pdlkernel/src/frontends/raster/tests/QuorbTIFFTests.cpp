@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -367,6 +368,59 @@ TEST_F(QuorbTIFFTest, OrientationCodesGoToTheDisplayList)
         EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 115), row.present ? 1 : 0) << what;
         EXPECT_EQ(std::count(at115 == out.messages.end() ? out.messages.begin() : at115, out.messages.end(), 113), 1)
             << what;
+    }
+}
+
+// The display list's allocator, counting what it hands out.
+int g_blocksTaken = 0, g_blocksLive = 0;
+void* countedAllocate(int32_t size)
+{
+    ++g_blocksTaken, ++g_blocksLive;
+    return std::malloc(size_t(size));
+}
+void countedFree(void* block)
+{
+    --g_blocksLive;
+    std::free(block);
+}
+
+// A section read from the block list keeps its bytes in blocks from the display list's allocator
+// (operation 64), all given back with the automate; the page is the same as from the heap.
+TEST_F(QuorbTIFFTest, SectionBytesComeFromTheDisplayListsAllocator)
+{
+    const fs::path file = root.path() / "grey.tif";
+    sh("convert -size 300x200 gradient: -depth 8 -compress none " + q(file));
+    for (bool listAllocator : { false, true }) {
+        SCOPED_TRACE(listAllocator);
+        g_blocksTaken = g_blocksLive = 0;
+        automatetest::ListHeap heap(64 << 20, 32 << 20, 48 << 20);
+        if (listAllocator)
+            heap.list->setAllocator(countedAllocate, countedFree, 0);
+        Host host;
+        host.list = heap.list;
+        WholeInput input(readBytes(file.string()));
+        QzMessageRecord record;
+        std::vector<int32_t> messages;
+        std::vector<std::pair<int32_t, int32_t>> sizes;
+        {
+            std::unique_ptr<QuorbAutomate> automate(
+                createQuorbTIFF(heap.args(&input, answer, &record, &host, drainList)));
+            ASSERT_NE(automate, nullptr);
+            automate->setDisplayList(host.list);
+            automate->notify(69, 0, 0);
+            for (int guard = 0; guard < 10000; ++guard) {
+                const uint32_t r = automate->step();
+                automatetest::notePosted(r, record, messages, sizes);
+                if (r & 0x1)
+                    break;
+            }
+            automate->notify(70, 0, 0);
+            // 60,000 bytes of pixels and the directory: eight blocks of 8,192 bytes.
+            EXPECT_EQ(g_blocksTaken, listAllocator ? 8 : 0);
+        }
+        EXPECT_EQ(g_blocksLive, 0);
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), 113), 1);
     }
 }
 
