@@ -191,7 +191,7 @@ uint32_t RasterAutomate::postRejection(uint32_t e)
     return postImageError169();
 }
 
-uint32_t RasterAutomate::translate(uint32_t s, uint32_t e, bool endOfImage)
+uint32_t RasterAutomate::translate(uint32_t s, uint32_t e)
 {
     if (const char* warning = m_interpreter.takeWarning())
         qz::message(2, "QZ_PDL : warning: %s", warning);
@@ -203,7 +203,7 @@ uint32_t RasterAutomate::translate(uint32_t s, uint32_t e, bool endOfImage)
     if (s & tiffstatus::kNotTiff)
         return qzstep::kWrongKind;
     if (s & tiffstatus::kPageDone)
-        return endOfImage ? postInt(0) : postEndOfPage();
+        return postInt(0);
     if ((s & tiffstatus::kMemory) && (e & tifferror::kBandMemory))
         return postBandMemoryExhausted();
     if (s & (tiffstatus::kMemory | tiffstatus::kFailed))
