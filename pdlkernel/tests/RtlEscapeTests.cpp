@@ -411,6 +411,127 @@ TEST(RtlEscapes, BandsFollowTheBudget)
     }
 }
 
+// With the host's colour plot rendering (request 178) a one-bit band takes a byte a pixel of the
+// budget: 80 pixels in a budget of 800 bytes make bands of 8 rows instead of 80.
+TEST(RtlEscapes, ColourPlotRenderingCountsAByteAPixel)
+{
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<int32_t> rows;
+        int32_t rtlBandBudget() override { return 800; }
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            rows.push_back(b.rows);
+            return 0;
+        }
+    };
+    class Host final : public HP2PageEvents {
+    public:
+        explicit Host(int32_t rendering) : m_rendering(rendering) { }
+        uint32_t colourPlotRendering(int32_t& out) override { return out = m_rendering, 0; }
+        uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
+        uint32_t pageEnded() override { return 0; }
+        uint32_t pageBoundary(uint32_t) override { return 0; }
+
+    private:
+        int32_t m_rendering;
+    };
+    for (const auto& [rendering, bands] :
+        { std::pair { 0, std::vector<int32_t> { 40 } }, { 1, std::vector<int32_t>(5, 8) } }) {
+        SCOPED_TRACE(rendering);
+        Bands graphics;
+        Host host(rendering);
+        HP2Interpreter in(graphics);
+        in.setPageEvents(&host);
+        in.start();
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        in.escape(command('r', 'S', 80));
+        in.escape(command('r', 'A', 0));
+        const Bytes row(10, 0x5A);
+        for (int i = 0; i < 40; ++i) {
+            in.escape(command('b', 'W', float(row.size())));
+            in.escapeData(row.data(), row.size(), true);
+        }
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        in.escape(end);
+        EXPECT_EQ(graphics.rows, bands);
+    }
+}
+
+// Upward rows (line direction -1) of a raster whose height is given make one image, placed once
+// with its last row at the cursor: each band fills its rows from the bottom up, in page order
+// (the row sent first at the bottom). Without a height each band is an image of its own.
+TEST(RtlEscapes, UpwardRowsArePlacedOnce)
+{
+    struct Seen {
+        bool first;
+        int32_t placedHeight, firstRow, rows;
+        double y;
+        uint8_t top, bottom; // the first byte of the band's first and last rows
+    };
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<Seen> seen;
+        int32_t rtlBandBudget() override { return 16; } // 8 rows of 16 pixels
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            seen.push_back({ b.first, b.placedHeight, b.firstRow, b.rows, b.y, b.bits[0],
+                b.bits[size_t(b.rows - 1) * size_t(b.bytesPerRow)] });
+            return 0;
+        }
+    };
+    constexpr double kRow = RtlRaster::kUnit / 300, kCursor = 600 * RtlRaster::kUnit / 300;
+    struct Case {
+        const char* name;
+        int32_t height;
+        std::vector<Seen> bands;
+    };
+    const Case cases[] = {
+        { "height given", 20,
+            { { true, 20, 12, 8, kCursor - 19 * kRow, 7, 0 }, { false, 20, 4, 8, kCursor - 19 * kRow, 15, 8 },
+                { false, 20, 0, 4, kCursor - 19 * kRow, 19, 16 } } },
+        { "no height", 0,
+            { { true, 8, 0, 8, kCursor - 7 * kRow, 7, 0 }, { true, 8, 0, 8, kCursor - 15 * kRow, 15, 8 },
+                { true, 4, 0, 4, kCursor - 19 * kRow, 19, 16 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bands graphics;
+        HP2Interpreter in(graphics);
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        in.escape(command('p', 'Y', 600));
+        in.escape(command('b', 'L', 1));
+        in.escape(command('r', 'S', 16));
+        if (c.height)
+            in.escape(command('r', 'T', float(c.height)));
+        in.escape(command('r', 'A', 1));
+        for (int i = 0; i < 20; ++i) {
+            const Bytes row { uint8_t(i), 0 }; // each row carries its number
+            in.escape(command('b', 'W', float(row.size())));
+            in.escapeData(row.data(), row.size(), true);
+        }
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        in.escape(end);
+        ASSERT_EQ(graphics.seen.size(), c.bands.size());
+        for (size_t i = 0; i < c.bands.size(); ++i) {
+            const Seen &got = graphics.seen[i], &want = c.bands[i];
+            EXPECT_EQ(got.first, want.first) << i;
+            EXPECT_EQ(got.placedHeight, want.placedHeight) << i;
+            EXPECT_EQ(got.firstRow, want.firstRow) << i;
+            EXPECT_EQ(got.rows, want.rows) << i;
+            EXPECT_NEAR(got.y, want.y, 1e-6) << i;
+            EXPECT_EQ(got.top, want.top) << i;
+            EXPECT_EQ(got.bottom, want.bottom) << i;
+        }
+    }
+}
+
 // A raster started in mode 2 or 3 with its width and height given carries the destination over
 // the source as the size of its pixels (1/7200 inch; one destination size serves both ways), and
 // its end moves the cursor by its scaled height, up the page for upward rows, where each band is
@@ -643,6 +764,9 @@ private:
 TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
 {
     const HP2Escape simple4 = command('r', 'U', -4), simple3 = command('r', 'U', 3);
+    // Entry 0 white (a palette of four entries has colours there).
+    const std::vector<HP2Escape> white0
+        = { command('v', 'A', 255), command('v', 'B', 255), command('v', 'C', 255), command('v', 'I', 0) };
     struct Case {
         const char* name;
         int32_t colour, mode, dither;
@@ -651,6 +775,7 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
         std::vector<Bytes> row;       // the planes of the one row sent
         int32_t pixelType;
         Bytes expected; // the band's planes, each (16 + 7) / 8 or 16 bytes; empty: checked below
+        bool paletteColour { false }; // the palette holds colours (its default entries)
     };
     const Case cases[] = {
         { "four planes on three inks: black folded", 2, RasterProcessor::Cmy, 1, { simple4 }, {},
@@ -677,8 +802,18 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             { 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127 } },
         { "grey entry on a three-ink page, halftoned: C, M, Y screened", 2, RasterProcessor::Cmy, 1, {},
             { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 3, {} },
-        { "grey entry on a four-ink page: C, M, Y amounts", 2, RasterProcessor::Cmyk, 1, {}, { 0, 0, 1, 8, 8, 8 },
-            { { 0xFF, 0x00 } }, 0, {} },
+        { "grey entry on a four-ink page, halftoned: C, M, Y screened, black empty", 2, RasterProcessor::Cmyk, 1, {},
+            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 4, {} },
+        { "packed indexes on a three-ink page, halftoned: C, M, Y screened", 2, RasterProcessor::Cmy, 1, white0,
+            { 0, 1, 8, 8, 8, 8 }, { { 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0 } }, 3, {}, true },
+        { "packed indexes on a four-ink page, halftoned: C, M, Y screened, black empty", 2, RasterProcessor::Cmyk, 1,
+            white0, { 0, 1, 8, 8, 8, 8 }, { { 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0 } }, 4, {}, true },
+        { "red, green, blue planes on a colour page: their complements", 2, RasterProcessor::Cmy, 0, {},
+            { 0, 2, 1, 8, 8, 8 }, { { 0xF0, 0xFF }, { 0xCC, 0xFF }, { 0xAA, 0xFF } }, 3,
+            { 0x0F, 0, 0x33, 0, 0x55, 0 } },
+        { "red, green, blue planes on a four-ink page, halftoned", 2, RasterProcessor::Cmyk, 1, {},
+            { 0, 2, 1, 8, 8, 8 }, { { 0xF0, 0xFF }, { 0xCC, 0xFF }, { 0xAA, 0xFF } }, 3,
+            { 0x0F, 0, 0x33, 0, 0x55, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -718,14 +853,19 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             const int inked = std::popcount(graphics.planes[0][0]) + std::popcount(graphics.planes[0][1]);
             EXPECT_GT(inked, 2);
             EXPECT_LT(inked, 14);
-        } else if (c.pixelType == 3) {
+        } else if (c.pixelType == 3 || c.pixelType == 4) {
             // Half ink in each of C, M, Y: the screen inks some of the first eight pixels, not
-            // all, and none of the white last eight.
+            // all, and none of the white last eight; no black.
+            ASSERT_EQ(graphics.planes[0].size(), size_t(2 * (c.pixelType == 4 ? 4 : 3)));
             for (int k = 0; k < 3; ++k) {
                 const int inked = std::popcount(graphics.planes[0][size_t(2 * k)]);
                 EXPECT_GT(inked, 1) << k;
                 EXPECT_LT(inked, 7) << k;
                 EXPECT_EQ(graphics.planes[0][size_t(2 * k + 1)], 0) << k;
+            }
+            if (c.pixelType == 4) {
+                EXPECT_EQ(graphics.planes[0][6], 0);
+                EXPECT_EQ(graphics.planes[0][7], 0);
             }
         } else {
             // Grey 128 as C, M, Y ink amounts of 127.
@@ -734,11 +874,15 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             EXPECT_EQ(graphics.planes[0][16 + 7], 127);
             EXPECT_EQ(graphics.planes[0][32 + 8], 0);
         }
-        // One-bit output announces itself (150); 151 tells whether the palette holds colour.
-        const bool oneBit = c.pixelType >= 2;
-        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(), std::pair<int, intptr_t>(150, 1)), oneBit ? 1 : 0);
+        // Bilevel rows of a black-and-white palette and simple-colour planes announce themselves
+        // (150); 151 tells whether the palette holds colour.
         const bool colourData = !c.setUp.empty() && c.setUp[0].letter == 'r' && c.setUp[0].parameter == 'U';
-        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(), std::pair<int, intptr_t>(151, colourData)), 1);
+        const bool bitByBit = c.pixelType == 2 && c.configuration.empty();
+        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(), std::pair<int, intptr_t>(150, 1)),
+            colourData || bitByBit ? 1 : 0);
+        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(),
+                      std::pair<int, intptr_t>(151, colourData || c.paletteColour)),
+            1);
     }
 }
 

@@ -101,6 +101,17 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
 uint32_t MemoryDisplayList::setOption(uint16_t number, const DlOption& args)
 {
     m_options[number] = args;
+    if (number == 64) {
+        // The block allocator, where the caller asks for it; nothing without one.
+        auto* record = reinterpret_cast<const DlBlockAllocator**>(args.words[0]);
+        auto* user = reinterpret_cast<void**>(args.words[1]);
+        if (record && m_blockAllocator.allocate && m_blockAllocator.free) {
+            *record = &m_blockAllocator;
+            if (user)
+                *user = nullptr;
+        }
+        return 0;
+    }
     if (number == 15 || number == 133)
         m_bandBudget = std::max<int64_t>(args.words[0], 0);
     // A new image is announced: bands before its placement belong to no image.

@@ -69,7 +69,11 @@ public:
     void markFinal(int on) override { m_final = on; }
     void setMaximumPlotLength(int32_t length) override { m_maxPlotLength = length; }
     void setClip(const DlBox& box) override { m_clip = box; }
-    void setAllocator(DlAllocate allocate, DlFree free, int) override { m_allocate = allocate, m_free = free; }
+    void setAllocator(DlAllocate allocate, DlFree free, int) override
+    {
+        m_allocate = allocate, m_free = free;
+        m_blockAllocator.allocate = allocate, m_blockAllocator.free = free;
+    }
     void setPixelTranslationTable(const uint8_t* table) override { m_translation = table; }
     void setColorMode(int32_t mode) override { m_colorMode = mode; }
     void setLineWidthFactor(float factor) override;
@@ -354,6 +358,7 @@ private:
     static DlBox pointBox(const Affine& m, float px, float py);
     DlAllocate m_allocate { nullptr };
     DlFree m_free { nullptr };
+    DlBlockAllocator m_blockAllocator; // operation 64's answer
     const uint8_t* m_translation { nullptr };
     uint8_t m_lineWidth { 0 };
     uint8_t m_frameNumber { 0 };

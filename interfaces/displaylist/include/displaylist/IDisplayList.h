@@ -61,6 +61,15 @@ constexpr uint16_t kDlColourPattern = 512;
 
 using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
+// Operation 64's answer: the allocator of the list's memory (setAllocator), for a front-end that
+// keeps its section's bytes in blocks of its own. The functions are the first and the fourth
+// member; the two between are not used.
+struct DlBlockAllocator {
+    DlAllocate allocate { nullptr };
+    void* reserved1 { nullptr };
+    void* reserved2 { nullptr };
+    DlFree free { nullptr };
+};
 // A vector element as the rasterizer takes it: (line, pixel) points after the transformations,
 // `counts` points per contour; `fill` 0 an outline drawn with the pen (low 16 bits its extent in
 // lines, high 16 bits in pixels), 1 even-odd fill, 2 nonzero fill.
@@ -253,7 +262,9 @@ public:
     {
         return 0;
     }
-    // Options the graphics layers forward by operation number; 0.
+    // Options the graphics layers forward by operation number; 0. Operation 64 asks for the
+    // block allocator: words[0] is the address of a `const DlBlockAllocator*` and words[1] of a
+    // `void*` (its user data), which a list with an allocator fills in.
     virtual uint32_t setOption(uint16_t number, const DlOption& args) = 0;
     // False when the operation was never given.
     virtual bool lastOption(uint16_t number, DlOption& out) = 0;

@@ -162,6 +162,7 @@ protected:
     uint32_t paletteMode(int32_t& out) override { return wordRequest(hp2host::kRequestPaletteMode, out); }
     uint32_t patternRotation(int32_t& out) override { return wordRequest(hp2host::kRequestPatternRotation, out); }
     uint32_t ditherAtInterpretation(int32_t& out) override { return getRasterDitheringAtInterpretation(out); }
+    uint32_t colourPlotRendering(int32_t& out) override { return getColourPlotRendering(out); }
     uint32_t nativeResolution(int32_t& out) override { return getNativeResolution(out); }
     uint32_t defaultLimitsAt(float (&out)[4]) override
     {

@@ -240,6 +240,7 @@ uint32_t HPKernel::readHostSettings()
     m_host->paletteMode(m_hostSettings.paletteMode);
     m_host->patternRotation(m_hostSettings.patternRotation);
     m_host->ditherAtInterpretation(m_hostSettings.ditherAtInterpretation);
+    m_host->colourPlotRendering(m_hostSettings.colourPlotRendering);
     m_host->nativeResolution(m_hostSettings.nativeResolution);
     m_graphics.setPixelSize(
         m_hostSettings.pixelSize[0], m_hostSettings.pixelSize[1], m_hostSettings.zoom[0], m_hostSettings.zoom[1]);

@@ -45,6 +45,8 @@ public:
     virtual uint32_t patternRotation(int32_t&) { return kNotGiven; }
     // 1: raster images are halftoned while they are interpreted; 0: handed on in contone.
     virtual uint32_t ditherAtInterpretation(int32_t&) { return kNotGiven; }
+    // 1: colour plots are rendered from one-bit raster bands a byte a pixel (request 178).
+    virtual uint32_t colourPlotRendering(int32_t&) { return kNotGiven; }
     // The units per inch of RTL positions and the raster resolution after a reset (request 23).
     virtual uint32_t nativeResolution(int32_t&) { return kNotGiven; }
     // The default limits of the second form, as defaultLimits.
@@ -118,6 +120,7 @@ public:
     // 1: the HP-GL/2 pens and the RTL palette are shared.
     int32_t paletteMode() const { return m_hostSettings.paletteMode; }
     int32_t ditherAtInterpretation() const { return m_hostSettings.ditherAtInterpretation; }
+    int32_t colourPlotRendering() const { return m_hostSettings.colourPlotRendering; }
     // 0 when the host gives none.
     int32_t nativeResolution() const { return m_hostSettings.nativeResolution; }
     int32_t vectorLanguageFlag() const { return m_hostSettings.vectorLanguageFlag; }
@@ -280,6 +283,7 @@ protected:
         int32_t patternRotation { 0 };
         int32_t paletteMode { 0 };
         int32_t ditherAtInterpretation { 1 };
+        int32_t colourPlotRendering { 0 };
         int32_t nativeResolution { 0 };
         int32_t vectorLanguageFlag { 0 };
     };

@@ -220,6 +220,14 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
     m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits) && !(contone && greyIndexes);
     m_outPlanes = 1;
     m_fallbackHeight = std::max(colours.plotSizeLength(), 0);
+    m_plotRendering = colours.colourPlotRendering() != 0;
+    // Halftoning here takes the raster processor's threshold matrices; a page without them (a
+    // contone RGB page) takes the colours as they are.
+    uint8_t matrices = 0;
+    uint16_t matrixHeight = 0, matrixWidth = 0;
+    if (m_processor)
+        m_processor->matrixGeometry(matrices, matrixHeight, matrixWidth, m_processor->mode());
+    const bool screens = m_processor && matrices > 0 && matrixHeight > 0 && matrixWidth > 0;
     if (m_colour && colours.simpleColour() && planes >= 3 && m_processor) {
         // Three planes are red, green, blue (or, with white first, their complements); four are
         // black, cyan, magenta, yellow: black folded into the others on a three-ink device.
@@ -232,25 +240,30 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
             m_convert = Convert::ReorderPlanes, m_pixelType = 4, m_outPlanes = 4;
         }
         m_graphics.rtlPatternOption(150, 1, 0);
-    } else if (m_colour && !contone && bits == 1 && !m_direct && m_processor
-        && m_processor->mode() == RasterProcessor::Cmy) {
-        // Halftoned here on a three-ink page: the eight colours of the default palette are the
-        // index bits themselves, any other palette is screened index by index.
-        m_convert = palette.isDefaultRgb8() ? Convert::InvertPlanes : Convert::IndexedCmy;
-        m_pixelType = 3, m_outPlanes = 3;
-        m_graphics.rtlPatternOption(150, 1, 0);
+    } else if (m_colour && m_direct && m_processor) {
+        // Red, green and blue bits: their complements are the C, M, Y planes.
+        m_convert = Convert::InvertPlanes, m_pixelType = 3, m_outPlanes = 3;
+    } else if (m_colour && !contone && bits <= 8 && screens) {
+        // Indexes halftoned here: on a three-ink page the eight colours of the default palette
+        // are the index bits themselves, any other palette is screened index by index; a
+        // four-ink page takes the same C, M, Y planes and an empty black one.
+        const bool threeInks = m_processor->mode() == RasterProcessor::Cmy;
+        if (bits > 1 || planes == 1)
+            m_convert = Convert::PackedCmy;
+        else
+            m_convert = threeInks && palette.isDefaultRgb8() ? Convert::InvertPlanes : Convert::IndexedCmy;
+        m_pixelType = threeInks ? 3 : 4, m_outPlanes = threeInks ? 3 : 4;
     } else if (m_colour) {
         m_convert = Convert::ColourAmounts, m_pixelType = 0, m_outPlanes = 3;
     } else if (planes == 1 && bits == 1 && palette.classify() == 0) {
         m_convert = Convert::Bilevel, m_pixelType = 2;
+        m_graphics.rtlPatternOption(150, 1, 0);
     } else if (!m_processor) {
         m_convert = Convert::Luminance, m_pixelType = 2;
     } else {
         m_convert = Convert::Grey;
         m_pixelType = contone ? 1 : 2;
     }
-    if (m_pixelType == 2)
-        m_graphics.rtlPatternOption(150, 1, 0);
     if (m_processor) {
         if (!m_table)
             m_table = std::make_unique<ColourTable>();
@@ -286,7 +299,9 @@ void RtlRaster::layOut()
     const size_t rowBytes = size_t(m_outPlanes) * m_outBytes;
     bool shortBand = false;
     const int32_t rowsLeft = m_height > 0 ? std::max(m_height - m_rowsBefore, 1) : 0;
-    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), m_outBytes, oneBit, rowsLeft, shortBand);
+    // Colour plot rendering takes one-bit ink a byte a pixel: its bands hold that many rows.
+    const size_t budgetRow = m_plotRendering && m_pixelType == 2 ? size_t(m_width) : m_outBytes;
+    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), budgetRow, oneBit, rowsLeft, shortBand);
     if (shortBand)
         m_graphics.rtlPatternOption(160, 0, 0);
     m_band.assign(rowBytes * size_t(m_bandRowsMax), 0);
@@ -360,7 +375,7 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
     const int bits = m_intake.bitsPerPixel();
     if (m_convert == Convert::Grey || (m_convert == Convert::Bilevel && m_processor && !(bits == 1 && planeCount == 1))) {
         greyRow(planes, planeCount, bits, out);
-    } else if (m_convert >= Convert::CopyPlanes && bits == 1) {
+    } else if (m_convert >= Convert::CopyPlanes && (bits == 1 || m_convert == Convert::PackedCmy)) {
         planesRow(planes, planeCount, out);
     } else if (m_convert == Convert::ColourAmounts) {
         const size_t plane = m_outBytes * size_t(m_bandRowsMax);
@@ -492,6 +507,11 @@ void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t*
         dst.yOffset = uint32_t(m_rowsDone);
         m_processor->indexedPlanesToCmy1(*m_table, n, src, dst);
         break;
+    case Convert::PackedCmy:
+        dst.yOffset = uint32_t(m_rowsDone);
+        // Indexes of one or eight bits (the intake's).
+        m_processor->packedIndexToCmy1(*m_table, uint8_t(m_intake.bitsPerPixel()), src, dst);
+        break;
     default: m_processor->reorderBitPlanes(n, src, dst); break;
     }
 }
@@ -530,18 +550,27 @@ uint32_t RtlRaster::flush()
     for (int k = 1; k < planes; ++k)
         std::memmove(m_band.data() + size_t(k) * held, m_band.data() + size_t(k) * m_outBytes * size_t(m_bandRowsMax), held);
     if (m_direction < 0) {
-        // Upward rows: the band is turned upside down and placed as an image of its own, its
-        // last row at the top.
+        // Upward rows: the band is turned upside down, its last row at the top. With the
+        // raster's height known the image is placed once, its last row at the cursor, and each
+        // band fills its rows from the bottom up; without it each band is an image of its own
+        // (the image's top is not known before its last row).
         for (int k = 0; k < planes; ++k) {
             const auto plane = m_band.begin() + ptrdiff_t(size_t(k) * held);
             for (int32_t a = 0, b = m_bandRowsHeld - 1; a < b; ++a, --b)
                 std::swap_ranges(plane + ptrdiff_t(size_t(a) * m_outBytes), plane + ptrdiff_t(size_t(a + 1) * m_outBytes),
                     plane + ptrdiff_t(size_t(b) * m_outBytes));
         }
-        band.first = true;
-        band.placedHeight = m_bandRowsHeld;
-        band.firstRow = 0;
-        band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * m_rowUnits;
+        if (m_height > 0) {
+            const int32_t height = std::max(m_height - m_rowsBefore, m_bandFirst + m_bandRowsHeld);
+            band.placedHeight = height;
+            band.firstRow = height - (m_bandFirst + m_bandRowsHeld);
+            band.y = m_originY - (height - 1) * m_rowUnits;
+        } else {
+            band.first = true;
+            band.placedHeight = m_bandRowsHeld;
+            band.firstRow = 0;
+            band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * m_rowUnits;
+        }
     }
     if (band.first && m_firstBand && m_imageOption)
         m_graphics.rtlPatternOption(125, 1, 0);

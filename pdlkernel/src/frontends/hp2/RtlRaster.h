@@ -1,9 +1,9 @@
 #pragma once
 // RTL raster images of an HP-GL/2 page: the cursor and raster geometry escapes, the rows of a
 // raster decoded in their transfer method, turned into ink through the RTL palette (one-bit ink
-// for black-and-white rasters, 8-bit C, M, Y amounts for colour ones on colour pages, grey ink
-// halftoned or in contone by the raster processor's kernels otherwise) and handed to the drawing
-// seam in bands.
+// for black-and-white rasters; on colour pages 8-bit C, M, Y amounts in contone, one-bit C, M, Y
+// planes halftoned, and one-bit planes for red, green and blue bits; grey ink halftoned or in
+// contone by the raster processor's kernels otherwise) and handed to the drawing seam in bands.
 #include "frontends/hp2/HP2Target.h"
 #include "frontends/hp2/RtlPattern.h"
 #include "intake/RasterIntake.h"
@@ -99,7 +99,8 @@ private:
     // How decoded rows become band rows: one-bit ink from the two entries of a black-and-white
     // palette, C, M, Y amounts of each pixel, grey ink through the raster processor's kernels
     // (halftoned into one bit, or 8-bit), or one-bit ink by luminance (no raster processor).
-    // Simple-colour planes on colour pages go on as one-bit C, M, Y (and K) planes.
+    // Simple-colour planes and red, green, blue bits on colour pages go on as one-bit C, M, Y
+    // (and K) planes, as do indexes halftoned there (by plane or packed; K empty).
     enum class Convert : uint8_t {
         Bilevel,
         ColourAmounts,
@@ -110,6 +111,7 @@ private:
         FoldBlack,
         ReorderPlanes,
         IndexedCmy,
+        PackedCmy,
     };
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
     // Grey ink of one decoded row into the band row `out` through the kernels.
@@ -166,6 +168,7 @@ private:
     int m_outPlanes { 1 };
     bool m_imageOption { false };
     int32_t m_fallbackHeight { 0 }; // the placed height of a raster without one: the plot size's length
+    bool m_plotRendering { false }; // the host's colour plot rendering (request 178)
     RasterProcessor* m_processor { nullptr };
     std::unique_ptr<ColourTable> m_table; // RGB and grey ink of each index for the kernels
     std::vector<uint8_t> m_scratch;

@@ -58,10 +58,35 @@ void MemoryByteStream::releaseBlock(Block& b)
 
 size_t MemoryByteStream::heldBytes() const { return m_held; }
 
+void* MemoryByteStream::newBlock()
+{
+    if ((m_flags & kAllocFailed) && (m_flags & kUnreported))
+        return nullptr;
+    if (void* raw = m_allocate(m_user, kBlockBytes)) {
+        m_flags &= ~kAllocFailed;
+        return raw;
+    }
+    if (!(m_flags & kAllocFailed)) {
+        m_flags |= kAllocFailed | kUnreported;
+        return nullptr;
+    }
+    // Still none after the shortage was told: what is held goes, so that reading goes on.
+    for (Block& b : m_blocks)
+        releaseBlock(b);
+    m_blocks.clear();
+    m_held = 0;
+    m_heldFrom = m_read;
+    m_flags |= kDropping;
+    void* raw = m_allocate(m_user, kBlockBytes);
+    if (raw)
+        m_flags &= ~kAllocFailed;
+    return raw;
+}
+
 bool MemoryByteStream::fillTo(uint64_t absolute)
 {
     while (m_read <= absolute) {
-        if (m_flags & kAllocFailed)
+        if ((m_flags & kAllocFailed) && (m_flags & kUnreported))
             return false;
         const int32_t available = m_input.available(int32_t(kBlockBytes));
         if (available < 0) {
@@ -71,11 +96,9 @@ bool MemoryByteStream::fillTo(uint64_t absolute)
         if (available == 0)
             return false;
         if (m_blocks.empty() || m_blocks.back().length == kBlockBytes) {
-            void* raw = m_allocate(m_user, kBlockBytes);
-            if (!raw) {
-                m_flags |= kAllocFailed | kUnreported;
+            void* raw = newBlock();
+            if (!raw)
                 return false;
-            }
             m_blocks.push_back(Block { m_read, 0, static_cast<uint8_t*>(raw) });
         }
         Block& tail = m_blocks.back();
@@ -131,6 +154,8 @@ bool MemoryByteStream::setOrigin(uint64_t offset)
         return false;
     m_origin = absolute;
     releaseBefore(0);
+    // What was dropped belongs to the file before.
+    m_flags &= ~kDropping;
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
         kUnreported = 0x10000 // an allocation failure not yet reported
     };
     static constexpr uint32_t kLookAhead = 32;
+    // A flag beside those: memory ran out again, and the bytes held were dropped so that reading
+    // goes on (until the origin moves).
+    static constexpr uint32_t kDropping = 0x20;
 
     virtual ~ByteStream() = default;
 
@@ -91,6 +94,10 @@ private:
     // Reads from the input until the held bytes reach the absolute position: false when the input
     // has no more for now, has ended, or a block failed.
     bool fillTo(uint64_t absolute);
+    // A block for the bytes after those read. The first failure is reported (kUnreported) and
+    // reading stops; once it has been, a further failure drops every block held (kDropping, the
+    // bytes before become gone) and asks once more.
+    void* newBlock();
     void releaseBlock(Block& b);
 
     QzInputStream& m_input;

@@ -83,7 +83,7 @@ void C4Decoder::restartImage()
 uint32_t C4Decoder::statusResult()
 {
     uint32_t errors = 0;
-    return m_automate->translate(m_automate->m_interpreter.takeStatus(errors) & ~tiffstatus::kPageDone, errors, true);
+    return m_automate->translate(m_automate->m_interpreter.takeStatus(errors) & ~tiffstatus::kPageDone, errors);
 }
 
 uint32_t C4Decoder::readHeaderState()
@@ -134,7 +134,7 @@ uint32_t C4Decoder::parseHeaderState()
     const uint32_t s = interpreter.takeStatus(errors);
     m_imageOpen = ok != 0;
     m_next = ok && m_parsed.tiles > 0 ? kStartTile : kFinishImage;
-    return m_automate->translate(s, errors, true);
+    return m_automate->translate(s, errors);
 }
 
 // A tile's compression, set when its first bytes are still to come.

@@ -212,11 +212,11 @@ uint32_t CALSDecoder::interpretHeader()
         m_skip = true;
         m_next = kSkipData;
         const uint32_t s = interpreter.takeStatus(errors);
-        return m_automate.translate(s, errors, true);
+        return m_automate.translate(s, errors);
     }
     m_imageOpen = true;
     m_next = kReadData;
-    return m_automate.translate(interpreter.takeStatus(errors), errors, true);
+    return m_automate.translate(interpreter.takeStatus(errors), errors);
 }
 
 uint32_t CALSDecoder::readData()
@@ -252,7 +252,7 @@ uint32_t CALSDecoder::decode()
     if (n > 0) {
         interpreter.feedDirect(data, n, ended ? n : 0x7FFFFFFF);
         uint32_t errors = 0;
-        result = m_automate.translate(interpreter.takeStatus(errors) & ~tiffstatus::kPageDone, errors, true);
+        result = m_automate.translate(interpreter.takeStatus(errors) & ~tiffstatus::kPageDone, errors);
         m_automate.consume(n);
     }
     if (interpreter.directComplete())
@@ -297,7 +297,7 @@ uint32_t CALSDecoder::runNested()
         m_phase = HeaderPhase::Search;
         m_state = m_next = kReadHeader;
     }
-    return m_automate.translate(s & ~tiffstatus::kNotTiff, interpreter.errors(), true);
+    return m_automate.translate(s & ~tiffstatus::kNotTiff, interpreter.errors());
 }
 
 } // namespace raster

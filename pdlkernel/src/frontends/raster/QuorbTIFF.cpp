@@ -23,7 +23,7 @@ public:
             m_sink.setUp(8);
         }
         const uint32_t s = m_interpreter.run();
-        return translate(s, m_interpreter.errors(), false);
+        return translateTiff(s, m_interpreter.errors());
     }
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override

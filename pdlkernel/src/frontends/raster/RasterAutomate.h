@@ -28,19 +28,37 @@ protected:
     void readSettings();
     // Events common to the raster automates; others answer 0x400.
     uint32_t commonEvent(int32_t event);
-    // A step result for the interpreter's status and error words; pageEnd posts the end of a
-    // page or image.
-    uint32_t translate(uint32_t status, uint32_t errors, bool endOfImage);
+    // The CALS and C4 decoders' step result for the interpreter's status and error words (images
+    // given directly); a finished image posts its end (113 with 0).
+    uint32_t translate(uint32_t status, uint32_t errors);
     uint32_t postRejection(uint32_t errors);
+    // The TIFF automate's step result for the interpreter's status and error words, in order of
+    // precedence: display list refused (171), a rejected image (its cause, else 169), an image
+    // the decoding ended (its cause, else no message), the file's end (0x1 when nothing follows
+    // it), the image's end (113 with its number), band memory (141), a failed allocation (0x4),
+    // the page's end (140), a header that is not TIFF; else a pending message. A message the step
+    // would post over one pending is held for the next step.
+    uint32_t translateTiff(uint32_t status, uint32_t errors);
+    // The cause of a rejected or ended image: 142, 145, 144, 148, 147 or 143 by the first error
+    // bit present; 0 and nothing posted when none is.
+    uint32_t postCause(uint32_t errors);
     // The section's bytes at the reading position: false when none are there (yet).
     bool block(const uint8_t*& data, uint32_t& length);
     // Drops n bytes at the reading position.
     void consume(uint32_t n) { m_interpreter.stream().setOrigin(n); }
     bool inputEnded() { return (m_interpreter.stream().flags() & ByteStream::kEnd) != 0; }
 
+    // The display list's block allocator (operation 64) that the section's bytes are kept with.
+    DlBlockAllocator m_listBlocks;
     RasterSink m_sink;
     TiffInterpreter m_interpreter;
     bool m_started { false };
+    // Status bits of the TIFF step whose message waits behind a pending one.
+    uint32_t m_heldStatus { 0 };
+    // Images the TIFF interpreter has completed in the section.
+    int32_t m_imagesEnded { 0 };
+    // The last TIFF step asked the kernel to drain for memory (141).
+    bool m_drainAsked { false };
 };
 
 } // namespace raster

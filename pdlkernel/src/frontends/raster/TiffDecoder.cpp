@@ -155,11 +155,26 @@ bool TiffDecoder::readRational(const TiffEntry& e, int little, uint32_t& numerat
 
 const uint8_t* TiffDecoder::bytesAt(uint64_t offset, uint32_t n) { return m_stream->readBytes(offset, n); }
 
+void TiffDecoder::lossCheck()
+{
+    // Bytes gone because memory ran out, not because they were done with: the image has lost
+    // data, and the step ends with it (once an image).
+    if (!(m_stream->flags() & ByteStream::kDropping) || m_lossReported)
+        return;
+    m_skipData = 1;
+    m_lossReported = 1;
+    m_status |= kRejected;
+    m_errors |= tifferror::kDataLost;
+    m_endStep = true;
+}
+
 int TiffDecoder::positionGone()
 {
     const uint32_t f = m_stream->flags();
-    if (f & ByteStream::kGone)
+    if (f & ByteStream::kGone) {
+        lossCheck();
         return 1;
+    }
     if (m_stream->takeUnreported() || (f & ByteStream::kAllocFailed))
         m_status |= kMemory;
     else
@@ -172,6 +187,10 @@ int TiffDecoder::transition(State next)
     m_state = next;
     if (m_stream->takeUnreported()) {
         m_status |= kMemory;
+        return 0;
+    }
+    if (m_endStep) {
+        m_endStep = false;
         return 0;
     }
     // A message or a finished page reaches the host before anything else happens.
@@ -380,6 +399,8 @@ bool TiffDecoder::readArrayValue(uint64_t position, uint16_t type, uint32_t& out
     const uint8_t* p = bytesAt(position, type == 3 ? 2 : 4);
     if (!p) {
         gone = (m_stream->flags() & ByteStream::kGone) != 0;
+        if (gone)
+            lossCheck();
         return false;
     }
     out = type == 3 ? u16(p) : u32(p);
@@ -452,7 +473,23 @@ int TiffDecoder::startImage()
 
 int TiffDecoder::abandonImage()
 {
+    // Given up for memory while the stream drops data: reported as the image's lost data.
+    if ((m_status & kMemory) && (m_stream->flags() & ByteStream::kDropping) && !m_lossReported) {
+        m_status = (m_status & ~(kMemory | kFailed)) | kRejected;
+        m_errors |= tifferror::kDataLost;
+        m_lossReported = 1;
+    }
     m_skipData = 1;
+    if (m_status & kDecodeError) {
+        // A decoding error earlier in this run: the file is given up from here. The rest of the
+        // section goes with it (a file's end at 0 with the bytes kept would read the same file
+        // again from its header).
+        m_nextIfd = 0;
+        nextImage();
+        m_fileEnd = 0;
+        m_state = &TiffDecoder::endOfFile;
+        return 0;
+    }
     m_state = m_colorMapCount ? &TiffDecoder::readColorMap
                               : (m_stripsLeft ? &TiffDecoder::readOffsets : &TiffDecoder::deliverData);
     if (m_errors & tifferror::kReduced) {
@@ -466,8 +503,11 @@ int TiffDecoder::abandonImage()
 int TiffDecoder::readColorMap()
 {
     State next = m_stripsLeft ? &TiffDecoder::readOffsets : &TiffDecoder::deliverData;
-    if (m_skipData)
+    if (m_skipData) {
+        // The image is given up: its values are not read, but the map ends all the same.
+        colorMapComplete();
         return transition(next);
+    }
     uint16_t values[128];
     while (m_colorMapRead < m_colorMapCount) {
         const uint32_t chunk = std::min<uint32_t>(128, m_colorMapCount - m_colorMapRead);

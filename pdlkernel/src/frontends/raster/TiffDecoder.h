@@ -198,6 +198,8 @@ private:
     // After a failed read: 1 when the position is gone (the state recovers), else 0 with the
     // status set (more data or memory).
     int positionGone();
+    // After a position found gone: the loss report when the stream dropped it for memory.
+    void lossCheck();
     int transition(State next);
     int abandonImage();
     void releaseBehind(uint64_t done);
@@ -249,6 +251,7 @@ private:
     uint64_t m_entryPosition { 0 };
     uint32_t m_nextIfd { 0 };
     int m_lossReported { 0 };
+    bool m_endStep { false }; // the loss was reported: the step ends at the next state
     int m_singleStrip { 0 };
     uint64_t m_dataEnd { 0 };
     uint32_t m_offsets[32] {};

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -362,6 +363,151 @@ TEST_F(QuorbTIFFTest, OrientationCodesGoToTheDisplayList)
         EXPECT_EQ(out.hasCodes, row.present) << what;
         EXPECT_EQ(out.codes[0], row.rotation) << what;
         EXPECT_EQ(out.codes[1], row.mirror) << what;
+        // The host hears the codes (115) before the image's end (113), each once.
+        const auto at115 = std::find(out.messages.begin(), out.messages.end(), 115);
+        EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 115), row.present ? 1 : 0) << what;
+        EXPECT_EQ(std::count(at115 == out.messages.end() ? out.messages.begin() : at115, out.messages.end(), 113), 1)
+            << what;
+    }
+}
+
+// The display list's allocator, counting what it hands out.
+int g_blocksTaken = 0, g_blocksLive = 0;
+void* countedAllocate(int32_t size)
+{
+    ++g_blocksTaken, ++g_blocksLive;
+    return std::malloc(size_t(size));
+}
+void countedFree(void* block)
+{
+    --g_blocksLive;
+    std::free(block);
+}
+
+// A section read from the block list keeps its bytes in blocks from the display list's allocator
+// (operation 64), all given back with the automate; the page is the same as from the heap.
+TEST_F(QuorbTIFFTest, SectionBytesComeFromTheDisplayListsAllocator)
+{
+    const fs::path file = root.path() / "grey.tif";
+    sh("convert -size 300x200 gradient: -depth 8 -compress none " + q(file));
+    for (bool listAllocator : { false, true }) {
+        SCOPED_TRACE(listAllocator);
+        g_blocksTaken = g_blocksLive = 0;
+        automatetest::ListHeap heap(64 << 20, 32 << 20, 48 << 20);
+        if (listAllocator)
+            heap.list->setAllocator(countedAllocate, countedFree, 0);
+        Host host;
+        host.list = heap.list;
+        WholeInput input(readBytes(file.string()));
+        QzMessageRecord record;
+        std::vector<int32_t> messages;
+        std::vector<std::pair<int32_t, int32_t>> sizes;
+        {
+            std::unique_ptr<QuorbAutomate> automate(
+                createQuorbTIFF(heap.args(&input, answer, &record, &host, drainList)));
+            ASSERT_NE(automate, nullptr);
+            automate->setDisplayList(host.list);
+            automate->notify(69, 0, 0);
+            for (int guard = 0; guard < 10000; ++guard) {
+                const uint32_t r = automate->step();
+                automatetest::notePosted(r, record, messages, sizes);
+                if (r & 0x1)
+                    break;
+            }
+            automate->notify(70, 0, 0);
+            // 60,000 bytes of pixels and the directory: eight blocks of 8,192 bytes.
+            EXPECT_EQ(g_blocksTaken, listAllocator ? 8 : 0);
+        }
+        EXPECT_EQ(g_blocksLive, 0);
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), 113), 1);
+    }
+}
+
+// The TIFF automate's translation of the interpreter's words, reached through a TIFF automate
+// whose step hands it the words a row gives.
+class TranslatingTiff final : public raster::RasterAutomate {
+public:
+    explicit TranslatingTiff(const QzAutomateArgs& a) : RasterAutomate(a) { }
+    uint32_t step() override { return translateTiff(status, errors); }
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override { return commonEvent(event); }
+    uint32_t status { 0 }, errors { 0 };
+};
+
+// Each step's result and the message it posts follow the precedence of the states: the display
+// list refused, a rejected image by its cause (a colour map of the wrong length 143, no cause
+// 169), an image the decoding ended by its cause (none: no message), the file's end (the end of
+// the data only when nothing follows it, and after the page of an image it ends), the image's
+// end with its number, band memory (once; again right after the drain it is a memory failure),
+// a failed allocation, the page's end, a header that is not TIFF; a message the step would post
+// over a pending one waits a step.
+TEST(QuorbTIFFTranslation, StatesInOrderOfPrecedence)
+{
+    using namespace raster::tiffstatus;
+    namespace e = raster::tifferror;
+    struct Step {
+        uint32_t status, errors;
+        uint32_t result;
+        int32_t message; // the code posted, 0: none (the record keeps its code)
+        int32_t number { -1 }; // 113's value
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        bool bytesFollow;
+    };
+    const Row rows[] = {
+        { "display list refused", { { kStopped | kRejected | kMemory, e::kInvalid, 0x2000, 171 } }, false },
+        { "rejected, first cause", { { kRejected | kPageDone, e::kInvalid | e::kUnsupported, 0x100, 142 } }, false },
+        { "unsupported", { { kRejected, e::kUnsupported | e::kDataLost, 0x100, 145 } }, false },
+        { "combination", { { kRejected, e::kCombination, 0x100, 144 } }, false },
+        { "row too large", { { kRejected, e::kRowTooLarge, 0x100, 148 } }, false },
+        { "data lost", { { kRejected | kDecodeError, e::kDataLost, 0x100, 147 } }, false },
+        { "colour map length", { { kRejected, e::kColourMapLength, 0x100, 143 } }, false },
+        { "rejected, no cause", { { kRejected | kFileEnded, 0, 0x100, 169 } }, false },
+        { "decoding ended, cause", { { kDecodeError | kImageComplete, e::kCombination, 0x100, 144 } }, false },
+        { "decoding ended, no cause",
+            { { kDecodeError | kFileEnded, 0, 0, 0 }, { kDecodeError | kMessage, 0, 0x100, 0 } }, false },
+        { "file ended", { { kFileEnded | kMoreData, 0, 0x1, 0 }, { kFileEnded | kMessage, 0, 0x101, 0 } }, false },
+        { "file ended with its image",
+            { { kFileEnded | kImageComplete | kPageDone, 0, 0x100, 113, 0 }, { 0, 0, 0x1, 0 } }, false },
+        { "file ended, another follows", { { kFileEnded, 0, 0, 0 } }, true },
+        { "image ended, numbered",
+            { { kImageComplete | kPageDone | kMemory, 0, 0x100, 113, 0 }, { kImageComplete, 0, 0x100, 113, 1 } },
+            false },
+        { "image ended behind a message", { { kImageComplete | kMessage, 0, 0x100, 0 }, { 0, 0, 0x100, 113, 0 } },
+            false },
+        { "band memory, then not relieved",
+            { { kMemory | kFailed | kPageDone, 0, 0x100, 141 }, { kMemory | kFailed, 0, 0x4, 0 }, { 0, 0, 0, 0 },
+                { kMemory, 0, 0x100, 141 } },
+            false },
+        { "allocation failed", { { kFailed | kPageDone, 0, 0x4, 0 }, { kFailed | kMessage, 0, 0x104, 0 } }, false },
+        { "page ended", { { kPageDone | kNotTiff, 0, 0x100, 140 } }, false },
+        { "not TIFF", { { kNotTiff | kMoreData, 0, 0x20000, 0 } }, false },
+        { "pending message", { { kMessage, 0, 0x100, 0 } }, false },
+        { "more data", { { kMoreData, 0, 0x1, 0 } }, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        automatetest::ListHeap heap(16 << 20, 8 << 20, 8 << 20);
+        Host host;
+        host.list = heap.list;
+        WholeInput input(row.bytesFollow ? std::vector<uint8_t>(16, 0x49) : std::vector<uint8_t> {});
+        QzMessageRecord record;
+        TranslatingTiff automate(heap.args(&input, answer, &record, &host, drainList));
+        for (size_t i = 0; i < row.steps.size(); ++i) {
+            const Step& st = row.steps[i];
+            record.code = 0;
+            automate.status = st.status, automate.errors = st.errors;
+            EXPECT_EQ(automate.step(), st.result) << "step " << i;
+            EXPECT_EQ(record.code, st.message) << "step " << i;
+            if (st.number >= 0) {
+                EXPECT_EQ(record.payloadWord(0), st.number) << "step " << i;
+            }
+        }
+        if (std::string(row.name) == "not TIFF") {
+            EXPECT_EQ(record.status, 1); // the kernel steps back over nothing
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -96,6 +97,8 @@ public:
     std::ostringstream log;
     uint32_t all { 0 };
     uint32_t expected { 0 };
+    int beginResult { 1 };
+    bool checkShort { false }; // checkImage gives the image up for memory
 
 protected:
     void tagImageWidth(uint32_t v) override { log << "width " << v << ";"; }
@@ -114,8 +117,16 @@ protected:
     void tagXResolution(uint32_t n, uint32_t d) override { log << "x " << n << "/" << d << ";"; }
     void tagYResolution(uint32_t n, uint32_t d) override { log << "y " << n << "/" << d << ";"; }
     void tagModel(const char* t) override { log << "model " << t << ";"; }
-    int checkImage() override { return log << "check;", 1; }
-    int beginImage() override { return log << "begin;", 1; }
+    int checkImage() override
+    {
+        log << "check;";
+        if (checkShort)
+            setStatus(tiffstatus::kMemory);
+        return checkShort ? 0 : 1;
+    }
+    int beginImage() override { return log << "begin;", beginResult; }
+    void colorMapValues(const uint16_t*, uint32_t n) override { log << "map " << n << ";"; }
+    void colorMapComplete() override { log << "map complete;"; }
     int imageData(const uint8_t* d, uint32_t n, uint32_t remaining) override
     {
         log << "data";
@@ -316,49 +327,168 @@ TEST(ByteStreams, ReadsAcrossBlocksAndKeepsWhatIsNeeded)
     EXPECT_LE(stream.heldBytes(), size_t(12000));
 }
 
-// Blocks come from an allocator that gives out a fixed number: the walker stops with the memory
-// error as soon as a value lies beyond the blocks it could keep, and notifies nothing after that.
+// Blocks come from an allocator that holds a fixed number at a time. When none is left the
+// walker stops with the memory error; asked again after that (the host drained), the stream drops
+// what it holds and reads on, and an image whose data was dropped reports it lost (once), its
+// data skipped. With nothing to drop the memory error stays.
 struct Rationed {
-    int left;
+    int limit;
+    int live { 0 };
     int asked { 0 };
     static void* allocate(void* user, size_t bytes)
     {
         auto* r = static_cast<Rationed*>(user);
         ++r->asked;
-        return r->left-- > 0 ? std::malloc(bytes) : nullptr;
+        if (r->live >= r->limit)
+            return nullptr;
+        ++r->live;
+        return std::malloc(bytes);
     }
-    static void release(void*, void* block) { std::free(block); }
+    static void release(void* user, void* block)
+    {
+        --static_cast<Rationed*>(user)->live;
+        std::free(block);
+    }
 };
 
-TEST(ByteStreams, BlockAllocationFailureStopsTheWalkerWithTheMemoryError)
+TEST(ByteStreams, BlockAllocationFailureStopsOnceThenDropsWhatIsHeld)
 {
     std::vector<uint8_t> data(10000, 0x55);
     const auto file = tiff(data, { shortValue(256, 8), shortValue(257, 1), longs(273, { 8 }), longs(279, { 1 }) });
     struct Case {
         int blocks;
         const char* log;
-        bool memory;
+        uint32_t later; // status bits of the runs after the first memory error
+        uint32_t errors; // error bits of those runs
+        bool checkShort { false };
     };
     const Case cases[] = {
-        { 1, "", true }, // the header fits the first block, the directory (offset 10008) does not
-        { 2, "width 8;length 1;check;begin;data 85 /1;end 0;", false },
+        // The header fits the first block, the directory (offset 10008) does not; the strip (offset
+        // 8) is in the block dropped for it.
+        { 1, "width 8;length 1;check;begin;end 1;", tiffstatus::kRejected | tiffstatus::kFileEnded,
+            tifferror::kDataLost },
+        { 0, "", tiffstatus::kMemory, 0 },
+        // Given up for memory while the stream drops: the image's data counts as lost.
+        { 1, "width 8;length 1;check;end 1;", tiffstatus::kRejected | tiffstatus::kFileEnded, tifferror::kDataLost,
+            true },
+        { 2, "width 8;length 1;check;begin;data 85 /1;end 0;", tiffstatus::kFileEnded, 0 },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocks);
         rtest::ChunkedInput input(file, 4096);
         Rationed ration { c.blocks };
         Recorder r(std::make_unique<MemoryByteStream>(input, Rationed::allocate, Rationed::release, &ration));
-        uint32_t all = 0;
-        for (int i = 0; i < 1000 && !(all & (tiffstatus::kMemory | tiffstatus::kFileEnded)); ++i)
-            all |= r.run();
-        EXPECT_EQ(r.log.str(), c.log) << c.blocks;
-        EXPECT_EQ(bool(all & tiffstatus::kMemory), c.memory) << c.blocks;
-        if (c.memory) {
+        r.checkShort = c.checkShort;
+        uint32_t first = 0;
+        for (int i = 0; i < 1000 && !(first & (tiffstatus::kMemory | tiffstatus::kFileEnded)); ++i)
+            first |= r.run();
+        EXPECT_EQ(bool(first & tiffstatus::kMemory), c.blocks < 2);
+        uint32_t later = 0, errors = 0;
+        for (int i = 0; i < 1000 && c.blocks < 2 && !(later & (tiffstatus::kMemory | tiffstatus::kFileEnded)); ++i) {
             const int asked = ration.asked;
-            EXPECT_NE(r.run() & tiffstatus::kMemory, 0u); // stays stopped, asks for no further block
-            EXPECT_EQ(ration.asked, asked);
-            EXPECT_EQ(r.log.str(), "");
+            later |= r.run();
+            errors |= r.errors();
+            EXPECT_LE(ration.asked - asked, 2); // a run asks at most twice: dropping, then once more
         }
+        if (c.blocks < 2) {
+            EXPECT_EQ(later, c.later);
+            EXPECT_EQ(errors, c.errors);
+        }
+        EXPECT_EQ(r.log.str(), c.log);
     }
 }
 
 } // namespace
+
+namespace {
+
+// A decoder whose first image's data ends in a decoding error and whose later images are
+// refused, and the directory after it in the same file.
+class DamagedThenRefused final : public TiffDecoder {
+public:
+    explicit DamagedThenRefused(const std::vector<uint8_t>& bytes)
+        : TiffDecoder(std::make_unique<BufferByteStream>(bytes.data(), bytes.size()))
+    {
+    }
+    std::ostringstream log;
+
+protected:
+    int checkImage() override
+    {
+        log << "check;";
+        if (++m_checked == 1)
+            return 1;
+        setStatus(tiffstatus::kRejected);
+        setError(tifferror::kInvalid);
+        return 0;
+    }
+    int imageData(const uint8_t*, uint32_t, uint32_t) override
+    {
+        log << "data;";
+        setStatus(tiffstatus::kDecodeError);
+        return 0;
+    }
+    int endImage(int skipped) override { return log << "end " << skipped << ";", 0; }
+
+private:
+    int m_checked { 0 };
+};
+
+// One more directory of four inline entries (width, length, one strip of one byte at 8) at the
+// end of the file, chained from the directory whose next offset sits at `link`.
+void chainDirectory(std::vector<uint8_t>& file, size_t link)
+{
+    const uint32_t at = uint32_t(file.size());
+    for (int i = 0; i < 4; ++i)
+        file[link + size_t(i)] = uint8_t(at >> (8 * i));
+    auto put = [&](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
+    put(le16(4));
+    for (auto [tag, type, value] : { std::tuple { 256, 3, 1u }, { 257, 3, 1u }, { 273, 4, 8u }, { 279, 4, 1u } }) {
+        put(le16(uint32_t(tag)));
+        put(le16(uint32_t(type)));
+        put(le32(1));
+        put(le32(value));
+    }
+    put(le32(0));
+}
+
+} // namespace
+
+// An image refused after a decoding error in the same run gives up the file: it ends (0x400)
+// without its further directories being read, and it is not read again from its header.
+TEST(TiffDirectory, ARefusalAfterADecodingErrorEndsTheFile)
+{
+    const std::vector<Entry> one = { shortValue(256, 1), shortValue(257, 1), longs(273, { 8 }), longs(279, { 1 }) };
+    std::vector<uint8_t> file = tiff({ 5 }, one);
+    const size_t firstLink = 8 + 1 + 2 + 12 * one.size();
+    chainDirectory(file, firstLink);
+    chainDirectory(file, file.size() - 4);
+    DamagedThenRefused d(file);
+    uint32_t all = 0;
+    for (int i = 0; i < 20; ++i) {
+        const uint32_t s = d.run();
+        all |= s;
+        if (s & tiffstatus::kMoreData)
+            break;
+    }
+    EXPECT_EQ(d.log.str(), "check;data;end 0;check;end 1;end 1;");
+    EXPECT_NE(all & tiffstatus::kFileEnded, 0u);
+}
+
+// The colour map is told complete also when the image's data is skipped (the image given up),
+// without its values being read.
+TEST(TiffDirectory, ColourMapCompleteAlsoWhenSkipping)
+{
+    std::vector<uint8_t> map(2 * 6, 0);
+    Entry colourMap { 320, 3, 6, map };
+    for (int begin : { 1, 0 }) {
+        const auto file
+            = tiff({ 5 }, { shortValue(256, 1), shortValue(257, 1), longs(273, { 8 }), longs(279, { 1 }), colourMap });
+        Recorder r(file);
+        r.beginResult = begin;
+        EXPECT_EQ(r.runAll(),
+            begin ? "width 1;length 1;check;begin;map 6;map complete;data 5 /1;end 0;"
+                  : "width 1;length 1;check;begin;map complete;end 1;")
+            << begin;
+    }
+}
