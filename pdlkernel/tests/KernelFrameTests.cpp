@@ -17,6 +17,7 @@
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlPostProcessTransfo.h"
 #include "kernel/QzPdlSectionContext.h"
+#include "kernel/include/QzErrorClasses.h"
 #include "kernel/include/QzLanguages.h"
 #include "rasterizer/Rasterizer.h"
 
@@ -2500,4 +2501,24 @@ TEST(KernelFrameMemory, RasterizerBlocksAreTheNextPartsOfTheRegion)
     qz::raster::MemoryBlock again;
     EXPECT_EQ(QzPdlFrameAdministrator::allocateBlock(&region, 17, { 2048, 2048 }, again), 1);
     EXPECT_EQ(again.memory, tables[0]);
+}
+
+// The error classes are one bit each, named once, of one kind; the host's kinds split the word.
+TEST(KernelErrorClasses, EachBitIsOneRowOfOneKind)
+{
+    uint32_t seen = 0;
+    for (const qz::ErrorClassRow& row : qz::kErrorClasses) {
+        SCOPED_TRACE(row.words);
+        EXPECT_NE(row.bit, 0u);
+        EXPECT_EQ(row.bit & (row.bit - 1), 0u) << "one bit";
+        EXPECT_EQ(seen & row.bit, 0u) << "one row";
+        seen |= row.bit;
+        EXPECT_NE(std::string(row.words), "");
+    }
+    const uint32_t spoiling = qz::errorClassesOf(qz::ErrorKind::Spoiling);
+    EXPECT_EQ(qz::kCommandErrorClasses | qz::kWarningErrorClasses | spoiling, seen);
+    EXPECT_EQ(qz::kCommandErrorClasses & (qz::kWarningErrorClasses | spoiling), 0u);
+    // The classes the host tells apart: commands stepped over, the polygon buffer's loss, the rest.
+    EXPECT_EQ(qz::kCommandErrorClasses, 0x1u | 0x2u | 0x4u | 0x400u);
+    EXPECT_EQ(qz::kWarningErrorClasses, uint32_t(qz::kErrorPolygonFull));
 }

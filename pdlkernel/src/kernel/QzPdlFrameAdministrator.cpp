@@ -18,6 +18,7 @@
 #include "kernel/QzPdlInterpreter.h"
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlRdl.h"
+#include "kernel/include/QzErrorClasses.h"
 #include "plat/File.h"
 #include "rasterizer/RasterOps.h"
 #include "rasterizer/StripTarget.h"
@@ -339,7 +340,7 @@ void QzPdlFrameAdministrator::startSection()
     const uint32_t r = m_interpreter->setupLanguage();
     if (r != 0) {
         m_pil->pilReportError(r);
-        if (r == 0x1000) {
+        if (r == qz::kErrorDamaged) {
             m_aborted = true;
             m_pil->pilSectionAborted();
             m_interpreter->drain();
@@ -1133,7 +1134,7 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
         // The strip stays as the host left it: say so instead of passing it off as rendered.
         qz::message(1, "QZ_PDL : strip of %d x %d pixels in colour mode %d cannot be rendered", int(rp.pa_x_size),
             int(rp.pa_y_size), int(mode));
-        m_pil->pilReportError(0x4000);
+        m_pil->pilReportError(qz::kErrorStripFailed);
     }
     if (frame && shapeOk) {
         const int64_t width = rp.pa_x_size;
@@ -1155,7 +1156,7 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
                 const uint32_t r = renderSwap(*frame, parms);
                 if (r != 0) {
                     qz::message(1, "QZ_PDL : the swap area failed for frame %d (0x%x)", int(parms.frame_id), unsigned(r));
-                    m_pil->pilReportError(0x4000);
+                    m_pil->pilReportError(qz::kErrorStripFailed);
                 }
             } else {
                 renderStrip(*frame, parms);
@@ -1395,7 +1396,7 @@ uint32_t QzPdlFrameAdministrator::writeSwap(const Frame& frame, int mode, bool f
         // batch cannot be added any more. Say so rather than hand over a page without it.
         qz::message(1, "QZ_PDL : frame %d draws from line %d, above line %d already in the swap area", int(frame.id),
             int(frame.kept.x0), int(s.written));
-        m_pil->pilReportError(0x4000);
+        m_pil->pilReportError(qz::kErrorStripFailed);
     }
     QZ_PDL_RENDER_FRAME_PARMS_EXTENDED batch {};
     batch.frame_id = frame.id;
@@ -1517,7 +1518,7 @@ void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
     st.cache.leftOutReported = true;
     qz::message(
         1, "QZ_PDL : elements of frame %d left out: too little rendering memory for their outlines", int(frame));
-    m_pil->pilReportError(0x4000);
+    m_pil->pilReportError(qz::kErrorStripFailed);
 }
 
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
@@ -1601,7 +1602,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
             // The strip goes out without its vectors: not passed off as rendered (a strip
             // renderer's set-up fails on the host's thread too).
             if (m_pil)
-                m_pil->pilReportError(0x4000);
+                m_pil->pilReportError(qz::kErrorStripFailed);
             return false;
         }
         // The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them.
@@ -1681,7 +1682,7 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
                     m_swap.height = int32_t(std::llround(lines));
                 } else {
                     qz::message(1, "QZ_PDL : the swap area cannot hold frame %d (colour mode %d)", int(id), mode);
-                    m_pil->pilReportError(0x4000);
+                    m_pil->pilReportError(qz::kErrorStripFailed);
                 }
             }
             // Without the swap area each frame stays turned on its own, as without one.

@@ -7,6 +7,7 @@
 #include "kernel/QzFileInputStream.h"
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlRdl.h"
+#include "kernel/include/QzErrorClasses.h"
 #include "kernel/QzPdlSectionContext.h"
 
 #include <algorithm>
@@ -313,7 +314,7 @@ int QzPdlInterpreter::step()
     if (r != 8 && ((r & qzstep::kErrorMask) || m_message.noteSubject[0]))
         warnSkipped(r);
     if (r == 8) {
-        m_errors |= 0x100;
+        m_errors |= qz::kErrorNotThisLanguage;
         qz::message(1, "QZ_PDL: wrong input stream");
         command(70);
         bypass();
@@ -321,13 +322,13 @@ int QzPdlInterpreter::step()
     }
     if (r & qzstep::kErrorMask) {
         if (r & 0x10000)
-            m_errors |= 0x1;
+            m_errors |= qz::kErrorMissingParameter;
         else if (r & 0x40000)
-            m_errors |= 0x2;
+            m_errors |= qz::kErrorOutOfRange;
         else if (r & 0x20000)
-            m_errors |= 0x4;
+            m_errors |= qz::kErrorNotUnderstood;
         else if (r & 0x800000)
-            m_errors |= 0x400;
+            m_errors |= qz::kErrorNotSupported;
         pushBackAfterError(m_message.status, true);
         if (m_pendingPage) {
             m_pendingPage = false;
@@ -346,18 +347,18 @@ int QzPdlInterpreter::step()
         result = handleMessage();
         pushBackAfterError(m_message.status, false);
     } else if (r & qzstep::kNoMemory) {
-        m_errors |= 0x40;
+        m_errors |= qz::kErrorNoMemory;
     } else if (r & qzstep::kImageCorrupted) {
         command(70);
         // The page holds what was drawn before the damage: a data error, not a finished page.
-        m_errors |= 0x1000;
+        m_errors |= qz::kErrorDamaged;
         qz::message(1, "QZ_PDL : Image corrupted");
         bypass();
         return 2;
     } else if (r & qzstep::kDisplayListDenied) {
         command(70);
         qz::message(1, "QZ_PDL : Access to the display list is denied");
-        m_errors |= 0x8000;
+        m_errors |= qz::kErrorListRefused;
         bypass();
         return 2;
     }
@@ -370,7 +371,7 @@ int QzPdlInterpreter::step()
             const uint32_t end = m_automate->notify(70, 0, 0);
             const int32_t l = m_language;
             if (end == qzstep::kImageCorrupted && (l == qz::kTiff || l == qz::kCals || l == qz::kCals2 || l == qz::kC4 || l == qz::kJfif))
-                m_errors |= 0x200;
+                m_errors |= qz::kErrorDataEndsEarly;
             m_drained = true;
             return 2;
         }
@@ -397,7 +398,7 @@ void QzPdlInterpreter::takePageSize(int32_t width, int32_t length)
     // stays within the device coordinates the display list takes; a size past them is refused as
     // a range error and the page keeps its size.
     if (width < 0 || length < 0 || width > kMaxPagePixels || length > kMaxPagePixels) {
-        m_errors |= 0x2;
+        m_errors |= qz::kErrorOutOfRange;
         qz::message(1, "QZ_PDL : page size %d x %d refused", int(width), int(length));
         return;
     }
@@ -444,12 +445,28 @@ int QzPdlInterpreter::handleMessage()
         return 0;
     }
     case 141: command(88); return 0;
-    case 142: m_errors |= 0x10; return 2;
-    case 143: m_errors |= 0x8; return 2;
-    case 144: case 169: m_errors |= 0x1000; return 2;
-    case 145: case 146: command(70); m_errors |= 0x100; return 2;
-    case 147: command(70); m_errors |= 0x200; return 2;
-    case 148: m_errors |= 0x800; return 2;
+    case 142:
+        m_errors |= qz::kErrorLayoutNotTaken;
+        return 2;
+    case 143:
+        m_errors |= qz::kErrorImageNotTaken;
+        return 2;
+    case 144:
+    case 169:
+        m_errors |= qz::kErrorDamaged;
+        return 2;
+    case 145:
+    case 146:
+        command(70);
+        m_errors |= qz::kErrorNotThisLanguage;
+        return 2;
+    case 147:
+        command(70);
+        m_errors |= qz::kErrorDataEndsEarly;
+        return 2;
+    case 148:
+        m_errors |= qz::kErrorLineTooLong;
+        return 2;
     case 155: if (hpFamily) m_pendingPage = true; return 0;
     case 156:
         if (hpFamily) {
@@ -687,7 +704,7 @@ uint32_t QzPdlInterpreter::growBuffer(HostRequest& r)
     std::memcpy(&old, r.answer + 8, sizeof old);
     const int32_t limit = m_context.polygonBufferBytes();
     if (limit - current <= 0) {
-        m_errors |= 0x20;
+        m_errors |= qz::kErrorPolygonFull;
         return 0;
     }
     const int32_t size = std::min(limit, requested);
@@ -703,7 +720,7 @@ uint32_t QzPdlInterpreter::growBuffer(HostRequest& r)
     // No memory left to grow into: the buffer keeps what it holds, as at the limit, and the rest
     // of the figure is lost, which the section's errors say.
     if (!block) {
-        m_errors |= 0x20;
+        m_errors |= qz::kErrorPolygonFull;
         return 0;
     }
     if (old && current > 0)

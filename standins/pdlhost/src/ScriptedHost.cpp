@@ -4,6 +4,7 @@
 #include "G4Tiff.h"
 #include "HeapSizing.h"
 #include "PageImages.h"
+#include "kernel/include/QzErrorClasses.h"
 #include "kernel/include/QzLanguages.h"
 
 #include <algorithm>
@@ -507,33 +508,15 @@ void ScriptedHost::removeOldOutput()
 
 namespace {
 
-// The kernel's error classes of commands it steps over: a missing parameter, a value out of
-// range, data of the wrong kind, an unsupported selection. The page is still the file's.
-constexpr uint32_t kCommandClasses = 0x1 | 0x2 | 0x4 | 0x400;
-// A figure larger than the polygon buffer: the kernel fills its first points and reads on, so
-// the page is drawn and the figure's loss is a warning.
-constexpr uint32_t kPolygonFull = 0x20;
-
 // The error classes that spoil a section, in words.
 std::string failedClasses(uint32_t errors)
 {
-    static constexpr std::pair<uint32_t, const char*> kWords[] = {
-        { 0x8, "the image is not one this reader takes" },
-        { 0x10, "the image's layout is not one this reader takes" },
-        { 0x40, "a command holds more data than the reader keeps, or memory ran out while the data was read" },
-        { 0x100, "the data cannot be read as this language" },
-        { 0x200, "the image data ends before the image" },
-        { 0x800, "an image line is longer than the band memory" },
-        { 0x1000, "the image data is damaged" },
-        { 0x4000, "a strip could not be rendered" },
-        { 0x8000, "the display list refused the drawing" },
-    };
     std::string words;
-    uint32_t rest = errors & ~kCommandClasses;
-    for (const auto& [bit, text] : kWords)
-        if (rest & bit) {
-            words += (words.empty() ? "" : "; ") + std::string(text);
-            rest &= ~bit;
+    uint32_t rest = errors & ~qz::kCommandErrorClasses;
+    for (const qz::ErrorClassRow& row : qz::kErrorClasses)
+        if (row.kind == qz::ErrorKind::Spoiling && (rest & row.bit)) {
+            words += (words.empty() ? "" : "; ") + std::string(row.words);
+            rest &= ~row.bit;
         }
     if (rest) {
         char other[64];
@@ -601,23 +584,21 @@ void ScriptedHost::warnOfSection()
             "section " + std::to_string(m_next) + ": " + (onePage ? page.substr(page.find(": ") + 2) : page));
     for (const std::string& text : m_sectionWarnings)
         m_warnings.push_back("section " + std::to_string(m_next) + ": " + text);
-    if (m_sectionErrors & kPolygonFull)
-        m_warnings.push_back(
-            "section " + std::to_string(m_next) + ": a figure has more points than the polygon buffer holds");
+    for (const qz::ErrorClassRow& row : qz::kErrorClasses)
+        if (row.kind == qz::ErrorKind::Warning && (m_sectionErrors & row.bit))
+            m_warnings.push_back("section " + std::to_string(m_next) + ": " + row.words);
     const size_t listed = m_sectionSkips.size();
     const size_t count = listed + size_t(m_sectionUnlisted);
-    if (count == 0 && (m_sectionErrors & kCommandClasses) == 0)
+    if (count == 0 && (m_sectionErrors & qz::kCommandErrorClasses) == 0)
         return;
     std::string line = "section " + std::to_string(m_next) + ": ";
     if (count == 0) {
         // Classes without the kernel's names for them.
         line += "commands skipped:";
-        static constexpr std::pair<uint32_t, const char*> kWords[] = { { 0x1, "a parameter missing" },
-            { 0x2, "a value out of range" }, { 0x4, "not understood" }, { 0x400, "not supported" } };
         const char* sep = " ";
-        for (const auto& [bit, text] : kWords)
-            if (m_sectionErrors & bit) {
-                line += sep + std::string(text);
+        for (const qz::ErrorClassRow& row : qz::kErrorClasses)
+            if (row.kind == qz::ErrorKind::Command && (m_sectionErrors & row.bit)) {
+                line += sep + std::string(row.words);
                 sep = ", ";
             }
     } else {
@@ -641,7 +622,7 @@ void ScriptedHost::endOfSection()
     // page is the file's. A section fails when its page is missing, cut short or wrong: no page,
     // or an error class of another kind.
     const bool nothing = m_pages == m_sectionFirstPage && !m_sectionStopped;
-    const uint32_t spoiling = m_sectionErrors & ~(kCommandClasses | kPolygonFull);
+    const uint32_t spoiling = m_sectionErrors & ~(qz::kCommandErrorClasses | qz::kWarningErrorClasses);
     if (!m_sectionFailed && (spoiling != 0 || nothing)) {
         std::string why = m_sectionReason.empty() ? std::string() : plainReason(m_sectionReason);
         if (why.empty())
