@@ -1,9 +1,5 @@
 #include "bccom/ZARNBackchannelHandler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
