@@ -2,12 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <poll.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 #include "plat/Errors.h"
 #include "plat/Sync.h"
+#include "plat/WaitableTimer.h"
 
 namespace vrt {
 
@@ -169,59 +166,42 @@ bool CTaskMgr::ProcessOne()
 
 COSTimer::COSTimer(Callback callback, void* userData) : m_callback(callback), m_userData(userData)
 {
-    m_handle = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    m_handle = plat::CreateWaitableTimerW(nullptr, plat::FALSE_, nullptr);
 }
 
 COSTimer::~COSTimer()
 {
-    if (m_handle >= 0)
-        ::close(m_handle);
+    if (m_handle)
+        plat::CloseHandle(m_handle);
 }
 
 std::int32_t COSTimer::Set(std::int32_t seconds, std::int32_t microseconds, std::int32_t key)
 {
     m_key = key;
-    if (m_handle < 0)
+    if (!m_handle)
         return 1;
-    // Due time seconds * 10^7 + microseconds * 10 in 100 ns units: the same instant on the
-    // realtime clock. Microseconds out of 0..999999 carry into the seconds.
-    std::int64_t total = static_cast<std::int64_t>(seconds) * 1000000 + microseconds;
-    itimerspec due {};
-    due.it_value.tv_sec = static_cast<time_t>(total >= 0 ? total / 1000000 : (total - 999999) / 1000000);
-    due.it_value.tv_nsec = static_cast<long>((total - static_cast<std::int64_t>(due.it_value.tv_sec) * 1000000) * 1000);
-    if (due.it_value.tv_sec <= 0) {
-        // Zero would disarm and the clock takes no negative time: a past deadline expires at once.
-        due.it_value.tv_sec = 0;
-        due.it_value.tv_nsec = 1;
-    }
-    return ::timerfd_settime(m_handle, TFD_TIMER_ABSTIME, &due, nullptr) == 0 ? 0 : 1;
+    // An absolute due time in 100 ns units since 1601: seconds * 10^7 + microseconds * 10 after
+    // the Unix epoch. Microseconds out of 0..999999 carry into the seconds; a time already past
+    // expires at once.
+    const std::int64_t total = static_cast<std::int64_t>(seconds) * 1000000 + microseconds;
+    const std::int64_t due = std::max<std::int64_t>(static_cast<std::int64_t>(kEpochAs1601) + total * 10, 1);
+    return plat::SetWaitableTimer(m_handle, &due, 0, &COSTimer::TimerRoutine, this, plat::FALSE_) ? 0 : 1;
 }
 
 void COSTimer::Cancel()
 {
-    if (m_handle < 0)
-        return;
-    itimerspec off {};
-    ::timerfd_settime(m_handle, 0, &off, nullptr);
+    if (m_handle)
+        plat::CancelWaitableTimer(m_handle);
 }
 
 void COSTimer::AlertableSleep(int milliseconds)
 {
-    if (m_handle < 0) {
-        ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
-        return;
-    }
-    pollfd fd { m_handle, POLLIN, 0 };
-    if (::poll(&fd, 1, milliseconds) <= 0 || !(fd.revents & POLLIN))
-        return;
-    std::uint64_t expirations = 0;
-    if (::read(m_handle, &expirations, sizeof expirations) != sizeof expirations || !expirations)
-        return;
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::uint64_t value = kEpochAs1601 + static_cast<std::uint64_t>(now.tv_sec) * 10000000ull
-        + static_cast<std::uint64_t>(now.tv_nsec) / 100;
-    CompletionRoutine(this, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32));
+    plat::SleepEx(static_cast<plat::DWORD>(std::max(milliseconds, 0)), plat::TRUE_);
+}
+
+void COSTimer::TimerRoutine(void* timer, plat::DWORD low, plat::DWORD high)
+{
+    CompletionRoutine(static_cast<COSTimer*>(timer), low, high);
 }
 
 void COSTimer::CompletionRoutine(COSTimer* timer, std::uint32_t low, std::uint32_t high)

@@ -125,7 +125,10 @@ public:
     static void CompletionRoutine(COSTimer* timer, std::uint32_t low, std::uint32_t high);
 
 private:
-    int m_handle { -1 };
+    // The platform timer's routine: the completion routine of the timer given as its argument.
+    static void TimerRoutine(void* timer, plat::DWORD low, plat::DWORD high);
+
+    plat::HANDLE m_handle { nullptr };
     Callback m_callback;
     void* m_userData;
     std::int32_t m_key { 0 };

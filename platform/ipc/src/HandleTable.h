@@ -12,7 +12,15 @@
 
 namespace plat::detail {
 
-enum class ObjectKind : std::uint32_t { Event = 1, Semaphore = 2, Mutex = 3, FileMapping = 4, Process = 5, Thread = 6 };
+enum class ObjectKind : std::uint32_t {
+    Event = 1,
+    Semaphore = 2,
+    Mutex = 3,
+    FileMapping = 4,
+    Process = 5,
+    Thread = 6,
+    WaitableTimer = 7
+};
 
 class KernelObject {
 public:
