@@ -1,6 +1,7 @@
 #include "CodecTestSupport.h"
 #include "TiffTestFiles.h"
 #include "codec/PackBitsCompressor.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -369,6 +370,63 @@ TEST(Compressors, GeometryLimitsAndMemoryModels)
     EXPECT_EQ(seed->compressLines(in, out, 2), qz::kCodecInvalid);
     EXPECT_EQ(seed->compressLines(in, out, 1), qz::kCodecOk);
     EXPECT_EQ(out.str(), std::string("\x60\x05\x05\x05\x05", 5));
+}
+
+// Output into a fixed buffer: writing allocates nothing.
+class FixedOutput : public std::streambuf {
+public:
+    explicit FixedOutput(std::vector<uint8_t>& bytes)
+    {
+        char* p = reinterpret_cast<char*>(bytes.data());
+        setp(p, p + bytes.size());
+    }
+    size_t written() const { return static_cast<size_t>(pptr() - pbase()); }
+};
+
+// The work-memory CCITT codecs lay their line, their worst-case coded line and their run lists out
+// in the memory the caller gives: once it is given they allocate nothing, and the most costly
+// lines (single-pixel runs, lines that need horizontal modes against their reference) stay within
+// it (the memory is exactly the size asked for).
+TEST(Compressors, CcittCodersRunInTheCallersWorkMemory)
+{
+    const uint32_t width = 40000, lines = 8;
+    const uint8_t patterns[] = { 0x55, 0x33, 0xAA, 0x0F, 0x55, 0xCC, 0x00, 0x5A };
+    std::vector<uint8_t> page;
+    for (uint32_t y = 0; y < lines; ++y)
+        page.insert(page.end(), width / 8, patterns[y]);
+    const struct {
+        int type;
+        qz::CompressorParams record;
+    } cases[] = {
+        { qz::kCompressionCCITTRLE, params() },
+        { qz::kCompressionG3, params(1, 0) },
+        { qz::kCompressionG3, params(1, 16) },
+        { qz::kCompressionG3, params(4, 8) },
+        { qz::kCompressionG3, params(2, 0) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " K " + std::to_string(c.record.word[0]));
+        const std::vector<uint8_t> expected = encode(c.type, c.record, { width, 0 }, page, lines);
+        std::unique_ptr<qz::Compressor> codec(qz::Compressor::create(c.type));
+        uint32_t size = 0;
+        ASSERT_EQ(codec->init(c.record, { width, 0 }, size), qz::kCodecOk);
+        std::vector<uint8_t> work(size);
+        std::istringstream in(std::string(page.begin(), page.end()));
+        std::vector<uint8_t> bytes(expected.size() + 64);
+        FixedOutput buffer(bytes);
+        std::ostream out(&buffer);
+        {
+            qeltest::FailingAllocations refuse(1024);
+            ASSERT_EQ(codec->setWorkMemory(work.data(), size), qz::kCodecOk);
+            for (uint32_t l = 0; l < lines; ++l) {
+                ASSERT_EQ(codec->compressLines(in, out, 1), qz::kCodecOk);
+            }
+            ASSERT_EQ(codec->finish(&out), qz::kCodecOk);
+            EXPECT_EQ(refuse.refused(), 0u);
+        }
+        bytes.resize(buffer.written());
+        EXPECT_TRUE(bytes == expected);
+    }
 }
 
 TEST(Compressors, ShortInputAndNullOutput)
