@@ -1,7 +1,9 @@
 #include "CodecTestSupport.h"
 #include "TiffTestFiles.h"
 #include "codec/HwSwDecompressor.h"
+#include "codec/CcittDecompressors.h"
 #include "codec/LZWDecompressor.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,57 @@ TEST(CcittDecoders, EndMarksAndErrors)
     EXPECT_NE(d.status & qz::kEndOfData, 0u);
     d = decodePiece(7, bytesOf({ 0x02, 0x00, 0x00 }), width, height, 4); // extension 000
     EXPECT_NE(d.status & qz::kDataError, 0u);
+}
+
+// Lines of 8,000 changes grow both run lists past their 3,600 entries and decode as they were
+// coded; a growth refused is fatal, and so are run lists refused at construction (with the
+// message on standard output, and no line decoded).
+TEST(CcittDecoders, RunListsGrowAndRefusedListsAreFatal)
+{
+    const uint32_t width = 8000, height = 2;
+    std::vector<uint8_t> page(width / 8, 0x55);
+    page.insert(page.end(), width / 8, 0xAA);
+    const struct {
+        int code, type;
+        qz::CompressorParams record;
+    } cases[] = {
+        { 5, qz::kCompressionG3, params(1, 0) },
+        { 6, qz::kCompressionG3, params(2, 0) },
+        { 7, qz::kCompressionG4, params() },
+        { 1, qz::kCompressionCCITTRLE, params() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::vector<uint8_t> coded = encode(c.type, c.record, { width, 0 }, page, height);
+        Decoded d = decodePiece(c.code, coded, width, height, 997);
+        EXPECT_EQ(d.linesDone, height);
+        EXPECT_TRUE(d.pixels == page);
+        {
+            qeltest::FailingAllocations refuse(20000);
+            d = decodePiece(c.code, coded, width, height, 997);
+        }
+        EXPECT_NE(d.status & qz::kFatal, 0u);
+        EXPECT_EQ(d.linesDone, 0u);
+
+        testing::internal::CaptureStdout();
+        std::unique_ptr<qz::HwSwDecompressor> member;
+        {
+            qeltest::FailingAllocations refuse(qz::RunListBuffer::kStep * 4);
+            member.reset(qz::HwSwDecompressor::create(c.code));
+        }
+        EXPECT_EQ(
+            testing::internal::GetCapturedStdout(), "ERROR: malloc failed for runListBuffer1 or runListBuffer2\n");
+        ASSERT_NE(member, nullptr);
+        std::vector<uint8_t> out(page.size(), 0xA5);
+        qz::ImageDescriptor image { width, 0, width / 8, out.data() };
+        member->setOutput(&image, height);
+        member->startBlock(static_cast<int32_t>(coded.size()), height);
+        member->setInput(coded.data(), static_cast<uint32_t>(coded.size()));
+        EXPECT_NE(member->decode() & qz::kFatal, 0u);
+        EXPECT_NE(member->decode() & qz::kFatal, 0u);
+        EXPECT_EQ(image.linesDone, 0u);
+        EXPECT_EQ(out, std::vector<uint8_t>(page.size(), 0xA5));
+    }
 }
 
 // A strip whose first line is coded two-dimensionally (EOL, tag 0, then V0 codes) is read
