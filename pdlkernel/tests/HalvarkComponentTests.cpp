@@ -648,6 +648,59 @@ TEST(HalvarkComponents, RefusedLineBuffersAnswerOutOfMemory)
     EXPECT_EQ(d->Terminate(), 0);
 }
 
+// The line engines on their own: nothing runs before the start, each takes only its depth, a
+// start needs an input and an output; a band codes into a buffer until done, and resetOutput
+// makes room again in an area that is full; finish hands back the flags and ends the engine.
+TEST(HalvarkComponents, LineEnginesOverTheCommonEngine)
+{
+    Halvark8bCompressor grey;
+    Halvark24bCompressor rgb;
+    EXPECT_EQ(grey.process(), 128);
+    EXPECT_EQ(grey.finish(), 128);
+    EXPECT_EQ(grey.start(), 128);
+    PtrOf<IRasterBuffer> g = raster(11, 3, 1, 8, 40), c = raster(1, 3, 3, 8, 40);
+    std::memset(g->GetData(), 7, size_t(g->GetLength()));
+    std::memset(c->GetData(), 9, size_t(c->GetLength()));
+    EXPECT_EQ(grey.setInput(c), 32);
+    EXPECT_EQ(rgb.setInput(g), 32);
+    EXPECT_EQ(HalvarkCommonCompressor::maxLineSize(g.raw()), 100u);
+    EXPECT_EQ(HalvarkCommonCompressor::maxLineSize(raster(1, 1, 3, 8, 1000).raw()), 3300u);
+    EXPECT_EQ(HalvarkCommonCompressor::maxLineSize(raster(11, 1, 1, 8, 1000).raw()), 1300u);
+    ASSERT_EQ(grey.setInput(g), 0);
+    EXPECT_EQ(grey.start(), 128) << "no output";
+
+    // Room for exactly one worst-case line: one line goes in, then the area is full until the
+    // engine is told it was taken.
+    PtrOf<IBuffer> out = buffer(100);
+    ASSERT_EQ(grey.setOutputBuffer(out), 0);
+    ASSERT_EQ(grey.start(), 0);
+    EXPECT_TRUE(grey.initialised());
+    EXPECT_EQ(grey.process(), 2);
+    const uint32_t first = out->GetFilledSize();
+    EXPECT_GT(first, 0u);
+    grey.resetOutput();
+    EXPECT_EQ(grey.flags() & 2, 0);
+    EXPECT_EQ(grey.process(), 2);
+    grey.resetOutput();
+    EXPECT_EQ(grey.process(), 3) << "the band's last line placed, the area full again";
+    EXPECT_EQ(grey.finish(), 3);
+    EXPECT_FALSE(grey.initialised());
+    EXPECT_EQ(grey.process(), 128);
+
+    PtrOf<IBuffer> wide = buffer(4096);
+    ASSERT_EQ(rgb.setInput(c), 0);
+    ASSERT_EQ(rgb.setOutputBuffer(wide), 0);
+    {
+        qeltest::FailingAllocations refuse;
+        EXPECT_EQ(rgb.start(), 16);
+    }
+    EXPECT_FALSE(rgb.initialised());
+    ASSERT_EQ(rgb.start(), 0);
+    EXPECT_EQ(rgb.process(), 1);
+    EXPECT_GT(wide->GetFilledSize(), 0u);
+    EXPECT_EQ(rgb.finish(), 1);
+}
+
 TEST(HalvarkComponents, FailedStartKeepsInputAndOutput)
 {
     PtrOf<IRasterBuffer> source = raster(1, 2, 3, 8, 6);
