@@ -2,7 +2,9 @@
 #include "generator/pdf/PDFFilter.h"
 #include "generator/pdf/PDLG_PDFWriters.h"
 
+#include <fstream>
 #include <sstream>
+#include <tuple>
 #include <utility>
 #include <zlib.h>
 
@@ -77,6 +79,78 @@ TEST(PdfFilters, AsciiEncodings)
         EXPECT_EQ(PDFFilter::kindOfName(other), 7) << other;
     }
     EXPECT_FALSE(PDFFilter::makeEncoder(7));
+}
+
+// DCT data is what the JPEG holder writes for the same settings and rows, also at a quality
+// whose tables a baseline coder would clip, in pieces of any size; djpeg reads it back. Settings
+// the holder refuses refuse the filter.
+TEST(PdfFilters, DctThroughTheJpegHolder)
+{
+    const int width = 37, height = 21;
+    for (const auto& [colourType, quality, progressive] :
+        { std::tuple { 0, 75, 0 }, std::tuple { 1, 5, 0 }, std::tuple { 1, 90, 1 } }) {
+        SCOPED_TRACE("colour " + std::to_string(colourType) + " quality " + std::to_string(quality));
+        const int components = colourType == 0 ? 1 : 3;
+        std::string rows(size_t(width) * components * height, '\0');
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<char>((i * 7 + i / 41 * 13) % 256);
+        JpegEncodeSettings settings;
+        settings.colourType = colourType;
+        JpegEncodeSettings::setDefaults(settings);
+        settings.width = width;
+        settings.height = height;
+        settings.lineStride = width * components;
+        settings.quality = quality;
+        settings.progressive = progressive;
+        settings.densityX = settings.densityY = 150;
+
+        std::ostringstream expected;
+        JpegWriteSequencer holder;
+        uint32_t needed = 0, written = 0;
+        ASSERT_EQ(holder.open(settings, &expected, needed), 0u);
+        std::vector<uint8_t> memory(needed);
+        ASSERT_EQ(holder.start(memory.data(), needed), 0u);
+        ASSERT_EQ(holder.writeLines(reinterpret_cast<const uint8_t*>(rows.data()), height, written), 2u);
+        ASSERT_EQ(holder.finish(written), 0u);
+
+        for (size_t pieces : { size_t(1), size_t(5) }) {
+            auto filter = PDFFilter::makeEncoder(5);
+            FileSide side;
+            ASSERT_EQ(filter->attach(nullptr, &side.out, side.area, side.area + sizeof side.area, nullptr, nullptr,
+                          &settings, uint32_t(width * components * 8)),
+                0u);
+            const size_t step = (rows.size() + pieces - 1) / pieces;
+            for (size_t at = 0; at < rows.size(); at += step) {
+                ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(rows.data()) + at,
+                              static_cast<uint32_t>(std::min(step, rows.size() - at))),
+                    0u);
+            }
+            ASSERT_EQ(filter->finish(), 0u);
+            EXPECT_TRUE(side.bytes() == expected.str()) << pieces << " pieces";
+        }
+        const std::string path = tempDir() + "/dct.jpg";
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << expected.str();
+        }
+        const auto [status, out] = run("djpeg -pnm -outfile /dev/null " + path);
+        EXPECT_EQ(status, 0) << out;
+    }
+
+    JpegEncodeSettings bad;
+    bad.colourType = 1;
+    JpegEncodeSettings::setDefaults(bad);
+    bad.width = 10;
+    bad.height = 10;
+    bad.lineStride = 30;
+    bad.quality = 101;
+    FileSide side;
+    EXPECT_NE(PDFFilter::makeEncoder(5)->attach(
+                  nullptr, &side.out, side.area, side.area + sizeof side.area, nullptr, nullptr, &bad, 30 * 8),
+        0u);
+    EXPECT_EQ(PDFFilter::makeEncoder(5)->attach(
+                  nullptr, &side.out, side.area, side.area + sizeof side.area, nullptr, nullptr, nullptr, 30 * 8),
+        128u);
 }
 
 // The deflate filter wraps raw deflate in the zlib format: header by window size, Adler-32 last.

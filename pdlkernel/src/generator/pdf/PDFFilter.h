@@ -2,6 +2,7 @@
 // Stream encoders: ASCIIHex, ASCII85, and one filter driving a codec of the compressor family
 // (LZW, PackBits run length, CCITT G3/G4, deflate in the zlib format) or a JPEG encoder.
 #include "codec/Compressor.h"
+#include "generator/writers/JpegStreamWriter.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,17 +19,6 @@ namespace qzpdf {
 
 class PDFCrossReferenceTable;
 
-// The settings of DCT-encoded image data.
-struct PDFJpegSettings {
-    uint32_t width { 0 };
-    uint32_t height { 0 };
-    int components { 3 }; // 1 grey, 3 RGB, 4 CMYK
-    int quality { 75 };
-    bool progressive { false };
-    uint16_t xDensity { 72 };
-    uint16_t yDensity { 72 };
-};
-
 // The PDF name of a filter kind (0 to 6); the empty text for another kind.
 const char* nameOfKind(int kind);
 
@@ -43,7 +33,7 @@ public:
     // encrypted in that area while the file is encrypted, and counted as the file's. 16 without
     // a next filter when the stream is missing or failed or the area empty.
     virtual uint32_t attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
-        PDFCrossReferenceTable* file, const qz::CompressorParams* params, const PDFJpegSettings* jpeg,
+        PDFCrossReferenceTable* file, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg,
         uint32_t bitsPerRow);
     virtual uint32_t write(const uint8_t* data, uint32_t n) { return emit(data, n); }
     // Flushes and writes the end marker; called once when the stream ends.
@@ -76,14 +66,12 @@ private:
     uint32_t m_fill { 0 };
 };
 
-class JpegEncoder;
-
 class PDFCompressorFilter : public PDFFilter {
 public:
     explicit PDFCompressorFilter(int kind);
     ~PDFCompressorFilter() override;
     uint32_t attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
-        PDFCrossReferenceTable* file, const qz::CompressorParams* params, const PDFJpegSettings* jpeg,
+        PDFCrossReferenceTable* file, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg,
         uint32_t bitsPerRow) override;
     // Whole rows go to the codec; a partial row waits for the rest.
     uint32_t write(const uint8_t* data, uint32_t n) override;
@@ -97,7 +85,10 @@ private:
     std::vector<uint8_t> m_row;
     std::vector<uint8_t> m_work;
     std::unique_ptr<qz::CodecHolder> m_codec;
-    std::unique_ptr<JpegEncoder> m_jpeg;
+    // DCT: the JPEG holder and the stream it writes to, on the filter's sink.
+    std::unique_ptr<JpegWriteSequencer> m_jpeg;
+    std::unique_ptr<std::streambuf> m_jpegBuffer;
+    std::unique_ptr<std::ostream> m_jpegStream;
     // The running Adler-32 of the data, while a zlib trailer is due (a flag of its own: the
     // checksum of real data can be 0).
     uint32_t m_adler { 0 };

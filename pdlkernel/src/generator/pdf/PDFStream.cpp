@@ -241,7 +241,7 @@ ObjRef PDFStream::decodeParms() const
     return d;
 }
 
-uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg)
+uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg)
 {
     ObjRef decode;
     switch (kind) {
@@ -591,7 +591,7 @@ uint32_t PDFImageXObject::setColourSpace(int code, uint32_t count, const uint8_t
     return 0;
 }
 
-uint32_t PDFImageXObject::addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg)
+uint32_t PDFImageXObject::addFilter(int kind, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg)
 {
     if (const uint32_t r = PDFStream::addFilter(kind, params, jpeg))
         return r;
