@@ -321,10 +321,18 @@ int HalvarkCommonCompressor::process()
             m_line += m_bytesPerLine;
             --m_linesRemaining;
         }
-        // A block larger than the free room (the worst case is an estimate) is never cut: the
-        // stream gets the area and then the block; a buffer reports output full and keeps it.
+        // The worst case is an estimate: a line of unfavourable content codes to a few bytes
+        // more. A block larger than the free room is not cut when it can fit: the stream gets the
+        // area and then the block; a buffer reports output full and keeps it. A block larger
+        // than a whole empty buffer goes on in the next buffer given (else no buffer of the
+        // worst-case size would ever take it).
         if (m_block.size() > m_capacity - m_used) {
             if (m_outputMode != 3) {
+                if (m_used == 0 && m_capacity > 0) {
+                    std::memcpy(m_out, m_block.data(), m_capacity);
+                    m_block.erase(m_block.begin(), m_block.begin() + m_capacity);
+                    m_used = m_capacity;
+                }
                 m_flags = 2;
                 break;
             }
@@ -622,8 +630,29 @@ int HalvarkDecompressor::refill()
     const uint32_t unread = filled - m_readPosition;
     const uint32_t capacity = m_area->GetAbsoluteSize();
     if (unread == capacity) {
-        m_status |= 0x04; // a block that does not fit the input area at all
-        return 0;
+        // A block larger than the area (the worst-case line size is an estimate): the area
+        // grows, up to the largest block the format can state (two parts of 65,535 bytes).
+        constexpr uint32_t kLargestBlock = 2 * 65535u;
+        if (capacity >= kLargestBlock) {
+            m_status |= 0x04;
+            return 0;
+        }
+        PtrOf<IBuffer> larger(RawBuffer::create());
+        if (!larger)
+            return 32;
+        const uint32_t size = std::min(kLargestBlock, std::max(2 * capacity, 256u));
+        try {
+            larger->Allocate(size);
+            std::memcpy(larger->GetAddress(), base + m_readPosition, unread);
+            larger->SetFilledSize(unread);
+        } catch (const CBA_Exception&) {
+            return 32;
+        } catch (const std::bad_alloc&) {
+            return 32;
+        }
+        m_area = larger;
+        m_readPosition = 0;
+        return refill();
     }
     std::memmove(base, base + m_readPosition, unread);
     const uint32_t space = capacity - unread;
