@@ -1,6 +1,7 @@
 #include "PdfTestSupport.h"
 #include "generator/pdf/PDFFilter.h"
 #include "generator/pdf/PDLG_PDFWriters.h"
+#include "support/FailingAllocations.h"
 
 #include <fstream>
 #include <sstream>
@@ -223,6 +224,66 @@ TEST(PdfFilters, TheFileSideNeedsAStreamAndTheLentArea)
     for (int i = 0; i < 100; ++i)
         want += "5A";
     EXPECT_EQ(good.str(), want + ">");
+}
+
+// Output into a fixed buffer (writing allocates nothing).
+class FixedOut : public std::streambuf {
+public:
+    explicit FixedOut(std::string& bytes) { setp(bytes.data(), bytes.data() + bytes.size()); }
+    std::string text() const { return std::string(pbase(), pptr()); }
+};
+
+// The ASCII encoders collect their bytes in the lent area behind the reserve their text needs
+// (half the area and a byte for hexadecimal, a quarter for base 85, none for the others) and
+// make the text there, in front of the bytes not yet read: the area holds the last text, and
+// nothing is allocated on the way.
+TEST(PdfFilters, AsciiEncodersWorkInTheLentArea)
+{
+    for (uint32_t n : { 1u, 16u, 17u, 1024u }) {
+        EXPECT_EQ(PDFFilter::makeEncoder(0)->reserveFor(n), (n + 1) / 2 + 1);
+        EXPECT_EQ(PDFFilter::makeEncoder(1)->reserveFor(n), n / 4);
+        EXPECT_EQ(PDFFilter::makeEncoder(6)->reserveFor(n), 0u);
+    }
+    uint8_t area[16] {};
+    std::ostringstream out;
+    auto hex = PDFFilter::makeEncoder(0);
+    ASSERT_EQ(hex->attach(nullptr, &out, area, area + 16, nullptr, nullptr, nullptr, 8, "\r\n"), 0u);
+    ASSERT_EQ(hex->write(reinterpret_cast<const uint8_t*>("\x01\x23\xAB"), 3), 0u);
+    ASSERT_EQ(hex->finish(), 0u);
+    EXPECT_EQ(out.str(), "0123AB>");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(area), 6), "0123AB");
+
+    // Base 85 through a 1,024-byte area in pieces, a group of zeros first: what a filter writing
+    // into a fixed output makes allocates nothing.
+    std::string data(10000, '\0');
+    for (size_t i = 4; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 31 + i / 7);
+    std::string expected;
+    {
+        auto a85 = PDFFilter::makeEncoder(1);
+        std::ostringstream plain;
+        uint8_t lent[1024];
+        ASSERT_EQ(a85->attach(nullptr, &plain, lent, lent + sizeof lent, nullptr, nullptr, nullptr, 8), 0u);
+        ASSERT_EQ(a85->write(reinterpret_cast<const uint8_t*>(data.data()), 4999), 0u);
+        ASSERT_EQ(a85->write(reinterpret_cast<const uint8_t*>(data.data()) + 4999, 5001), 0u);
+        ASSERT_EQ(a85->finish(), 0u);
+        expected = plain.str();
+    }
+    EXPECT_EQ(expected.substr(0, 1), "z");
+    EXPECT_EQ(expected.size(), 1 + 2499 * 5 + 2u);
+    std::string bytes(expected.size() + 16, '\0');
+    FixedOut fixed(bytes);
+    std::ostream stream(&fixed);
+    uint8_t lent[1024];
+    auto a85 = PDFFilter::makeEncoder(1);
+    ASSERT_EQ(a85->attach(nullptr, &stream, lent, lent + sizeof lent, nullptr, nullptr, nullptr, 8), 0u);
+    {
+        qeltest::FailingAllocations refuse(64);
+        ASSERT_EQ(a85->write(reinterpret_cast<const uint8_t*>(data.data()), 10000), 0u);
+        ASSERT_EQ(a85->finish(), 0u);
+        EXPECT_EQ(refuse.refused(), 0u);
+    }
+    EXPECT_EQ(fixed.text(), expected);
 }
 
 // Filters chained on a page's content stream: qpdf decodes each chain back to the content text.

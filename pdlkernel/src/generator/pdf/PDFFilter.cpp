@@ -97,54 +97,88 @@ std::unique_ptr<PDFFilter> PDFFilter::makeEncoder(int kind)
 }
 
 uint32_t PDFFilter::attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
-    PDFCrossReferenceTable* file, const qz::CompressorParams*, const JpegEncodeSettings*, uint32_t)
+    PDFCrossReferenceTable* file, const qz::CompressorParams*, const JpegEncodeSettings*, uint32_t, const char*)
 {
     m_sink = nullptr;
+    m_area = m_areaEnd = m_put = m_putPosition = nullptr;
     if (next) {
-        // Only the filter next to the file encrypts.
-        m_sink = [next](const uint8_t* d, uint32_t n) { return next->write(d, n); };
-        return 0;
-    }
-    if (!out || !out->good() || !areaStart || areaEnd <= areaStart)
-        return 16;
-    m_sink = [out, areaStart, areaEnd, file](const uint8_t* d, uint32_t n) -> uint32_t {
-        const auto room = static_cast<uint32_t>(areaEnd - areaStart);
-        for (uint32_t done = 0; done < n;) {
-            const uint32_t k = std::min(room, n - done);
-            const uint8_t* bytes = d + done;
-            if (file && file->isEncrypting()) {
-                file->encryptBytes(areaStart, bytes, k);
-                bytes = areaStart;
+        // Only the filter next to the file encrypts. What this filter emits, the next one takes
+        // and turns into its output at once: its put area is empty again, where this filter's
+        // working area begins.
+        m_sink = [next](const uint8_t* d, uint32_t n) {
+            const uint32_t r = next->write(d, n);
+            return r ? r : next->convert();
+        };
+        if (!next->m_putPosition || next->m_putPosition >= next->m_areaEnd)
+            return 0; // the next filter has no area (yet): nothing collects here
+        m_area = next->m_putPosition;
+        m_areaEnd = next->m_areaEnd;
+    } else {
+        if (!out || !out->good() || !areaStart || areaEnd <= areaStart)
+            return 16;
+        m_sink = [out, areaStart, areaEnd, file](const uint8_t* d, uint32_t n) -> uint32_t {
+            const auto room = static_cast<uint32_t>(areaEnd - areaStart);
+            for (uint32_t done = 0; done < n;) {
+                const uint32_t k = std::min(room, n - done);
+                const uint8_t* bytes = d + done;
+                if (file && file->isEncrypting()) {
+                    file->encryptBytes(areaStart, bytes, k);
+                    bytes = areaStart;
+                }
+                out->write(reinterpret_cast<const char*>(bytes), k);
+                if (file)
+                    file->addLentOutput(k);
+                done += k;
             }
-            out->write(reinterpret_cast<const char*>(bytes), k);
-            if (file)
-                file->addLentOutput(k);
-            done += k;
-        }
-        return out->good() ? 0 : kPdfOutput;
-    };
+            return out->good() ? 0 : kPdfOutput;
+        };
+        m_area = areaStart;
+        m_areaEnd = areaEnd;
+    }
+    const auto room = static_cast<uint32_t>(m_areaEnd - m_area);
+    m_put = m_putPosition = m_area + std::min(reserveFor(room), room);
     return 0;
 }
 
-uint32_t PDFASCIIHexEncodeFilter::write(const uint8_t* data, uint32_t n)
+uint32_t PDFFilter::collect(const uint8_t* data, uint32_t n)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    uint32_t r = 0;
-    char text[512];
-    while (n > 0 && r == 0) {
-        const uint32_t take = std::min<uint32_t>(n, sizeof text / 2);
-        for (uint32_t i = 0; i < take; ++i) {
-            text[2 * i] = digits[data[i] >> 4];
-            text[2 * i + 1] = digits[data[i] & 15];
+    if (!m_put)
+        return 16;
+    while (n > 0) {
+        if (m_putPosition == m_areaEnd) {
+            if (const uint32_t r = convert())
+                return r;
+            continue;
         }
-        r = emit(reinterpret_cast<uint8_t*>(text), 2 * take);
-        data += take;
-        n -= take;
+        const uint32_t k = std::min(n, static_cast<uint32_t>(m_areaEnd - m_putPosition));
+        std::memmove(m_putPosition, data, k);
+        m_putPosition += k;
+        data += k;
+        n -= k;
     }
-    return r;
+    return 0;
 }
 
-uint32_t PDFASCIIHexEncodeFilter::finish() { return emit(reinterpret_cast<const uint8_t*>(">"), 1); }
+uint32_t PDFASCIIHexEncodeFilter::convert()
+{
+    // Two digits a byte, made from the working area's start on: the reserve of half the area
+    // keeps the text behind the bytes not yet read.
+    static const char digits[] = "0123456789ABCDEF";
+    const uint32_t count = putCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t b = m_put[i];
+        m_area[2 * i] = static_cast<uint8_t>(digits[b >> 4]);
+        m_area[2 * i + 1] = static_cast<uint8_t>(digits[b & 15]);
+    }
+    m_putPosition = m_put;
+    return count ? emit(m_area, 2 * count) : 0;
+}
+
+uint32_t PDFASCIIHexEncodeFilter::finish()
+{
+    const uint32_t r = convert();
+    return r | emit(reinterpret_cast<const uint8_t*>(">"), 1);
+}
 
 namespace {
 void base85(const uint8_t group[4], char out[5])
@@ -157,34 +191,40 @@ void base85(const uint8_t group[4], char out[5])
 }
 } // namespace
 
-uint32_t PDFASCII85EncodeFilter::write(const uint8_t* data, uint32_t n)
+uint32_t PDFASCII85EncodeFilter::convert()
 {
-    std::string text;
-    text.reserve(n / 4 * 5 + 5);
-    for (uint32_t i = 0; i < n; ++i) {
-        m_group[m_fill++] = data[i];
+    // Whole groups become "z" or five digits, made from the working area's start on (the
+    // reserve of a quarter of the area keeps the text behind the bytes not yet read); the bytes
+    // of a group not complete yet stay for the next bytes.
+    const uint32_t count = putCount();
+    uint8_t* text = m_area;
+    for (uint32_t i = 0; i < count; ++i) {
+        m_group[m_fill++] = m_put[i];
         if (m_fill < 4)
             continue;
         m_fill = 0;
         if (std::memcmp(m_group, "\0\0\0\0", 4) == 0) {
-            text += 'z';
+            *text++ = 'z';
         } else {
             char digits[5];
             base85(m_group, digits);
-            text.append(digits, 5);
+            std::memcpy(text, digits, 5);
+            text += 5;
         }
     }
-    return text.empty() ? 0 : emit(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    m_putPosition = m_put;
+    const auto n = static_cast<uint32_t>(text - m_area);
+    return n ? emit(m_area, n) : 0;
 }
 
 uint32_t PDFASCII85EncodeFilter::finish()
 {
-    uint32_t r = 0;
+    uint32_t r = convert();
     if (m_fill > 0) {
         std::memset(m_group + m_fill, 0, 4 - m_fill);
         char digits[5];
         base85(m_group, digits);
-        r = emit(reinterpret_cast<const uint8_t*>(digits), m_fill + 1);
+        r |= emit(reinterpret_cast<const uint8_t*>(digits), m_fill + 1);
         m_fill = 0;
     }
     return r | emit(reinterpret_cast<const uint8_t*>("~>"), 2);
@@ -215,12 +255,13 @@ PDFCompressorFilter::~PDFCompressorFilter() = default;
 
 uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
     PDFCrossReferenceTable* file, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg,
-    uint32_t bitsPerRow)
+    uint32_t bitsPerRow, const char* lineEnd)
 {
     m_adler = 0;
     m_zlibTrailer = false;
-    if (const uint32_t r = PDFFilter::attach(next, out, areaStart, areaEnd, file, params, jpeg, bitsPerRow))
+    if (const uint32_t r = PDFFilter::attach(next, out, areaStart, areaEnd, file, params, jpeg, bitsPerRow, lineEnd))
         return r;
+    m_putPosition = m_put; // the put area stays empty: rows collect in the row buffer
     m_rowLength = bitsPerRow ? (bitsPerRow + 7) / 8 : 1;
     m_row.clear();
     m_work.clear();
