@@ -61,7 +61,9 @@ TEST(PdfFilters, AsciiEncodings)
         { 0, "", ">" },
         { 1, std::string("\0\0\0\0A", 5), "z5l~>" },
         { 1, "", "~>" },
-        { 1, std::string(4, '\0'), "z~>" },
+        // Four zero bytes left for the last group are its five digits, not "z".
+        { 1, std::string(4, '\0'), "!!!!!~>" },
+        { 1, std::string(8, '\0'), "zz~>" },
         { 1, std::string("\0\0\0", 3), "!!!!~>" },
         { 1, "Man is d", "9jqo^BlbD-~>" },
     };

@@ -219,7 +219,15 @@ uint32_t PDFASCII85EncodeFilter::convert()
 
 uint32_t PDFASCII85EncodeFilter::finish()
 {
-    uint32_t r = convert();
+    // More than a group left: the whole groups first. The last group of k bytes (1 to 4) is
+    // filled with zeros and gives its first k + 1 digits, also for four zero bytes (no "z").
+    uint32_t r = 0;
+    if (m_fill + putCount() > 4)
+        r = convert();
+    const uint32_t count = putCount();
+    for (uint32_t i = 0; i < count; ++i)
+        m_group[m_fill++] = m_put[i];
+    m_putPosition = m_put;
     if (m_fill > 0) {
         std::memset(m_group + m_fill, 0, 4 - m_fill);
         char digits[5];
