@@ -1,6 +1,7 @@
 #include "CodecTestSupport.h"
 #include "TiffTestFiles.h"
 #include "codec/PackBitsCompressor.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -369,6 +370,106 @@ TEST(Compressors, GeometryLimitsAndMemoryModels)
     EXPECT_EQ(seed->compressLines(in, out, 2), qz::kCodecInvalid);
     EXPECT_EQ(seed->compressLines(in, out, 1), qz::kCodecOk);
     EXPECT_EQ(out.str(), std::string("\x60\x05\x05\x05\x05", 5));
+}
+
+// Two-dimensional lines against references whose runs take every width of the run lists kept
+// between lines (under 15, up to 254, up to 65534, and longer), each line shifting the last's
+// changes by a few pixels: libtiff decodes group 4 and two-dimensional group 3 to the source.
+TEST(CcittCoders, ReferenceRunsOfEveryWidthDecodeInLibtiff)
+{
+    const uint32_t width = 140000, lines = 12;
+    const uint32_t runs[] = { 1, 14, 15, 254, 255, 3, 65534, 65535, 2, 7000 };
+    std::vector<uint8_t> page(size_t(width / 8) * lines, 0);
+    for (uint32_t y = 0; y < lines; ++y) {
+        uint32_t x = (y * 3) % 5;
+        bool black = y % 2 == 1;
+        for (size_t i = 0; x < width; i = (i + 1) % std::size(runs)) {
+            const uint32_t end = std::min(width, x + runs[i] + (y % 3));
+            if (black)
+                for (uint32_t p = x; p < end; ++p)
+                    page[size_t(y) * (width / 8) + p / 8] |= static_cast<uint8_t>(0x80 >> (p % 8));
+            x = end;
+            black = !black;
+        }
+    }
+    const std::string dir = tempDir();
+    TiffImage image;
+    image.width = width;
+    image.height = lines;
+    image.data = page;
+    writeTiff(dir + "/ref.tif", image);
+    for (const bool g4 : { true, false }) {
+        SCOPED_TRACE(g4 ? "G4" : "G3 2-D");
+        int result = 0;
+        image.data = g4 ? encode(qz::kCompressionG4, params(), { width, 0 }, page, lines, &result)
+                        : encode(qz::kCompressionG3, params(3, 0), { width, 0 }, page, lines, &result);
+        ASSERT_EQ(result, qz::kCodecOk);
+        image.compression = g4 ? 4 : 3;
+        image.t4Options = g4 ? 0 : 1;
+        image.t4OptionsSet = !g4;
+        writeTiff(dir + "/coded.tif", image);
+        const auto [cpStatus, cpOut] = run("tiffcp -c none " + dir + "/coded.tif " + dir + "/plain.tif");
+        ASSERT_EQ(cpStatus, 0) << cpOut;
+        const auto [cmpStatus, cmpOut] = run("tiffcmp " + dir + "/ref.tif " + dir + "/plain.tif");
+        EXPECT_EQ(cmpStatus, 0) << cmpOut;
+    }
+}
+
+// Output into a fixed buffer: writing allocates nothing.
+class FixedOutput : public std::streambuf {
+public:
+    explicit FixedOutput(std::vector<uint8_t>& bytes)
+    {
+        char* p = reinterpret_cast<char*>(bytes.data());
+        setp(p, p + bytes.size());
+    }
+    size_t written() const { return static_cast<size_t>(pptr() - pbase()); }
+};
+
+// The work-memory CCITT codecs lay their line, their worst-case coded line and their run lists out
+// in the memory the caller gives: once it is given they allocate nothing, and the most costly
+// lines (single-pixel runs, lines that need horizontal modes against their reference) stay within
+// it (the memory is exactly the size asked for).
+TEST(Compressors, CcittCodersRunInTheCallersWorkMemory)
+{
+    const uint32_t width = 40000, lines = 8;
+    const uint8_t patterns[] = { 0x55, 0x33, 0xAA, 0x0F, 0x55, 0xCC, 0x00, 0x5A };
+    std::vector<uint8_t> page;
+    for (uint32_t y = 0; y < lines; ++y)
+        page.insert(page.end(), width / 8, patterns[y]);
+    const struct {
+        int type;
+        qz::CompressorParams record;
+    } cases[] = {
+        { qz::kCompressionCCITTRLE, params() },
+        { qz::kCompressionG3, params(1, 0) },
+        { qz::kCompressionG3, params(1, 16) },
+        { qz::kCompressionG3, params(4, 8) },
+        { qz::kCompressionG3, params(2, 0) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " K " + std::to_string(c.record.word[0]));
+        const std::vector<uint8_t> expected = encode(c.type, c.record, { width, 0 }, page, lines);
+        std::unique_ptr<qz::Compressor> codec(qz::Compressor::create(c.type));
+        uint32_t size = 0;
+        ASSERT_EQ(codec->init(c.record, { width, 0 }, size), qz::kCodecOk);
+        std::vector<uint8_t> work(size);
+        std::istringstream in(std::string(page.begin(), page.end()));
+        std::vector<uint8_t> bytes(expected.size() + 64);
+        FixedOutput buffer(bytes);
+        std::ostream out(&buffer);
+        {
+            qeltest::FailingAllocations refuse(1024);
+            ASSERT_EQ(codec->setWorkMemory(work.data(), size), qz::kCodecOk);
+            for (uint32_t l = 0; l < lines; ++l) {
+                ASSERT_EQ(codec->compressLines(in, out, 1), qz::kCodecOk);
+            }
+            ASSERT_EQ(codec->finish(&out), qz::kCodecOk);
+            EXPECT_EQ(refuse.refused(), 0u);
+        }
+        bytes.resize(buffer.written());
+        EXPECT_TRUE(bytes == expected);
+    }
 }
 
 TEST(Compressors, ShortInputAndNullOutput)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstring>
 #include <random>
 
@@ -646,6 +648,139 @@ TEST(HalvarkComponents, RefusedLineBuffersAnswerOutOfMemory)
     EXPECT_EQ(std::vector<uint8_t>(band->GetData(), band->GetData() + band->GetLength()),
         std::vector<uint8_t>(white->GetData(), white->GetData() + white->GetLength()));
     EXPECT_EQ(d->Terminate(), 0);
+}
+
+// The line engines on their own: nothing runs before the start, each takes only its depth, a
+// start needs an input and an output; a band codes into a buffer until done, and resetOutput
+// makes room again in an area that is full; finish hands back the flags and ends the engine.
+TEST(HalvarkComponents, LineEnginesOverTheCommonEngine)
+{
+    Halvark8bCompressor grey;
+    Halvark24bCompressor rgb;
+    EXPECT_EQ(grey.process(), 128);
+    EXPECT_EQ(grey.finish(), 128);
+    EXPECT_EQ(grey.start(), 128);
+    PtrOf<IRasterBuffer> g = raster(11, 3, 1, 8, 40), c = raster(1, 3, 3, 8, 40);
+    std::memset(g->GetData(), 7, size_t(g->GetLength()));
+    std::memset(c->GetData(), 9, size_t(c->GetLength()));
+    EXPECT_EQ(grey.setInput(c), 32);
+    EXPECT_EQ(rgb.setInput(g), 32);
+    EXPECT_EQ(HalvarkCommonCompressor::maxLineSize(g.raw()), 100u);
+    EXPECT_EQ(HalvarkCommonCompressor::maxLineSize(raster(1, 1, 3, 8, 1000).raw()), 3300u);
+    EXPECT_EQ(HalvarkCommonCompressor::maxLineSize(raster(11, 1, 1, 8, 1000).raw()), 1300u);
+    ASSERT_EQ(grey.setInput(g), 0);
+    EXPECT_EQ(grey.start(), 128) << "no output";
+
+    // Room for exactly one worst-case line: one line goes in, then the area is full until the
+    // engine is told it was taken.
+    PtrOf<IBuffer> out = buffer(100);
+    ASSERT_EQ(grey.setOutputBuffer(out), 0);
+    ASSERT_EQ(grey.start(), 0);
+    EXPECT_TRUE(grey.initialised());
+    EXPECT_EQ(grey.process(), 2);
+    const uint32_t first = out->GetFilledSize();
+    EXPECT_GT(first, 0u);
+    grey.resetOutput();
+    EXPECT_EQ(grey.flags() & 2, 0);
+    EXPECT_EQ(grey.process(), 2);
+    grey.resetOutput();
+    EXPECT_EQ(grey.process(), 3) << "the band's last line placed, the area full again";
+    EXPECT_EQ(grey.finish(), 3);
+    EXPECT_FALSE(grey.initialised());
+    EXPECT_EQ(grey.process(), 128);
+
+    PtrOf<IBuffer> wide = buffer(4096);
+    ASSERT_EQ(rgb.setInput(c), 0);
+    ASSERT_EQ(rgb.setOutputBuffer(wide), 0);
+    {
+        qeltest::FailingAllocations refuse;
+        EXPECT_EQ(rgb.start(), 16);
+    }
+    EXPECT_FALSE(rgb.initialised());
+    ASSERT_EQ(rgb.start(), 0);
+    EXPECT_EQ(rgb.process(), 1);
+    EXPECT_GT(wide->GetFilledSize(), 0u);
+    EXPECT_EQ(rgb.finish(), 1);
+}
+
+// The worst-case line size is an estimate: noise lines of 77 grey and 31 RGB pixels code to
+// more than it. Coded into buffers of exactly that size, such a line goes on in the next
+// buffer; a decoder whose input area is that size takes the line all the same.
+TEST(HalvarkComponents, LinesBeyondTheWorstCaseSizeStillCodeAndDecode)
+{
+    for (const auto& [format, components, width] : { std::tuple { 11, 1, 77 }, std::tuple { 1, 3, 31 } }) {
+        SCOPED_TRACE(width);
+        const int lines = 4;
+        std::mt19937 rng(5);
+        PtrOf<IRasterBuffer> source = raster(format, lines, components, 8, width);
+        for (int i = 0; i < source->GetLength(); ++i)
+            source->GetData()[i] = static_cast<uint8_t>(rng());
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        uint32_t worst = 0;
+        ASSERT_EQ(c->GetMaxLineSize(source, worst), 0);
+        // The line coder's own blocks: one is larger than the worst case stated.
+        size_t largest = 0;
+        {
+            std::vector<uint8_t> block;
+            if (components == 1) {
+                qz::Halvark8bCompressor coder(static_cast<uint32_t>(width));
+                for (int y = 0; y < lines; ++y) {
+                    block.clear();
+                    coder.compressLine(source->GetData() + y * source->GetBytesPerLine(), block);
+                    largest = std::max(largest, block.size());
+                }
+            } else {
+                qz::Halvark24bCompressor coder(static_cast<uint32_t>(width));
+                for (int y = 0; y < lines; ++y) {
+                    block.clear();
+                    coder.compressLine(source->GetData() + y * source->GetBytesPerLine(), block);
+                    largest = std::max(largest, block.size());
+                }
+            }
+        }
+        ASSERT_GT(largest, worst);
+
+        PtrOf<IBuffer> out = buffer(worst);
+        ASSERT_EQ(c->SetInput(source), 0);
+        ASSERT_EQ(c->SetOutputBuffer(out), 0);
+        std::vector<uint8_t> coded;
+        int r = 0;
+        for (int guard = 0; guard < 50 && !(r & 1); ++guard) {
+            r = c->Compress();
+            ASSERT_EQ(r & ~3, 0) << r;
+            const auto* bytes = static_cast<const uint8_t*>(out->GetAddress());
+            coded.insert(coded.end(), bytes, bytes + out->GetFilledSize());
+            out->SetFilledSize(0);
+            if (r & 2) {
+                ASSERT_EQ(c->SetOutputBuffer(out), 0);
+            }
+        }
+        ASSERT_EQ(r & 1, 1) << "the band is coded";
+        EXPECT_EQ(c->Terminate() & ~3, 0);
+
+        PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+        PtrOf<IParameterSet> params;
+        queryAs(*d, IParameterSet::iid(), params);
+        PtrOf<IParameter> size;
+        Parameter::create(size);
+        size->Init("InputBufferSize", 1, 1);
+        size->SetInteger(0, 0); // the area is the worst-case line size
+        ASSERT_EQ(params->SetParameter(size), 1);
+        ASSERT_EQ(d->SetInputStream(PtrOf<IInOutStream>(new ReadStream(coded))), 0);
+        PtrOf<IRasterBuffer> band = raster(format, lines, components, 8, width);
+        ASSERT_EQ(d->SetOutput(band), 0);
+        uint32_t consumed = 0, done = 0, total = 0;
+        r = 0;
+        for (int guard = 0; guard < 20 && !(r & 0x02); ++guard) {
+            r = d->Decompress(consumed, done);
+            ASSERT_EQ(r & ~0x03, 0) << r;
+            total += done;
+        }
+        EXPECT_EQ(total, uint32_t(lines));
+        EXPECT_EQ(std::vector<uint8_t>(band->GetData(), band->GetData() + band->GetLength()),
+            std::vector<uint8_t>(source->GetData(), source->GetData() + source->GetLength()));
+        EXPECT_EQ(d->Terminate(), 0);
+    }
 }
 
 TEST(HalvarkComponents, FailedStartKeepsInputAndOutput)

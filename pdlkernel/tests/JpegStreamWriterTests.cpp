@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -89,6 +91,25 @@ TEST(JpegStreamWriter, SettingsChecks)
     }
     EXPECT_EQ(refused.state(), JpegWriteSequencer::kIdle);
     EXPECT_EQ(refused.open(settings(16, 16, 0), &out, needed), 0u);
+
+    // The writer itself, its state refused, is made without leaving by an exception and answers
+    // 16 to every operation.
+    std::unique_ptr<JpegStreamWriter> bare;
+    {
+        qeltest::FailingAllocations refuse(sizeof(JpegStreamWriter) + 1);
+        bare.reset(new (std::nothrow) JpegStreamWriter());
+    }
+    ASSERT_NE(bare, nullptr);
+    uint32_t written = 7;
+    EXPECT_EQ(bare->open(settings(16, 16, 0), &out, needed), 16u);
+    EXPECT_EQ(needed, 0u);
+    uint8_t memory[64];
+    EXPECT_EQ(bare->start(memory, sizeof memory), 16u);
+    EXPECT_EQ(bare->writeMarker("x", 1), 16u);
+    EXPECT_EQ(bare->writeLines(memory, 1, written), 16u);
+    EXPECT_EQ(bare->finish(written), 16u);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(bare->memoryNeeded(), 0u);
 }
 
 // The estimate covers what the library takes from the working memory, for every colour type and

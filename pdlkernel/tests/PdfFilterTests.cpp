@@ -1,8 +1,11 @@
 #include "PdfTestSupport.h"
 #include "generator/pdf/PDFFilter.h"
 #include "generator/pdf/PDLG_PDFWriters.h"
+#include "support/FailingAllocations.h"
 
+#include <fstream>
 #include <sstream>
+#include <tuple>
 #include <utility>
 #include <zlib.h>
 
@@ -58,7 +61,9 @@ TEST(PdfFilters, AsciiEncodings)
         { 0, "", ">" },
         { 1, std::string("\0\0\0\0A", 5), "z5l~>" },
         { 1, "", "~>" },
-        { 1, std::string(4, '\0'), "z~>" },
+        // Four zero bytes left for the last group are its five digits, not "z".
+        { 1, std::string(4, '\0'), "!!!!!~>" },
+        { 1, std::string(8, '\0'), "zz~>" },
         { 1, std::string("\0\0\0", 3), "!!!!~>" },
         { 1, "Man is d", "9jqo^BlbD-~>" },
     };
@@ -77,6 +82,78 @@ TEST(PdfFilters, AsciiEncodings)
         EXPECT_EQ(PDFFilter::kindOfName(other), 7) << other;
     }
     EXPECT_FALSE(PDFFilter::makeEncoder(7));
+}
+
+// DCT data is what the JPEG holder writes for the same settings and rows, also at a quality
+// whose tables a baseline coder would clip, in pieces of any size; djpeg reads it back. Settings
+// the holder refuses refuse the filter.
+TEST(PdfFilters, DctThroughTheJpegHolder)
+{
+    const int width = 37, height = 21;
+    for (const auto& [colourType, quality, progressive] :
+        { std::tuple { 0, 75, 0 }, std::tuple { 1, 5, 0 }, std::tuple { 1, 90, 1 } }) {
+        SCOPED_TRACE("colour " + std::to_string(colourType) + " quality " + std::to_string(quality));
+        const int components = colourType == 0 ? 1 : 3;
+        std::string rows(size_t(width) * components * height, '\0');
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<char>((i * 7 + i / 41 * 13) % 256);
+        JpegEncodeSettings settings;
+        settings.colourType = colourType;
+        JpegEncodeSettings::setDefaults(settings);
+        settings.width = width;
+        settings.height = height;
+        settings.lineStride = width * components;
+        settings.quality = quality;
+        settings.progressive = progressive;
+        settings.densityX = settings.densityY = 150;
+
+        std::ostringstream expected;
+        JpegWriteSequencer holder;
+        uint32_t needed = 0, written = 0;
+        ASSERT_EQ(holder.open(settings, &expected, needed), 0u);
+        std::vector<uint8_t> memory(needed);
+        ASSERT_EQ(holder.start(memory.data(), needed), 0u);
+        ASSERT_EQ(holder.writeLines(reinterpret_cast<const uint8_t*>(rows.data()), height, written), 2u);
+        ASSERT_EQ(holder.finish(written), 0u);
+
+        for (size_t pieces : { size_t(1), size_t(5) }) {
+            auto filter = PDFFilter::makeEncoder(5);
+            FileSide side;
+            ASSERT_EQ(filter->attach(nullptr, &side.out, side.area, side.area + sizeof side.area, nullptr, nullptr,
+                          &settings, uint32_t(width * components * 8)),
+                0u);
+            const size_t step = (rows.size() + pieces - 1) / pieces;
+            for (size_t at = 0; at < rows.size(); at += step) {
+                ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(rows.data()) + at,
+                              static_cast<uint32_t>(std::min(step, rows.size() - at))),
+                    0u);
+            }
+            ASSERT_EQ(filter->finish(), 0u);
+            EXPECT_TRUE(side.bytes() == expected.str()) << pieces << " pieces";
+        }
+        const std::string path = tempDir() + "/dct.jpg";
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << expected.str();
+        }
+        const auto [status, out] = run("djpeg -pnm -outfile /dev/null " + path);
+        EXPECT_EQ(status, 0) << out;
+    }
+
+    JpegEncodeSettings bad;
+    bad.colourType = 1;
+    JpegEncodeSettings::setDefaults(bad);
+    bad.width = 10;
+    bad.height = 10;
+    bad.lineStride = 30;
+    bad.quality = 101;
+    FileSide side;
+    EXPECT_NE(PDFFilter::makeEncoder(5)->attach(
+                  nullptr, &side.out, side.area, side.area + sizeof side.area, nullptr, nullptr, &bad, 30 * 8),
+        0u);
+    EXPECT_EQ(PDFFilter::makeEncoder(5)->attach(
+                  nullptr, &side.out, side.area, side.area + sizeof side.area, nullptr, nullptr, nullptr, 30 * 8),
+        128u);
 }
 
 // The deflate filter wraps raw deflate in the zlib format: header by window size, Adler-32 last.
@@ -149,6 +226,66 @@ TEST(PdfFilters, TheFileSideNeedsAStreamAndTheLentArea)
     for (int i = 0; i < 100; ++i)
         want += "5A";
     EXPECT_EQ(good.str(), want + ">");
+}
+
+// Output into a fixed buffer (writing allocates nothing).
+class FixedOut : public std::streambuf {
+public:
+    explicit FixedOut(std::string& bytes) { setp(bytes.data(), bytes.data() + bytes.size()); }
+    std::string text() const { return std::string(pbase(), pptr()); }
+};
+
+// The ASCII encoders collect their bytes in the lent area behind the reserve their text needs
+// (half the area and a byte for hexadecimal, a quarter for base 85, none for the others) and
+// make the text there, in front of the bytes not yet read: the area holds the last text, and
+// nothing is allocated on the way.
+TEST(PdfFilters, AsciiEncodersWorkInTheLentArea)
+{
+    for (uint32_t n : { 1u, 16u, 17u, 1024u }) {
+        EXPECT_EQ(PDFFilter::makeEncoder(0)->reserveFor(n), (n + 1) / 2 + 1);
+        EXPECT_EQ(PDFFilter::makeEncoder(1)->reserveFor(n), n / 4);
+        EXPECT_EQ(PDFFilter::makeEncoder(6)->reserveFor(n), 0u);
+    }
+    uint8_t area[16] {};
+    std::ostringstream out;
+    auto hex = PDFFilter::makeEncoder(0);
+    ASSERT_EQ(hex->attach(nullptr, &out, area, area + 16, nullptr, nullptr, nullptr, 8, "\r\n"), 0u);
+    ASSERT_EQ(hex->write(reinterpret_cast<const uint8_t*>("\x01\x23\xAB"), 3), 0u);
+    ASSERT_EQ(hex->finish(), 0u);
+    EXPECT_EQ(out.str(), "0123AB>");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(area), 6), "0123AB");
+
+    // Base 85 through a 1,024-byte area in pieces, a group of zeros first: what a filter writing
+    // into a fixed output makes allocates nothing.
+    std::string data(10000, '\0');
+    for (size_t i = 4; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 31 + i / 7);
+    std::string expected;
+    {
+        auto a85 = PDFFilter::makeEncoder(1);
+        std::ostringstream plain;
+        uint8_t lent[1024];
+        ASSERT_EQ(a85->attach(nullptr, &plain, lent, lent + sizeof lent, nullptr, nullptr, nullptr, 8), 0u);
+        ASSERT_EQ(a85->write(reinterpret_cast<const uint8_t*>(data.data()), 4999), 0u);
+        ASSERT_EQ(a85->write(reinterpret_cast<const uint8_t*>(data.data()) + 4999, 5001), 0u);
+        ASSERT_EQ(a85->finish(), 0u);
+        expected = plain.str();
+    }
+    EXPECT_EQ(expected.substr(0, 1), "z");
+    EXPECT_EQ(expected.size(), 1 + 2499 * 5 + 2u);
+    std::string bytes(expected.size() + 16, '\0');
+    FixedOut fixed(bytes);
+    std::ostream stream(&fixed);
+    uint8_t lent[1024];
+    auto a85 = PDFFilter::makeEncoder(1);
+    ASSERT_EQ(a85->attach(nullptr, &stream, lent, lent + sizeof lent, nullptr, nullptr, nullptr, 8), 0u);
+    {
+        qeltest::FailingAllocations refuse(64);
+        ASSERT_EQ(a85->write(reinterpret_cast<const uint8_t*>(data.data()), 10000), 0u);
+        ASSERT_EQ(a85->finish(), 0u);
+        EXPECT_EQ(refuse.refused(), 0u);
+    }
+    EXPECT_EQ(fixed.text(), expected);
 }
 
 // Filters chained on a page's content stream: qpdf decodes each chain back to the content text.

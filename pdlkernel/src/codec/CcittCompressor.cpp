@@ -2,7 +2,9 @@
 
 #include "codec/CcittLine.h"
 #include "codec/CcittTables.h"
+#include "codec/RunList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <istream>
 #include <new>
@@ -15,17 +17,13 @@ using namespace ccitt;
 void CcittCompressorBase::storeWord()
 {
     m_bits.count -= 32;
-    if (m_filled + 4 > m_bytes.size())
-        m_bytes.resize(m_bytes.size() * 2 + 64);
     const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(m_bits.acc >> m_bits.count));
-    std::memcpy(m_bytes.data() + m_filled, &word, 4);
+    std::memcpy(m_bytes + m_filled, &word, 4);
     m_filled += 4;
 }
 
 void CcittCompressorBase::drainBytes()
 {
-    if (m_filled + 4 > m_bytes.size())
-        m_bytes.resize(m_bytes.size() * 2 + 64);
     while (m_bits.count >= 8) {
         m_bits.count -= 8;
         m_bytes[m_filled++] = static_cast<uint8_t>(m_bits.acc >> m_bits.count);
@@ -40,7 +38,7 @@ void CcittCompressorBase::padToByte()
 
 // The bit state and the output position of a line's codes, kept in registers while the line
 // is coded and handed back at the end; a word goes out once 32 bits are pending (count is
-// below 32 on entry and after each word).
+// below 32 on entry and after each word). The coded bytes have room for the worst line.
 class CcittCompressorBase::LineBits {
 public:
     explicit LineBits(CcittCompressorBase& coder)
@@ -48,8 +46,7 @@ public:
         , m_acc(coder.m_bits.acc)
         , m_count(coder.m_bits.count)
         , m_filled(coder.m_filled)
-        , m_bytes(coder.m_bytes.data())
-        , m_size(coder.m_bytes.size())
+        , m_bytes(coder.m_bytes)
     {
     }
     ~LineBits()
@@ -65,11 +62,6 @@ public:
         if (m_count < 32)
             return;
         m_count -= 32;
-        if (m_filled + 4 > m_size) [[unlikely]] {
-            m_coder.m_bytes.resize(m_size * 2 + 64);
-            m_bytes = m_coder.m_bytes.data();
-            m_size = m_coder.m_bytes.size();
-        }
         const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(m_acc >> m_count));
         std::memcpy(m_bytes + m_filled, &word, 4);
         m_filled += 4;
@@ -90,18 +82,26 @@ private:
     uint32_t m_count;
     size_t m_filled;
     uint8_t* m_bytes;
-    size_t m_size;
 };
 
-void CcittCompressorBase::code1D(const uint32_t* cur)
+void CcittCompressorBase::code1D(const uint8_t* line)
 {
+    if (width() == 0)
+        return;
     LineBits bits(*this);
-    uint32_t pos = 0;
+    RunScanner scanner;
+    scanner.start(line, width());
+    uint32_t left = width();
+    uint32_t run = scanner.firstWhiteRun(); // 0 when the line starts black
     bool black = false;
-    for (size_t i = 0; pos < width(); ++i) {
-        const uint32_t end = cur[i];
-        bits.run(end - pos, black);
-        pos = end;
+    for (;;) {
+        bits.run(run, black);
+        left -= run;
+        if (left == 0)
+            break;
+        run = scanner.nextRun();
+        if (run == 0) // the scanner ran dry: cannot happen while pixels are left
+            break;
         black = !black;
     }
 }
@@ -113,10 +113,7 @@ void CcittCompressorBase::code1D(const uint32_t* cur)
 class CcittCompressorBase::StreamBits {
 public:
     explicit StreamBits(CcittCompressorBase& coder)
-        : m_coder(coder)
-        , m_acc(coder.m_bits.acc)
-        , m_count(coder.m_bits.count)
-        , m_out(coder.m_bytes.data() + coder.m_filled)
+        : m_coder(coder), m_acc(coder.m_bits.acc), m_count(coder.m_bits.count), m_out(coder.m_bytes + coder.m_filled)
     {
         if (m_count > 0)
             flush();
@@ -125,7 +122,7 @@ public:
     {
         m_coder.m_bits.acc = m_acc;
         m_coder.m_bits.count = m_count;
-        m_coder.m_filled = static_cast<size_t>(m_out - m_coder.m_bytes.data());
+        m_coder.m_filled = static_cast<size_t>(m_out - m_coder.m_bytes);
     }
     // Appends length bits (no bits set above length); the pending count stays at most 63.
     void put(uint64_t bits, uint32_t length)
@@ -162,17 +159,72 @@ private:
     uint8_t* m_out;
 };
 
-void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
+// Element i is the end of run i of the list (white first); past the line's runs the width. The
+// last 16 elements read stay at hand: the coder looks back at most one behind b1 and ahead at
+// most five.
+class CcittCompressorBase::ReferenceChanges {
+public:
+    ReferenceChanges(RunList& runs, uint32_t width) : m_runs(runs), m_width(width), m_done(width == 0)
+    {
+        runs.rewind();
+    }
+    uint32_t operator[](size_t i)
+    {
+        while (m_count <= i)
+            fill();
+        return m_ring[i & 15];
+    }
+
+private:
+    void fill()
+    {
+        if (!m_done) {
+            m_pos += m_runs.get();
+            if (m_pos >= m_width) {
+                m_pos = m_width;
+                m_done = true;
+            }
+        }
+        m_ring[m_count++ & 15] = m_done ? m_width : m_pos;
+    }
+
+    RunList& m_runs;
+    uint32_t m_width;
+    bool m_done;
+    uint64_t m_pos { 0 };
+    size_t m_count { 0 };
+    uint32_t m_ring[16] {};
+};
+
+void CcittCompressorBase::keepReference(const uint32_t* cur)
 {
-    // Room for the line's codes made first: a line has at most width changes (and a sentinel
-    // reached), each taking a vertical code (7 bits) or half a horizontal one (3 bits and two
-    // runs of at most 25, past the make-up codes of 2560 pixels, width / 2560 of them at most
-    // along the line); a pass passes two changes of the reference line. The stores of the
-    // output reach 8 bytes further.
-    const uint64_t roomBits
-        = 32 * (uint64_t(width()) + 2) + 4 * (uint64_t(width()) / 2 + 2) + 12 * (uint64_t(width()) / 2560 + 2) + 64;
-    if (const size_t need = m_filled + size_t(roomBits / 8) + 16; m_bytes.size() < need)
-        m_bytes.resize(need);
+    RunList& next = m_runs[1 - m_reference];
+    next.rewind();
+    uint32_t pos = 0;
+    for (size_t i = 0;; ++i) {
+        next.put(cur[i] - pos);
+        pos = cur[i];
+        if (pos >= width())
+            break;
+    }
+    m_reference = 1 - m_reference;
+}
+
+void CcittCompressorBase::setReferenceLine(const uint8_t* line)
+{
+    lineChanges(line, width(), m_cur);
+    keepReference(m_cur);
+}
+
+void CcittCompressorBase::codeAgainstReference(const uint32_t* cur)
+{
+    ReferenceChanges ref(m_runs[m_reference], width());
+    code2D(ref, cur);
+}
+
+void CcittCompressorBase::code2D(ReferenceChanges& ref, const uint32_t* cur)
+{
+    // The coded bytes have room for the worst line (layoutSize).
     StreamBits bits(*this);
     const int64_t w = width();
     int64_t a0 = -1;
@@ -260,23 +312,66 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 bool CcittCompressorBase::flushLine(std::ostream& out, const BitState& saved)
 {
     drainBytes();
-    const bool written = writeBytes(out, m_bytes.data(), m_filled);
+    const bool written = writeBytes(out, m_bytes, m_filled);
     m_filled = 0;
     if (!written)
         m_bits = saved;
     return written;
 }
 
-bool CcittCompressorBase::prepareLineBuffers()
+namespace {
+
+// Bytes of the coded line, the codes of the line before it (a group 3 start's EOL and tag bit)
+// and after it (fill bits of an alignment unit up to 255 and the EOL) included. A one-dimensional
+// line costs at most 8 bits a pixel (a run of one white pixel takes 6, of one black pixel 3, a
+// longer run fewer a pixel; the leading white run of 0 takes 8) and 12 bits a 2560 pixels of
+// extended make-up codes. A two-dimensional line has at most width changes (and a sentinel
+// reached), each taking a vertical code (7 bits) or half a horizontal one (3 bits and two runs of
+// at most 25, past the make-up codes of 2560 pixels); a pass passes two changes of the reference
+// line; its whole-byte stores reach 8 bytes further.
+uint64_t codedLineRoom(uint32_t width, bool twoDimensional)
 {
-    try {
-        m_line.assign(m_geometry.dataBytes(), 0);
-        m_bytes.assign(m_geometry.bitsPerLine / 4 + 64, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    const uint64_t w = width;
+    const uint64_t oneDimensional = w + 12 * (w / 2560 + 2) / 8;
+    const uint64_t lineBits = 32 * (w + 2) + 4 * (w / 2 + 2) + 12 * (w / 2560 + 2) + 64;
+    return (twoDimensional ? std::max(oneDimensional, lineBits / 8 + 16) : oneDimensional) + 128;
+}
+
+uint64_t align8(uint64_t n) { return (n + 7) & ~uint64_t(7); }
+
+} // namespace
+
+uint32_t CcittCompressorBase::layoutSize(uint32_t width, bool twoDimensional)
+{
+    uint64_t size = 8 + align8((uint64_t(width) + 7) / 8) + align8(codedLineRoom(width, twoDimensional));
+    if (twoDimensional)
+        size += changesRoom(width) * sizeof(uint32_t) + 2 * uint64_t(RunList::sizeFor(width));
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+bool CcittCompressorBase::layOut(uint8_t* memory, bool twoDimensional, bool ownRunLists)
+{
+    const uint64_t lineBytes = align8(m_geometry.dataBytes());
+    uint8_t* at = memory + ((8 - reinterpret_cast<uintptr_t>(memory) % 8) % 8);
+    m_line = at;
+    at += lineBytes;
+    m_bytes = at;
+    at += align8(codedLineRoom(width(), twoDimensional));
     m_filled = 0;
     m_bits = {};
+    m_reference = 0;
+    if (!twoDimensional) {
+        m_cur = nullptr;
+        return true;
+    }
+    m_cur = reinterpret_cast<uint32_t*>(at);
+    at += changesRoom(width()) * sizeof(uint32_t);
+    const uint32_t runBytes = RunList::sizeFor(width());
+    for (RunList& runs : m_runs) {
+        if (ownRunLists ? !runs.allocate(width()) : !runs.attach(width(), at, runBytes))
+            return false;
+        at += runBytes;
+    }
     return true;
 }
 
@@ -297,24 +392,26 @@ int CCITTRLECompressor::checkParams(const CompressorParams&, const LineGeometry&
 
 uint32_t CCITTRLECompressor::workMemorySize(const CompressorParams&, const LineGeometry& geometry)
 {
-    // One input line and one worst-case coded line (at most 20 bits per pixel, all short runs).
-    const uint64_t size = uint64_t(geometry.dataBytes()) * 2 + uint64_t(geometry.bitsPerLine) * 20 / 8 + 16;
-    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+    return layoutSize(geometry.bitsPerLine, false);
 }
 
 int CCITTRLECompressor::start()
 {
-    return prepareLineBuffers() ? kCodecOk : kCodecNoMemory;
+    if (!m_work)
+        return kCodecNoMemory;
+    layOut(m_work, false);
+    return kCodecOk;
 }
 
 int CCITTRLECompressor::compressLines(std::istream& in, std::ostream& out, uint32_t count)
 {
+    if (!m_line)
+        return kCodecWrongState;
     for (uint32_t l = 0; l < count; ++l) {
-        if (!readLine(in, m_line.data()))
+        if (!readLine(in, m_line))
             return kCodecInputFailed;
         const BitState saved = m_bits;
-        lineChanges(m_line.data(), width(), m_cur);
-        code1D(m_cur.data());
+        code1D(m_line);
         padToByte();
         if (!flushLine(out, saved))
             return kCodecOutputFailed;
@@ -326,6 +423,8 @@ int CCITTRLECompressor::finish(std::ostream* out)
 {
     if (!out)
         return kCodecInvalid;
+    if (!m_line)
+        return kCodecWrongState;
     return flushAll(*out) ? kCodecOk : kCodecOutputFailed;
 }
 
@@ -340,15 +439,14 @@ int CCITTG3Compressor::checkParams(const CompressorParams& params, const LineGeo
 
 uint32_t CCITTG3Compressor::workMemorySize(const CompressorParams& params, const LineGeometry& geometry)
 {
-    uint64_t size = uint64_t(geometry.dataBytes()) * 2 + uint64_t(geometry.bitsPerLine) * 20 / 8 + 64;
-    if (params.word[0] >= 2)
-        size += (uint64_t(geometry.bitsPerLine) + 2) * 2 * sizeof(uint32_t);
-    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+    return layoutSize(geometry.bitsPerLine, params.word[0] >= 2);
 }
 
 int CCITTG3Compressor::start()
 {
-    if (!prepareLineBuffers())
+    if (!m_work)
+        return kCodecNoMemory;
+    if (!layOut(m_work, k() >= 2))
         return kCodecNoMemory;
     m_headerWritten = false;
     m_lineIndex = 0;
@@ -361,21 +459,21 @@ int CCITTG3Compressor::compressLines(std::istream& in, std::ostream& out, uint32
     if (!m_started)
         return kCodecWrongState;
     for (uint32_t l = 0; l < count; ++l) {
-        if (!readLine(in, m_line.data()))
+        if (!readLine(in, m_line))
             return kCodecInputFailed;
         const BitState saved = m_bits;
         if (!m_headerWritten)
             putEol();
-        lineChanges(m_line.data(), width(), m_cur);
         if (k() >= 2) {
             const bool oneDimensional = m_lineIndex % k() == 0;
             putBits(oneDimensional ? 1 : 0, 1);
+            lineChanges(m_line, width(), m_cur);
             if (oneDimensional)
-                code1D(m_cur.data());
+                code1D(m_line);
             else
-                code2D(m_ref.data(), m_cur.data());
+                codeAgainstReference(m_cur);
         } else {
-            code1D(m_cur.data());
+            code1D(m_line);
         }
         if (const uint32_t unit = alignment()) {
             // Bits since the last whole byte written before this line (the collected bytes are
@@ -392,7 +490,8 @@ int CCITTG3Compressor::compressLines(std::istream& in, std::ostream& out, uint32
         if (!flushLine(out, saved))
             return kCodecOutputFailed;
         m_headerWritten = true;
-        m_ref.swap(m_cur);
+        if (k() >= 2)
+            keepReference(m_cur); // once the line is written: a failed line is coded again
         ++m_lineIndex;
     }
     return kCodecOk;
@@ -402,6 +501,8 @@ int CCITTG3Compressor::finish(std::ostream* out)
 {
     if (!out)
         return kCodecInvalid;
+    if (!m_started)
+        return kCodecWrongState;
     if (!m_headerWritten)
         putEol();
     if (k() >= 2) {
@@ -425,12 +526,10 @@ int CCITTG4Compressor::initOwnBuffers(const CompressorParams& params, const Line
         return kCodecInvalid;
     m_params = params;
     m_geometry = geometry;
-    try {
-        m_ref.assign(6, geometry.bitsPerLine); // imaginary white line
-    } catch (const std::bad_alloc&) {
+    m_memory.reset(new (std::nothrow) uint8_t[layoutSize(geometry.bitsPerLine, true)]);
+    if (!m_memory)
         return kCodecNoMemory;
-    }
-    if (!prepareLineBuffers())
+    if (!layOut(m_memory.get(), true, true))
         return kCodecNoMemory;
     m_ready = true;
     return kCodecOk;
@@ -442,17 +541,17 @@ int CCITTG4Compressor::compressLines(std::istream& in, std::ostream& out, uint32
         return kCodecWrongState;
     bool shortRead = false;
     for (uint32_t l = 0; l < count; ++l) {
-        if (!readLine(in, m_line.data())) {
+        if (!readLine(in, m_line)) {
             shortRead = true; // the remaining lines of the call are still tried
             in.clear();
             continue;
         }
         const BitState saved = m_bits;
-        lineChanges(m_line.data(), width(), m_cur);
-        code2D(m_ref.data(), m_cur.data());
+        lineChanges(m_line, width(), m_cur);
+        codeAgainstReference(m_cur);
         if (!flushLine(out, saved))
             return kCodecOutputFailed;
-        m_ref.swap(m_cur);
+        keepReference(m_cur);
     }
     return shortRead ? kCodecInputFailed : kCodecOk;
 }
@@ -461,6 +560,8 @@ int CCITTG4Compressor::finish(std::ostream* out)
 {
     if (!out)
         return kCodecInvalid;
+    if (!m_ready)
+        return kCodecWrongState;
     putEol();
     putEol();
     return flushAll(*out) ? kCodecOk : kCodecOutputFailed;

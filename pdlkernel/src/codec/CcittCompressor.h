@@ -1,7 +1,8 @@
 #pragma once
 #include "codec/Compressor.h"
+#include "codec/RunList.h"
 
-#include <vector>
+#include <memory>
 
 namespace qz {
 
@@ -24,24 +25,40 @@ protected:
     // Zero bits up to the next byte boundary.
     void padToByte();
     void putEol() { putBits(0x001, 12); }
-    // Codes the current line against the reference line (both as changing elements ending with
-    // sentinels equal to the width: two on the current line, six on the reference line).
-    void code2D(const uint32_t* ref, const uint32_t* cur);
-    void code1D(const uint32_t* cur);
+    // The changing elements of the reference line, read from its run list in order.
+    class ReferenceChanges;
+    // Codes the current line (changing elements ending with two sentinels equal to the width)
+    // against the reference line.
+    void code2D(ReferenceChanges& ref, const uint32_t* cur);
+    // Codes the current line against the reference kept.
+    void codeAgainstReference(const uint32_t* cur);
+    // Puts the runs of the current line into the run list of the next line's reference.
+    void keepReference(const uint32_t* cur);
+    // Makes a bilevel line of the width the reference of the next line coded (after the start).
+    void setReferenceLine(const uint8_t* line);
+    // Codes the line's runs, scanned from its bits.
+    void code1D(const uint8_t* line);
     // Writes the whole bytes collected; on failure restores the bit state saved at the line start.
     bool flushLine(std::ostream& out, const BitState& saved);
     bool flushAll(std::ostream& out);
-    // The input line and the coded bytes of one line, the bit state cleared; false without memory.
-    bool prepareLineBuffers();
+    // Bytes of memory for one input line and one worst-case coded line, and for two-dimensional
+    // coding the changes of the current line and the run lists of the reference and the current
+    // line (0xFFFFFFFF past 32 bits).
+    static uint32_t layoutSize(uint32_t width, bool twoDimensional);
+    // Lays those out in memory of layoutSize bytes (any alignment; not owned) and clears the bit
+    // state; the run lists are placed there too unless ownRunLists (then allocated). The
+    // reference starts as the all-white line. False when a run list cannot be had.
+    bool layOut(uint8_t* memory, bool twoDimensional, bool ownRunLists = false);
     // Bits coded since the last line was written.
     uint64_t pendingBits() const { return uint64_t(m_filled) * 8 + m_bits.count; }
 
     uint32_t width() const { return m_geometry.bitsPerLine; }
 
-    std::vector<uint8_t> m_line;
+    uint8_t* m_line { nullptr };
     BitState m_bits;
-    std::vector<uint32_t> m_ref; // changing elements, sentinel-ended; the size is room
-    std::vector<uint32_t> m_cur;
+    uint32_t* m_cur { nullptr }; // changing elements, sentinel-ended, changesRoom(width) entries
+    RunList m_runs[2]; // the reference line's runs and the current line's, by turns
+    int m_reference { 0 };
 
 private:
     class LineBits;
@@ -50,7 +67,7 @@ private:
     // Moves the whole bytes of the accumulator to the coded bytes.
     void drainBytes();
 
-    std::vector<uint8_t> m_bytes; // coded bytes of the current line, m_filled of them used
+    uint8_t* m_bytes { nullptr }; // coded bytes of the current line, m_filled of them used
     size_t m_filled { 0 };
 };
 
@@ -96,6 +113,7 @@ public:
     }
 
 private:
+    std::unique_ptr<uint8_t[]> m_memory;
     bool m_ready { false };
 };
 

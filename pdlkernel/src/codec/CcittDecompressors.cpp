@@ -4,11 +4,45 @@
 #include "codec/CcittTables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace qz {
 
 using namespace ccitt;
+
+RunListBuffer::RunListBuffer() : m_data(new (std::nothrow) uint32_t[kStep]), m_capacity(m_data ? kStep : 0) { }
+
+void RunListBuffer::release()
+{
+    delete[] m_data;
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+}
+
+bool RunListBuffer::grow()
+{
+    auto* larger = new (std::nothrow) uint32_t[m_capacity + kStep];
+    if (!larger)
+        return false;
+    if (m_size)
+        std::memcpy(larger, m_data, m_size * sizeof(uint32_t));
+    delete[] m_data;
+    m_data = larger;
+    m_capacity += kStep;
+    return true;
+}
+
+CcittDecoder::CcittDecoder()
+{
+    if (m_ref.allocated() && m_cur.allocated())
+        return;
+    std::fputs("ERROR: malloc failed for runListBuffer1 or runListBuffer2\n", stdout);
+    std::fflush(stdout);
+    m_ref.release();
+    m_cur.release();
+}
 
 uint32_t CcittDecoder::setInput(const uint8_t* data, uint32_t length)
 {
@@ -166,7 +200,7 @@ int CcittDecoder::decode1DLine()
     m_bitPos = bits.position();
     m_cur.push_back(w);
     m_cur.push_back(w);
-    return 1;
+    return m_cur.failed() ? -6 : 1;
 }
 
 int CcittDecoder::decode2DLine()
@@ -255,13 +289,14 @@ int CcittDecoder::decode2DLine()
             if (bits.left() < 12)
                 return fail(0);
             return fail(bits.peek(12) == 1 ? 2 : 3);
-        default: return fail(bits.left() < 7 ? 0 : -2);
+        default:
+            return fail(bits.left() < 7 ? 0 : -2);
         }
     }
     m_bitPos = bits.position();
     m_cur.push_back(static_cast<uint32_t>(w));
     m_cur.push_back(static_cast<uint32_t>(w));
-    return 1;
+    return m_cur.failed() ? -6 : 1;
 }
 
 int CcittDecoder::decodeUncompressed(int64_t& a0, bool& black)
@@ -365,6 +400,8 @@ uint32_t SW_CcittG31d::resetCodec()
 
 uint32_t SW_CcittG31d::decode()
 {
+    if (noRunLists())
+        return m_status;
     takeInput();
     while (m_room >= bytesPerLine() && bytesPerLine() > 0) {
         if (m_expectEol) {
@@ -401,7 +438,7 @@ uint32_t SW_CcittG31d::decode()
             return m_status;
         }
         resetState();
-        m_status |= kDataError;
+        m_status |= failureBit(r);
         return m_status;
     }
     return waitOrFull();
@@ -427,6 +464,8 @@ uint32_t SW_CcittG32d::resetCodec()
 
 uint32_t SW_CcittG32d::decode()
 {
+    if (noRunLists())
+        return m_status;
     takeInput();
     if (m_firstLine && bytesPerLine() > 0) {
         resetLines();
@@ -458,7 +497,7 @@ uint32_t SW_CcittG32d::decode()
                 break;
             if (r != 2 && r != 3) {
                 resetState();
-                m_status |= kDataError;
+                m_status |= failureBit(r);
                 return m_status;
             }
             m_eolCount = 1; // the EOL before this empty line
@@ -501,6 +540,8 @@ uint32_t SW_CcittG4::startBlock(int32_t blockBytes, int32_t blockLines)
 
 uint32_t SW_CcittG4::decode()
 {
+    if (noRunLists())
+        return m_status;
     takeInput();
     const uint32_t bpl = bytesPerLine();
     if (m_firstLine) {
@@ -534,7 +575,7 @@ uint32_t SW_CcittG4::decode()
             break;
         }
         resetState();
-        m_status |= kDataError;
+        m_status |= failureBit(r);
         return m_status;
     }
     if (m_inEofb) {
@@ -591,6 +632,8 @@ void SW_TiffRle::finishCutRow()
 
 uint32_t SW_TiffRle::decode()
 {
+    if (noRunLists())
+        return m_status;
     takeInput();
     const bool blockRead = m_counted && m_blockBytes == 0;
     const uint32_t bpl = bytesPerLine();
@@ -604,6 +647,11 @@ uint32_t SW_TiffRle::decode()
                 any = true;
             }
             break;
+        }
+        if (r == -6) {
+            resetBits();
+            m_status |= kFatal;
+            return m_status;
         }
         if (r != 1) {
             finishCutRow();

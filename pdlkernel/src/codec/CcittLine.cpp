@@ -89,40 +89,33 @@ constexpr BytePositions kBytePositions = buildBytePositions();
 
 uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes)
 {
-    // Room for one more word's changes and the sentinels, checked before each word.
-    constexpr size_t kRoom = 64 + 6;
-    if (changes.size() < kRoom)
-        changes.resize(kRoom);
-    uint32_t* out = changes.data();
-    uint32_t* end = out + changes.size();
-    auto makeRoom = [&] {
-        if (static_cast<size_t>(end - out) >= kRoom)
-            return;
-        const size_t used = static_cast<size_t>(out - changes.data());
-        changes.resize(changes.size() * 2);
-        out = changes.data() + used;
-        end = changes.data() + changes.size();
-    };
+    if (changes.size() < changesRoom(width))
+        changes.resize(changesRoom(width));
+    return lineChanges(line, width, changes.data());
+}
+
+uint32_t lineChanges(const uint8_t* line, uint32_t width, uint32_t* changes)
+{
+    // A word's changes are stored eight at a time from the last change written: at most 64
+    // entries past it, then the sentinels.
+    uint32_t* out = changes;
     uint64_t before = 0; // the last pixel of the previous word, in the top bit
     const uint32_t words = width / 64;
     for (uint32_t i = 0; i < words; ++i) {
         const uint64_t x = loadWord(line + size_t(i) * 8);
         const uint64_t d = x ^ ((x >> 1) | before);
         before = x << 63;
-        if (d) {
-            makeRoom();
+        if (d)
             out = emitChanges(d, i * 64, out);
-        }
     }
     if (const uint32_t tail = width % 64) {
         uint8_t bytes[8] = {};
         std::memcpy(bytes, line + size_t(words) * 8, (tail + 7) / 8);
         const uint64_t x = loadWord(bytes);
         const uint64_t d = (x ^ ((x >> 1) | before)) & (~uint64_t(0) << (64 - tail));
-        makeRoom();
         out = emitChanges(d, words * 64, out);
     }
-    const auto count = static_cast<uint32_t>(out - changes.data());
+    const auto count = static_cast<uint32_t>(out - changes);
     for (int i = 0; i < 6; ++i)
         out[i] = width;
     return count;

@@ -137,7 +137,8 @@ namespace {
 // A new input or output: stored when none is set yet (the kind becomes kind), stored and handed
 // on while the component runs with the same kind, refused otherwise. 0 or the refusal.
 template <class I, class HandOn>
-int takeOrReplace(int& current, int kind, bool running, PtrOf<I>& held, const PtrOf<I>& given, int refusal, HandOn handOn)
+int takeOrReplace(
+    int& current, int kind, bool running, PtrOf<I>& held, const PtrOf<I>& given, int refusal, HandOn handOn)
 {
     if (current == 0) {
         current = kind;
@@ -153,96 +154,126 @@ int takeOrReplace(int& current, int kind, bool running, PtrOf<I>& held, const Pt
 
 } // namespace
 
-// ---- compressor
+// ---- compressor engine
 
-int HalvarkCompressor::SetInput(PtrOf<IRasterBuffer> input)
+uint32_t HalvarkCommonCompressor::maxLineSize(IRasterBuffer* input)
 {
-    if (!acceptsRaster(input.raw()))
-        return 32;
-    return takeOrReplace(m_inputKind, 2, static_cast<bool>(m_started), m_input, input, 128, [&] {
-        bindInput();
-    });
+    uint32_t size = 0;
+    worstLineSize(input, size, 32);
+    return size;
 }
 
-void HalvarkCompressor::bindInput()
+void HalvarkCommonCompressor::bindInput(PtrOf<IRasterBuffer> input)
 {
+    m_input = std::move(input);
     m_line = m_input->GetData();
     m_linesRemaining = m_input->GetLines();
+    m_bytesPerLine = static_cast<uint32_t>(m_input->GetBytesPerLine());
+    m_width = static_cast<uint32_t>(m_input->GetPixelsPerLine());
     layout(m_input.raw(), m_pixelStep, m_componentDistance);
+    if (m_initialised)
+        updateFlags();
 }
 
-int HalvarkCompressor::SetOutputStream(PtrOf<IInOutStream> output)
+int Halvark8bCompressor::setInput(PtrOf<IRasterBuffer> input)
 {
-    if (!output || !output->IsOpen() || !output->IsWritable())
+    if (!acceptsRaster(input.raw()) || input->GetFormatCode() != 11 || input->GetComponents() != 1)
         return 32;
-    return takeOrReplace(m_outputKind, 3, static_cast<bool>(m_started), m_outputStream, output, 128, [] {});
+    bindInput(std::move(input));
+    return 0;
 }
 
-int HalvarkCompressor::SetOutputBuffer(PtrOf<IBuffer> output)
+int Halvark24bCompressor::setInput(PtrOf<IRasterBuffer> input)
 {
-    if (!output || output->GetAbsoluteSize() == 0 || !output->GetAddress())
+    if (!acceptsRaster(input.raw()) || input->GetFormatCode() != 1 || input->GetComponents() != 3)
         return 32;
-    return takeOrReplace(m_outputKind, 1, static_cast<bool>(m_started), m_outputBuffer, output, 128, [&] {
-        m_out = static_cast<uint8_t*>(output->GetAddress());
-        m_capacity = output->GetAbsoluteSize();
-        m_used = output->GetFilledSize();
-    });
+    bindInput(std::move(input));
+    return 0;
 }
 
-int HalvarkCompressor::start()
+int HalvarkCommonCompressor::setOutputStream(PtrOf<IInOutStream> output)
 {
-    if (m_started || m_inputKind != 2 || (m_outputKind != 1 && m_outputKind != 3))
-        return 128;
-    const int components = m_input->GetComponents();
-    const int format = m_input->GetFormatCode();
-    const uint32_t width = static_cast<uint32_t>(m_input->GetPixelsPerLine());
-    if ((components != 1 || format != 11) && (components != 3 || format != 1))
-        return 32;
-    // The line coder allocates its line buffers as it is made.
+    m_outputMode = 3;
+    m_outputStream = std::move(output);
+    return 0;
+}
+
+int HalvarkCommonCompressor::setOutputBuffer(PtrOf<IBuffer> output)
+{
+    m_outputMode = 1;
+    m_outputBuffer = std::move(output);
+    m_out = static_cast<uint8_t*>(m_outputBuffer->GetAddress());
+    m_capacity = m_outputBuffer->GetAbsoluteSize();
+    m_used = m_outputBuffer->GetFilledSize();
+    if (m_initialised)
+        updateFlags();
+    return 0;
+}
+
+// The line coder allocates its line buffers as it is made.
+bool Halvark8bCompressor::makeCoder(uint32_t width)
+{
     try {
-        if (components == 1)
-            m_engine8.reset(new (std::nothrow) qz::Halvark8bCompressor(width));
-        else
-            m_engine24.reset(new (std::nothrow) qz::Halvark24bCompressor(width));
+        m_coder.reset(new (std::nothrow) qz::Halvark8bCompressor(width));
     } catch (const std::bad_alloc&) {
-        return 16;
+        m_coder.reset();
     }
-    if (!m_engine8 && !m_engine24)
+    return m_coder != nullptr;
+}
+
+bool Halvark24bCompressor::makeCoder(uint32_t width)
+{
+    try {
+        m_coder.reset(new (std::nothrow) qz::Halvark24bCompressor(width));
+    } catch (const std::bad_alloc&) {
+        m_coder.reset();
+    }
+    return m_coder != nullptr;
+}
+
+int HalvarkCommonCompressor::start()
+{
+    if (!m_input || (m_outputMode != 1 && m_outputMode != 3))
+        return 128;
+    if (!makeCoder(m_width))
         return 16;
-    m_worst = maxLineSize(format, static_cast<int>(width));
-    if (m_outputKind == 3) {
+    m_worst = maxLineSize(m_input.raw());
+    if (m_outputMode == 3) {
+        uint32_t areaSize = m_worst;
+        if (m_parameters) {
+            PtrOf<IParameter> p;
+            Parameter::create(p);
+            if (p && m_parameters->GetParameter("OutputBufferSize", p) == 1)
+                areaSize = std::max(areaSize, p->GetUnsigned(0));
+        }
         try {
-            m_area.assign(std::max(m_worst, unsignedParameter("OutputBufferSize")), 0);
+            m_area.assign(areaSize, 0);
         } catch (const std::bad_alloc&) {
-            m_engine8.reset();
-            m_engine24.reset();
+            dropCoder();
             return 16;
         }
         m_out = m_area.data();
         m_capacity = static_cast<uint32_t>(m_area.size());
         m_used = 0;
-    } else {
-        m_out = static_cast<uint8_t*>(m_outputBuffer->GetAddress());
-        m_capacity = m_outputBuffer->GetAbsoluteSize();
-        m_used = m_outputBuffer->GetFilledSize();
-        if (m_capacity - m_used < m_worst) {
-            m_engine8.reset();
-            m_engine24.reset();
-            return 2;
-        }
     }
-    bindInput();
     m_block.clear();
-    m_started = 1;
-    return 0;
+    m_initialised = true;
+    updateFlags();
+    return m_flags;
 }
 
-void HalvarkCompressor::updateFlags()
+void HalvarkCommonCompressor::updateFlags()
 {
     m_flags = (m_capacity - m_used < m_worst ? 2 : 0) | (m_linesRemaining == 0 && m_block.empty() ? 1 : 0);
 }
 
-int HalvarkCompressor::flushOutput()
+void HalvarkCommonCompressor::resetOutput()
+{
+    m_used = 0;
+    m_flags &= ~2;
+}
+
+int HalvarkCommonCompressor::flushOutput()
 {
     try {
         if (m_outputStream->Write(m_out, m_used) != m_used)
@@ -252,32 +283,56 @@ int HalvarkCompressor::flushOutput()
     } catch (const CBA_Exception&) {
         return 4;
     }
-    m_used = 0;
-    m_flags &= ~2;
+    resetOutput();
     return 0;
 }
 
-int HalvarkCompressor::process()
+int Halvark8bCompressor::compressLine()
 {
+    try {
+        m_coder->compressLine(m_line, m_block);
+    } catch (const std::bad_alloc&) {
+        m_block.clear();
+        return 16;
+    }
+    return 0;
+}
+
+int Halvark24bCompressor::compressLine()
+{
+    try {
+        m_coder->compressLine(m_line, m_block, m_pixelStep, m_componentDistance);
+    } catch (const std::bad_alloc&) {
+        m_block.clear();
+        return 16;
+    }
+    return 0;
+}
+
+int HalvarkCommonCompressor::process()
+{
+    if (!m_initialised)
+        return 128;
     updateFlags();
     while (m_flags == 0) {
         if (m_block.empty()) {
-            try {
-                if (m_engine8)
-                    m_engine8->compressLine(m_line, m_block);
-                else
-                    m_engine24->compressLine(m_line, m_block, m_pixelStep, m_componentDistance);
-            } catch (const std::bad_alloc&) {
-                m_block.clear();
-                return 16;
-            }
-            m_line += m_input->GetBytesPerLine();
+            if (const int r = compressLine())
+                return r;
+            m_line += m_bytesPerLine;
             --m_linesRemaining;
         }
-        // A block larger than the free room (the worst case is an estimate) is never cut: the
-        // stream gets the area and then the block; a buffer reports output full and keeps it.
+        // The worst case is an estimate: a line of unfavourable content codes to a few bytes
+        // more. A block larger than the free room is not cut when it can fit: the stream gets the
+        // area and then the block; a buffer reports output full and keeps it. A block larger
+        // than a whole empty buffer goes on in the next buffer given (else no buffer of the
+        // worst-case size would ever take it).
         if (m_block.size() > m_capacity - m_used) {
-            if (m_outputKind != 3) {
+            if (m_outputMode != 3) {
+                if (m_used == 0 && m_capacity > 0) {
+                    std::memcpy(m_out, m_block.data(), m_capacity);
+                    m_block.erase(m_block.begin(), m_block.begin() + m_capacity);
+                    m_used = m_capacity;
+                }
                 m_flags = 2;
                 break;
             }
@@ -300,13 +355,13 @@ int HalvarkCompressor::process()
             m_block.clear();
         }
         updateFlags();
-        if (m_outputKind == 3 && (m_flags & 2)) {
+        if (m_outputMode == 3 && (m_flags & 2)) {
             if (const int r = flushOutput())
                 return r;
             updateFlags();
         }
     }
-    if (m_outputKind == 1) {
+    if (m_outputMode == 1) {
         try {
             m_outputBuffer->SetFilledSize(m_used);
         } catch (const BasicError_RangeError&) {
@@ -316,25 +371,96 @@ int HalvarkCompressor::process()
     return m_flags;
 }
 
+int HalvarkCommonCompressor::finish()
+{
+    if (!m_initialised)
+        return 128;
+    int status = m_flags;
+    if (m_outputMode == 3 && m_used)
+        status += flushOutput();
+    dropCoder();
+    m_area.clear();
+    m_area.shrink_to_fit();
+    m_block.clear();
+    m_initialised = false;
+    m_flags = 0;
+    m_used = m_capacity = 0;
+    m_out = nullptr;
+    m_input.release();
+    m_outputBuffer.release();
+    m_outputStream.release();
+    m_parameters.release();
+    return status;
+}
+
+// ---- compressor
+
+int HalvarkCompressor::SetInput(PtrOf<IRasterBuffer> input)
+{
+    if (!acceptsRaster(input.raw()))
+        return 32;
+    return takeOrReplace(
+        m_inputKind, 2, static_cast<bool>(m_started), m_input, input, 128, [&] { m_engine->setInput(input); });
+}
+
+int HalvarkCompressor::SetOutputStream(PtrOf<IInOutStream> output)
+{
+    if (!output || !output->IsOpen() || !output->IsWritable())
+        return 32;
+    return takeOrReplace(m_outputKind, 3, static_cast<bool>(m_started), m_outputStream, output, 128,
+        [&] { m_engine->setOutputStream(output); });
+}
+
+int HalvarkCompressor::SetOutputBuffer(PtrOf<IBuffer> output)
+{
+    if (!output || output->GetAbsoluteSize() == 0 || !output->GetAddress())
+        return 32;
+    return takeOrReplace(m_outputKind, 1, static_cast<bool>(m_started), m_outputBuffer, output, 128,
+        [&] { m_engine->setOutputBuffer(output); });
+}
+
+int HalvarkCompressor::start()
+{
+    if (m_started || m_inputKind != 2 || (m_outputKind != 1 && m_outputKind != 3))
+        return 128;
+    m_engine.reset();
+    const int components = m_input->GetComponents();
+    if (components == 1)
+        m_engine.reset(new (std::nothrow) Halvark8bCompressor());
+    else if (components == 3)
+        m_engine.reset(new (std::nothrow) Halvark24bCompressor());
+    else
+        return 32;
+    if (!m_engine)
+        return 16;
+    m_engine->setParameters(m_parameters);
+    int r = m_engine->setInput(m_input);
+    if (r == 0)
+        r = m_outputKind == 3 ? m_engine->setOutputStream(m_outputStream) : m_engine->setOutputBuffer(m_outputBuffer);
+    if (r == 0)
+        r = m_engine->start();
+    if (r != 0) {
+        m_engine.reset();
+        return r;
+    }
+    m_started = 1;
+    return 0;
+}
+
 int HalvarkCompressor::Compress()
 {
     if (!m_started)
         if (const int r = start())
             return r;
-    return process();
+    return m_engine->process();
 }
 
 int HalvarkCompressor::Terminate()
 {
     if (!m_started)
         return 128;
-    int status = m_flags;
-    if (m_outputKind == 3 && m_used)
-        status += flushOutput();
-    m_engine8.reset();
-    m_engine24.reset();
-    m_area.clear();
-    m_block.clear();
+    const int status = m_engine->finish();
+    m_engine.reset();
     m_started = 0;
     m_input.release();
     m_outputBuffer.release();
@@ -404,18 +530,15 @@ int HalvarkDecompressor::SetInputBuffer(PtrOf<IBuffer> input)
 {
     if (!input || input->GetAbsoluteSize() == 0 || input->GetFilledSize() == 0 || !input->GetAddress())
         return 64;
-    return takeOrReplace(m_inputKind, 1, static_cast<bool>(m_active), m_inputBuffer, input, 256, [&] {
-        bindInputBuffer();
-    });
+    return takeOrReplace(
+        m_inputKind, 1, static_cast<bool>(m_active), m_inputBuffer, input, 256, [&] { bindInputBuffer(); });
 }
 
 int HalvarkDecompressor::SetOutput(PtrOf<IRasterBuffer> output)
 {
     if (!acceptsRaster(output.raw()))
         return 64;
-    return takeOrReplace(m_outputKind, 2, static_cast<bool>(m_active), m_output, output, 256, [&] {
-        bindOutput();
-    });
+    return takeOrReplace(m_outputKind, 2, static_cast<bool>(m_active), m_output, output, 256, [&] { bindOutput(); });
 }
 
 void HalvarkDecompressor::bindInputBuffer()
@@ -471,7 +594,8 @@ int HalvarkDecompressor::start()
         int32_t wanted = 0;
         if (m_parameters->GetParameter("InputBufferSize", p) == 1)
             wanted = p->GetInteger(0);
-        const uint32_t size = std::max<uint32_t>(static_cast<uint32_t>(std::max(wanted, 0)), maxLineSize(format, static_cast<int>(width)));
+        const uint32_t size = std::max<uint32_t>(
+            static_cast<uint32_t>(std::max(wanted, 0)), maxLineSize(format, static_cast<int>(width)));
         PtrOf<IBuffer> own(RawBuffer::create());
         if (!own) {
             m_engine8.reset();
@@ -506,8 +630,29 @@ int HalvarkDecompressor::refill()
     const uint32_t unread = filled - m_readPosition;
     const uint32_t capacity = m_area->GetAbsoluteSize();
     if (unread == capacity) {
-        m_status |= 0x04; // a block that does not fit the input area at all
-        return 0;
+        // A block larger than the area (the worst-case line size is an estimate): the area
+        // grows, up to the largest block the format can state (two parts of 65,535 bytes).
+        constexpr uint32_t kLargestBlock = 2 * 65535u;
+        if (capacity >= kLargestBlock) {
+            m_status |= 0x04;
+            return 0;
+        }
+        PtrOf<IBuffer> larger(RawBuffer::create());
+        if (!larger)
+            return 32;
+        const uint32_t size = std::min(kLargestBlock, std::max(2 * capacity, 256u));
+        try {
+            larger->Allocate(size);
+            std::memcpy(larger->GetAddress(), base + m_readPosition, unread);
+            larger->SetFilledSize(unread);
+        } catch (const CBA_Exception&) {
+            return 32;
+        } catch (const std::bad_alloc&) {
+            return 32;
+        }
+        m_area = larger;
+        m_readPosition = 0;
+        return refill();
     }
     std::memmove(base, base + m_readPosition, unread);
     const uint32_t space = capacity - unread;
@@ -541,8 +686,8 @@ int HalvarkDecompressor::decode(uint32_t& consumed, uint32_t& lines)
         const size_t available = m_area->GetFilledSize() - m_readPosition;
         size_t used = 0;
         const int r = m_engine8 ? static_cast<int>(m_engine8->decodeLine(data, available, used, m_outLine))
-                                : static_cast<int>(m_engine24->decodeLine(data, available, used, m_outLine, m_pixelStep,
-                                    m_componentDistance));
+                                : static_cast<int>(m_engine24->decodeLine(
+                                    data, available, used, m_outLine, m_pixelStep, m_componentDistance));
         if (r == 1) { // block incomplete
             if (m_inputKind == 1) {
                 m_status |= 0x01;

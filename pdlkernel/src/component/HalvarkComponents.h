@@ -28,6 +28,92 @@ int memoryEstimate(IParameterSet* request, const MemoryRule& rule, const std::fu
 
 } // namespace halvark_component
 
+// The line engine of the Halvark compressor: feeds the lines of a band (an input raster buffer)
+// to its depth's line coder and places the coded line blocks in its output area, an IBuffer or
+// an area of its own written to an IInOutStream. Results are status flags: 1 band done, 2 output
+// full, 4 output write failed, 16 out of memory or output buffer length refused, 32 refused
+// input, 128 not initialised.
+class HalvarkCommonCompressor {
+public:
+    virtual ~HalvarkCommonCompressor() = default;
+    HalvarkCommonCompressor(const HalvarkCommonCompressor&) = delete;
+    HalvarkCommonCompressor& operator=(const HalvarkCommonCompressor&) = delete;
+
+    // Codes lines until the band is done or the output full.
+    int process();
+    // Codes the next line of the band into the pending block; 16 without memory.
+    virtual int compressLine() = 0;
+    // The output area rewound: nothing used, output full cleared.
+    void resetOutput();
+    // Allocates the line coder and (stream output) the area; the updated flags.
+    virtual int start();
+    // Writes what the area holds (stream output), frees the buffers and releases the interfaces;
+    // the flags as they were.
+    int finish();
+    // The next band: 32 when its depth is not the engine's.
+    virtual int setInput(PtrOf<IRasterBuffer> input) = 0;
+    int setOutputStream(PtrOf<IInOutStream> output);
+    int setOutputBuffer(PtrOf<IBuffer> output);
+    void setParameters(PtrOf<IParameterSet> parameters) { m_parameters = std::move(parameters); }
+
+    // The worst-case line block of a raster buffer the engine takes (0 otherwise).
+    static uint32_t maxLineSize(IRasterBuffer* input);
+    bool initialised() const { return m_initialised; }
+    int flags() const { return m_flags; }
+
+protected:
+    HalvarkCommonCompressor() = default;
+    void bindInput(PtrOf<IRasterBuffer> input);
+    void updateFlags();
+    int flushOutput();
+    // The line coder of the depth made for the input's width; false without memory.
+    virtual bool makeCoder(uint32_t width) = 0;
+    virtual void dropCoder() = 0;
+
+    PtrOf<IRasterBuffer> m_input;
+    const uint8_t* m_line { nullptr };
+    uint32_t m_bytesPerLine { 0 };
+    uint32_t m_width { 0 };
+    int m_linesRemaining { 0 };
+    uint32_t m_pixelStep { 1 }, m_componentDistance { 1 };
+    int m_outputMode { 0 }; // 1 IBuffer, 3 IInOutStream
+    PtrOf<IBuffer> m_outputBuffer;
+    PtrOf<IInOutStream> m_outputStream;
+    std::vector<uint8_t> m_area; // stream output
+    uint8_t* m_out { nullptr };
+    uint32_t m_capacity { 0 };
+    uint32_t m_used { 0 };
+    uint32_t m_worst { 0 };
+    std::vector<uint8_t> m_block; // the coded line not yet placed
+    int m_flags { 0 };
+    bool m_initialised { false };
+    PtrOf<IParameterSet> m_parameters;
+};
+
+// The engine for 8-bit grey bands (pixel format 11, one component).
+class Halvark8bCompressor : public HalvarkCommonCompressor {
+public:
+    int compressLine() override;
+    int setInput(PtrOf<IRasterBuffer> input) override;
+
+private:
+    bool makeCoder(uint32_t width) override;
+    void dropCoder() override { m_coder.reset(); }
+    std::unique_ptr<qz::Halvark8bCompressor> m_coder;
+};
+
+// The engine for 24-bit RGB bands (pixel format 1, three components, any organisation).
+class Halvark24bCompressor : public HalvarkCommonCompressor {
+public:
+    int compressLine() override;
+    int setInput(PtrOf<IRasterBuffer> input) override;
+
+private:
+    bool makeCoder(uint32_t width) override;
+    void dropCoder() override { m_coder.reset(); }
+    std::unique_ptr<qz::Halvark24bCompressor> m_coder;
+};
+
 class HalvarkCompressor : public C_QZ_Compressor {
 public:
     HalvarkCompressor() = default;
@@ -43,24 +129,8 @@ public:
 
 private:
     int start();
-    int process();
-    void updateFlags();
-    int flushOutput();
-    void bindInput();
 
-    // Engine state.
-    std::unique_ptr<qz::Halvark8bCompressor> m_engine8;
-    std::unique_ptr<qz::Halvark24bCompressor> m_engine24;
-    int m_linesRemaining { 0 };
-    const uint8_t* m_line { nullptr };
-    uint32_t m_pixelStep { 1 }, m_componentDistance { 1 };
-    uint32_t m_worst { 0 };
-    std::vector<uint8_t> m_area; // stream mode
-    uint8_t* m_out { nullptr };
-    uint32_t m_capacity { 0 };
-    uint32_t m_used { 0 };
-    std::vector<uint8_t> m_block;   // the coded line not yet placed
-    int m_flags { 0 };
+    std::unique_ptr<HalvarkCommonCompressor> m_engine;
 };
 
 class C_QZ_Decompressor : public CBA_BaseComponent,

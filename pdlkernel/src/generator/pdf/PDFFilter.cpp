@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
-
-#include <jpeglib.h>
 
 namespace qzpdf {
 
@@ -47,11 +44,16 @@ private:
 uint32_t mapCodec(int r)
 {
     switch (r) {
-    case 1: return 0;
-    case 2: return 16;
-    case 3: return 4;
-    case 4: return 32;
-    default: return 1;
+    case 1:
+        return 0;
+    case 2:
+        return 16;
+    case 3:
+        return 4;
+    case 4:
+        return 32;
+    default:
+        return 1;
     }
 }
 } // namespace
@@ -64,10 +66,7 @@ int PDFFilter::kindOfName(const std::string& name)
     return 7;
 }
 
-const char* nameOfKind(int kind)
-{
-    return kind >= 0 && kind < 7 ? kFilterNames[kind] : "";
-}
+const char* nameOfKind(int kind) { return kind >= 0 && kind < 7 ? kFilterNames[kind] : ""; }
 
 uint32_t adler32Update(uint32_t adler, const uint8_t* data, size_t n)
 {
@@ -82,68 +81,103 @@ uint32_t adler32Update(uint32_t adler, const uint8_t* data, size_t n)
 std::unique_ptr<PDFFilter> PDFFilter::makeEncoder(int kind)
 {
     switch (kind) {
-    case 0: return std::unique_ptr<PDFFilter>(new (std::nothrow) PDFASCIIHexEncodeFilter());
-    case 1: return std::unique_ptr<PDFFilter>(new (std::nothrow) PDFASCII85EncodeFilter());
+    case 0:
+        return std::unique_ptr<PDFFilter>(new (std::nothrow) PDFASCIIHexEncodeFilter());
+    case 1:
+        return std::unique_ptr<PDFFilter>(new (std::nothrow) PDFASCII85EncodeFilter());
     case 2:
     case 3:
     case 4:
     case 5:
-    case 6: return std::unique_ptr<PDFFilter>(new (std::nothrow) PDFCompressorFilter(kind));
-    default: return nullptr;
+    case 6:
+        return std::unique_ptr<PDFFilter>(new (std::nothrow) PDFCompressorFilter(kind));
+    default:
+        return nullptr;
     }
 }
 
 uint32_t PDFFilter::attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
-    PDFCrossReferenceTable* file, const qz::CompressorParams*, const PDFJpegSettings*, uint32_t)
+    PDFCrossReferenceTable* file, const qz::CompressorParams*, const JpegEncodeSettings*, uint32_t, const char*)
 {
     m_sink = nullptr;
+    m_area = m_areaEnd = m_put = m_putPosition = nullptr;
     if (next) {
-        // Only the filter next to the file encrypts.
-        m_sink = [next](const uint8_t* d, uint32_t n) { return next->write(d, n); };
-        return 0;
-    }
-    if (!out || !out->good() || !areaStart || areaEnd <= areaStart)
-        return 16;
-    m_sink = [out, areaStart, areaEnd, file](const uint8_t* d, uint32_t n) -> uint32_t {
-        const auto room = static_cast<uint32_t>(areaEnd - areaStart);
-        for (uint32_t done = 0; done < n;) {
-            const uint32_t k = std::min(room, n - done);
-            const uint8_t* bytes = d + done;
-            if (file && file->isEncrypting()) {
-                file->encryptBytes(areaStart, bytes, k);
-                bytes = areaStart;
+        // Only the filter next to the file encrypts. What this filter emits, the next one takes
+        // and turns into its output at once: its put area is empty again, where this filter's
+        // working area begins.
+        m_sink = [next](const uint8_t* d, uint32_t n) {
+            const uint32_t r = next->write(d, n);
+            return r ? r : next->convert();
+        };
+        if (!next->m_putPosition || next->m_putPosition >= next->m_areaEnd)
+            return 0; // the next filter has no area (yet): nothing collects here
+        m_area = next->m_putPosition;
+        m_areaEnd = next->m_areaEnd;
+    } else {
+        if (!out || !out->good() || !areaStart || areaEnd <= areaStart)
+            return 16;
+        m_sink = [out, areaStart, areaEnd, file](const uint8_t* d, uint32_t n) -> uint32_t {
+            const auto room = static_cast<uint32_t>(areaEnd - areaStart);
+            for (uint32_t done = 0; done < n;) {
+                const uint32_t k = std::min(room, n - done);
+                const uint8_t* bytes = d + done;
+                if (file && file->isEncrypting()) {
+                    file->encryptBytes(areaStart, bytes, k);
+                    bytes = areaStart;
+                }
+                out->write(reinterpret_cast<const char*>(bytes), k);
+                if (file)
+                    file->addLentOutput(k);
+                done += k;
             }
-            out->write(reinterpret_cast<const char*>(bytes), k);
-            if (file)
-                file->addLentOutput(k);
-            done += k;
-        }
-        return out->good() ? 0 : kPdfOutput;
-    };
+            return out->good() ? 0 : kPdfOutput;
+        };
+        m_area = areaStart;
+        m_areaEnd = areaEnd;
+    }
+    const auto room = static_cast<uint32_t>(m_areaEnd - m_area);
+    m_put = m_putPosition = m_area + std::min(reserveFor(room), room);
     return 0;
 }
 
-uint32_t PDFASCIIHexEncodeFilter::write(const uint8_t* data, uint32_t n)
+uint32_t PDFFilter::collect(const uint8_t* data, uint32_t n)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    uint32_t r = 0;
-    char text[512];
-    while (n > 0 && r == 0) {
-        const uint32_t take = std::min<uint32_t>(n, sizeof text / 2);
-        for (uint32_t i = 0; i < take; ++i) {
-            text[2 * i] = digits[data[i] >> 4];
-            text[2 * i + 1] = digits[data[i] & 15];
+    if (!m_put)
+        return 16;
+    while (n > 0) {
+        if (m_putPosition == m_areaEnd) {
+            if (const uint32_t r = convert())
+                return r;
+            continue;
         }
-        r = emit(reinterpret_cast<uint8_t*>(text), 2 * take);
-        data += take;
-        n -= take;
+        const uint32_t k = std::min(n, static_cast<uint32_t>(m_areaEnd - m_putPosition));
+        std::memmove(m_putPosition, data, k);
+        m_putPosition += k;
+        data += k;
+        n -= k;
     }
-    return r;
+    return 0;
+}
+
+uint32_t PDFASCIIHexEncodeFilter::convert()
+{
+    // Two digits a byte, made from the working area's start on: the reserve of half the area
+    // keeps the text behind the bytes not yet read.
+    static const char digits[] = "0123456789ABCDEF";
+    const uint32_t count = putCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t b = m_put[i];
+        m_area[2 * i] = static_cast<uint8_t>(digits[b >> 4]);
+        m_area[2 * i + 1] = static_cast<uint8_t>(digits[b & 15]);
+    }
+    m_putPosition = m_put;
+    return count ? emit(m_area, 2 * count) : 0;
 }
 
 uint32_t PDFASCIIHexEncodeFilter::finish()
 {
-    return emit(reinterpret_cast<const uint8_t*>(">"), 1);
+    const uint32_t r = convert();
+    return r | emit(reinterpret_cast<const uint8_t*>(">"), 1);
 }
 
 namespace {
@@ -157,146 +191,70 @@ void base85(const uint8_t group[4], char out[5])
 }
 } // namespace
 
-uint32_t PDFASCII85EncodeFilter::write(const uint8_t* data, uint32_t n)
+uint32_t PDFASCII85EncodeFilter::convert()
 {
-    std::string text;
-    text.reserve(n / 4 * 5 + 5);
-    for (uint32_t i = 0; i < n; ++i) {
-        m_group[m_fill++] = data[i];
+    // Whole groups become "z" or five digits, made from the working area's start on (the
+    // reserve of a quarter of the area keeps the text behind the bytes not yet read); the bytes
+    // of a group not complete yet stay for the next bytes.
+    const uint32_t count = putCount();
+    uint8_t* text = m_area;
+    for (uint32_t i = 0; i < count; ++i) {
+        m_group[m_fill++] = m_put[i];
         if (m_fill < 4)
             continue;
         m_fill = 0;
         if (std::memcmp(m_group, "\0\0\0\0", 4) == 0) {
-            text += 'z';
+            *text++ = 'z';
         } else {
             char digits[5];
             base85(m_group, digits);
-            text.append(digits, 5);
+            std::memcpy(text, digits, 5);
+            text += 5;
         }
     }
-    return text.empty() ? 0 : emit(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    m_putPosition = m_put;
+    const auto n = static_cast<uint32_t>(text - m_area);
+    return n ? emit(m_area, n) : 0;
 }
 
 uint32_t PDFASCII85EncodeFilter::finish()
 {
+    // More than a group left: the whole groups first. The last group of k bytes (1 to 4) is
+    // filled with zeros and gives its first k + 1 digits, also for four zero bytes (no "z").
     uint32_t r = 0;
+    if (m_fill + putCount() > 4)
+        r = convert();
+    const uint32_t count = putCount();
+    for (uint32_t i = 0; i < count; ++i)
+        m_group[m_fill++] = m_put[i];
+    m_putPosition = m_put;
     if (m_fill > 0) {
         std::memset(m_group + m_fill, 0, 4 - m_fill);
         char digits[5];
         base85(m_group, digits);
-        r = emit(reinterpret_cast<const uint8_t*>(digits), m_fill + 1);
+        r |= emit(reinterpret_cast<const uint8_t*>(digits), m_fill + 1);
         m_fill = 0;
     }
     return r | emit(reinterpret_cast<const uint8_t*>("~>"), 2);
 }
 
-// libjpeg compression for DCT-encoded image data. The libjpeg calls sit in functions without
-// C++ objects that have destructors, since its errors return by longjmp.
-class JpegEncoder {
-public:
-    ~JpegEncoder()
-    {
-        if (m_created)
-            jpeg_destroy_compress(&m_cinfo);
-    }
-    uint32_t start(const PDFJpegSettings& s, const PDFFilter::Sink* sink);
-    uint32_t writeRows(const uint8_t* rows, uint32_t count, uint32_t stride);
-    uint32_t finish();
-
-private:
-    struct Destination {
-        jpeg_destination_mgr mgr;
-        JpegEncoder* self;
-        JOCTET buffer[4096];
-    };
-    struct Error {
-        jpeg_error_mgr mgr;
-        jmp_buf jump;
-    };
-    static void errorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<Error*>(cinfo->err)->jump, 1); }
-    static void initDestination(j_compress_ptr cinfo)
-    {
-        auto* d = reinterpret_cast<Destination*>(cinfo->dest);
-        d->mgr.next_output_byte = d->buffer;
-        d->mgr.free_in_buffer = sizeof d->buffer;
-    }
-    static boolean emptyBuffer(j_compress_ptr cinfo)
-    {
-        auto* d = reinterpret_cast<Destination*>(cinfo->dest);
-        d->self->m_status |= (*d->self->m_sink)(d->buffer, sizeof d->buffer);
-        initDestination(cinfo);
-        return TRUE;
-    }
-    static void termDestination(j_compress_ptr cinfo)
-    {
-        auto* d = reinterpret_cast<Destination*>(cinfo->dest);
-        const uint32_t n = static_cast<uint32_t>(sizeof d->buffer - d->mgr.free_in_buffer);
-        if (n)
-            d->self->m_status |= (*d->self->m_sink)(d->buffer, n);
-    }
-
-    jpeg_compress_struct m_cinfo {};
-    Error m_error {};
-    Destination m_destination {};
-    const PDFFilter::Sink* m_sink { nullptr };
-    uint32_t m_status { 0 };
-    uint32_t m_rowsLeft { 0 };
-    bool m_created { false };
-};
-
-uint32_t JpegEncoder::start(const PDFJpegSettings& s, const PDFFilter::Sink* sink)
+// The JPEG holder's answers as stream codes.
+static uint32_t mapJpeg(uint32_t r)
 {
-    if (s.width == 0 || s.height == 0 || (s.components != 1 && s.components != 3 && s.components != 4))
+    switch (r) {
+    case kJpegOk:
+        return 0;
+    case kJpegStreamFailed:
+        return 16;
+    case kJpegAllLinesTaken:
+        return 4;
+    case 4:
+        return 2;
+    case kJpegNoMemory:
+        return 32;
+    default:
         return 1;
-    m_sink = sink;
-    m_cinfo.err = jpeg_std_error(&m_error.mgr);
-    m_error.mgr.error_exit = &JpegEncoder::errorExit;
-    if (setjmp(m_error.jump))
-        return 1;
-    jpeg_create_compress(&m_cinfo);
-    m_created = true;
-    m_destination.self = this;
-    m_destination.mgr.init_destination = &JpegEncoder::initDestination;
-    m_destination.mgr.empty_output_buffer = &JpegEncoder::emptyBuffer;
-    m_destination.mgr.term_destination = &JpegEncoder::termDestination;
-    m_cinfo.dest = &m_destination.mgr;
-    m_cinfo.image_width = s.width;
-    m_cinfo.image_height = s.height;
-    m_cinfo.input_components = s.components;
-    m_cinfo.in_color_space = s.components == 1 ? JCS_GRAYSCALE : s.components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&m_cinfo);
-    jpeg_set_quality(&m_cinfo, s.quality, TRUE);
-    if (s.progressive)
-        jpeg_simple_progression(&m_cinfo);
-    m_cinfo.density_unit = 1;
-    m_cinfo.X_density = s.xDensity;
-    m_cinfo.Y_density = s.yDensity;
-    if (s.components == 4)
-        m_cinfo.write_JFIF_header = FALSE;
-    jpeg_start_compress(&m_cinfo, TRUE);
-    m_rowsLeft = s.height;
-    return m_status;
-}
-
-uint32_t JpegEncoder::writeRows(const uint8_t* rows, uint32_t count, uint32_t stride)
-{
-    if (setjmp(m_error.jump))
-        return 1;
-    for (uint32_t k = 0; k < count && m_rowsLeft > 0; ++k, --m_rowsLeft) {
-        JSAMPROW row = const_cast<JSAMPROW>(rows + size_t(k) * stride);
-        jpeg_write_scanlines(&m_cinfo, &row, 1);
     }
-    return m_status;
-}
-
-uint32_t JpegEncoder::finish()
-{
-    if (setjmp(m_error.jump))
-        return 1;
-    if (m_rowsLeft > 0)
-        return 4; // fewer rows than announced
-    jpeg_finish_compress(&m_cinfo);
-    return m_status;
 }
 
 PDFCompressorFilter::PDFCompressorFilter(int kind) : m_kind(kind) { }
@@ -304,12 +262,14 @@ PDFCompressorFilter::PDFCompressorFilter(int kind) : m_kind(kind) { }
 PDFCompressorFilter::~PDFCompressorFilter() = default;
 
 uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
-    PDFCrossReferenceTable* file, const qz::CompressorParams* params, const PDFJpegSettings* jpeg, uint32_t bitsPerRow)
+    PDFCrossReferenceTable* file, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg,
+    uint32_t bitsPerRow, const char* lineEnd)
 {
     m_adler = 0;
     m_zlibTrailer = false;
-    if (const uint32_t r = PDFFilter::attach(next, out, areaStart, areaEnd, file, params, jpeg, bitsPerRow))
+    if (const uint32_t r = PDFFilter::attach(next, out, areaStart, areaEnd, file, params, jpeg, bitsPerRow, lineEnd))
         return r;
+    m_putPosition = m_put; // the put area stays empty: rows collect in the row buffer
     m_rowLength = bitsPerRow ? (bitsPerRow + 7) / 8 : 1;
     m_row.clear();
     m_work.clear();
@@ -328,8 +288,10 @@ uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t
         return mapCodec(m_codec->setWorkMemory(m_work.data(), size));
     };
     switch (m_kind) {
-    case 2: return withWork(qz::kCompressionLZW);
-    case 3: return mapCodec(m_codec->createOwnBuffers(qz::kCompressionPackBits, &p, &geometry));
+    case 2:
+        return withWork(qz::kCompressionLZW);
+    case 3:
+        return mapCodec(m_codec->createOwnBuffers(qz::kCompressionPackBits, &p, &geometry));
     case 4:
         if (params && static_cast<int32_t>(p.word[0]) != -1)
             return withWork(qz::kCompressionG3);
@@ -337,10 +299,26 @@ uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t
     case 5: {
         if (!jpeg)
             return 128;
-        m_jpeg.reset(new (std::nothrow) JpegEncoder());
-        if (!m_jpeg)
+        // The holder writes to the filter's sink through a stream of its own; its working memory
+        // is the filter's.
+        m_jpeg.reset(new (std::nothrow) JpegWriteSequencer());
+        m_jpegBuffer.reset(new (std::nothrow) SinkBuf(m_sink));
+        if (m_jpegBuffer)
+            m_jpegStream.reset(new (std::nothrow) std::ostream(m_jpegBuffer.get()));
+        if (!m_jpeg || !m_jpegStream)
             return 32;
-        return m_jpeg->start(*jpeg, &m_sink);
+        JpegEncodeSettings settings = *jpeg;
+        if (settings.lineStride == 0)
+            settings.lineStride = static_cast<int32_t>(std::min<uint32_t>(m_rowLength, 0x7FFFFFFF));
+        uint32_t needed = 0;
+        if (const uint32_t r = m_jpeg->open(settings, m_jpegStream.get(), needed))
+            return mapJpeg(r);
+        try {
+            m_work.resize(needed);
+        } catch (const std::bad_alloc&) {
+            return 32;
+        }
+        return mapJpeg(m_jpeg->start(m_work.data(), needed));
     }
     case 6: {
         if (!params)
@@ -355,7 +333,8 @@ uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t
             return r;
         return withWork(qz::kCompressionDeflate);
     }
-    default: return 1;
+    default:
+        return 1;
     }
 }
 
@@ -363,8 +342,15 @@ uint32_t PDFCompressorFilter::compressRows(const uint8_t* data, uint32_t rows)
 {
     if (rows == 0)
         return 0;
-    if (m_kind == 5)
-        return m_jpeg ? m_jpeg->writeRows(data, rows, m_rowLength) : 128;
+    if (m_kind == 5) {
+        if (!m_jpeg)
+            return 128;
+        uint32_t written = 0;
+        const uint32_t r = m_jpeg->writeLines(data, rows, written);
+        if (const uint32_t sink = static_cast<SinkBuf*>(m_jpegBuffer.get())->status)
+            return sink;
+        return r == kJpegAllLinesTaken ? 0 : mapJpeg(r);
+    }
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size_t(rows) * m_rowLength));
     SinkBuf buffer(m_sink);
     std::ostream out(&buffer);
@@ -406,9 +392,15 @@ uint32_t PDFCompressorFilter::finish()
     m_finished = true;
     uint32_t r = 0;
     if (m_kind == 5) {
-        if (m_jpeg)
-            r = m_jpeg->finish();
+        if (m_jpeg) {
+            uint32_t written = 0;
+            r = mapJpeg(m_jpeg->finish(written));
+            if (const uint32_t sink = static_cast<SinkBuf*>(m_jpegBuffer.get())->status)
+                r = sink;
+        }
         m_jpeg.reset();
+        m_jpegStream.reset();
+        m_jpegBuffer.reset();
     } else if (m_codec && !m_codec->empty()) {
         SinkBuf buffer(m_sink);
         std::ostream out(&buffer);

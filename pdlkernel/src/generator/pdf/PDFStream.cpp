@@ -241,7 +241,7 @@ ObjRef PDFStream::decodeParms() const
     return d;
 }
 
-uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg)
+uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg)
 {
     ObjRef decode;
     switch (kind) {
@@ -387,8 +387,8 @@ uint32_t PDFStream::begin()
     // The filter of the first name is next to the file; each later one writes into the one before.
     for (size_t i = 0; i < m_chain.size(); ++i) {
         PDFFilter* next = i == 0 ? nullptr : m_chain[i - 1].get();
-        if (const uint32_t r = m_chain[i]->attach(
-                next, out, areaStart, areaEnd, &w, m_hasParams ? &m_params : nullptr, &m_jpeg, bitsPerRow())) {
+        if (const uint32_t r = m_chain[i]->attach(next, out, areaStart, areaEnd, &w, m_hasParams ? &m_params : nullptr,
+                &m_jpeg, bitsPerRow(), w.lineEnd().c_str())) {
             m_chain.clear();
             return r;
         }
@@ -591,7 +591,7 @@ uint32_t PDFImageXObject::setColourSpace(int code, uint32_t count, const uint8_t
     return 0;
 }
 
-uint32_t PDFImageXObject::addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg)
+uint32_t PDFImageXObject::addFilter(int kind, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg)
 {
     if (const uint32_t r = PDFStream::addFilter(kind, params, jpeg))
         return r;

@@ -26,7 +26,7 @@ public:
     uint32_t setTypeName(const char* text);
     uint32_t setSubtypeName(const char* text);
     virtual uint32_t write(const uint8_t* data, uint32_t n);
-    virtual uint32_t addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg = nullptr);
+    virtual uint32_t addFilter(int kind, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg = nullptr);
     virtual uint32_t bitsPerRow() const { return 8; }
     virtual bool isImage() const { return false; }
     virtual uint32_t endStream();
@@ -56,7 +56,7 @@ protected:
     PDFCrossReferenceTable* m_writer { nullptr };
     qz::CompressorParams m_params {};
     bool m_hasParams { false };
-    PDFJpegSettings m_jpeg;
+    JpegEncodeSettings m_jpeg;
     bool m_open { false };
     bool m_ended { false };
     int64_t m_dataStart { 0 };
@@ -87,7 +87,7 @@ public:
     std::string typeName() const override { return "XObject"; }
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
     uint32_t write(const uint8_t* data, uint32_t n) override;
-    uint32_t addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg = nullptr) override;
+    uint32_t addFilter(int kind, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg = nullptr) override;
     uint32_t bitsPerRow() const override;
     bool isImage() const override { return true; }
     uint32_t endStream() override;

@@ -456,16 +456,18 @@ uint32_t PDLG_PDFImageWriter::beginImage(QZ_Image& image, const QZ_CompressionSe
     case 6: {
         if (mode == 0)
             return kUnsupported;
-        PDFJpegSettings j;
-        j.width = width;
-        j.height = a.getUInt("Length");
-        j.components = mode == 1 ? 1 : mode == 4 ? 4 : 3;
         if (mode == 3 || mode == 4)
             return kUnsupported; // DCT takes 8-bit samples, which indexed and 1-bit CMYK rows are not
+        JpegEncodeSettings j;
+        j.colourType = mode == 1 ? 0 : 1; // grey or RGB
+        JpegEncodeSettings::setDefaults(j);
+        j.width = static_cast<int32_t>(std::min<uint32_t>(width, 0x7FFFFFFF));
+        j.height = static_cast<int32_t>(std::min<uint32_t>(a.getUInt("Length"), 0x7FFFFFFF));
+        j.lineStride = static_cast<int32_t>(std::min<uint64_t>(uint64_t(width) * (mode == 1 ? 1 : 3), 0x7FFFFFFF));
         j.quality = c.jpegQuality;
-        j.progressive = c.jpegProgressive;
-        j.xDensity = static_cast<uint16_t>(bounded(a.getDouble("XResolution"), 0, 65535));
-        j.yDensity = static_cast<uint16_t>(bounded(a.getDouble("YResolution"), 0, 65535));
+        j.progressive = c.jpegProgressive ? 1 : 0;
+        j.densityX = static_cast<int32_t>(bounded(a.getDouble("XResolution"), 0, 65535));
+        j.densityY = static_cast<int32_t>(bounded(a.getDouble("YResolution"), 0, 65535));
         return m_image->setFilter(5, nullptr, &j) ? 1 : 0;
     }
     default: return kUnsupported;

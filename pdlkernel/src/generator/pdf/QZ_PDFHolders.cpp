@@ -248,7 +248,7 @@ uint32_t QZ_PDFImageXObject::describe(
     return m_image ? m_image->describe(width, height, bits, colourSpace, count, table) : kPdfMissing;
 }
 
-uint32_t QZ_PDFImageXObject::setFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg)
+uint32_t QZ_PDFImageXObject::setFilter(int kind, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg)
 {
     return m_image ? m_image->addFilter(kind, params, jpeg) : kPdfMissing;
 }

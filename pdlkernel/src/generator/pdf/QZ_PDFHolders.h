@@ -95,7 +95,7 @@ public:
     virtual ~QZ_PDFImageXObject() = default;
     uint32_t create(QZ_PDFCrossReferenceTable& file);
     uint32_t describe(uint32_t width, uint32_t height, uint16_t bits, int colourSpace, uint32_t count, const uint8_t* table);
-    uint32_t setFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg);
+    uint32_t setFilter(int kind, const qz::CompressorParams* params, const JpegEncodeSettings* jpeg);
     uint32_t write(const uint8_t* bytes, uint32_t count);
     PDFImageXObject* image() const { return m_image.get(); }
 

@@ -223,12 +223,24 @@ void configureLibrary(State& s)
 
     const JpegEncodeSettings& e = s.settings;
     switch (e.colourType) {
-    case 0: s.cinfo.input_components = 1, s.cinfo.in_color_space = JCS_GRAYSCALE; break;
-    case 1: s.cinfo.input_components = 3, s.cinfo.in_color_space = JCS_RGB; break;
-    case 2: s.cinfo.input_components = 4, s.cinfo.in_color_space = JCS_CMYK; break;
-    case 3: s.cinfo.input_components = 3, s.cinfo.in_color_space = JCS_YCbCr; break;
-    case 4: s.cinfo.input_components = 4, s.cinfo.in_color_space = JCS_YCCK; break;
-    default: s.cinfo.in_color_space = JCS_UNKNOWN; break;
+    case 0:
+        s.cinfo.input_components = 1, s.cinfo.in_color_space = JCS_GRAYSCALE;
+        break;
+    case 1:
+        s.cinfo.input_components = 3, s.cinfo.in_color_space = JCS_RGB;
+        break;
+    case 2:
+        s.cinfo.input_components = 4, s.cinfo.in_color_space = JCS_CMYK;
+        break;
+    case 3:
+        s.cinfo.input_components = 3, s.cinfo.in_color_space = JCS_YCbCr;
+        break;
+    case 4:
+        s.cinfo.input_components = 4, s.cinfo.in_color_space = JCS_YCCK;
+        break;
+    default:
+        s.cinfo.in_color_space = JCS_UNKNOWN;
+        break;
     }
     jpeg_set_defaults(&s.cinfo);
     s.destination.init_destination = initDestination;
@@ -390,10 +402,17 @@ uint32_t estimateJpegCompressMemory(const JpegEncodeSettings& settings)
     uint64_t halves = 19;
     switch (settings.colourType) {
     case 1:
-    case 3: halves = 38 + 13 + 13; break;
-    case 2: halves = 4 * 19; break;
-    case 4: halves = 38 + 13 + 13 + 38; break;
-    default: break;
+    case 3:
+        halves = 38 + 13 + 13;
+        break;
+    case 2:
+        halves = 4 * 19;
+        break;
+    case 4:
+        halves = 38 + 13 + 13 + 38;
+        break;
+    default:
+        break;
     }
     const uint64_t width = static_cast<uint64_t>(std::max(settings.width, 1));
     const uint64_t padded = (width + 15) / 16 * 16 + 32;
@@ -402,19 +421,23 @@ uint32_t estimateJpegCompressMemory(const JpegEncodeSettings& settings)
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, kPoolLimit));
 }
 
-JpegStreamWriter::JpegStreamWriter() : m_state(new State()) { }
+// A state the heap refuses leaves the writer without one: every operation then answers 16.
+JpegStreamWriter::JpegStreamWriter() : m_state(new (std::nothrow) State()) { }
 
 JpegStreamWriter::~JpegStreamWriter()
 {
-    if (m_state->created)
+    if (m_state && m_state->created)
         jpeg_destroy_compress(&m_state->cinfo);
     delete m_state;
 }
 
-uint32_t JpegStreamWriter::memoryNeeded() const { return m_state->memoryNeeded; }
+uint32_t JpegStreamWriter::memoryNeeded() const { return m_state ? m_state->memoryNeeded : 0; }
 
 uint32_t JpegStreamWriter::open(const JpegEncodeSettings& settings, std::ostream* stream, uint32_t& memoryNeeded)
 {
+    memoryNeeded = 0;
+    if (!m_state)
+        return kJpegNoMemory;
     State& s = *m_state;
     s.settings = settings;
     if (!stream)
@@ -442,6 +465,8 @@ uint32_t JpegStreamWriter::open(const JpegEncodeSettings& settings, std::ostream
 
 uint32_t JpegStreamWriter::start(void* memory, uint32_t length)
 {
+    if (!m_state)
+        return kJpegNoMemory;
     State& s = *m_state;
     if (!memory || length < s.memoryNeeded || s.memoryNeeded == 0)
         return kJpegInvalid;
@@ -467,6 +492,8 @@ uint32_t JpegStreamWriter::start(void* memory, uint32_t length)
 
 uint32_t JpegStreamWriter::writeMarker(const char* text, uint32_t length)
 {
+    if (!m_state)
+        return kJpegNoMemory;
     State& s = *m_state;
     const uint32_t n = length % 65536;
     if (n + 8 > 65533 || (n && !text))
@@ -476,6 +503,9 @@ uint32_t JpegStreamWriter::writeMarker(const char* text, uint32_t length)
 
 uint32_t JpegStreamWriter::writeLines(const uint8_t* data, uint32_t lineCount, uint32_t& bytesWritten)
 {
+    bytesWritten = 0;
+    if (!m_state)
+        return kJpegNoMemory;
     State& s = *m_state;
     s.bytesWritten = 0;
     const uint32_t r = armedLines(s, LinesArgs { data, lineCount });
@@ -486,6 +516,9 @@ uint32_t JpegStreamWriter::writeLines(const uint8_t* data, uint32_t lineCount, u
 
 uint32_t JpegStreamWriter::finish(uint32_t& bytesWritten)
 {
+    bytesWritten = 0;
+    if (!m_state)
+        return kJpegNoMemory;
     State& s = *m_state;
     s.bytesWritten = 0;
     s.finishing = true;
@@ -510,18 +543,15 @@ uint32_t JpegWriteSequencer::open(const JpegEncodeSettings& settings, std::ostre
     if (!(m_state & kIdle))
         return kJpegWrongState;
     if (!m_writer) {
-        // The writer makes its state as it is constructed.
-        try {
-            m_writer = new (std::nothrow) JpegStreamWriter();
-        } catch (const std::bad_alloc&) {
-            m_writer = nullptr;
-        }
+        m_writer = new (std::nothrow) JpegStreamWriter();
         if (!m_writer)
             return kJpegNoMemory;
     }
     const uint32_t r = m_writer->open(settings, stream, memoryNeeded);
     if (r == kJpegOk)
         m_state = kOpened;
+    else if (r == kJpegNoMemory)
+        drop(); // a writer without its state: made again next time
     return r;
 }
 
