@@ -27,6 +27,62 @@ struct DiagonalSlopes {
 // dr > 0, dc != 0.
 DiagonalSlopes diagonalSlopes(int64_t dr, int64_t dc, float aspectRatio);
 
+// A point of an outline: a row and a 17.15 column.
+struct OutlinePoint {
+    int64_t row { 0 };
+    int64_t column { 0 };
+};
+
+// The outline of one thick segment, a convex quadrilateral (possibly degenerate): corners 0 and 1
+// on the start cap, 2 and 3 on the end cap, 0 and 2 on long edge A, 1 and 3 on long edge B; the
+// boundary points lie on the cap edges next to the corners.
+struct SegmentOutline {
+    OutlinePoint corners[4];
+    OutlinePoint boundary[4];
+    int32_t longSlope { 0 }; // device slope of the long edges
+    int32_t shortSlope { 0 }; // device slope of the cap edges
+    int32_t isotropic { 0 }; // of the segment
+    int32_t perpendicular { 0 }; // of the cap edges
+};
+
+// The two outline corners A and B beside the point (row, column) of a diagonal with slopes `s`.
+void startCorners(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s, uint32_t pen,
+    OutlinePoint& a, OutlinePoint& b);
+// The butt outline of a diagonal (row0 < row1, column0 != column1); false when its corners cannot
+// be found (the slopes are out of range).
+bool outlineDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen, SegmentOutline& out);
+// The butt outline of any segment (ends in either order), without drawing it.
+void outlineSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, SegmentOutline& out);
+// Fill an outline whose long edges have a non-negative (forward) or negative (backward) device
+// slope, with the switch points p1 on its start cap edge and p2 on its end cap edge: every row
+// from the highest corner to the lowest spans [left >> 15, right >> 15) between the boundaries
+// that hold there.
+void fillOutlineForward(
+    const ThinLineContext& c, const SegmentOutline& o, const OutlinePoint& p1, const OutlinePoint& p2);
+void fillOutlineBackward(
+    const ThinLineContext& c, const SegmentOutline& o, const OutlinePoint& p1, const OutlinePoint& p2);
+// The square cap around (row, column) between the long edges through corners a and b of a
+// diagonal with slopes `s`: its two cap lines through the point minus and plus half the pen along
+// the segment, the switch points p1 and p2.
+void outlineEndCap(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s,
+    const OutlinePoint& a, const OutlinePoint& b, uint32_t pen, SegmentOutline& out, OutlinePoint& p1,
+    OutlinePoint& p2);
+void fillSquareCapForward(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s,
+    const OutlinePoint& a, const OutlinePoint& b, uint32_t pen);
+void fillSquareCapBackward(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s,
+    const OutlinePoint& a, const OutlinePoint& b, uint32_t pen);
+// The triangular cap of a diagonal of (rowChange, columnChange) on the base k1 - k2: the rhombus
+// with that diagonal whose sides run at 45 degrees to the segment (in physical units), filled row
+// by row, spans [left >> 15, right >> 15).
+void fillCapTriangleForward(
+    const ThinLineContext& c, int64_t rowChange, int64_t columnChange, const OutlinePoint& k1, const OutlinePoint& k2);
+void fillCapTriangleBackward(
+    const ThinLineContext& c, int64_t rowChange, int64_t columnChange, const OutlinePoint& k1, const OutlinePoint& k2);
+// The triangular cap at the end (endRow, endColumn) of segment s with outline o.
+void triangleEndCap(const ThinLineContext& c, const Segment& s, const SegmentOutline& o, int64_t endRow,
+    int64_t endColumn, uint32_t pen);
+
 // wr = low 16 bits of the pen extent (rows), wc = high 16 bits (columns).
 void fillRowSegment(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen);
 void fillColumnSegment(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, int32_t columnExtent);
@@ -70,8 +126,9 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
 void drawStrokeSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, int cap);
 // A butt (cap 1), square (cap 2) or triangular (cap 3) dot at (row, column) of a line running along
 // (dRow, dColumn) (unit length): the pen's cross-section across the line as a thin line, the pen's
-// square turned with the line, or the diamond of tips half the pen along it. False for round caps
-// (the dot is then drawn as drawStrokeSegment draws it).
+// square turned with the line (the pen rectangle along a row or a column, else the square cap
+// around the point), or the triangular cap at the start of the line's outline. False for round
+// caps (the dot is then drawn as drawStrokeSegment draws it).
 bool drawDirectedDot(const ThinLineContext& c, int64_t row, int64_t column, float dRow, float dColumn, uint32_t pen,
     int cap);
 
