@@ -421,28 +421,30 @@ int64_t lineColumn(const EdgeLine& l, int64_t row)
     return l.slope == kInfinite ? l.p.column : atRow(l.p, l.slope, row);
 }
 
-// Fills rows first..last (clipped) of the region between lines a1 and a2 and between lines b1
-// and b2 (a1 parallel to a2, b1 to b2): each row spans [left >> 15, right >> 15). A pair of
-// lines in one row bounds the rows instead of the columns.
-void fillBetweenPairs(const ThinLineContext& c, const EdgeLine& a1, const EdgeLine& a2, const EdgeLine& b1,
-    const EdgeLine& b2, int64_t first, int64_t last)
+// Fills rows first..last (clipped) of the region between the two parallel lines of each of
+// `count` pairs: each row spans [left >> 15, right >> 15). A pair of lines in one row bounds the
+// rows instead of the columns.
+void fillBetweenPairs(const ThinLineContext& c, const EdgeLine (*pairs)[2], int count, int64_t first, int64_t last)
 {
     first = std::max(first, c.clipFirstRow);
     last = std::min(last, c.clipLastRow);
-    const EdgeLine* pairs[2][2] = { { &a1, &a2 }, { &b1, &b2 } };
-    if (a1.slope == kInfinite && b1.slope == kInfinite)
-        return;
-    for (const auto& pair : pairs)
-        if (pair[0]->slope == kInfinite) {
-            first = std::max(first, std::min(pair[0]->p.row, pair[1]->p.row));
-            last = std::min(last, std::max(pair[0]->p.row, pair[1]->p.row));
+    bool bounded = false;
+    for (int k = 0; k < count; ++k) {
+        if (pairs[k][0].slope == kInfinite) {
+            first = std::max(first, std::min(pairs[k][0].p.row, pairs[k][1].p.row));
+            last = std::min(last, std::max(pairs[k][0].p.row, pairs[k][1].p.row));
+        } else {
+            bounded = true;
         }
+    }
+    if (!bounded)
+        return;
     for (int64_t r = first; r <= last; ++r) {
         int64_t left = INT64_MIN, right = INT64_MAX;
-        for (const auto& pair : pairs) {
-            if (pair[0]->slope == kInfinite)
+        for (int k = 0; k < count; ++k) {
+            if (pairs[k][0].slope == kInfinite)
                 continue;
-            const int64_t x1 = lineColumn(*pair[0], r), x2 = lineColumn(*pair[1], r);
+            const int64_t x1 = lineColumn(pairs[k][0], r), x2 = lineColumn(pairs[k][1], r);
             left = std::max(left, std::min(x1, x2));
             right = std::min(right, std::max(x1, x2));
         }
@@ -463,7 +465,8 @@ void fillOutline(const ThinLineContext& c, const SegmentOutline& o, const Outlin
         return;
     const EdgeLine edgeA { o.corners[0], o.longSlope }, edgeB { o.corners[1], o.longSlope };
     const EdgeLine startCap { p1, o.shortSlope }, endCap { p2, o.shortSlope };
-    fillBetweenPairs(c, edgeA, edgeB, startCap, endCap, first, last);
+    const EdgeLine pairs[2][2] = { { edgeA, edgeB }, { startCap, endCap } };
+    fillBetweenPairs(c, pairs, 2, first, last);
 }
 
 // Device slope ρ × an isotropic slope, truncated; infinite stays infinite.
@@ -486,13 +489,11 @@ int64_t slopeQ15(double n, double d)
     return int64_t(q > 0 ? q + 0.5 : q - 0.5);
 }
 
-void fillCapTriangle(
-    const ThinLineContext& c, int64_t rowChange, int64_t columnChange, const OutlinePoint& k1, const OutlinePoint& k2)
+// The isotropic slopes of the two sides of a triangular cap, at 45 degrees either way of the
+// direction of a segment of (rowChange, columnChange).
+void capSideSlopes(float rho, int64_t rowChange, int64_t columnChange, int64_t& first, int64_t& second)
 {
-    const float rho = c.aspectRatio;
     const double a = double(columnChange), b = double(rho) * double(rowChange);
-    // The two sides at 45 degrees either way of the segment's direction.
-    int64_t first = 0, second = 0;
     if (a == b) {
         first = kInfinite;
         second = 0;
@@ -500,6 +501,14 @@ void fillCapTriangle(
         first = slopeQ15(a + b, b - a);
         second = slopeQ15(a - b, a + b);
     }
+}
+
+void fillCapTriangle(
+    const ThinLineContext& c, int64_t rowChange, int64_t columnChange, const OutlinePoint& k1, const OutlinePoint& k2)
+{
+    const float rho = c.aspectRatio;
+    int64_t first = 0, second = 0;
+    capSideSlopes(rho, rowChange, columnChange, first, second);
     const int32_t iso1 = int32_t(first), iso2 = int32_t(second);
     const EdgeLine s1a { k1, deviceSlope(rho, first) }, s1b { k2, deviceSlope(rho, first) };
     const EdgeLine s2a { k1, deviceSlope(rho, second) }, s2b { k2, deviceSlope(rho, second) };
@@ -510,7 +519,8 @@ void fillCapTriangle(
         return;
     const double top = std::min({ v1, v2, double(k1.row), double(k2.row) });
     const double bottom = std::max({ v1, v2, double(k1.row), double(k2.row) });
-    fillBetweenPairs(c, s1a, s1b, s2a, s2b, int64_t(std::ceil(top)), int64_t(std::floor(bottom)));
+    const EdgeLine pairs[2][2] = { { s1a, s1b }, { s2a, s2b } };
+    fillBetweenPairs(c, pairs, 2, int64_t(std::ceil(top)), int64_t(std::floor(bottom)));
 }
 
 } // namespace
@@ -775,6 +785,62 @@ namespace {
         }
     }
 
+    // The mirror case of roundForward (column0 > column1, s < 0) with its own roundings: the left
+    // side leaves the start disc at r0 as the line L, the right side leaves it after r1 as the line
+    // R, and the end disc takes the right side from v.
+    template <class Target>
+    void roundBackward(
+        const ThinLineContext& c, Target& t, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+    {
+        const int wr = std::clamp(int(pen & 0xFFFF), 1, 63);
+        const uint8_t* disc = roundPenRow(c, wr);
+        auto w = [&](int64_t k) { return int64_t(disc[k]); };
+        const int64_t dr = row1 - row0, dc = column1 - column0;
+        const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
+        const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
+        const int64_t iso = -(int64_t(std::trunc(float(dc) / c.aspectRatio)) * 32768 + dr / 2) / dr;
+        const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
+        const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
+        const bool steep = s < -0x7FFF;
+        const int64_t left0 = ((column0 - w(r0 - t0) / 2) << 15) + (steep ? s / 2 + 0x8000 : 0x4000);
+        auto L = [&](int64_t r) { return left0 + s * (r - r0); };
+        // R at row r1 + 1.
+        int64_t right1 = 0;
+        if (r1 < u) {
+            const int64_t w0 = w(r0 - t0);
+            const int64_t j = (w0 - w0 / 2 + w(r1 - t0) / 2) * 32768;
+            right1 = L(r1 + 1) + j - (steep && w0 > 1 ? 0x8000 : 0) - s * (r1 - r0 + (steep || r1 == r0 ? 1 : 0));
+        } else {
+            right1 = ((column0 + (w(r1 - t0) - 1) / 2 + 1) << 15) + (steep ? s / 2 + 0x8000 : 0x4000);
+        }
+        auto R = [&](int64_t r) { return right1 + s * (r - (r1 + 1)); };
+        auto startRight = [&](int64_t r) { return column0 + (w(r - t0) - 1) / 2 + 1; };
+        auto endLeft = [&](int64_t r) { return column1 - w(r - t1) / 2; };
+        const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
+        auto span = [&](int64_t r, int64_t a, int64_t b) { // columns [a, b)
+            if (b > a)
+                t.mergeSpan(r, a, b - a);
+        };
+        int64_t r = first;
+        for (const int64_t end = std::min(last, r0 - 1); r <= end; ++r) {
+            const int64_t a = column0 - w(r - t0) / 2;
+            span(r, a, a + w(r - t0));
+        }
+        const int64_t middle = std::min(last, v);
+        for (const int64_t end = std::min({ middle, r1, u - 1 }); r <= end; ++r)
+            span(r, L(r) >> 15, startRight(r));
+        for (const int64_t end = std::min(middle, r1); r <= end; ++r)
+            span(r, endLeft(r), startRight(r));
+        for (const int64_t end = std::min(middle, u - 1); r <= end; ++r)
+            span(r, L(r) >> 15, R(r) >> 15);
+        for (; r <= middle; ++r)
+            span(r, endLeft(r), R(r) >> 15);
+        for (; r <= last; ++r) {
+            const int64_t a = column1 - w(r - t1) / 2;
+            span(r, a, a + w(r - t1));
+        }
+    }
+
 } // namespace
 
 void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
@@ -789,12 +855,10 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
         return;
     StripTarget::StrokeSpans spans(*c.target);
-    if (column0 < column1) {
+    if (column0 < column1)
         roundForward(c, spans, row0, row1, column0, column1, pen);
-    } else {
-        MirroredTarget<StripTarget::StrokeSpans> mirrored(spans);
-        roundForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen);
-    }
+    else
+        roundBackward(c, spans, row0, row1, column0, column1, pen);
 }
 
 void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
@@ -844,6 +908,61 @@ void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, i
         put(row1 + j, fullLeft + j * x, fullRight - j * x);
 }
 
+namespace {
+
+// The hexagon of a triangular-capped diagonal: between its long edges, and between the parallel
+// cap sides through boundary points 0 and 3 and through 1 and 2; its tips are where the sides of
+// each end meet.
+void triangleDiagonal(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    ThinLineContext wide = c;
+    wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
+    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+        return;
+    SegmentOutline o;
+    if (!outlineDiagonal(c, row0, row1, column0, column1, pen, o))
+        return;
+    if (o.perpendicular == kInfinite) { // steeper than the aspect ratio tells apart
+        triangleAlongColumn(c, row0, row1, column0, pen);
+        return;
+    }
+    const float rho = c.aspectRatio;
+    int64_t first = 0, second = 0;
+    capSideSlopes(rho, row1 - row0, column1 - column0, first, second);
+    const int64_t d1 = deviceSlope(rho, first), d2 = deviceSlope(rho, second);
+    const OutlinePoint* b = o.boundary;
+    double startTip = 0, endTip = 0;
+    if (!meetRow(rho, b[0], int32_t(first), b[1], int32_t(second), startTip)
+        || !meetRow(rho, b[3], int32_t(first), b[2], int32_t(second), endTip))
+        return;
+    int64_t top = int64_t(std::ceil(startTip)), bottom = int64_t(std::floor(endTip));
+    for (const OutlinePoint& k : o.corners) {
+        top = std::min(top, k.row);
+        bottom = std::max(bottom, k.row);
+    }
+    const EdgeLine pairs[3][2] = {
+        { { o.corners[0], o.longSlope }, { o.corners[1], o.longSlope } },
+        { { b[0], d1 }, { b[3], d1 } },
+        { { b[1], d2 }, { b[2], d2 } },
+    };
+    fillBetweenPairs(c, pairs, 3, top, bottom);
+}
+
+} // namespace
+
+void triangleForward(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    triangleDiagonal(c, row0, row1, column0, column1, pen);
+}
+
+void triangleBackward(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    triangleDiagonal(c, row0, row1, column0, column1, pen);
+}
+
 void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64_t row1, int64_t column1,
     uint32_t pen)
 {
@@ -880,28 +999,6 @@ void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64
     fillConvex(c, outline, n);
 }
 
-namespace {
-
-    // Unit vectors along a segment and across it, in units where the pen is round (columns
-    // times wr / wc).
-    struct PenFrame {
-        double sx, ur, uc, nr, nc, half;
-    };
-    PenFrame penFrame(int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn, uint32_t pen)
-    {
-        const double wr = double(std::max<uint32_t>(pen & 0xFFFF, 1)), wc = double(std::max<uint32_t>(pen >> 16, 1));
-        PenFrame f {};
-        f.sx = wr / wc;
-        const double dr = double(endRow - fromRow), dc = double(endColumn - fromColumn) * f.sx;
-        const double len = std::hypot(dr, dc);
-        f.ur = dr / len, f.uc = dc / len;
-        f.nr = -f.uc, f.nc = f.ur;
-        f.half = wr / 2;
-        return f;
-    }
-
-} // namespace
-
 void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn,
     uint32_t pen, int cap)
 {
@@ -934,27 +1031,22 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
             triangleAlongRow(c, endRow, endColumn, endColumn, pen);
         return;
     }
-    const PenFrame f = penFrame(fromRow, fromColumn, endRow, endColumn, pen);
-    const double er = double(endRow), ec = double(endColumn) * f.sx, h = f.half;
-    // The cap starts a pixel back inside the body, whose butt end may stop that much short.
-    const double br = er - f.ur, bc = ec - f.uc;
-    double v[6][2];
-    int n = 0;
-    auto put = [&](double r, double cIso) {
-        v[n][0] = r, v[n][1] = cIso / f.sx;
-        ++n;
-    };
-    put(br + f.nr * h, bc + f.nc * h);
-    put(er + f.nr * h, ec + f.nc * h);
-    if (cap == 2) {
-        put(er + f.nr * h + f.ur * h, ec + f.nc * h + f.uc * h);
-        put(er - f.nr * h + f.ur * h, ec - f.nc * h + f.uc * h);
-    } else {
-        put(er + f.ur * h, ec + f.uc * h);
+    const int64_t margin = cap == 2 ? int64_t(double(wr) * 0.7071067812) : wr / 2;
+    if (endColumn < -32768 - margin || endColumn > std::max<int64_t>(c.columnLimit, 32768) + margin)
+        return;
+    const Segment seg { int32_t(fromRow), int32_t(fromColumn), int32_t(endRow), int32_t(endColumn) };
+    SegmentOutline o;
+    outlineSegment(c, seg, pen, o);
+    if (cap == 3) {
+        triangleEndCap(c, seg, o, endRow, endColumn, pen);
+        return;
     }
-    put(er - f.nr * h, ec - f.nc * h);
-    put(br - f.nr * h, bc - f.nc * h);
-    fillConvex(c, v, n);
+    // Square: the cap outline around the end between the body's long edges.
+    const DiagonalSlopes sl { o.isotropic, o.perpendicular, o.longSlope, o.shortSlope };
+    if (o.longSlope > 0)
+        fillSquareCapForward(c, endRow, endColumn, sl, o.corners[0], o.corners[1], pen);
+    else
+        fillSquareCapBackward(c, endRow, endColumn, sl, o.corners[0], o.corners[1], pen);
 }
 
 void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, int cap)
@@ -983,11 +1075,10 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
             triangleAlongColumn(c, r0, r1, c0, pen);
         else if (r0 == r1)
             triangleAlongRow(c, r0, c0, c1, pen);
-        else {
-            fillDiagonal(c, r0, r1, c0, c1, pen);
-            drawEndCap(c, r1, c1, r0, c0, pen, 3);
-            drawEndCap(c, r0, c0, r1, c1, pen, 3);
-        }
+        else if (c0 < c1)
+            triangleForward(c, r0, r1, c0, c1, pen);
+        else
+            triangleBackward(c, r0, r1, c0, c1, pen);
         return;
     }
     if (c0 == c1) {

@@ -105,6 +105,13 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
 // end, its sides at 45 degrees in physical units.
 void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen);
 void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen);
+// Triangular caps on a diagonal (row0 < row1; forward: column0 < column1, backward: column0 >
+// column1): the hexagon of the butt outline's long edges and the cap sides through its boundary
+// points, filled row by row, spans [left >> 15, right >> 15).
+void triangleForward(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen);
+void triangleBackward(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen);
 
 // A round-capped stroke of a pen of 64 lines and more (a dot when both ends are the same point):
 // half an ellipse of the pen around each end, joined by straight sides, in steps of
@@ -114,8 +121,8 @@ void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64
 
 // The cap beyond the free end (endRow, endColumn) of a segment arriving from (fromRow,
 // fromColumn) whose body was drawn with butt ends: cap 2 square, 3 triangular, 4 round, any other
-// nothing. Rows and columns use the segment operations; on diagonals the square and the
-// triangle (half the pen beyond the end, sides at 45 degrees) are filled at pixel centres.
+// nothing. Rows and columns use the segment operations; on diagonals the square cap outline
+// between the body's long edges, or `triangleEndCap` on the body's outline.
 void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn,
     uint32_t pen, int cap);
 

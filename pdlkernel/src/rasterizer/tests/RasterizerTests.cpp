@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qz::raster;
@@ -1049,34 +1050,72 @@ TEST(StrokeGeometry, RoundPensFromTheirDiscs)
             for (int32_t row = r.first; row <= r.last; ++row)
                 EXPECT_EQ(page.runs(row), r.runs) << k.what << ", row " << row;
     }
-    // Round diagonals stay within half the pen of the segment, cover both end discs and are
-    // mirror images of each other.
+    // A backward diagonal has its own roundings: pen 3 from (10, 20) to (14, 16) leaves the start
+    // disc on the left at row 10 and on the right after row 11, and meets the end disc's left edge
+    // at row 14.
+    {
+        Page page(64, 32);
+        StripTarget t = page.strip(0, 32);
+        ThinLineContext c { &t, 0, 31, 1.0f, 64 };
+        drawStrokeSegment(c, Segment { 10, 20, 14, 16 }, 0x00030003, 4);
+        const char* runs[] = { "", "20-20", "19-21", "18-21", "17-20", "16-19", "15-18", "16-16", "" };
+        for (int32_t row = 8; row <= 16; ++row)
+            EXPECT_EQ(page.runs(row), runs[row - 8]) << "backward, row " << row;
+    }
+    // Round diagonals either way stay within half the pen of the segment, leave no pixel more
+    // than 1.5 inside it uninked and cover both end discs.
     for (uint32_t w : { 3u, 9u, 20u, 41u })
-        for (int dc : { 8, 40, 90 }) {
-            const uint32_t pen = w | (w << 16);
-            Page fwd(256, 128), back(256, 128);
-            StripTarget tf = fwd.strip(0, 128), tb = back.strip(0, 128);
-            ThinLineContext cf { &tf, 0, 127, 1.0f, 256 }, cb { &tb, 0, 127, 1.0f, 256 };
-            drawStrokeSegment(cf, Segment { 30, 60, 90, 60 + dc }, pen, 4);
-            drawStrokeSegment(cb, Segment { 30, 195, 90, 195 - dc }, pen, 4);
-            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(dc));
-            int far = 0, mirrored = 0;
-            for (int32_t r = 0; r < 128; ++r)
-                for (int32_t col = 0; col < 256; ++col) {
-                    mirrored += fwd.at(r, col) != back.at(r, 255 - col);
-                    if (!fwd.at(r, col))
-                        continue;
-                    // Distance from the segment (30, 60.5) - (90, 60.5 + dc).
-                    const double pr = r - 30, pc = col - 60, dr = 60, len = std::hypot(dr, double(dc));
-                    const double along = std::clamp((pr * dr + pc * dc) / (len * len), 0.0, 1.0);
-                    const double dist = std::hypot(pr - along * dr, pc - along * dc);
-                    far += dist > w / 2.0 + 1.5;
-                }
-            EXPECT_EQ(far, 0);
-            EXPECT_EQ(mirrored, 0);
-            EXPECT_TRUE(fwd.at(30, 60) && fwd.at(90, 60 + dc) && fwd.at(60, 60 + dc / 2));
-            EXPECT_TRUE(fwd.at(30 - int32_t(w) / 2 + 1, 60) && fwd.at(90 + int32_t(w - 1) / 2 - 1, 60 + dc));
-        }
+        for (int dc : { 8, 40, 90 })
+            for (int sign : { 1, -1 }) {
+                const uint32_t pen = w | (w << 16);
+                const int32_t c0 = sign > 0 ? 60 : 195, c1 = c0 + sign * dc;
+                Page page(256, 128);
+                StripTarget t = page.strip(0, 128);
+                ThinLineContext c { &t, 0, 127, 1.0f, 256 };
+                drawStrokeSegment(c, Segment { 30, c0, 90, c1 }, pen, 4);
+                SCOPED_TRACE(std::to_string(w) + " " + std::to_string(sign * dc));
+                int far = 0, holes = 0;
+                for (int32_t r = 0; r < 128; ++r)
+                    for (int32_t col = 0; col < 256; ++col) {
+                        // Distance of the pixel's centre from the segment (30.5, c0 + 0.5) -
+                        // (90.5, c1 + 0.5).
+                        const double pr = r - 30, pc = col - c0, dr = 60, dcs = double(sign * dc);
+                        const double len = std::hypot(dr, dcs);
+                        const double along = std::clamp((pr * dr + pc * dcs) / (len * len), 0.0, 1.0);
+                        const double dist = std::hypot(pr - along * dr, pc - along * dcs);
+                        if (page.at(r, col))
+                            far += dist > w / 2.0 + 1.5;
+                        else
+                            holes += dist < w / 2.0 - 1.5;
+                    }
+                EXPECT_EQ(far, 0);
+                EXPECT_EQ(holes, 0);
+                EXPECT_TRUE(page.at(30, c0) && page.at(90, c1) && page.at(60, (c0 + c1) / 2));
+                EXPECT_TRUE(page.at(30 - int32_t(w) / 2 + 1, c0) && page.at(90 + int32_t(w - 1) / 2 - 1, c1));
+            }
+}
+
+// A triangular-capped diagonal is the hexagon between its long edges and the cap sides through
+// its outline's boundary points; at 45 degrees the sides lie along the rows and the columns, and
+// each direction keeps its own roundings (pen 9 from (100, 100), 10 rows either way).
+TEST(StrokeGeometry, TriangularDiagonalsAreHexagons)
+{
+    struct Case {
+        int32_t column1;
+        std::vector<std::pair<int32_t, std::string>> rows;
+    } cases[] = {
+        { 110,
+            { { 95, "" }, { 96, "97-102" }, { 100, "97-106" }, { 105, "99-111" }, { 112, "106-112" }, { 113, "" } } },
+        { 90, { { 96, "" }, { 97, "97-102" }, { 100, "94-102" }, { 110, "87-96" }, { 114, "87-92" }, { 115, "" } } },
+    };
+    for (const Case& k : cases) {
+        Page page(160, 128);
+        StripTarget t = page.strip(0, 128);
+        ThinLineContext c { &t, 0, 127, 1.0f, 160 };
+        drawStrokeSegment(c, Segment { 100, 100, 110, k.column1 }, 0x00090009, 3);
+        for (const auto& [row, runs] : k.rows)
+            EXPECT_EQ(page.runs(row), runs) << "to column " << k.column1 << ", row " << row;
+    }
 }
 
 #include "rasterizer/RasterOps.h"
