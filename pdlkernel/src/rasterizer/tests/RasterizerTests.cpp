@@ -206,6 +206,93 @@ TEST(EdgeTable, FlatEdgesOnOneStartKeepTheLonger)
     giveBack(p.pool, head);
 }
 
+// Insertions that start from the previous one (the cursor) keep the edge-table order wherever
+// the cursor stands: edges of every order of line, position, flatness and step, inserted with the
+// cursor of each insertion, give the order of a table built from its head.
+TEST(EdgeTable, InsertionsFromTheCursorKeepTheOrder)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 50; ++round) {
+        Pool p(200);
+        EdgeNode *withCursor = nullptr, *fromHead = nullptr, *cursor = nullptr;
+        for (int k = 0; k < 60; ++k) {
+            const int32_t line = int32_t(rng() % 6), pixel = int32_t(rng() % 4);
+            const bool flat = rng() % 4 == 0;
+            const Segment s { line, pixel, flat ? line : line + 1 + int32_t(rng() % 3),
+                pixel + int32_t(rng() % 5) - 2 };
+            EdgeNode* a = p.pool.take();
+            EdgeNode* b = p.pool.take();
+            makeEdge(*a, s, -1);
+            makeEdge(*b, s, -1);
+            withCursor = insertEdge(withCursor, a, cursor, p.pool);
+            fromHead = insertEdge(fromHead, b, p.pool);
+            ASSERT_NE(cursor, nullptr);
+        }
+        int count = 0;
+        for (EdgeNode *x = withCursor, *y = fromHead; x || y; x = x->next, y = y->next, ++count) {
+            ASSERT_TRUE(x && y) << "round " << round << ", edge " << count;
+            EXPECT_EQ(x->line, y->line);
+            EXPECT_EQ(x->position, y->position);
+            EXPECT_EQ(x->step, y->step);
+            EXPECT_EQ(x->endLine, y->endLine);
+            if (x->next) {
+                EXPECT_EQ(x->next->prev, x);
+            }
+        }
+        giveBack(p.pool, withCursor);
+        giveBack(p.pool, fromHead);
+        EXPECT_EQ(p.pool.freeCount(), 200);
+    }
+}
+
+// A convex outline is split into a left and a right chain that run from its top to its bottom,
+// whatever segment its list starts with; a flat top or bottom goes, and both chains start at its
+// two ends. Filled band by band the chains give the pixels of one fill.
+TEST(EdgeTable, ConvexOutlinesFillFromTwoChains)
+{
+    // (line, pixel) points of closed outlines, in order.
+    const std::vector<std::vector<int32_t>> outlines {
+        { 0, 0, 0, 10, 10, 10, 10, 0 }, // square: flat top and bottom
+        { 0, 8, 6, 16, 12, 8, 6, 0 }, // diamond
+        { 6, 0, 0, 8, 6, 16, 12, 8 }, // the same diamond from its left corner
+    };
+    const std::vector<std::vector<std::string>> expected {
+        { "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "", "" },
+        { "8-8", "7-9", "5-11", "4-12", "3-13", "1-15", "0-16", "1-15", "3-13", "4-12", "5-11", "7-9" },
+    };
+    for (size_t k = 0; k < outlines.size(); ++k)
+        for (int32_t band : { 100, 4 }) {
+            SCOPED_TRACE(testing::Message() << "outline " << k << " band " << band);
+            Pool p(16);
+            const std::vector<int32_t>& o = outlines[k];
+            const size_t n = o.size() / 2;
+            EdgeNode *raw = nullptr, *last = nullptr;
+            for (size_t i = 0; i < n; ++i) {
+                EdgeNode* e = p.pool.take();
+                e->line = o[2 * i], e->position = o[2 * i + 1];
+                e->endLine = o[2 * ((i + 1) % n)], e->step = o[2 * ((i + 1) % n) + 1];
+                (last ? last->next : raw) = e;
+                last = e;
+            }
+            EdgeNode *left = nullptr, *right = nullptr;
+            splitConvexChains(raw, left, right, p.pool);
+            ASSERT_TRUE(left && right);
+            EXPECT_EQ(left->line, 0);
+            EXPECT_LE(left->position, right->position);
+            Page page(32, 16);
+            StripTarget t = page.strip(0, 16);
+            for (int32_t first = 0; first < 16 && (left || right); first += band)
+                fillConvexChains(left, right, first + band - 1, t, p.pool);
+            const auto& rows = expected[std::min<size_t>(k, 1)];
+            for (int32_t row = 0; row < 12; ++row)
+                EXPECT_EQ(page.runs(row), rows[size_t(row)]) << "row " << row;
+            EXPECT_EQ(page.runs(12), "");
+            giveBack(p.pool, left);
+            giveBack(p.pool, right);
+            EXPECT_EQ(p.pool.freeCount(), 16);
+        }
+}
+
 TEST(EdgeTable, SquareUnderBothRulesAndSpanModes)
 {
     for (uint8_t rule : { 0, 1 })
