@@ -162,92 +162,7 @@ namespace {
         return table;
     }
 
-    struct Point {
-        int64_t row { 0 }, column { 0 };
-    };
-
-    int64_t atRow(const Point& p, int64_t slope, int64_t row) { return p.column + slope * (row - p.row); }
     int64_t atRow(const OutlinePoint& p, int64_t slope, int64_t row) { return p.column + slope * (row - p.row); }
-
-    // Mirrors columns: column x of the wrapped target is column -1 - x here.
-    template <class Target = StripTarget>
-    class MirroredTarget final {
-    public:
-        explicit MirroredTarget(Target& t) : m_t(t) { }
-        void mergeSpan(int64_t row, int64_t column, int64_t count) { m_t.mergeSpan(row, -column - count, count); }
-
-    private:
-        Target& m_t;
-    };
-
-    template <class Target>
-    void fillForward(const ThinLineContext& c, Target& t, int64_t row0, int64_t row1, int64_t column0,
-        int64_t column1, uint32_t pen, bool square)
-    {
-        const int wr = int(pen & 0xFFFF), wc = int(pen >> 16);
-        const DiagonalSlopes sl = diagonalSlopes(row1 - row0, column1 - column0, c.aspectRatio);
-        const int64_t g = sl.isotropic, m = sl.device, u = sl.deviceShort;
-        const int64_t p = row0, col = column0;
-        // Start corners beside the start point.
-        Point a, b;
-        if (wr >= 64) {
-            const double angle = std::atan(double(g) / 32768) + 1.57079632675;
-            const int64_t hr = int64_t(std::cos(angle) * wr) / 2, hc = int64_t(std::sin(angle) * wc) / 2;
-            a = { p + hr, (col + hc + 1) << 15 };
-            b = { p - hr, (col - hc) << 15 };
-        } else {
-            const int e = discInset(wr, uint32_t(std::llabs(g)));
-            const int64_t top = p - wr / 2 + e + 1, bottom = p + wr - 1 - e - wr / 2;
-            const uint8_t* disc = discRow(wr);
-            const int64_t tw = wr > 0 ? disc[e] : 1, bw = wr > 0 ? disc[wr - 1 - e] : 1;
-            const int64_t y1 = g > 0x7FFF ? m / 2 : 0x4000;
-            const int64_t y2 = g > 0x7FFF ? m / 2 + 0x8000 : m + 0x4000;
-            a = { bottom, ((col + (bw - 1) / 2 + 1) << 15) + y1 };
-            b = { top, ((col - tw / 2) << 15) + y2 };
-        }
-        Point s { row0, column0 * 32768 - 32768 }, e { row1, column1 * 32768 };
-        if (square) {
-            // Square ends: both cap lines move outwards along the segment by half the pen.
-            const int64_t along = int64_t(float((b.column >> 15) - column0) / c.aspectRatio);
-            const int64_t across = int64_t(c.aspectRatio * float(a.row - row0));
-            s = { row0 + along, (column0 + across) << 15 };
-            e = { row1 - along, (column1 - across) << 15 };
-        }
-        const float rho = c.aspectRatio;
-        auto meet = [&](const Point& edge, const Point& cap) {
-            return intersectionRow(rho, edge.row, edge.column, sl.isotropic, cap.row, cap.column, sl.perpendicular);
-        };
-        const double m0 = meet(a, s), m1 = meet(b, s), m2 = meet(a, e), m3 = meet(b, e);
-        for (double v : { m0, m1, m2, m3 })
-            if (!std::isfinite(v) || std::fabs(v) > 4e18)
-                return;
-        Point c0, c1, c2, c3;
-        c0.row = int64_t(std::ceil(m0));
-        c0.column = atRow(a, m, c0.row);
-        c1.row = int64_t(std::ceil(m1));
-        c1.column = atRow(b, m, c1.row);
-        c2.row = int64_t(std::floor(m2));
-        c2.column = atRow(a, m, c2.row);
-        c3.row = int64_t(std::floor(m3));
-        c3.column = atRow(b, m, c3.row);
-        const Point p1 { c0.row, atRow(s, u, c0.row) }, p2 { c2.row + 1, atRow(e, u, c2.row + 1) };
-        if (c0.row > c.clipLastRow || c3.row < c.clipFirstRow)
-            return;
-        const Point edgeA = c0, edgeB = c1;
-        const int64_t first = std::max(c0.row, c.clipFirstRow), last = std::min(c3.row, c.clipLastRow);
-        for (int64_t r = first; r <= last; ++r) {
-            // Above corner 1 the start cap bounds the left, below corner 2 the end cap the right
-            // (for a short, wide segment both caps bound the rows between).
-            int64_t left = r < c1.row ? atRow(p1, u, r) : atRow(edgeB, m, r);
-            int64_t right = r <= c2.row ? atRow(edgeA, m, r) : atRow(p2, u, r);
-            // Spans run from the left boundary to the right one, in either naming.
-            if (left > right)
-                std::swap(left, right);
-            const int64_t x = left >> 15, n = (right >> 15) - x;
-            if (n > 0)
-                t.mergeSpan(r, x, n);
-        }
-    }
 
 } // namespace
 
@@ -333,21 +248,30 @@ void squareAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int
 
 namespace {
 
-    void diagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen,
-        bool square)
-    {
-        ThinLineContext wide = c;
-        const int64_t wr = pen & 0xFFFF;
-        wide.columnLimit = c.columnLimit + (square ? int64_t(double(wr) * 0.7071067812) : wr / 2);
-        if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
-            return;
-        if (column0 < column1) {
-            fillForward(c, *c.target, row0, row1, column0, column1, pen, square);
-        } else {
-            MirroredTarget<> mirrored(*c.target);
-            fillForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen, square);
-        }
-    }
+bool outlineDiagonalEnds(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen, bool square, SegmentOutline& o);
+
+void diagonal(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen, bool square)
+{
+    ThinLineContext wide = c;
+    const int64_t wr = pen & 0xFFFF;
+    wide.columnLimit = c.columnLimit + (square ? int64_t(double(wr) * 0.7071067812) : wr / 2);
+    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+        return;
+    // The outline, filled with its switch points on the two cap lines.
+    SegmentOutline o;
+    if (!outlineDiagonalEnds(c, row0, row1, column0, column1, pen, square, o))
+        return;
+    const int64_t u = o.shortSlope;
+    const int64_t r1 = o.corners[0].row, r2 = o.corners[2].row + 1;
+    const OutlinePoint p1 { r1, o.startCap.column + u * (r1 - o.startCap.row) };
+    const OutlinePoint p2 { r2, o.endCap.column + u * (r2 - o.endCap.row) };
+    if (o.longSlope >= 0)
+        fillOutlineForward(c, o, p1, p2);
+    else
+        fillOutlineBackward(c, o, p1, p2);
+}
 
 } // namespace
 
@@ -525,8 +449,20 @@ void fillCapTriangle(
 
 } // namespace
 
+namespace {
+bool outlineDiagonalEnds(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen, bool square, SegmentOutline& o);
+}
+
 bool outlineDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
     uint32_t pen, SegmentOutline& o)
+{
+    return outlineDiagonalEnds(c, row0, row1, column0, column1, pen, false, o);
+}
+
+namespace {
+bool outlineDiagonalEnds(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen, bool square, SegmentOutline& o)
 {
     const DiagonalSlopes sl = diagonalSlopes(row1 - row0, column1 - column0, c.aspectRatio);
     if (sl.perpendicular == kInfinite) {
@@ -536,7 +472,14 @@ bool outlineDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64
     const int64_t g = sl.isotropic, m = sl.device, u = sl.deviceShort;
     OutlinePoint a, b;
     startCorners(c, row0, column0, sl, pen, a, b);
-    const OutlinePoint s { row0, column0 * 32768 + (g <= 0 ? 32768 : -32768) }, e { row1, column1 * 32768 };
+    OutlinePoint s { row0, column0 * 32768 + (g <= 0 ? 32768 : -32768) }, e { row1, column1 * 32768 };
+    if (square) {
+        // Square ends: both cap lines move outwards along the segment by half the pen.
+        const int64_t along = int64_t(float((b.column >> 15) - column0) / c.aspectRatio);
+        const int64_t across = int64_t(c.aspectRatio * float(a.row - row0));
+        s = { row0 + along, (column0 + across) << 15 };
+        e = { row1 - along, (column1 - across) << 15 };
+    }
     double rows[4];
     const OutlinePoint* edges[4] = { &a, &b, &a, &b };
     const OutlinePoint* caps[4] = { &s, &s, &e, &e };
@@ -561,8 +504,10 @@ bool outlineDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64
         o.boundary[2] = *c2;
     o.longSlope = sl.device, o.shortSlope = sl.deviceShort;
     o.isotropic = sl.isotropic, o.perpendicular = sl.perpendicular;
+    o.startCap = s, o.endCap = e;
     return true;
 }
+} // namespace
 
 void outlineSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, SegmentOutline& o)
 {

@@ -43,6 +43,8 @@ struct SegmentOutline {
     int32_t shortSlope { 0 }; // device slope of the cap edges
     int32_t isotropic { 0 }; // of the segment
     int32_t perpendicular { 0 }; // of the cap edges
+    // A point on each cap line (a diagonal's start and end points S and E).
+    OutlinePoint startCap, endCap;
 };
 
 // The two outline corners A and B beside the point (row, column) of a diagonal with slopes `s`.

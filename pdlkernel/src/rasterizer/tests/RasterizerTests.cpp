@@ -821,8 +821,8 @@ TEST(Rasterizer, EveryContourOfAPolylineIsDrawn)
 TEST(Rasterizer, JoinsFillTheOuterCornerOfThickPolylines)
 {
     // An L of a 9 x 9 pen: along row 20 to pixel 80, then down column 80. The joint's outer gap
-    // is rows 16-19, pixels 81-84; (18, 81) lies inside the bevel, (17, 83) inside the miter
-    // clipped at 1.2 pen widths, (16, 84) only inside the full miter.
+    // is rows 16-19, pixels 80-84; (18, 81) lies inside the bevel, (18, 82) inside the miter
+    // clipped at 1.2 pen widths (four rows from the joint), (16, 84) only inside the full miter.
     struct Row {
         const char* name;
         uint8_t join;
@@ -857,7 +857,7 @@ TEST(Rasterizer, JoinsFillTheOuterCornerOfThickPolylines)
         scene.elements.push_back(e);
         const Page page = renderInStrips(scene, 128, 128, 128);
         EXPECT_EQ(page.at(18, 81), row.bevelPart) << row.name;
-        EXPECT_EQ(page.at(17, 83), row.clippedPart) << row.name;
+        EXPECT_EQ(page.at(18, 82), row.clippedPart) << row.name;
         EXPECT_EQ(page.at(16, 84), row.tip) << row.name;
         EXPECT_FALSE(page.at(14, 86)) << row.name << ": beyond the tip";
         EXPECT_EQ(renderInStrips(scene, 128, 128, 1).bits, page.bits) << row.name << ": strips of one line";
