@@ -222,12 +222,6 @@ EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgeNode*& cursor, EdgePool& p
     return linkEdge(head, prev, at, e, pool, &cursor);
 }
 
-EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgePool& pool)
-{
-    EdgeNode* cursor = nullptr;
-    return insertEdge(head, e, cursor, pool);
-}
-
 namespace {
 // Steps the edges of line i to the next line and drops the finished ones.
 EdgeNode* stepLine(EdgeNode* head, int32_t i, EdgePool& pool)

@@ -62,7 +62,6 @@ void findEdgeSlot(EdgeNode* head, EdgeNode*& prev, EdgeNode*& cursor, const Edge
 // the longer (the one following on a tie). `cursor` becomes the inserted edge (or the one kept
 // in its place), the hint for the next insertion.
 EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgeNode*& cursor, EdgePool& pool);
-EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgePool& pool);
 // Turns a contour's raw segments (nodes holding line0, pixel0, line1, pixel1 in line, position,
 // endLine and step, linked by next) into edges of the table at `head`, each insertion starting
 // from the previous one; returns the hint for the next contour.

@@ -228,8 +228,8 @@ int miterPoints(const ThinLineContext& c, const JoinSide& first, const JoinSide&
     if (h < 0 || mid >= f - g)
         return 0;
     const OutlinePoint clip { jRow + int64_t((u - double(jRow)) * h), int64_t(cj) + int64_t((t - cj) * h) };
-    o1 = miterEdgePointOf(c, clip, bevelIsotropic, bevelDevice, first);
-    o2 = miterEdgePointOf(c, clip, bevelIsotropic, bevelDevice, second);
+    o1 = miterEdgePoint(c, clip, bevelIsotropic, bevelDevice, first.corner, first.isotropic, first.device);
+    o2 = miterEdgePoint(c, clip, bevelIsotropic, bevelDevice, second.corner, second.isotropic, second.device);
     return 2;
 }
 

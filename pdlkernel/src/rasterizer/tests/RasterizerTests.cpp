@@ -194,10 +194,11 @@ TEST(EdgeTable, FlatEdgesOnOneStartKeepTheLonger)
 {
     Pool p(8);
     EdgeNode* head = nullptr;
+    EdgeNode* cursor = nullptr;
     for (int32_t end : { 5, 9, 7 }) {
         EdgeNode* e = p.pool.take();
         makeEdge(*e, Segment { 3, 1, 3, end }, 0);
-        head = insertEdge(head, e, p.pool);
+        head = insertEdge(head, e, cursor, p.pool);
     }
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->next, nullptr);
@@ -224,8 +225,9 @@ TEST(EdgeTable, InsertionsFromTheCursorKeepTheOrder)
             EdgeNode* b = p.pool.take();
             makeEdge(*a, s, -1);
             makeEdge(*b, s, -1);
+            EdgeNode* none = nullptr; // from the head every time
             withCursor = insertEdge(withCursor, a, cursor, p.pool);
-            fromHead = insertEdge(fromHead, b, p.pool);
+            fromHead = insertEdge(fromHead, b, none, p.pool);
             ASSERT_NE(cursor, nullptr);
         }
         int count = 0;
