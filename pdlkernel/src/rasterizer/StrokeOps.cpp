@@ -697,8 +697,18 @@ namespace {
         const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
         const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
         const int64_t right0 = ((column0 + (w(r0 - t0) - 1) / 2 + 1) << 15) + (s > 0x7FFF ? s / 2 : 0x4000);
-        const int64_t left0 = ((column0 - w(r1 - t0) / 2) << 15) + (s < 0x8000 ? 0x4000 : s / 2 + 0x8000);
         auto R = [&](int64_t r) { return right0 + s * (r - r0); };
+        // L at row r1 + 1: parallel to R, the start disc's width back from it, when the left side
+        // leaves the disc before the right side reaches the end disc; else from the disc's edge.
+        int64_t left0 = 0;
+        if (r1 < u) {
+            const int64_t w0 = w(r0 - t0);
+            const int64_t j = (w0 - w0 / 2 + w(r1 - t0) / 2) * 32768;
+            left0 = R(r1 + 1) - j - (s <= 0x8000 || w0 < 2 ? 0x8000 : 0)
+                - s * (r1 - r0 + (s > 0x8000 || r1 == r0 ? 1 : 0)) + 0x8000;
+        } else {
+            left0 = ((column0 - w(r1 - t0) / 2) << 15) + (s < 0x8000 ? 0x4000 : s / 2 + 0x8000);
+        }
         auto L = [&](int64_t r) { return left0 + s * (r - (r1 + 1)); };
         auto startLeft = [&](int64_t r) { return column0 - w(r - t0) / 2; };
         auto endRight = [&](int64_t r) { return column1 + (w(r - t1) - 1) / 2 + 1; };

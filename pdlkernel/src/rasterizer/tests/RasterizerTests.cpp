@@ -1139,17 +1139,24 @@ TEST(StrokeGeometry, RoundPensFromTheirDiscs)
             for (int32_t row = r.first; row <= r.last; ++row)
                 EXPECT_EQ(page.runs(row), r.runs) << k.what << ", row " << row;
     }
-    // A backward diagonal has its own roundings: pen 3 from (10, 20) to (14, 16) leaves the start
-    // disc on the left at row 10 and on the right after row 11, and meets the end disc's left edge
-    // at row 14.
-    {
+    // Each direction has its own roundings: pen 3 from (10, 20) to (14, 16) leaves the start disc
+    // on the left at row 10 and on the right after it, and meets the end disc's left edge at row
+    // 14; to (14, 24) its left side leaves the start disc after row 10 one disc width back from the
+    // right side, four pixels wide either way.
+    struct Diagonal {
+        int32_t column1;
+        const char* runs[9]; // rows 8..16
+    } diagonals[] = {
+        { 16, { "", "20-20", "19-21", "18-21", "17-20", "16-19", "15-18", "16-16", "" } },
+        { 24, { "", "20-20", "19-21", "19-22", "20-23", "21-24", "22-25", "24-24", "" } },
+    };
+    for (const Diagonal& d : diagonals) {
         Page page(64, 32);
         StripTarget t = page.strip(0, 32);
         ThinLineContext c { &t, 0, 31, 1.0f, 64 };
-        drawStrokeSegment(c, Segment { 10, 20, 14, 16 }, 0x00030003, 4);
-        const char* runs[] = { "", "20-20", "19-21", "18-21", "17-20", "16-19", "15-18", "16-16", "" };
+        drawStrokeSegment(c, Segment { 10, 20, 14, d.column1 }, 0x00030003, 4);
         for (int32_t row = 8; row <= 16; ++row)
-            EXPECT_EQ(page.runs(row), runs[row - 8]) << "backward, row " << row;
+            EXPECT_EQ(page.runs(row), d.runs[row - 8]) << "to column " << d.column1 << ", row " << row;
     }
     // Round diagonals either way stay within half the pen of the segment, leave no pixel more
     // than 1.5 inside it uninked and cover both end discs.
