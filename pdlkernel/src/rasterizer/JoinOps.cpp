@@ -62,32 +62,49 @@ constexpr int32_t kFlat = 0x7FFFFFFF; // the slope of a line lying in one row
 // each row spans [left >> 15, right >> 15) between the edges that cross it.
 void fillJoinPolygon(const ThinLineContext& c, const double (*v)[2], int count)
 {
-    if (count < 3)
+    if (count < 3 || count > 8)
         return;
+    // Each edge set up once (its first and last row, its column there and its step); the rows are
+    // then stepped in integers.
+    struct Edge {
+        int64_t first, last, column, step; // a flat edge: its columns `column` .. `step`
+        bool flat;
+    } edges[8];
+    int n = 0;
     double top = v[0][0], bottom = v[0][0];
-    for (int i = 1; i < count; ++i)
-        top = std::min(top, v[i][0]), bottom = std::max(bottom, v[i][0]);
+    for (int i = 0; i < count; ++i) {
+        const double* p = v[i];
+        const double* q = v[(i + 1) % count];
+        top = std::min(top, p[0]), bottom = std::max(bottom, p[0]);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(q[0]) || !std::isfinite(q[1]))
+            return;
+        const double lo = std::min(p[0], q[0]), hi = std::max(p[0], q[0]);
+        const int64_t first = int64_t(std::ceil(lo)), last = int64_t(std::floor(hi));
+        if (first > last)
+            continue;
+        if (hi == lo) {
+            edges[n++] = { first, last, int64_t(std::min(p[1], q[1])), int64_t(std::max(p[1], q[1])), true };
+            continue;
+        }
+        const double slope = (q[1] - p[1]) / (q[0] - p[0]);
+        edges[n++] = { first, last, std::llround(p[1] + slope * (double(first) - p[0])), std::llround(slope), false };
+    }
     const int64_t r0 = std::max<int64_t>(int64_t(std::ceil(top)), c.clipFirstRow);
     const int64_t r1 = std::min<int64_t>(int64_t(std::floor(bottom)), c.clipLastRow);
     for (int64_t r = r0; r <= r1; ++r) {
-        double left = INFINITY, right = -INFINITY;
-        for (int i = 0; i < count; ++i) {
-            const double* p = v[i];
-            const double* q = v[(i + 1) % count];
-            const double lo = std::min(p[0], q[0]), hi = std::max(p[0], q[0]);
-            if (double(r) < lo || double(r) > hi)
+        int64_t left = INT64_MAX, right = INT64_MIN;
+        bool any = false;
+        for (int k = 0; k < n; ++k) {
+            const Edge& e = edges[k];
+            if (r < e.first || r > e.last)
                 continue;
-            if (hi == lo) {
-                left = std::min({ left, p[1], q[1] });
-                right = std::max({ right, p[1], q[1] });
-                continue;
-            }
-            const double x = p[1] + (q[1] - p[1]) * (double(r) - p[0]) / (q[0] - p[0]);
-            left = std::min(left, x), right = std::max(right, x);
+            any = true;
+            const int64_t x = e.flat ? e.column : e.column + e.step * (r - e.first);
+            left = std::min(left, x), right = std::max(right, e.flat ? e.step : x);
         }
-        if (!(left <= right) || !std::isfinite(left) || !std::isfinite(right))
+        if (!any)
             continue;
-        const int64_t x0 = int64_t(std::floor(left / 32768)), x1 = int64_t(std::floor(right / 32768));
+        const int64_t x0 = left >> 15, x1 = right >> 15;
         if (x1 > x0)
             c.target->mergeSpan(r, x0, x1 - x0);
     }
