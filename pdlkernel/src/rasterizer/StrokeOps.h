@@ -90,15 +90,15 @@ void fillRowSegment(const ThinLineContext& c, int64_t row, int64_t column0, int6
 void fillColumnSegment(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, int32_t columnExtent);
 void squareAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen);
 void squareAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen);
-// row0 < row1; butt ends. Forward: column0 < column1; backward: column0 > column1 (drawn as
-// the mirror image of the forward case).
+// row0 < row1; butt ends. Forward: column0 < column1; backward: column0 > column1 (each filled
+// from its own outline, fillOutlineForward or fillOutlineBackward).
 void fillDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen);
 // The same with square ends: the segment is extended by half the pen at both ends.
 void squareDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
     uint32_t pen);
 
 // Round pens narrower than 64 lines, from the pen's disc: a dot or a run along one row with round
-// ends, a segment in one column, a diagonal (backward as the mirror image of forward).
+// ends, a segment in one column, a diagonal (forward and backward each with its own roundings).
 void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen);
 void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen);
 void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen);
