@@ -156,24 +156,70 @@ namespace {
 
 } // namespace
 
-EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgePool& pool)
+EdgeNode* linkEdge(EdgeNode* head, EdgeNode* prev, EdgeNode* next, EdgeNode* e, EdgePool& pool, EdgeNode** kept)
 {
-    EdgeNode* prev = nullptr;
-    EdgeNode* cur = head;
-    while (cur && before(*cur, *e))
-        prev = cur, cur = cur->next;
     e->prev = prev;
-    e->next = cur;
+    e->next = next;
     (prev ? prev->next : head) = e;
-    if (cur)
-        cur->prev = e;
-    if (cur && e->flat() && cur->flat() && cur->line == e->line && cur->position == e->position) {
+    if (next)
+        next->prev = e;
+    if (kept)
+        *kept = e;
+    if (next && e->flat() && next->flat() && next->line == e->line && next->position == e->position) {
         // Keep the longer flat edge; on a tie the one that was there.
-        EdgeNode* drop = e->step > cur->step ? cur : e;
+        EdgeNode* drop = e->step > next->step ? next : e;
+        if (kept)
+            *kept = drop == e ? next : e;
         unlink(head, drop);
         pool.give(drop);
     }
     return head;
+}
+
+void findEdgeSlot(EdgeNode* head, EdgeNode*& prev, EdgeNode*& cursor, const EdgeNode& key, int mode)
+{
+    switch (mode) {
+    case 1:
+        // Back while the cursor's line is at least the key's (from the head when it runs off the
+        // front), then on while it is smaller.
+        if (!cursor && prev) {
+            cursor = prev;
+            prev = cursor->prev;
+        }
+        while (cursor && cursor->line >= key.line) {
+            cursor = cursor->prev;
+            if (!cursor) {
+                cursor = head;
+                break;
+            }
+        }
+        prev = cursor ? cursor->prev : nullptr;
+        while (cursor && cursor->line < key.line)
+            prev = cursor, cursor = cursor->next;
+        break;
+    case 2:
+        while (cursor && cursor->line == key.line && cursor->position < key.position)
+            prev = cursor, cursor = cursor->next;
+        break;
+    default:
+        while (cursor && !cursor->flat() && cursor->line == key.line && cursor->position == key.position
+            && (key.flat() || cursor->step < key.step))
+            prev = cursor, cursor = cursor->next;
+        break;
+    }
+}
+
+EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgeNode*& cursor, EdgePool& pool)
+{
+    EdgeNode* prev = nullptr;
+    EdgeNode* at = cursor ? cursor : head;
+    findEdgeSlot(head, prev, at, *e, 1);
+    if (at && at->line == e->line) {
+        findEdgeSlot(head, prev, at, *e, 2);
+        if (at && at->line == e->line && at->position == e->position)
+            findEdgeSlot(head, prev, at, *e, 3);
+    }
+    return linkEdge(head, prev, at, e, pool, &cursor);
 }
 
 namespace {
@@ -245,12 +291,147 @@ EdgeNode* skipEdgeTable(EdgeNode* head, int64_t lastLine, EdgePool& pool)
     return head;
 }
 
+EdgeNode* buildEdgeTable(EdgeNode* raw, EdgeNode* hint, EdgeNode*& head, EdgePool& pool)
+{
+    EdgeNode* cursor = hint;
+    while (raw) {
+        EdgeNode* e = raw;
+        raw = raw->next;
+        // A raw node holds (line0, pixel0, line1, pixel1) in its first four fields.
+        Segment s { e->line, int32_t(e->position), e->endLine, int32_t(e->step) };
+        const bool swap = s.line1 < s.line0;
+        if (swap)
+            s = Segment { s.line1, s.pixel1, s.line0, s.pixel0 };
+        const uint8_t boundary = e->boundary;
+        makeEdge(*e, s, int8_t(swap ? 1 : -1));
+        e->boundary = boundary;
+        e->next = e->prev = nullptr;
+        head = insertEdge(head, e, cursor, pool);
+    }
+    return cursor ? cursor : head;
+}
+
+void freeEdgeList(EdgeNode* list, EdgePool& pool)
+{
+    while (list) {
+        EdgeNode* next = list->next;
+        pool.give(list);
+        list = next;
+    }
+}
+
+void splitConvexChains(EdgeNode* raw, EdgeNode*& left, EdgeNode*& right, EdgePool& pool)
+{
+    left = right = nullptr;
+    // Flat segments go; the others run towards larger lines, closed into a ring in list order.
+    EdgeNode *first = nullptr, *last = nullptr;
+    while (raw) {
+        EdgeNode* n = raw;
+        raw = raw->next;
+        n->next = n->prev = nullptr;
+        if (n->line == n->endLine) {
+            pool.give(n);
+            continue;
+        }
+        n->direction = -1;
+        if (n->endLine < n->line) {
+            std::swap(n->line, n->endLine);
+            std::swap(n->position, n->step);
+            n->direction = 1;
+        }
+        (last ? last->next : first) = n;
+        last = n;
+    }
+    if (!first)
+        return;
+    last->next = first;
+    EdgeNode *top = first, *bottom = first;
+    for (EdgeNode* n = first->next; n != first; n = n->next) {
+        if (n->line < top->line)
+            top = n;
+        if (n->endLine > bottom->endLine)
+            bottom = n;
+    }
+    EdgeNode* start = top->next->line == top->line ? top->next : top;
+    EdgeNode* stop = bottom->next->endLine == bottom->endLine ? bottom->next : bottom;
+    if (start == stop)
+        stop = stop->next;
+    // Chain A runs from start up to stop, chain B from stop around to start (reversed below).
+    EdgeNode *lastA = start, *lastB = stop;
+    while (lastA->next != stop && lastA->next != start)
+        lastA = lastA->next;
+    while (lastB->next != start && lastB->next != stop)
+        lastB = lastB->next;
+    const bool noA = start == stop;
+    lastA->next = nullptr;
+    lastB->next = nullptr;
+    auto convert = [](EdgeNode* n) {
+        const int8_t direction = n->direction;
+        const uint8_t boundary = n->boundary;
+        makeEdge(*n, Segment { n->line, int32_t(n->position), n->endLine, int32_t(n->step) }, direction);
+        n->boundary = boundary;
+    };
+    EdgeNode* a = noA ? nullptr : start;
+    for (EdgeNode *n = a, *prev = nullptr; n; prev = n, n = n->next) {
+        convert(n);
+        n->prev = prev;
+    }
+    EdgeNode* b = nullptr;
+    for (EdgeNode* n = stop; n;) {
+        EdgeNode* next = n->next;
+        convert(n);
+        n->prev = nullptr;
+        n->next = b;
+        if (b)
+            b->prev = n;
+        b = n;
+        n = next;
+    }
+    if (!a || !b) {
+        freeEdgeList(a, pool);
+        freeEdgeList(b, pool);
+        return;
+    }
+    const bool aLeft = a->position < b->position || (a->position == b->position && a->step < b->step);
+    left = aLeft ? a : b;
+    right = aLeft ? b : a;
+}
+
+void fillConvexChains(EdgeNode*& left, EdgeNode*& right, int64_t lastLine, StripTarget& target, EdgePool& pool)
+{
+    if (!left || !right)
+        return;
+    const FillModes modes { 0, 0 };
+    auto step = [&](EdgeNode*& chain) {
+        if (!chain)
+            return;
+        chain->line += 1;
+        chain->position += chain->step;
+        if (chain->line >= chain->endLine) {
+            EdgeNode* next = chain->next;
+            pool.give(chain);
+            chain = next;
+            if (chain)
+                chain->prev = nullptr;
+        }
+    };
+    for (int64_t i = left->line; i <= lastLine && (left || right); ++i) {
+        if (left && right && left->line == i && right->line == i) {
+            LineFill fill { target, modes, i };
+            fill.span(*left, *right);
+        }
+        step(left);
+        step(right);
+    }
+}
+
 bool buildPolygonEdges(const int32_t* points, const int32_t* counts, int32_t contours, const ClipRect& clip,
     EdgePool& pool, EdgeNode*& head)
 {
     // Nodes are taken as the pieces come (clipping adds corner pieces, most segments make one);
     // when the pool runs dry every node taken goes back and the outline is not kept.
     EdgeNode* built = nullptr;
+    EdgeNode *raw = nullptr, *rawLast = nullptr, *hint = nullptr;
     bool dry = false;
     auto addPiece = [&](int32_t l0, int32_t p0, int32_t l1, int32_t p1, uint8_t code) {
         if (dry || (l0 == l1 && p0 == p1))
@@ -263,12 +444,12 @@ bool buildPolygonEdges(const int32_t* points, const int32_t* counts, int32_t con
             dry = true;
             return;
         }
-        const bool swap = l1 < l0;
-        const Segment s = swap ? Segment { l1, p1, l0, p0 } : Segment { l0, p0, l1, p1 };
-        makeEdge(*e, s, int8_t(swap ? 1 : -1));
+        e->line = l0, e->position = p0, e->endLine = l1, e->step = p1;
         if (p0 == p1 && (code & 0xCC) && (p0 == clip.minPixel || p0 == clip.maxPixel))
             e->boundary = 1;
-        built = insertEdge(built, e, pool);
+        // The contour's raw segments in order.
+        (rawLast ? rawLast->next : raw) = e;
+        rawLast = e;
     };
     const int32_t* p = points;
     for (int32_t c = 0; c < contours; ++c) {
@@ -302,14 +483,15 @@ bool buildPolygonEdges(const int32_t* points, const int32_t* counts, int32_t con
         }
         if (haveFirst)
             addPiece(last[0], last[1], first[0], first[1], firstCode);
+        if (dry)
+            break;
+        hint = buildEdgeTable(raw, hint, built, pool);
+        raw = rawLast = nullptr;
         p += 2 * n;
     }
     if (dry) {
-        while (built) {
-            EdgeNode* next = built->next;
-            pool.give(built);
-            built = next;
-        }
+        freeEdgeList(raw, pool);
+        freeEdgeList(built, pool);
         return false;
     }
     head = built;

@@ -47,9 +47,27 @@ struct FillModes {
 // A raw segment (line0 <= line1 after orientation) made into an edge with the given direction.
 void makeEdge(EdgeNode& e, const Segment& s, int8_t direction);
 
-// Inserts into a list kept in edge-table order; returns the head. Two flat edges on the same
-// line and position keep only the longer (the one following on a tie).
-EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgePool& pool);
+// Links e between prev and next (either may be null); returns the head. When e and next are flat
+// edges on the same line and position only the longer stays (next on a tie), the other goes back
+// to the pool; `kept` (if given) is set to the one that stays.
+EdgeNode* linkEdge(
+    EdgeNode* head, EdgeNode* prev, EdgeNode* next, EdgeNode* e, EdgePool& pool, EdgeNode** kept = nullptr);
+// Moves `cursor` (and `prev`, the node before it) to the key's slot in edge-table order. Mode 1
+// (line): back while the cursor's line is at least the key's, then on while it is smaller; mode
+// 2 (position): on while the line is equal and the position smaller; mode 3: on over non-flat
+// nodes of equal line and position (for a non-flat key only those of a smaller step).
+void findEdgeSlot(EdgeNode* head, EdgeNode*& prev, EdgeNode*& cursor, const EdgeNode& key, int mode);
+// Inserts into a list kept in edge-table order, searching from `cursor` (an edge of the list, or
+// null for the head); returns the head. Two flat edges on the same line and position keep only
+// the longer (the one following on a tie). `cursor` becomes the inserted edge (or the one kept
+// in its place), the hint for the next insertion.
+EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgeNode*& cursor, EdgePool& pool);
+// Turns a contour's raw segments (nodes holding line0, pixel0, line1, pixel1 in line, position,
+// endLine and step, linked by next) into edges of the table at `head`, each insertion starting
+// from the previous one; returns the hint for the next contour.
+EdgeNode* buildEdgeTable(EdgeNode* raw, EdgeNode* hint, EdgeNode*& head, EdgePool& pool);
+// Hands every node of a list (linked by next) back to the pool.
+void freeEdgeList(EdgeNode* list, EdgePool& pool);
 
 // Steps the edges through `lastLine` as fillEdgeTable does, filling nothing.
 EdgeNode* skipEdgeTable(EdgeNode* head, int64_t lastLine, EdgePool& pool);
@@ -58,6 +76,14 @@ EdgeNode* skipEdgeTable(EdgeNode* head, int64_t lastLine, EdgePool& pool);
 // stepped to the first unfilled line.
 EdgeNode* fillEdgeTable(EdgeNode* head, int64_t lastLine, const FillModes& modes, StripTarget& target,
     EdgePool& pool);
+
+// Splits the raw segments of a closed convex outline into its left and right boundary, each a
+// chain of edges from the top to the bottom (flat segments go back to the pool). Both null when
+// nothing is left to fill.
+void splitConvexChains(EdgeNode* raw, EdgeNode*& left, EdgeNode*& right, EdgePool& pool);
+// Fills from the chains' first line through `lastLine`, one span per line between the left and
+// the right chain (both ends included), and leaves the chains at the first line not filled.
+void fillConvexChains(EdgeNode*& left, EdgeNode*& right, int64_t lastLine, StripTarget& target, EdgePool& pool);
 
 // Builds the clipped outline of closed contours into an edge table. Points are (line, pixel)
 // pairs; `counts` gives each contour's point count. Returns false (nothing kept) when the pool

@@ -162,91 +162,7 @@ namespace {
         return table;
     }
 
-    struct Point {
-        int64_t row { 0 }, column { 0 };
-    };
-
-    int64_t atRow(const Point& p, int64_t slope, int64_t row) { return p.column + slope * (row - p.row); }
-
-    // Mirrors columns: column x of the wrapped target is column -1 - x here.
-    template <class Target = StripTarget>
-    class MirroredTarget final {
-    public:
-        explicit MirroredTarget(Target& t) : m_t(t) { }
-        void mergeSpan(int64_t row, int64_t column, int64_t count) { m_t.mergeSpan(row, -column - count, count); }
-
-    private:
-        Target& m_t;
-    };
-
-    template <class Target>
-    void fillForward(const ThinLineContext& c, Target& t, int64_t row0, int64_t row1, int64_t column0,
-        int64_t column1, uint32_t pen, bool square)
-    {
-        const int wr = int(pen & 0xFFFF), wc = int(pen >> 16);
-        const DiagonalSlopes sl = diagonalSlopes(row1 - row0, column1 - column0, c.aspectRatio);
-        const int64_t g = sl.isotropic, m = sl.device, u = sl.deviceShort;
-        const int64_t p = row0, col = column0;
-        // Start corners beside the start point.
-        Point a, b;
-        if (wr >= 64) {
-            const double angle = std::atan(double(g) / 32768) + 1.57079632675;
-            const int64_t hr = int64_t(std::cos(angle) * wr) / 2, hc = int64_t(std::sin(angle) * wc) / 2;
-            a = { p + hr, (col + hc + 1) << 15 };
-            b = { p - hr, (col - hc) << 15 };
-        } else {
-            const int e = discInset(wr, uint32_t(std::llabs(g)));
-            const int64_t top = p - wr / 2 + e + 1, bottom = p + wr - 1 - e - wr / 2;
-            const uint8_t* disc = discRow(wr);
-            const int64_t tw = wr > 0 ? disc[e] : 1, bw = wr > 0 ? disc[wr - 1 - e] : 1;
-            const int64_t y1 = g > 0x7FFF ? m / 2 : 0x4000;
-            const int64_t y2 = g > 0x7FFF ? m / 2 + 0x8000 : m + 0x4000;
-            a = { bottom, ((col + (bw - 1) / 2 + 1) << 15) + y1 };
-            b = { top, ((col - tw / 2) << 15) + y2 };
-        }
-        Point s { row0, column0 * 32768 - 32768 }, e { row1, column1 * 32768 };
-        if (square) {
-            // Square ends: both cap lines move outwards along the segment by half the pen.
-            const int64_t along = int64_t(float((b.column >> 15) - column0) / c.aspectRatio);
-            const int64_t across = int64_t(c.aspectRatio * float(a.row - row0));
-            s = { row0 + along, (column0 + across) << 15 };
-            e = { row1 - along, (column1 - across) << 15 };
-        }
-        const float rho = c.aspectRatio;
-        auto meet = [&](const Point& edge, const Point& cap) {
-            return intersectionRow(rho, edge.row, edge.column, sl.isotropic, cap.row, cap.column, sl.perpendicular);
-        };
-        const double m0 = meet(a, s), m1 = meet(b, s), m2 = meet(a, e), m3 = meet(b, e);
-        for (double v : { m0, m1, m2, m3 })
-            if (!std::isfinite(v) || std::fabs(v) > 4e18)
-                return;
-        Point c0, c1, c2, c3;
-        c0.row = int64_t(std::ceil(m0));
-        c0.column = atRow(a, m, c0.row);
-        c1.row = int64_t(std::ceil(m1));
-        c1.column = atRow(b, m, c1.row);
-        c2.row = int64_t(std::floor(m2));
-        c2.column = atRow(a, m, c2.row);
-        c3.row = int64_t(std::floor(m3));
-        c3.column = atRow(b, m, c3.row);
-        const Point p1 { c0.row, atRow(s, u, c0.row) }, p2 { c2.row + 1, atRow(e, u, c2.row + 1) };
-        if (c0.row > c.clipLastRow || c3.row < c.clipFirstRow)
-            return;
-        const Point edgeA = c0, edgeB = c1;
-        const int64_t first = std::max(c0.row, c.clipFirstRow), last = std::min(c3.row, c.clipLastRow);
-        for (int64_t r = first; r <= last; ++r) {
-            // Above corner 1 the start cap bounds the left, below corner 2 the end cap the right
-            // (for a short, wide segment both caps bound the rows between).
-            int64_t left = r < c1.row ? atRow(p1, u, r) : atRow(edgeB, m, r);
-            int64_t right = r <= c2.row ? atRow(edgeA, m, r) : atRow(p2, u, r);
-            // Spans run from the left boundary to the right one, in either naming.
-            if (left > right)
-                std::swap(left, right);
-            const int64_t x = left >> 15, n = (right >> 15) - x;
-            if (n > 0)
-                t.mergeSpan(r, x, n);
-        }
-    }
+    int64_t atRow(const OutlinePoint& p, int64_t slope, int64_t row) { return p.column + slope * (row - p.row); }
 
 } // namespace
 
@@ -332,21 +248,30 @@ void squareAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int
 
 namespace {
 
-    void diagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen,
-        bool square)
-    {
-        ThinLineContext wide = c;
-        const int64_t wr = pen & 0xFFFF;
-        wide.columnLimit = c.columnLimit + (square ? int64_t(double(wr) * 0.7071067812) : wr / 2);
-        if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
-            return;
-        if (column0 < column1) {
-            fillForward(c, *c.target, row0, row1, column0, column1, pen, square);
-        } else {
-            MirroredTarget<> mirrored(*c.target);
-            fillForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen, square);
-        }
-    }
+bool outlineDiagonalEnds(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen, bool square, SegmentOutline& o);
+
+void diagonal(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen, bool square)
+{
+    ThinLineContext wide = c;
+    const int64_t wr = pen & 0xFFFF;
+    wide.columnLimit = c.columnLimit + (square ? int64_t(double(wr) * 0.7071067812) : wr / 2);
+    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+        return;
+    // The outline, filled with its switch points on the two cap lines.
+    SegmentOutline o;
+    if (!outlineDiagonalEnds(c, row0, row1, column0, column1, pen, square, o))
+        return;
+    const int64_t u = o.shortSlope;
+    const int64_t r1 = o.corners[0].row, r2 = o.corners[2].row + 1;
+    const OutlinePoint p1 { r1, o.startCap.column + u * (r1 - o.startCap.row) };
+    const OutlinePoint p2 { r2, o.endCap.column + u * (r2 - o.endCap.row) };
+    if (o.longSlope >= 0)
+        fillOutlineForward(c, o, p1, p2);
+    else
+        fillOutlineBackward(c, o, p1, p2);
+}
 
 } // namespace
 
@@ -359,6 +284,366 @@ void squareDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_
     uint32_t pen)
 {
     diagonal(c, row0, row1, column0, column1, pen, true);
+}
+
+void startCorners(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s, uint32_t pen,
+    OutlinePoint& a, OutlinePoint& b)
+{
+    (void)c;
+    const int wr = int(pen & 0xFFFF), wc = int(pen >> 16);
+    const int64_t g = s.isotropic, m = s.device;
+    if (wr >= 64) {
+        const double angle = std::atan(double(g) / 32768) + 1.57079632675;
+        const int64_t hr = int64_t(std::cos(angle) * wr) / 2, hc = int64_t(std::sin(angle) * wc) / 2;
+        a = { row + hr, (column + hc + 1) << 15 };
+        b = { row - hr, (column - hc) << 15 };
+        return;
+    }
+    const int e = discInset(wr, uint32_t(std::llabs(g)));
+    const int64_t top = row - wr / 2 + e + 1, bottom = row + wr - 1 - e - wr / 2;
+    const uint8_t* disc = discRow(wr);
+    const int64_t tw = wr > 0 ? disc[e] : 1, bw = wr > 0 ? disc[wr - 1 - e] : 1;
+    if (g <= 0) {
+        const bool steep = g < -0x7FFF;
+        const int64_t x1 = steep ? m / 2 : m + 0x4000, x2 = steep ? m / 2 + 0x8000 : 0x4000;
+        a = { top, ((column + (bw + 1) / 2) << 15) + x1 };
+        b = { bottom, ((column - bw / 2) << 15) + x2 };
+    } else {
+        const bool steep = g > 0x7FFF;
+        const int64_t y1 = steep ? m / 2 : 0x4000, y2 = steep ? m / 2 + 0x8000 : m + 0x4000;
+        a = { bottom, ((column + (bw - 1) / 2 + 1) << 15) + y1 };
+        b = { top, ((column - tw / 2) << 15) + y2 };
+    }
+}
+
+namespace {
+
+// A line through a point with a device slope (kInfinite: the line lies in the point's row).
+struct EdgeLine {
+    OutlinePoint p;
+    int64_t slope;
+};
+
+// Where the line through p with isotropic slope a meets the one through q with slope b; false
+// when they are parallel or meet out of range.
+bool meetRow(float rho, const OutlinePoint& p, int32_t a, const OutlinePoint& q, int32_t b, double& row)
+{
+    if (a == b)
+        return false;
+    if (a == kInfinite)
+        row = double(p.row);
+    else if (b == kInfinite)
+        row = double(q.row);
+    else
+        row = intersectionRow(rho, p.row, p.column, a, q.row, q.column, b);
+    return std::isfinite(row) && std::fabs(row) < 4e15;
+}
+
+// The column of a line at `row` (lines in one row: their point's column).
+int64_t lineColumn(const EdgeLine& l, int64_t row)
+{
+    return l.slope == kInfinite ? l.p.column : atRow(l.p, l.slope, row);
+}
+
+// Fills rows first..last (clipped) of the region between the two parallel lines of each of
+// `count` pairs: each row spans [left >> 15, right >> 15). A pair of lines in one row bounds the
+// rows instead of the columns.
+void fillBetweenPairs(const ThinLineContext& c, const EdgeLine (*pairs)[2], int count, int64_t first, int64_t last)
+{
+    first = std::max(first, c.clipFirstRow);
+    last = std::min(last, c.clipLastRow);
+    bool bounded = false;
+    for (int k = 0; k < count; ++k) {
+        if (pairs[k][0].slope == kInfinite) {
+            first = std::max(first, std::min(pairs[k][0].p.row, pairs[k][1].p.row));
+            last = std::min(last, std::max(pairs[k][0].p.row, pairs[k][1].p.row));
+        } else {
+            bounded = true;
+        }
+    }
+    if (!bounded)
+        return;
+    for (int64_t r = first; r <= last; ++r) {
+        int64_t left = INT64_MIN, right = INT64_MAX;
+        for (int k = 0; k < count; ++k) {
+            if (pairs[k][0].slope == kInfinite)
+                continue;
+            const int64_t x1 = lineColumn(pairs[k][0], r), x2 = lineColumn(pairs[k][1], r);
+            left = std::max(left, std::min(x1, x2));
+            right = std::min(right, std::max(x1, x2));
+        }
+        const int64_t x = left >> 15, n = (right >> 15) - x;
+        if (n > 0)
+            c.target->mergeSpan(r, x, n);
+    }
+}
+
+void fillOutline(const ThinLineContext& c, const SegmentOutline& o, const OutlinePoint& p1, const OutlinePoint& p2)
+{
+    int64_t first = o.corners[0].row, last = o.corners[0].row;
+    for (const OutlinePoint& k : o.corners) {
+        first = std::min(first, k.row);
+        last = std::max(last, k.row);
+    }
+    if (first > c.clipLastRow || last < c.clipFirstRow)
+        return;
+    const EdgeLine edgeA { o.corners[0], o.longSlope }, edgeB { o.corners[1], o.longSlope };
+    const EdgeLine startCap { p1, o.shortSlope }, endCap { p2, o.shortSlope };
+    const EdgeLine pairs[2][2] = { { edgeA, edgeB }, { startCap, endCap } };
+    fillBetweenPairs(c, pairs, 2, first, last);
+}
+
+// Device slope ρ × an isotropic slope, truncated; infinite stays infinite.
+int32_t deviceSlope(float rho, int64_t isotropic)
+{
+    if (isotropic >= kInfinite || isotropic <= -kInfinite)
+        return kInfinite;
+    const double d = double(rho) * double(isotropic);
+    return std::fabs(d) >= double(kInfinite) ? kInfinite : int32_t(d);
+}
+
+// Q15 of n / d rounded half away from zero; infinite when d is 0 or the value is out of range.
+int64_t slopeQ15(double n, double d)
+{
+    if (d == 0)
+        return kInfinite;
+    const double q = n * 32768 / d;
+    if (!std::isfinite(q) || std::fabs(q) >= double(kInfinite))
+        return kInfinite;
+    return int64_t(q > 0 ? q + 0.5 : q - 0.5);
+}
+
+// The isotropic slopes of the two sides of a triangular cap, at 45 degrees either way of the
+// direction of a segment of (rowChange, columnChange).
+void capSideSlopes(float rho, int64_t rowChange, int64_t columnChange, int64_t& first, int64_t& second)
+{
+    const double a = double(columnChange), b = double(rho) * double(rowChange);
+    if (a == b) {
+        first = kInfinite;
+        second = 0;
+    } else {
+        first = slopeQ15(a + b, b - a);
+        second = slopeQ15(a - b, a + b);
+    }
+}
+
+void fillCapTriangle(
+    const ThinLineContext& c, int64_t rowChange, int64_t columnChange, const OutlinePoint& k1, const OutlinePoint& k2)
+{
+    const float rho = c.aspectRatio;
+    int64_t first = 0, second = 0;
+    capSideSlopes(rho, rowChange, columnChange, first, second);
+    const int32_t iso1 = int32_t(first), iso2 = int32_t(second);
+    const EdgeLine s1a { k1, deviceSlope(rho, first) }, s1b { k2, deviceSlope(rho, first) };
+    const EdgeLine s2a { k1, deviceSlope(rho, second) }, s2b { k2, deviceSlope(rho, second) };
+    // The two further vertices: the first-slope side through one base point meets the
+    // second-slope side through the other.
+    double v1 = 0, v2 = 0;
+    if (!meetRow(rho, k1, iso1, k2, iso2, v1) || !meetRow(rho, k2, iso1, k1, iso2, v2))
+        return;
+    const double top = std::min({ v1, v2, double(k1.row), double(k2.row) });
+    const double bottom = std::max({ v1, v2, double(k1.row), double(k2.row) });
+    const EdgeLine pairs[2][2] = { { s1a, s1b }, { s2a, s2b } };
+    fillBetweenPairs(c, pairs, 2, int64_t(std::ceil(top)), int64_t(std::floor(bottom)));
+}
+
+} // namespace
+
+namespace {
+bool outlineDiagonalEnds(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen, bool square, SegmentOutline& o);
+}
+
+bool outlineDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen, SegmentOutline& o)
+{
+    return outlineDiagonalEnds(c, row0, row1, column0, column1, pen, false, o);
+}
+
+namespace {
+bool outlineDiagonalEnds(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen, bool square, SegmentOutline& o)
+{
+    const DiagonalSlopes sl = diagonalSlopes(row1 - row0, column1 - column0, c.aspectRatio);
+    if (sl.perpendicular == kInfinite) {
+        outlineSegment(c, Segment { int32_t(row0), int32_t(column0), int32_t(row1), int32_t(column0) }, pen, o);
+        return true;
+    }
+    const int64_t g = sl.isotropic, m = sl.device, u = sl.deviceShort;
+    OutlinePoint a, b;
+    startCorners(c, row0, column0, sl, pen, a, b);
+    OutlinePoint s { row0, column0 * 32768 + (g <= 0 ? 32768 : -32768) }, e { row1, column1 * 32768 };
+    if (square) {
+        // Square ends: both cap lines move outwards along the segment by half the pen.
+        const int64_t along = int64_t(float((b.column >> 15) - column0) / c.aspectRatio);
+        const int64_t across = int64_t(c.aspectRatio * float(a.row - row0));
+        s = { row0 + along, (column0 + across) << 15 };
+        e = { row1 - along, (column1 - across) << 15 };
+    }
+    double rows[4];
+    const OutlinePoint* edges[4] = { &a, &b, &a, &b };
+    const OutlinePoint* caps[4] = { &s, &s, &e, &e };
+    for (int k = 0; k < 4; ++k)
+        if (!meetRow(c.aspectRatio, *edges[k], sl.isotropic, *caps[k], sl.perpendicular, rows[k]))
+            return false;
+    for (int k = 0; k < 4; ++k) {
+        const int64_t r = int64_t(k < 2 ? std::ceil(rows[k]) : std::floor(rows[k]));
+        o.corners[k] = { r, atRow(*edges[k], m, r) };
+    }
+    const OutlinePoint* c0 = &o.corners[0];
+    const OutlinePoint *c1 = c0 + 1, *c2 = c0 + 2, *c3 = c0 + 3;
+    o.boundary[1] = { c1->row - 1, atRow(s, u, c1->row - 1) };
+    o.boundary[2] = { c2->row + 1, atRow(e, u, c2->row + 1) };
+    const bool steep = std::llabs(g) > 0x8000;
+    o.boundary[0] = steep ? OutlinePoint { c0->row, atRow(s, u, c0->row) } : *c0;
+    o.boundary[3] = steep ? OutlinePoint { c3->row, atRow(e, u, c3->row) } : *c3;
+    // The two boundaries never cross.
+    if (g <= 0 ? o.boundary[1].column < c1->column : o.boundary[1].column > c1->column)
+        o.boundary[1] = *c1;
+    if (g <= 0 ? o.boundary[2].column > c2->column : o.boundary[2].column < c2->column)
+        o.boundary[2] = *c2;
+    o.longSlope = sl.device, o.shortSlope = sl.deviceShort;
+    o.isotropic = sl.isotropic, o.perpendicular = sl.perpendicular;
+    o.startCap = s, o.endCap = e;
+    return true;
+}
+} // namespace
+
+void outlineSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, SegmentOutline& o)
+{
+    int64_t r0 = seg.line0, c0 = seg.pixel0, r1 = seg.line1, c1 = seg.pixel1;
+    if (r1 < r0 || (r1 == r0 && c1 < c0)) {
+        std::swap(r0, r1);
+        std::swap(c0, c1);
+    }
+    const int64_t wr = pen & 0xFFFF, wc = pen >> 16;
+    if (r0 != r1 && c0 != c1 && outlineDiagonal(c, r0, r1, c0, c1, pen, o))
+        return;
+    o = SegmentOutline {};
+    int64_t top = r0, bottom = r1, left = c0 << 15, right = c1 << 15;
+    if (r0 == r1 && c0 != c1) {
+        top = r0 - wr / 2, bottom = r0 - wr / 2 + wr - 1;
+        o.longSlope = o.isotropic = kInfinite;
+    } else {
+        left = (c0 - wc / 2) << 15, right = left + wc * 32768;
+        o.shortSlope = o.perpendicular = kInfinite;
+    }
+    if (r0 == r1 && c0 != c1) {
+        // Start cap at the smaller column; corners 0 and 2 on the top row.
+        o.corners[0] = { top, left }, o.corners[1] = { bottom, left };
+        o.corners[2] = { top, right }, o.corners[3] = { bottom, right };
+    } else {
+        o.corners[0] = { top, left }, o.corners[1] = { top, right };
+        o.corners[2] = { bottom, left }, o.corners[3] = { bottom, right };
+    }
+    for (int k = 0; k < 4; ++k)
+        o.boundary[k] = o.corners[k];
+}
+
+void fillOutlineForward(
+    const ThinLineContext& c, const SegmentOutline& o, const OutlinePoint& p1, const OutlinePoint& p2)
+{
+    fillOutline(c, o, p1, p2);
+}
+
+void fillOutlineBackward(
+    const ThinLineContext& c, const SegmentOutline& o, const OutlinePoint& p1, const OutlinePoint& p2)
+{
+    fillOutline(c, o, p1, p2);
+}
+
+void outlineEndCap(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s,
+    const OutlinePoint& a, const OutlinePoint& b, uint32_t pen, SegmentOutline& o, OutlinePoint& p1, OutlinePoint& p2)
+{
+    const int wr = int(pen & 0xFFFF), wc = int(pen >> 16);
+    int64_t hr = 0, hc = 0;
+    if (wr >= 64) {
+        const double angle = std::atan(double(s.isotropic) / 32768);
+        hr = int64_t(std::cos(angle) * wr) / 2;
+        hc = int64_t(std::sin(angle) * wc) / 2;
+    } else {
+        const int e = discInset(wr, uint32_t(std::llabs(int64_t(s.isotropic))));
+        const int64_t w = wr > 0 ? discRow(wr)[wr - 1 - e] : 1;
+        const int64_t across = int64_t(c.aspectRatio * float(e));
+        if (s.device <= 0)
+            hr = w / 2, hc = (wc - 1) / 2 - across;
+        else
+            hr = (w - 1) / 2 + 1, hc = across - (wc - 1) / 2;
+    }
+    p1 = { row - hr, (column - hc) << 15 };
+    p2 = { row + hr, (column + hc) << 15 };
+    o = SegmentOutline {};
+    o.longSlope = s.device, o.shortSlope = s.deviceShort;
+    o.isotropic = s.isotropic, o.perpendicular = s.perpendicular;
+    const OutlinePoint* edges[4] = { &a, &b, &a, &b };
+    const OutlinePoint* caps[4] = { &p1, &p1, &p2, &p2 };
+    for (int k = 0; k < 4; ++k) {
+        double r = 0;
+        if (!meetRow(c.aspectRatio, *edges[k], s.isotropic, *caps[k], s.perpendicular, r))
+            r = double(caps[k]->row);
+        const int64_t rr = int64_t(k < 2 ? std::ceil(r) : std::floor(r));
+        o.corners[k] = { rr, atRow(*edges[k], s.device, rr) };
+        o.boundary[k] = o.corners[k];
+    }
+}
+
+void fillSquareCapForward(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s,
+    const OutlinePoint& a, const OutlinePoint& b, uint32_t pen)
+{
+    SegmentOutline o;
+    OutlinePoint p1, p2;
+    outlineEndCap(c, row, column, s, a, b, pen, o, p1, p2);
+    fillOutlineForward(c, o, p1, p2);
+}
+
+void fillSquareCapBackward(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s,
+    const OutlinePoint& a, const OutlinePoint& b, uint32_t pen)
+{
+    SegmentOutline o;
+    OutlinePoint p1, p2;
+    outlineEndCap(c, row, column, s, a, b, pen, o, p1, p2);
+    fillOutlineBackward(c, o, p1, p2);
+}
+
+void fillCapTriangleForward(
+    const ThinLineContext& c, int64_t rowChange, int64_t columnChange, const OutlinePoint& k1, const OutlinePoint& k2)
+{
+    fillCapTriangle(c, rowChange, columnChange, k1, k2);
+}
+
+void fillCapTriangleBackward(
+    const ThinLineContext& c, int64_t rowChange, int64_t columnChange, const OutlinePoint& k1, const OutlinePoint& k2)
+{
+    fillCapTriangle(c, rowChange, columnChange, k1, k2);
+}
+
+void triangleEndCap(const ThinLineContext& c, const Segment& seg, const SegmentOutline& o, int64_t endRow,
+    int64_t endColumn, uint32_t pen)
+{
+    int64_t r0 = seg.line0, c0 = seg.pixel0, r1 = seg.line1, c1 = seg.pixel1;
+    if (r1 < r0 || (r1 == r0 && c1 < c0)) {
+        std::swap(r0, r1);
+        std::swap(c0, c1);
+    }
+    if (c0 == c1 || o.longSlope == 0) {
+        triangleAlongColumn(c, endRow, endRow, endColumn, pen);
+        return;
+    }
+    if (r0 == r1 || o.longSlope == kInfinite) {
+        triangleAlongRow(c, endRow, endColumn, endColumn, pen);
+        return;
+    }
+    const int64_t margin = int64_t(pen & 0xFFFF) / 2;
+    if (endColumn < -32768 - margin || endColumn > std::max<int64_t>(c.columnLimit, 32768) + margin)
+        return;
+    // The start-side pair when the end is the segment's first point.
+    const bool atStart = endRow == r0 && endColumn == c0;
+    const OutlinePoint& k1 = atStart ? o.boundary[0] : o.boundary[3];
+    const OutlinePoint& k2 = atStart ? o.boundary[1] : o.boundary[2];
+    if (o.longSlope > 0)
+        fillCapTriangleForward(c, r1 - r0, c1 - c0, k1, k2);
+    else
+        fillCapTriangleBackward(c, r1 - r0, c1 - c0, k1, k2);
 }
 
 void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
@@ -412,8 +697,18 @@ namespace {
         const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
         const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
         const int64_t right0 = ((column0 + (w(r0 - t0) - 1) / 2 + 1) << 15) + (s > 0x7FFF ? s / 2 : 0x4000);
-        const int64_t left0 = ((column0 - w(r1 - t0) / 2) << 15) + (s < 0x8000 ? 0x4000 : s / 2 + 0x8000);
         auto R = [&](int64_t r) { return right0 + s * (r - r0); };
+        // L at row r1 + 1: parallel to R, the start disc's width back from it, when the left side
+        // leaves the disc before the right side reaches the end disc; else from the disc's edge.
+        int64_t left0 = 0;
+        if (r1 < u) {
+            const int64_t w0 = w(r0 - t0);
+            const int64_t j = (w0 - w0 / 2 + w(r1 - t0) / 2) * 32768;
+            left0 = R(r1 + 1) - j - (s <= 0x8000 || w0 < 2 ? 0x8000 : 0)
+                - s * (r1 - r0 + (s > 0x8000 || r1 == r0 ? 1 : 0)) + 0x8000;
+        } else {
+            left0 = ((column0 - w(r1 - t0) / 2) << 15) + (s < 0x8000 ? 0x4000 : s / 2 + 0x8000);
+        }
         auto L = [&](int64_t r) { return left0 + s * (r - (r1 + 1)); };
         auto startLeft = [&](int64_t r) { return column0 - w(r - t0) / 2; };
         auto endRight = [&](int64_t r) { return column1 + (w(r - t1) - 1) / 2 + 1; };
@@ -445,6 +740,62 @@ namespace {
         }
     }
 
+    // The mirror case of roundForward (column0 > column1, s < 0) with its own roundings: the left
+    // side leaves the start disc at r0 as the line L, the right side leaves it after r1 as the line
+    // R, and the end disc takes the right side from v.
+    template <class Target>
+    void roundBackward(
+        const ThinLineContext& c, Target& t, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+    {
+        const int wr = std::clamp(int(pen & 0xFFFF), 1, 63);
+        const uint8_t* disc = roundPenRow(c, wr);
+        auto w = [&](int64_t k) { return int64_t(disc[k]); };
+        const int64_t dr = row1 - row0, dc = column1 - column0;
+        const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
+        const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
+        const int64_t iso = -(int64_t(std::trunc(float(dc) / c.aspectRatio)) * 32768 + dr / 2) / dr;
+        const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
+        const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
+        const bool steep = s < -0x7FFF;
+        const int64_t left0 = ((column0 - w(r0 - t0) / 2) << 15) + (steep ? s / 2 + 0x8000 : 0x4000);
+        auto L = [&](int64_t r) { return left0 + s * (r - r0); };
+        // R at row r1 + 1.
+        int64_t right1 = 0;
+        if (r1 < u) {
+            const int64_t w0 = w(r0 - t0);
+            const int64_t j = (w0 - w0 / 2 + w(r1 - t0) / 2) * 32768;
+            right1 = L(r1 + 1) + j - (steep && w0 > 1 ? 0x8000 : 0) - s * (r1 - r0 + (steep || r1 == r0 ? 1 : 0));
+        } else {
+            right1 = ((column0 + (w(r1 - t0) - 1) / 2 + 1) << 15) + (steep ? s / 2 + 0x8000 : 0x4000);
+        }
+        auto R = [&](int64_t r) { return right1 + s * (r - (r1 + 1)); };
+        auto startRight = [&](int64_t r) { return column0 + (w(r - t0) - 1) / 2 + 1; };
+        auto endLeft = [&](int64_t r) { return column1 - w(r - t1) / 2; };
+        const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
+        auto span = [&](int64_t r, int64_t a, int64_t b) { // columns [a, b)
+            if (b > a)
+                t.mergeSpan(r, a, b - a);
+        };
+        int64_t r = first;
+        for (const int64_t end = std::min(last, r0 - 1); r <= end; ++r) {
+            const int64_t a = column0 - w(r - t0) / 2;
+            span(r, a, a + w(r - t0));
+        }
+        const int64_t middle = std::min(last, v);
+        for (const int64_t end = std::min({ middle, r1, u - 1 }); r <= end; ++r)
+            span(r, L(r) >> 15, startRight(r));
+        for (const int64_t end = std::min(middle, r1); r <= end; ++r)
+            span(r, endLeft(r), startRight(r));
+        for (const int64_t end = std::min(middle, u - 1); r <= end; ++r)
+            span(r, L(r) >> 15, R(r) >> 15);
+        for (; r <= middle; ++r)
+            span(r, endLeft(r), R(r) >> 15);
+        for (; r <= last; ++r) {
+            const int64_t a = column1 - w(r - t1) / 2;
+            span(r, a, a + w(r - t1));
+        }
+    }
+
 } // namespace
 
 void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
@@ -459,12 +810,10 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
         return;
     StripTarget::StrokeSpans spans(*c.target);
-    if (column0 < column1) {
+    if (column0 < column1)
         roundForward(c, spans, row0, row1, column0, column1, pen);
-    } else {
-        MirroredTarget<StripTarget::StrokeSpans> mirrored(spans);
-        roundForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen);
-    }
+    else
+        roundBackward(c, spans, row0, row1, column0, column1, pen);
 }
 
 void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
@@ -514,6 +863,61 @@ void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, i
         put(row1 + j, fullLeft + j * x, fullRight - j * x);
 }
 
+namespace {
+
+// The hexagon of a triangular-capped diagonal: between its long edges, and between the parallel
+// cap sides through boundary points 0 and 3 and through 1 and 2; its tips are where the sides of
+// each end meet.
+void triangleDiagonal(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    ThinLineContext wide = c;
+    wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
+    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+        return;
+    SegmentOutline o;
+    if (!outlineDiagonal(c, row0, row1, column0, column1, pen, o))
+        return;
+    if (o.perpendicular == kInfinite) { // steeper than the aspect ratio tells apart
+        triangleAlongColumn(c, row0, row1, column0, pen);
+        return;
+    }
+    const float rho = c.aspectRatio;
+    int64_t first = 0, second = 0;
+    capSideSlopes(rho, row1 - row0, column1 - column0, first, second);
+    const int64_t d1 = deviceSlope(rho, first), d2 = deviceSlope(rho, second);
+    const OutlinePoint* b = o.boundary;
+    double startTip = 0, endTip = 0;
+    if (!meetRow(rho, b[0], int32_t(first), b[1], int32_t(second), startTip)
+        || !meetRow(rho, b[3], int32_t(first), b[2], int32_t(second), endTip))
+        return;
+    int64_t top = int64_t(std::ceil(startTip)), bottom = int64_t(std::floor(endTip));
+    for (const OutlinePoint& k : o.corners) {
+        top = std::min(top, k.row);
+        bottom = std::max(bottom, k.row);
+    }
+    const EdgeLine pairs[3][2] = {
+        { { o.corners[0], o.longSlope }, { o.corners[1], o.longSlope } },
+        { { b[0], d1 }, { b[3], d1 } },
+        { { b[1], d2 }, { b[2], d2 } },
+    };
+    fillBetweenPairs(c, pairs, 3, top, bottom);
+}
+
+} // namespace
+
+void triangleForward(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    triangleDiagonal(c, row0, row1, column0, column1, pen);
+}
+
+void triangleBackward(
+    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    triangleDiagonal(c, row0, row1, column0, column1, pen);
+}
+
 void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64_t row1, int64_t column1,
     uint32_t pen)
 {
@@ -550,28 +954,6 @@ void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64
     fillConvex(c, outline, n);
 }
 
-namespace {
-
-    // Unit vectors along a segment and across it, in units where the pen is round (columns
-    // times wr / wc).
-    struct PenFrame {
-        double sx, ur, uc, nr, nc, half;
-    };
-    PenFrame penFrame(int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn, uint32_t pen)
-    {
-        const double wr = double(std::max<uint32_t>(pen & 0xFFFF, 1)), wc = double(std::max<uint32_t>(pen >> 16, 1));
-        PenFrame f {};
-        f.sx = wr / wc;
-        const double dr = double(endRow - fromRow), dc = double(endColumn - fromColumn) * f.sx;
-        const double len = std::hypot(dr, dc);
-        f.ur = dr / len, f.uc = dc / len;
-        f.nr = -f.uc, f.nc = f.ur;
-        f.half = wr / 2;
-        return f;
-    }
-
-} // namespace
-
 void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn,
     uint32_t pen, int cap)
 {
@@ -604,27 +986,22 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
             triangleAlongRow(c, endRow, endColumn, endColumn, pen);
         return;
     }
-    const PenFrame f = penFrame(fromRow, fromColumn, endRow, endColumn, pen);
-    const double er = double(endRow), ec = double(endColumn) * f.sx, h = f.half;
-    // The cap starts a pixel back inside the body, whose butt end may stop that much short.
-    const double br = er - f.ur, bc = ec - f.uc;
-    double v[6][2];
-    int n = 0;
-    auto put = [&](double r, double cIso) {
-        v[n][0] = r, v[n][1] = cIso / f.sx;
-        ++n;
-    };
-    put(br + f.nr * h, bc + f.nc * h);
-    put(er + f.nr * h, ec + f.nc * h);
-    if (cap == 2) {
-        put(er + f.nr * h + f.ur * h, ec + f.nc * h + f.uc * h);
-        put(er - f.nr * h + f.ur * h, ec - f.nc * h + f.uc * h);
-    } else {
-        put(er + f.ur * h, ec + f.uc * h);
+    const int64_t margin = cap == 2 ? int64_t(double(wr) * 0.7071067812) : wr / 2;
+    if (endColumn < -32768 - margin || endColumn > std::max<int64_t>(c.columnLimit, 32768) + margin)
+        return;
+    const Segment seg { int32_t(fromRow), int32_t(fromColumn), int32_t(endRow), int32_t(endColumn) };
+    SegmentOutline o;
+    outlineSegment(c, seg, pen, o);
+    if (cap == 3) {
+        triangleEndCap(c, seg, o, endRow, endColumn, pen);
+        return;
     }
-    put(er - f.nr * h, ec - f.nc * h);
-    put(br - f.nr * h, bc - f.nc * h);
-    fillConvex(c, v, n);
+    // Square: the cap outline around the end between the body's long edges.
+    const DiagonalSlopes sl { o.isotropic, o.perpendicular, o.longSlope, o.shortSlope };
+    if (o.longSlope > 0)
+        fillSquareCapForward(c, endRow, endColumn, sl, o.corners[0], o.corners[1], pen);
+    else
+        fillSquareCapBackward(c, endRow, endColumn, sl, o.corners[0], o.corners[1], pen);
 }
 
 void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, int cap)
@@ -653,11 +1030,10 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
             triangleAlongColumn(c, r0, r1, c0, pen);
         else if (r0 == r1)
             triangleAlongRow(c, r0, c0, c1, pen);
-        else {
-            fillDiagonal(c, r0, r1, c0, c1, pen);
-            drawEndCap(c, r1, c1, r0, c0, pen, 3);
-            drawEndCap(c, r0, c0, r1, c1, pen, 3);
-        }
+        else if (c0 < c1)
+            triangleForward(c, r0, r1, c0, c1, pen);
+        else
+            triangleBackward(c, r0, r1, c0, c1, pen);
         return;
     }
     if (c0 == c1) {
@@ -677,55 +1053,80 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
     }
 }
 
-bool drawDirectedDot(const ThinLineContext& c, int64_t row, int64_t column, float dRow, float dColumn, uint32_t pen,
-    int cap)
+bool drawDirectedDot(
+    const ThinLineContext& c, int64_t row, int64_t column, float dRow, float dColumn, uint32_t pen, int cap)
 {
     if ((cap != 0 && cap != 1 && cap != 2 && cap != 3) || !(dRow != 0 || dColumn != 0))
         return false;
-    const int64_t wr = int64_t(pen & 0xFFFF), wc = std::max<int64_t>(int64_t(pen >> 16), 1);
-    // Across the line, in lines and pixels of the pen's extents.
-    const double qr = -double(dColumn), qc = double(dRow);
-    if (cap == 3) {
-        // Triangular: tips half the pen along the line both ways, the pen's width across it.
-        const double hr = double(wr) / 2, hc = double(wc) / 2;
-        const double v[4][2] = {
-            { double(row) + dRow * hr, double(column) + dColumn * hc },
-            { double(row) + qr * hr, double(column) + qc * hc },
-            { double(row) - dRow * hr, double(column) - dColumn * hc },
-            { double(row) - qr * hr, double(column) - qc * hc },
-        };
-        fillConvex(c, v, 4);
-        return true;
+    const int64_t wr = int64_t(pen & 0xFFFF), wc = int64_t(pen >> 16);
+    // The direction as a Q15 slope (column change per row), rows growing; kInfinite: the direction
+    // lies in one row.
+    if (dRow < 0)
+        dRow = -dRow, dColumn = -dColumn;
+    int64_t slope = kInfinite;
+    if (const double q = double(dColumn) / double(dRow) * 32768;
+        dRow != 0 && std::isfinite(q) && std::fabs(q) < double(kInfinite))
+        slope = std::llround(q);
+    // Slopes of the direction segment from (row, column) to (row + 0x8000, column + slope).
+    DiagonalSlopes sl;
+    if (slope == 0) {
+        sl.perpendicular = sl.deviceShort = kInfinite;
+    } else if (slope == kInfinite) {
+        sl.isotropic = sl.device = kInfinite;
+    } else {
+        sl = diagonalSlopes(0x8000, slope, c.aspectRatio);
+        if (sl.isotropic == 0)
+            slope = 0; // steeper than the aspect ratio tells apart
     }
     if (cap == 2) {
-        const double hr = double(wr) / 2, hc = double(wc) / 2;
-        const double v[4][2] = {
-            { double(row) + (dRow + qr) * hr, double(column) + (dColumn + qc) * hc },
-            { double(row) + (dRow - qr) * hr, double(column) + (dColumn - qc) * hc },
-            { double(row) - (dRow + qr) * hr, double(column) - (dColumn + qc) * hc },
-            { double(row) - (dRow - qr) * hr, double(column) - (dColumn - qc) * hc },
-        };
-        fillConvex(c, v, 4);
+        if (slope == kInfinite)
+            fillRowSegment(c, row, column - wc / 2, column + (wc + 1) / 2, pen);
+        else if (slope == 0)
+            fillColumnSegment(c, row - wr / 2, row + (wr - 1) / 2, column, int32_t(wc));
+        else {
+            OutlinePoint a, b;
+            startCorners(c, row, column, sl, pen, a, b);
+            if (sl.isotropic >= 1)
+                fillSquareCapForward(c, row, column, sl, a, b, pen);
+            else
+                fillSquareCapBackward(c, row, column, sl, a, b, pen);
+        }
         return true;
     }
-    if (dColumn == 0) {
-        // The line runs along the lines: the cross-section is a run in the dot's line.
+    if (cap == 3) {
+        const Segment direction { int32_t(row), int32_t(column), int32_t(row + (slope == kInfinite ? 0 : 0x8000)),
+            int32_t(column
+                + (slope == kInfinite ? 0x8000
+                        : slope == 0  ? 0
+                                      : slope)) };
+        SegmentOutline o;
+        if (slope != 0 && slope != kInfinite) {
+            if (!outlineDiagonal(c, row, row + 0x8000, column, column + slope, pen, o))
+                return true;
+        } else {
+            outlineSegment(c, direction, pen, o);
+        }
+        triangleEndCap(c, direction, o, row, column, pen);
+        return true;
+    }
+    // Butt: the pen's cross-section as a thin line.
+    if (slope == 0) {
         if (row >= c.clipFirstRow && row <= c.clipLastRow)
             fillThinRow(c, row, column - wc / 2, column - wc / 2 + wc - 1);
         return true;
     }
-    if (dRow == 0) {
+    if (slope == kInfinite) {
         fillThinColumn(c, row - wr / 2, row - wr / 2 + wr - 1, column);
         return true;
     }
-    const int64_t v = int64_t(std::trunc(std::fabs(qr) * double(wr))) / 2;
-    const int64_t w = int64_t(std::trunc(std::fabs(qc) * double(wc))) / 2;
+    const double angle = std::atan(double(sl.perpendicular) / 32768);
+    const int64_t v = int64_t(std::trunc(std::cos(angle) * double(wr))) / 2;
+    const int64_t w = int64_t(c.aspectRatio * float(int64_t(std::trunc(std::sin(angle) * double(wr))) / 2));
     const int64_t r0 = row - v, r1 = row + v;
     if (r1 < c.clipFirstRow || r0 > c.clipLastRow)
         return true;
-    // From the top row to the bottom one the cross-section moves along +column when its two
-    // components have the same sign.
-    const int64_t c0 = qr * qc > 0 ? column - w : column + w, c1 = qr * qc > 0 ? column + w : column - w;
+    // From the top row (column - w) to the bottom one (column + w).
+    const int64_t c0 = column - w, c1 = column + w;
     if (r0 == r1)
         fillThinRow(c, r0, c0, c1);
     else if (c0 == c1)

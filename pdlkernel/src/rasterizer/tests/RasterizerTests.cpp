@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qz::raster;
@@ -193,16 +194,105 @@ TEST(EdgeTable, FlatEdgesOnOneStartKeepTheLonger)
 {
     Pool p(8);
     EdgeNode* head = nullptr;
+    EdgeNode* cursor = nullptr;
     for (int32_t end : { 5, 9, 7 }) {
         EdgeNode* e = p.pool.take();
         makeEdge(*e, Segment { 3, 1, 3, end }, 0);
-        head = insertEdge(head, e, p.pool);
+        head = insertEdge(head, e, cursor, p.pool);
     }
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->next, nullptr);
     EXPECT_EQ(head->step, int64_t(9) << 15);
     EXPECT_EQ(p.pool.freeCount(), 7);
     giveBack(p.pool, head);
+}
+
+// Insertions that start from the previous one (the cursor) keep the edge-table order wherever
+// the cursor stands: edges of every order of line, position, flatness and step, inserted with the
+// cursor of each insertion, give the order of a table built from its head.
+TEST(EdgeTable, InsertionsFromTheCursorKeepTheOrder)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 50; ++round) {
+        Pool p(200);
+        EdgeNode *withCursor = nullptr, *fromHead = nullptr, *cursor = nullptr;
+        for (int k = 0; k < 60; ++k) {
+            const int32_t line = int32_t(rng() % 6), pixel = int32_t(rng() % 4);
+            const bool flat = rng() % 4 == 0;
+            const Segment s { line, pixel, flat ? line : line + 1 + int32_t(rng() % 3),
+                pixel + int32_t(rng() % 5) - 2 };
+            EdgeNode* a = p.pool.take();
+            EdgeNode* b = p.pool.take();
+            makeEdge(*a, s, -1);
+            makeEdge(*b, s, -1);
+            EdgeNode* none = nullptr; // from the head every time
+            withCursor = insertEdge(withCursor, a, cursor, p.pool);
+            fromHead = insertEdge(fromHead, b, none, p.pool);
+            ASSERT_NE(cursor, nullptr);
+        }
+        int count = 0;
+        for (EdgeNode *x = withCursor, *y = fromHead; x || y; x = x->next, y = y->next, ++count) {
+            ASSERT_TRUE(x && y) << "round " << round << ", edge " << count;
+            EXPECT_EQ(x->line, y->line);
+            EXPECT_EQ(x->position, y->position);
+            EXPECT_EQ(x->step, y->step);
+            EXPECT_EQ(x->endLine, y->endLine);
+            if (x->next) {
+                EXPECT_EQ(x->next->prev, x);
+            }
+        }
+        giveBack(p.pool, withCursor);
+        giveBack(p.pool, fromHead);
+        EXPECT_EQ(p.pool.freeCount(), 200);
+    }
+}
+
+// A convex outline is split into a left and a right chain that run from its top to its bottom,
+// whatever segment its list starts with; a flat top or bottom goes, and both chains start at its
+// two ends. Filled band by band the chains give the pixels of one fill.
+TEST(EdgeTable, ConvexOutlinesFillFromTwoChains)
+{
+    // (line, pixel) points of closed outlines, in order.
+    const std::vector<std::vector<int32_t>> outlines {
+        { 0, 0, 0, 10, 10, 10, 10, 0 }, // square: flat top and bottom
+        { 0, 8, 6, 16, 12, 8, 6, 0 }, // diamond
+        { 6, 0, 0, 8, 6, 16, 12, 8 }, // the same diamond from its left corner
+    };
+    const std::vector<std::vector<std::string>> expected {
+        { "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "", "" },
+        { "8-8", "7-9", "5-11", "4-12", "3-13", "1-15", "0-16", "1-15", "3-13", "4-12", "5-11", "7-9" },
+    };
+    for (size_t k = 0; k < outlines.size(); ++k)
+        for (int32_t band : { 100, 4 }) {
+            SCOPED_TRACE(testing::Message() << "outline " << k << " band " << band);
+            Pool p(16);
+            const std::vector<int32_t>& o = outlines[k];
+            const size_t n = o.size() / 2;
+            EdgeNode *raw = nullptr, *last = nullptr;
+            for (size_t i = 0; i < n; ++i) {
+                EdgeNode* e = p.pool.take();
+                e->line = o[2 * i], e->position = o[2 * i + 1];
+                e->endLine = o[2 * ((i + 1) % n)], e->step = o[2 * ((i + 1) % n) + 1];
+                (last ? last->next : raw) = e;
+                last = e;
+            }
+            EdgeNode *left = nullptr, *right = nullptr;
+            splitConvexChains(raw, left, right, p.pool);
+            ASSERT_TRUE(left && right);
+            EXPECT_EQ(left->line, 0);
+            EXPECT_LE(left->position, right->position);
+            Page page(32, 16);
+            StripTarget t = page.strip(0, 16);
+            for (int32_t first = 0; first < 16 && (left || right); first += band)
+                fillConvexChains(left, right, first + band - 1, t, p.pool);
+            const auto& rows = expected[std::min<size_t>(k, 1)];
+            for (int32_t row = 0; row < 12; ++row)
+                EXPECT_EQ(page.runs(row), rows[size_t(row)]) << "row " << row;
+            EXPECT_EQ(page.runs(12), "");
+            giveBack(p.pool, left);
+            giveBack(p.pool, right);
+            EXPECT_EQ(p.pool.freeCount(), 16);
+        }
 }
 
 TEST(EdgeTable, SquareUnderBothRulesAndSpanModes)
@@ -733,8 +823,8 @@ TEST(Rasterizer, EveryContourOfAPolylineIsDrawn)
 TEST(Rasterizer, JoinsFillTheOuterCornerOfThickPolylines)
 {
     // An L of a 9 x 9 pen: along row 20 to pixel 80, then down column 80. The joint's outer gap
-    // is rows 16-19, pixels 81-84; (18, 81) lies inside the bevel, (17, 83) inside the miter
-    // clipped at 1.2 pen widths, (16, 84) only inside the full miter.
+    // is rows 16-19, pixels 80-84; (18, 81) lies inside the bevel, (18, 82) inside the miter
+    // clipped at 1.2 pen widths (four rows from the joint), (16, 84) only inside the full miter.
     struct Row {
         const char* name;
         uint8_t join;
@@ -769,7 +859,7 @@ TEST(Rasterizer, JoinsFillTheOuterCornerOfThickPolylines)
         scene.elements.push_back(e);
         const Page page = renderInStrips(scene, 128, 128, 128);
         EXPECT_EQ(page.at(18, 81), row.bevelPart) << row.name;
-        EXPECT_EQ(page.at(17, 83), row.clippedPart) << row.name;
+        EXPECT_EQ(page.at(18, 82), row.clippedPart) << row.name;
         EXPECT_EQ(page.at(16, 84), row.tip) << row.name;
         EXPECT_FALSE(page.at(14, 86)) << row.name << ": beyond the tip";
         EXPECT_EQ(renderInStrips(scene, 128, 128, 1).bits, page.bits) << row.name << ": strips of one line";
@@ -1049,34 +1139,79 @@ TEST(StrokeGeometry, RoundPensFromTheirDiscs)
             for (int32_t row = r.first; row <= r.last; ++row)
                 EXPECT_EQ(page.runs(row), r.runs) << k.what << ", row " << row;
     }
-    // Round diagonals stay within half the pen of the segment, cover both end discs and are
-    // mirror images of each other.
+    // Each direction has its own roundings: pen 3 from (10, 20) to (14, 16) leaves the start disc
+    // on the left at row 10 and on the right after it, and meets the end disc's left edge at row
+    // 14; to (14, 24) its left side leaves the start disc after row 10 one disc width back from the
+    // right side, four pixels wide either way.
+    struct Diagonal {
+        int32_t column1;
+        const char* runs[9]; // rows 8..16
+    } diagonals[] = {
+        { 16, { "", "20-20", "19-21", "18-21", "17-20", "16-19", "15-18", "16-16", "" } },
+        { 24, { "", "20-20", "19-21", "19-22", "20-23", "21-24", "22-25", "24-24", "" } },
+    };
+    for (const Diagonal& d : diagonals) {
+        Page page(64, 32);
+        StripTarget t = page.strip(0, 32);
+        ThinLineContext c { &t, 0, 31, 1.0f, 64 };
+        drawStrokeSegment(c, Segment { 10, 20, 14, d.column1 }, 0x00030003, 4);
+        for (int32_t row = 8; row <= 16; ++row)
+            EXPECT_EQ(page.runs(row), d.runs[row - 8]) << "to column " << d.column1 << ", row " << row;
+    }
+    // Round diagonals either way stay within half the pen of the segment, leave no pixel more
+    // than 1.5 inside it uninked and cover both end discs.
     for (uint32_t w : { 3u, 9u, 20u, 41u })
-        for (int dc : { 8, 40, 90 }) {
-            const uint32_t pen = w | (w << 16);
-            Page fwd(256, 128), back(256, 128);
-            StripTarget tf = fwd.strip(0, 128), tb = back.strip(0, 128);
-            ThinLineContext cf { &tf, 0, 127, 1.0f, 256 }, cb { &tb, 0, 127, 1.0f, 256 };
-            drawStrokeSegment(cf, Segment { 30, 60, 90, 60 + dc }, pen, 4);
-            drawStrokeSegment(cb, Segment { 30, 195, 90, 195 - dc }, pen, 4);
-            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(dc));
-            int far = 0, mirrored = 0;
-            for (int32_t r = 0; r < 128; ++r)
-                for (int32_t col = 0; col < 256; ++col) {
-                    mirrored += fwd.at(r, col) != back.at(r, 255 - col);
-                    if (!fwd.at(r, col))
-                        continue;
-                    // Distance from the segment (30, 60.5) - (90, 60.5 + dc).
-                    const double pr = r - 30, pc = col - 60, dr = 60, len = std::hypot(dr, double(dc));
-                    const double along = std::clamp((pr * dr + pc * dc) / (len * len), 0.0, 1.0);
-                    const double dist = std::hypot(pr - along * dr, pc - along * dc);
-                    far += dist > w / 2.0 + 1.5;
-                }
-            EXPECT_EQ(far, 0);
-            EXPECT_EQ(mirrored, 0);
-            EXPECT_TRUE(fwd.at(30, 60) && fwd.at(90, 60 + dc) && fwd.at(60, 60 + dc / 2));
-            EXPECT_TRUE(fwd.at(30 - int32_t(w) / 2 + 1, 60) && fwd.at(90 + int32_t(w - 1) / 2 - 1, 60 + dc));
-        }
+        for (int dc : { 8, 40, 90 })
+            for (int sign : { 1, -1 }) {
+                const uint32_t pen = w | (w << 16);
+                const int32_t c0 = sign > 0 ? 60 : 195, c1 = c0 + sign * dc;
+                Page page(256, 128);
+                StripTarget t = page.strip(0, 128);
+                ThinLineContext c { &t, 0, 127, 1.0f, 256 };
+                drawStrokeSegment(c, Segment { 30, c0, 90, c1 }, pen, 4);
+                SCOPED_TRACE(std::to_string(w) + " " + std::to_string(sign * dc));
+                int far = 0, holes = 0;
+                for (int32_t r = 0; r < 128; ++r)
+                    for (int32_t col = 0; col < 256; ++col) {
+                        // Distance of the pixel's centre from the segment (30.5, c0 + 0.5) -
+                        // (90.5, c1 + 0.5).
+                        const double pr = r - 30, pc = col - c0, dr = 60, dcs = double(sign * dc);
+                        const double len = std::hypot(dr, dcs);
+                        const double along = std::clamp((pr * dr + pc * dcs) / (len * len), 0.0, 1.0);
+                        const double dist = std::hypot(pr - along * dr, pc - along * dcs);
+                        if (page.at(r, col))
+                            far += dist > w / 2.0 + 1.5;
+                        else
+                            holes += dist < w / 2.0 - 1.5;
+                    }
+                EXPECT_EQ(far, 0);
+                EXPECT_EQ(holes, 0);
+                EXPECT_TRUE(page.at(30, c0) && page.at(90, c1) && page.at(60, (c0 + c1) / 2));
+                EXPECT_TRUE(page.at(30 - int32_t(w) / 2 + 1, c0) && page.at(90 + int32_t(w - 1) / 2 - 1, c1));
+            }
+}
+
+// A triangular-capped diagonal is the hexagon between its long edges and the cap sides through
+// its outline's boundary points; at 45 degrees the sides lie along the rows and the columns, and
+// each direction keeps its own roundings (pen 9 from (100, 100), 10 rows either way).
+TEST(StrokeGeometry, TriangularDiagonalsAreHexagons)
+{
+    struct Case {
+        int32_t column1;
+        std::vector<std::pair<int32_t, std::string>> rows;
+    } cases[] = {
+        { 110,
+            { { 95, "" }, { 96, "97-102" }, { 100, "97-106" }, { 105, "99-111" }, { 112, "106-112" }, { 113, "" } } },
+        { 90, { { 96, "" }, { 97, "97-102" }, { 100, "94-102" }, { 110, "87-96" }, { 114, "87-92" }, { 115, "" } } },
+    };
+    for (const Case& k : cases) {
+        Page page(160, 128);
+        StripTarget t = page.strip(0, 128);
+        ThinLineContext c { &t, 0, 127, 1.0f, 160 };
+        drawStrokeSegment(c, Segment { 100, 100, 110, k.column1 }, 0x00090009, 3);
+        for (const auto& [row, runs] : k.rows)
+            EXPECT_EQ(page.runs(row), runs) << "to column " << k.column1 << ", row " << row;
+    }
 }
 
 #include "rasterizer/RasterOps.h"

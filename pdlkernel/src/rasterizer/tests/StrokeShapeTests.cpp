@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qz::raster;
@@ -237,7 +238,9 @@ TEST(StrokeShapes, WideRoundPensAreEllipses)
 }
 
 // The bodies of a joined polyline meet their joins without a seam: every pixel whose centre lies
-// 1.5 pixels inside a body's sides and between its two joints is inked, for every join.
+// 1.5 pixels inside a body's sides and half a pixel inside its two joints is inked, for every
+// join (a body's butt end and its join meet on the cap line, whose pixels the span rule gives to
+// one or the other).
 TEST(StrokeShapes, JoinsLeaveNoSeamsAtTheBodies)
 {
     const std::vector<std::vector<int32_t>> shapes {
@@ -262,7 +265,7 @@ TEST(StrokeShapes, JoinsLeaveNoSeamsAtTheBodies)
                             const double dr = points[k + 2] - points[k], dc = points[k + 3] - points[k + 1];
                             const double len = std::hypot(dr, dc), pr = r - points[k], pc = c - points[k + 1];
                             const double along = (pr * dr + pc * dc) / len, across = std::fabs(pc * dr - pr * dc) / len;
-                            if (across <= w / 2.0 - 1.5 && along >= 0 && along <= len) {
+                            if (across <= w / 2.0 - 1.5 && along >= 0.5 && along <= len - 0.5) {
                                 ++holes;
                                 break;
                             }
@@ -330,5 +333,92 @@ TEST(StrokeShapes, RoundPensFollowThePenAspect)
             EXPECT_EQ(page.runs(row), r.runs[size_t(row - 48)]) << "row " << row;
         EXPECT_EQ(page.runs(47), "");
         EXPECT_EQ(page.runs(53), "");
+    }
+}
+
+// A dot with a direction: along a row or a column a square dot is the pen's rectangle (rows
+// r - wr/2 .. r + (wr - 1)/2, also for an even pen); on a diagonal the square cap of the pen's
+// disc corners around the point, and a triangular dot the cap triangle on the start of its
+// direction's outline (at 45 degrees its sides lie along the rows and the columns). A butt dot
+// along the rows is the pen's run in its row.
+TEST(StrokeShapes, DotsWithADirection)
+{
+    const float d = float(std::sqrt(0.5));
+    struct Case {
+        uint8_t cap;
+        uint32_t pen;
+        float dRow, dColumn;
+        std::vector<std::pair<int32_t, std::string>> rows; // row, its runs
+    } cases[] = {
+        { 2, 0x000A000A, 1, 0, { { 44, "" }, { 45, "35-44" }, { 50, "35-44" }, { 54, "35-44" }, { 55, "" } } },
+        { 2, 0x000A000A, 0, 1, { { 44, "" }, { 45, "35-44" }, { 50, "35-44" }, { 54, "35-44" }, { 55, "" } } },
+        { 2, 0x00090009, d, d,
+            { { 42, "" }, { 43, "" }, { 44, "49-50" }, { 49, "44-55" }, { 50, "44-56" }, { 56, "50-50" },
+                { 57, "" } } },
+        { 3, 0x00090009, d, d, { { 45, "" }, { 46, "47-52" }, { 49, "47-52" }, { 52, "47-52" }, { 53, "" } } },
+        { 1, 0x00090009, 1, 0, { { 49, "" }, { 50, "36-44" }, { 51, "" } } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "cap " << int(k.cap) << " pen " << std::hex << k.pen << " direction "
+                                        << k.dRow << ", " << k.dColumn);
+        Page page(96, 96);
+        const std::vector<int32_t> points { 50, 50 - (k.cap == 1 ? 10 : 0) - (k.pen == 0x000A000A ? 10 : 0) };
+        const int32_t count = 1;
+        RasterElement e;
+        e.kind = RasterElement::kPolyline;
+        e.points = points.data();
+        e.counts = &count;
+        e.contours = 1;
+        e.pen = k.pen;
+        e.cap = k.cap;
+        e.dotDirection[0] = k.dRow, e.dotDirection[1] = k.dColumn;
+        std::vector<uint64_t> memory(Rasterizer::memoryNeed(1, 64) / 8 + 1);
+        Rasterizer rasterizer;
+        ASSERT_TRUE(rasterizer.prepare(memory.data(), memory.size() * 8, &e, 1, ClipRect { 0, 0, 95, 95 }, 64));
+        StripTarget t = page.strip(0, 96);
+        EXPECT_EQ(renderElements(rasterizer, &e, 1, t), 0);
+        for (const auto& [row, runs] : k.rows)
+            EXPECT_EQ(page.runs(row), runs) << "row " << row;
+    }
+}
+
+// A right-angle joint of a 10 x 10 pen, along row 60 to column 150 and then down: the join is the
+// polygon from where the bodies' butt ends meet through the outer corners of the two bodies (rows
+// 55 and column 155) to its outer points, spans [left >> 15, right >> 15): the bevel, the miter
+// clipped at 1.2 pens (five rows from the joint, across at the bevel's slope), the full miter and
+// the triangular tip half the pen out.
+TEST(StrokeShapes, JoinsFromTheBodiesOutlines)
+{
+    struct Case {
+        uint8_t join;
+        float limit;
+        std::vector<std::string> rows; // 54..60
+    } cases[] = {
+        { 5, 5.0f, { "", "20-149", "20-150", "20-151", "20-152", "20-153", "20-154" } },
+        { 1, 1.2f, { "", "20-150", "20-151", "20-152", "20-153", "20-153", "20-154" } },
+        { 1, 4.0f, { "", "20-154", "20-154", "20-154", "20-154", "20-154", "20-154" } },
+        { 3, 5.0f, { "", "20-149", "20-153", "20-153", "20-153", "20-153", "20-154" } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "join " << int(k.join) << " limit " << k.limit);
+        Page page(256, 256);
+        const std::vector<int32_t> points { 60, 20, 60, 150, 200, 150 };
+        const int32_t count = 3;
+        RasterElement e;
+        e.kind = RasterElement::kPolyline;
+        e.points = points.data();
+        e.counts = &count;
+        e.contours = 1;
+        e.pen = 0x000A000A;
+        e.cap = 1;
+        e.join = k.join;
+        e.miterLimit = k.limit;
+        std::vector<uint64_t> memory(Rasterizer::memoryNeed(1, 64) / 8 + 1);
+        Rasterizer rasterizer;
+        ASSERT_TRUE(rasterizer.prepare(memory.data(), memory.size() * 8, &e, 1, ClipRect { 0, 0, 255, 255 }, 64));
+        StripTarget t = page.strip(0, 256);
+        EXPECT_EQ(renderElements(rasterizer, &e, 1, t), 0);
+        for (int32_t row = 54; row <= 60; ++row)
+            EXPECT_EQ(page.runs(row), k.rows[size_t(row - 54)]) << "row " << row;
     }
 }

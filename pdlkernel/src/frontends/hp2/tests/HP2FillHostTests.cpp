@@ -320,13 +320,14 @@ TEST_F(HP2Fill, DotsOfASlantedDashedLineTakeItsDirection)
     // the first dot lies 72 mm along the line, about pixel (352, 944). A square dot is the pen's
     // square turned with the line (wider than the pen and not filled to its corners), a butt dot
     // the pen's cross-section across the line (taller than wide), a triangular one the diamond of
-    // tips half the pen along and across the line, turned (7 x 7); upright they were an 8 x 8
-    // block, a run of 8 pixels in one row and a 9 x 9 diamond.
+    // tips half the pen along and across the line, turned (7 x 7; its sides run at 45 degrees to
+    // the line, nearly along the rows and columns here, so it fills most of its box); upright they
+    // were an 8 x 8 block, a run of 8 pixels in one row and a 9 x 9 diamond.
     struct Row {
         int cap;
         int minWidth, maxWidth, minHeight, maxHeight;
         double maxInk; // share of inked pixels in the dot's box
-    } rows[] = { { 2, 9, 11, 9, 11, 0.8 }, { 1, 2, 4, 6, 8, 0.7 }, { 3, 6, 8, 6, 8, 0.75 } };
+    } rows[] = { { 2, 9, 11, 9, 11, 0.8 }, { 1, 2, 4, 6, 8, 0.7 }, { 3, 6, 8, 6, 8, 0.85 } };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cap);
         render("IN;SP1;PW2;LA1," + std::to_string(r.cap) + ";LT4,80,1;PA1000,1000;PD9000,5000;", 0, "dots",
