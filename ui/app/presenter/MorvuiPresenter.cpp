@@ -328,12 +328,9 @@ int MorvuiPresenter::GetConnectOption2() const
     return config && config->GetConnectOption2() ? 1 : 0;
 }
 
-bool MorvuiPresenter::GetUserConfigValue() const
-{
-    vexa::IPrinterConfig* config = m_model->GetSettings();
-    vexa::IUserConfig* user = config ? config->GetUserConfig() : nullptr;
-    return user && user->GetFlag();
-}
+// The printer configuration's interface keeps no user-configuration flag for stamping: it reads
+// as not set.
+bool MorvuiPresenter::GetUserConfigValue() const { return false; }
 
 bool MorvuiPresenter::IsExpanded() const { return m_dialog->IsExpanded(); }
 void MorvuiPresenter::Expand() { m_dialog->Expand(); }
