@@ -12,7 +12,7 @@ public:
     static tagDISPLAY_LIST_TYPE getDisplayListType();
     // Null when no display list can be made. Memory comes from the display-list partition of the
     // memory manager in blocks of at most bufferSize bytes.
-    static IDisplayList* create(PtrOf_IMemoryManager memoryManager, int bufferSize, unsigned long limit,
-        std::string storagePath);
+    static IDisplayList* create(
+        PtrOf_IMemoryManager memoryManager, int bufferSize, unsigned long limit, std::string storagePath);
     static void release(IDisplayList* list);
 };

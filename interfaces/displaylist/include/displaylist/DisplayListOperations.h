@@ -136,7 +136,8 @@ constexpr Operation kImageOperations[] = {
     { 13, "band", "IDlImage::addBand" }, // drain bit as the path flush; 0x2000: the caller keeps the planes
 };
 
-template <size_t N> constexpr const Operation* find(const Operation (&table)[N], uint16_t number)
+template <size_t N>
+constexpr const Operation* find(const Operation (&table)[N], uint16_t number)
 {
     for (const Operation& op : table)
         if (op.number == number)
@@ -150,7 +151,8 @@ constexpr const char* nameOf(uint16_t number)
     return op ? op->name : nullptr;
 }
 
-template <size_t N> constexpr bool ascending(const Operation (&table)[N])
+template <size_t N>
+constexpr bool ascending(const Operation (&table)[N])
 {
     for (size_t i = 1; i < N; ++i)
         if (table[i - 1].number >= table[i].number)

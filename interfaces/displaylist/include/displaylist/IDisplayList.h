@@ -336,8 +336,9 @@ public:
     }
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
-    virtual uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
-        int32_t height) = 0;
+    virtual uint32_t placeImage(
+        int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width, int32_t height)
+        = 0;
     // An empty raster buffer for the next band: 0, or 4 when none can be made.
     virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
     virtual uint32_t addImageBand(PtrOf<IRasterBuffer> band) = 0;
@@ -390,8 +391,9 @@ public:
 
     // Readback: lines [firstLine, firstLine + lines) of the frame, line = x, pixel = y after the
     // transformations. 1-bit planes (ink sets the bit, bit 7 first) or 8-bit grey (ink 255 - value).
-    virtual int renderStrip(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,
-        int bitsPerPixel) = 0;
+    virtual int renderStrip(
+        uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines, int bitsPerPixel)
+        = 0;
 
 protected:
     ~IDisplayList() = default;

@@ -46,8 +46,8 @@ public:
     virtual std::size_t ListProperties(jyq_string* names, std::size_t namesCount, jyq_string* values,
         std::size_t valuesCount, property_access_type* accesses) const = 0;
     // Visits the named properties that exist, in the order given; returns the visits made.
-    virtual std::size_t EnumProperties(const char* const* names, std::size_t count,
-        IPropertyVisitor& visitor, void* context) const = 0;
+    virtual std::size_t EnumProperties(
+        const char* const* names, std::size_t count, IPropertyVisitor& visitor, void* context) const = 0;
     // Visits every property in insertion order; returns the visits made.
     virtual std::size_t EnumProperties(IPropertyVisitor& visitor, void* context) const = 0;
 };
@@ -94,10 +94,10 @@ public:
     property_access_type GetPropertyAccess(const char* name) const override;
     bool HasOptionalProperties() const override;
     std::size_t GetPropertiesCount() const override;
-    std::size_t ListProperties(jyq_string* names, std::size_t namesCount, jyq_string* values,
-        std::size_t valuesCount, property_access_type* accesses) const override;
-    std::size_t EnumProperties(const char* const* names, std::size_t count,
-        IPropertyVisitor& visitor, void* context) const override;
+    std::size_t ListProperties(jyq_string* names, std::size_t namesCount, jyq_string* values, std::size_t valuesCount,
+        property_access_type* accesses) const override;
+    std::size_t EnumProperties(
+        const char* const* names, std::size_t count, IPropertyVisitor& visitor, void* context) const override;
     std::size_t EnumProperties(IPropertyVisitor& visitor, void* context) const override;
     property_access_type SetProperty(const char* name, double value) override;
     property_access_type SetProperty(const char* name, std::uint64_t value) override;
@@ -154,7 +154,8 @@ struct no_interface { };
 namespace traits {
 
 template <class... Interfaces>
-struct virtual_bases : public virtual Interfaces... { };
+struct virtual_bases : public virtual Interfaces... {
+};
 
 template <class Bases, class... Rest>
 struct filter_interfaces;
@@ -172,14 +173,14 @@ struct filter_interfaces<virtual_bases<Kept...>, First, Rest...> {
 };
 
 // Derives virtually from each listed interface; no_interface fills unused places.
-template <class I1, class I2 = no_interface, class I3 = no_interface, class I4 = no_interface,
-    class I5 = no_interface>
-struct extends_base : public filter_interfaces<virtual_bases<>, I1, I2, I3, I4, I5>::type { };
+template <class I1, class I2 = no_interface, class I3 = no_interface, class I4 = no_interface, class I5 = no_interface>
+struct extends_base : public filter_interfaces<virtual_bases<>, I1, I2, I3, I4, I5>::type {
+};
 
 } // namespace traits
 
-template <class I1, class I2 = no_interface, class I3 = no_interface, class I4 = no_interface,
-    class I5 = no_interface>
-struct extends : public traits::extends_base<I1, I2, I3, I4, I5> { };
+template <class I1, class I2 = no_interface, class I3 = no_interface, class I4 = no_interface, class I5 = no_interface>
+struct extends : public traits::extends_base<I1, I2, I3, I4, I5> {
+};
 
 } // namespace quorb

@@ -14,10 +14,7 @@ namespace pdlmng {
 // Thrown by Initialize. Default visibility: shared by the library and the program.
 class __attribute__((visibility("default"))) InitializationFailed : public std::exception {
 public:
-    explicit InitializationFailed(std::string message)
-        : m_message(std::move(message))
-    {
-    }
+    explicit InitializationFailed(std::string message) : m_message(std::move(message)) { }
     const char* what() const noexcept override { return m_message.c_str(); }
 
 private:
