@@ -89,10 +89,11 @@ public:
         if (owner) {
             std::lock_guard guard(owner->lock);
             auto& timers = owner->timers;
-            timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t.expired(); }),
-                timers.end());
+            timers.erase(
+                std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t.expired(); }), timers.end());
             const auto self = weak_from_this();
-            if (std::none_of(timers.begin(), timers.end(), [&](const auto& t) { return !t.owner_before(self) && !self.owner_before(t); }))
+            if (std::none_of(timers.begin(), timers.end(),
+                    [&](const auto& t) { return !t.owner_before(self) && !self.owner_before(t); }))
                 timers.push_back(self);
             owner->changed.notify_all();
         }
@@ -182,8 +183,8 @@ HANDLE CreateWaitableTimerW(const void*, BOOL manualReset, const wchar_t* name) 
     }
 }
 
-BOOL SetWaitableTimer(HANDLE timer, const std::int64_t* dueTime, LONG period, PTIMERAPCROUTINE completion,
-    void* argument, BOOL) noexcept
+BOOL SetWaitableTimer(
+    HANDLE timer, const std::int64_t* dueTime, LONG period, PTIMERAPCROUTINE completion, void* argument, BOOL) noexcept
 {
     using namespace detail;
     if (!dueTime) {
