@@ -194,8 +194,9 @@ uint32_t LZWDecompressor::decodeBytes()
 
 uint32_t LZWDecompressor::decodeOutput()
 {
-    const uint32_t bitsPerPixel = m_params.colors * m_params.bitsPerComponent;
-    const uint32_t pixels = bitsPerPixel != 0 ? m_rowSize * 8 / bitsPerPixel : 0;
+    const uint32_t pixels = m_params.colors * m_params.bitsPerComponent
+        ? m_rowSize * 8 / (m_params.colors * m_params.bitsPerComponent)
+        : 0;
     for (;;) {
         const uint32_t r = decodeBytes();
         if (m_wanted != 0)
