@@ -173,7 +173,7 @@ uint32_t CodecHolder::decodeLines(std::istream& in, uint32_t blockBytes, uint32_
     return m_decoder->decodeStream(in, blockBytes, consumed, produced);
 }
 
-uint32_t CodecHolder::createRGBDeltaRowDecoder(uint32_t width, uint32_t padding, int type, uint32_t& workSize)
+uint32_t CodecHolder::createRGBDeltaRowDecoder(uint32_t width, uint32_t, int type, uint32_t& workSize)
 {
     release();
     if (type != 2)
@@ -181,7 +181,7 @@ uint32_t CodecHolder::createRGBDeltaRowDecoder(uint32_t width, uint32_t padding,
     m_rgb.reset(new (std::nothrow) RGBDeltaRowDecompressor());
     if (!m_rgb)
         return 16;
-    const uint32_t r = m_rgb->configure(width, static_cast<uint16_t>(padding), nullptr, workSize);
+    const uint32_t r = m_rgb->configure(width, workSize);
     m_rgbWorkSize = workSize;
     return r;
 }
