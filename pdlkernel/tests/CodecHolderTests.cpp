@@ -42,9 +42,7 @@ TEST(CodecHolder, CreationRulesByTypeCode)
     EXPECT_EQ(h.compress(&in, &out, 0), 1);
     EXPECT_TRUE(out.str().empty());
     EXPECT_EQ(h.compress(nullptr, &out, 1), 5);
-    uint32_t workSize = 7;
-    EXPECT_EQ(h.createLZWDecoder(10, 0, 2, {}, workSize), 64u);
-    EXPECT_EQ(workSize, 0u);
+    EXPECT_EQ(h.createLZWDecoder(10, 0, 2, {}), 64u);
 
     // An empty holder decodes nothing.
     qz::CodecHolder none;
