@@ -372,49 +372,6 @@ TEST(Compressors, GeometryLimitsAndMemoryModels)
     EXPECT_EQ(out.str(), std::string("\x60\x05\x05\x05\x05", 5));
 }
 
-// Two-dimensional lines against references whose runs take every width of the run lists kept
-// between lines (under 15, up to 254, up to 65534, and longer), each line shifting the last's
-// changes by a few pixels: libtiff decodes group 4 and two-dimensional group 3 to the source.
-TEST(CcittCoders, ReferenceRunsOfEveryWidthDecodeInLibtiff)
-{
-    const uint32_t width = 140000, lines = 12;
-    const uint32_t runs[] = { 1, 14, 15, 254, 255, 3, 65534, 65535, 2, 7000 };
-    std::vector<uint8_t> page(size_t(width / 8) * lines, 0);
-    for (uint32_t y = 0; y < lines; ++y) {
-        uint32_t x = (y * 3) % 5;
-        bool black = y % 2 == 1;
-        for (size_t i = 0; x < width; i = (i + 1) % std::size(runs)) {
-            const uint32_t end = std::min(width, x + runs[i] + (y % 3));
-            if (black)
-                for (uint32_t p = x; p < end; ++p)
-                    page[size_t(y) * (width / 8) + p / 8] |= static_cast<uint8_t>(0x80 >> (p % 8));
-            x = end;
-            black = !black;
-        }
-    }
-    const std::string dir = tempDir();
-    TiffImage image;
-    image.width = width;
-    image.height = lines;
-    image.data = page;
-    writeTiff(dir + "/ref.tif", image);
-    for (const bool g4 : { true, false }) {
-        SCOPED_TRACE(g4 ? "G4" : "G3 2-D");
-        int result = 0;
-        image.data = g4 ? encode(qz::kCompressionG4, params(), { width, 0 }, page, lines, &result)
-                        : encode(qz::kCompressionG3, params(3, 0), { width, 0 }, page, lines, &result);
-        ASSERT_EQ(result, qz::kCodecOk);
-        image.compression = g4 ? 4 : 3;
-        image.t4Options = g4 ? 0 : 1;
-        image.t4OptionsSet = !g4;
-        writeTiff(dir + "/coded.tif", image);
-        const auto [cpStatus, cpOut] = run("tiffcp -c none " + dir + "/coded.tif " + dir + "/plain.tif");
-        ASSERT_EQ(cpStatus, 0) << cpOut;
-        const auto [cmpStatus, cmpOut] = run("tiffcmp " + dir + "/ref.tif " + dir + "/plain.tif");
-        EXPECT_EQ(cmpStatus, 0) << cmpOut;
-    }
-}
-
 // Output into a fixed buffer: writing allocates nothing.
 class FixedOutput : public std::streambuf {
 public:

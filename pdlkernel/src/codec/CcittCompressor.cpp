@@ -159,70 +159,7 @@ private:
     uint8_t* m_out;
 };
 
-// Element i is the end of run i of the list (white first); past the line's runs the width. The
-// last 16 elements read stay at hand: the coder looks back at most one behind b1 and ahead at
-// most five.
-class CcittCompressorBase::ReferenceChanges {
-public:
-    ReferenceChanges(RunList& runs, uint32_t width) : m_runs(runs), m_width(width), m_done(width == 0)
-    {
-        runs.rewind();
-    }
-    uint32_t operator[](size_t i)
-    {
-        while (m_count <= i)
-            fill();
-        return m_ring[i & 15];
-    }
-
-private:
-    void fill()
-    {
-        if (!m_done) {
-            m_pos += m_runs.get();
-            if (m_pos >= m_width) {
-                m_pos = m_width;
-                m_done = true;
-            }
-        }
-        m_ring[m_count++ & 15] = m_done ? m_width : m_pos;
-    }
-
-    RunList& m_runs;
-    uint32_t m_width;
-    bool m_done;
-    uint64_t m_pos { 0 };
-    size_t m_count { 0 };
-    uint32_t m_ring[16] {};
-};
-
-void CcittCompressorBase::keepReference(const uint32_t* cur)
-{
-    RunList& next = m_runs[1 - m_reference];
-    next.rewind();
-    uint32_t pos = 0;
-    for (size_t i = 0;; ++i) {
-        next.put(cur[i] - pos);
-        pos = cur[i];
-        if (pos >= width())
-            break;
-    }
-    m_reference = 1 - m_reference;
-}
-
-void CcittCompressorBase::setReferenceLine(const uint8_t* line)
-{
-    lineChanges(line, width(), m_cur);
-    keepReference(m_cur);
-}
-
-void CcittCompressorBase::codeAgainstReference(const uint32_t* cur)
-{
-    ReferenceChanges ref(m_runs[m_reference], width());
-    code2D(ref, cur);
-}
-
-void CcittCompressorBase::code2D(ReferenceChanges& ref, const uint32_t* cur)
+void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 {
     // The coded bytes have room for the worst line (layoutSize).
     StreamBits bits(*this);
@@ -345,11 +282,11 @@ uint32_t CcittCompressorBase::layoutSize(uint32_t width, bool twoDimensional)
 {
     uint64_t size = 8 + align8((uint64_t(width) + 7) / 8) + align8(codedLineRoom(width, twoDimensional));
     if (twoDimensional)
-        size += changesRoom(width) * sizeof(uint32_t) + 2 * uint64_t(RunList::sizeFor(width));
+        size += 2 * changesRoom(width) * sizeof(uint32_t);
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
-bool CcittCompressorBase::layOut(uint8_t* memory, bool twoDimensional, bool ownRunLists)
+void CcittCompressorBase::layOut(uint8_t* memory, bool twoDimensional)
 {
     const uint64_t lineBytes = align8(m_geometry.dataBytes());
     uint8_t* at = memory + ((8 - reinterpret_cast<uintptr_t>(memory) % 8) % 8);
@@ -357,22 +294,14 @@ bool CcittCompressorBase::layOut(uint8_t* memory, bool twoDimensional, bool ownR
     at += lineBytes;
     m_bytes = at;
     at += align8(codedLineRoom(width(), twoDimensional));
+    if (twoDimensional) {
+        m_ref = reinterpret_cast<uint32_t*>(at);
+        m_cur = m_ref + changesRoom(width());
+    } else {
+        m_ref = m_cur = nullptr;
+    }
     m_filled = 0;
     m_bits = {};
-    m_reference = 0;
-    if (!twoDimensional) {
-        m_cur = nullptr;
-        return true;
-    }
-    m_cur = reinterpret_cast<uint32_t*>(at);
-    at += changesRoom(width()) * sizeof(uint32_t);
-    const uint32_t runBytes = RunList::sizeFor(width());
-    for (RunList& runs : m_runs) {
-        if (ownRunLists ? !runs.allocate(width()) : !runs.attach(width(), at, runBytes))
-            return false;
-        at += runBytes;
-    }
-    return true;
 }
 
 bool CcittCompressorBase::flushAll(std::ostream& out)
@@ -446,8 +375,7 @@ int CCITTG3Compressor::start()
 {
     if (!m_work)
         return kCodecNoMemory;
-    if (!layOut(m_work, k() >= 2))
-        return kCodecNoMemory;
+    layOut(m_work, k() >= 2);
     m_headerWritten = false;
     m_lineIndex = 0;
     m_started = true;
@@ -467,11 +395,11 @@ int CCITTG3Compressor::compressLines(std::istream& in, std::ostream& out, uint32
         if (k() >= 2) {
             const bool oneDimensional = m_lineIndex % k() == 0;
             putBits(oneDimensional ? 1 : 0, 1);
-            lineChanges(m_line, width(), m_cur);
+            lineChanges(m_line, width(), m_cur); // the next line's reference
             if (oneDimensional)
                 code1D(m_line);
             else
-                codeAgainstReference(m_cur);
+                code2D(m_ref, m_cur);
         } else {
             code1D(m_line);
         }
@@ -490,8 +418,7 @@ int CCITTG3Compressor::compressLines(std::istream& in, std::ostream& out, uint32
         if (!flushLine(out, saved))
             return kCodecOutputFailed;
         m_headerWritten = true;
-        if (k() >= 2)
-            keepReference(m_cur); // once the line is written: a failed line is coded again
+        std::swap(m_ref, m_cur);
         ++m_lineIndex;
     }
     return kCodecOk;
@@ -529,8 +456,9 @@ int CCITTG4Compressor::initOwnBuffers(const CompressorParams& params, const Line
     m_memory.reset(new (std::nothrow) uint8_t[layoutSize(geometry.bitsPerLine, true)]);
     if (!m_memory)
         return kCodecNoMemory;
-    if (!layOut(m_memory.get(), true, true))
-        return kCodecNoMemory;
+    layOut(m_memory.get(), true);
+    for (int i = 0; i < 6; ++i)
+        m_ref[i] = geometry.bitsPerLine; // imaginary white line
     m_ready = true;
     return kCodecOk;
 }
@@ -548,10 +476,10 @@ int CCITTG4Compressor::compressLines(std::istream& in, std::ostream& out, uint32
         }
         const BitState saved = m_bits;
         lineChanges(m_line, width(), m_cur);
-        codeAgainstReference(m_cur);
+        code2D(m_ref, m_cur);
         if (!flushLine(out, saved))
             return kCodecOutputFailed;
-        keepReference(m_cur);
+        std::swap(m_ref, m_cur);
     }
     return shortRead ? kCodecInputFailed : kCodecOk;
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include "codec/Compressor.h"
-#include "codec/RunList.h"
 
 #include <memory>
 
@@ -25,30 +24,20 @@ protected:
     // Zero bits up to the next byte boundary.
     void padToByte();
     void putEol() { putBits(0x001, 12); }
-    // The changing elements of the reference line, read from its run list in order.
-    class ReferenceChanges;
-    // Codes the current line (changing elements ending with two sentinels equal to the width)
-    // against the reference line.
-    void code2D(ReferenceChanges& ref, const uint32_t* cur);
-    // Codes the current line against the reference kept.
-    void codeAgainstReference(const uint32_t* cur);
-    // Puts the runs of the current line into the run list of the next line's reference.
-    void keepReference(const uint32_t* cur);
-    // Makes a bilevel line of the width the reference of the next line coded (after the start).
-    void setReferenceLine(const uint8_t* line);
+    // Codes the current line against the reference line (both as changing elements ending with
+    // sentinels equal to the width: two on the current line, six on the reference line).
+    void code2D(const uint32_t* ref, const uint32_t* cur);
     // Codes the line's runs, scanned from its bits.
     void code1D(const uint8_t* line);
     // Writes the whole bytes collected; on failure restores the bit state saved at the line start.
     bool flushLine(std::ostream& out, const BitState& saved);
     bool flushAll(std::ostream& out);
     // Bytes of memory for one input line and one worst-case coded line, and for two-dimensional
-    // coding the changes of the current line and the run lists of the reference and the current
-    // line (0xFFFFFFFF past 32 bits).
+    // coding the changes of the reference and the current line (0xFFFFFFFF past 32 bits).
     static uint32_t layoutSize(uint32_t width, bool twoDimensional);
     // Lays those out in memory of layoutSize bytes (any alignment; not owned) and clears the bit
-    // state; the run lists are placed there too unless ownRunLists (then allocated). The
-    // reference starts as the all-white line. False when a run list cannot be had.
-    bool layOut(uint8_t* memory, bool twoDimensional, bool ownRunLists = false);
+    // state.
+    void layOut(uint8_t* memory, bool twoDimensional);
     // Bits coded since the last line was written.
     uint64_t pendingBits() const { return uint64_t(m_filled) * 8 + m_bits.count; }
 
@@ -56,9 +45,8 @@ protected:
 
     uint8_t* m_line { nullptr };
     BitState m_bits;
-    uint32_t* m_cur { nullptr }; // changing elements, sentinel-ended, changesRoom(width) entries
-    RunList m_runs[2]; // the reference line's runs and the current line's, by turns
-    int m_reference { 0 };
+    uint32_t* m_ref { nullptr }; // changing elements, sentinel-ended, changesRoom(width) entries
+    uint32_t* m_cur { nullptr };
 
 private:
     class LineBits;

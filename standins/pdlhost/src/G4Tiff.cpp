@@ -104,7 +104,7 @@ public:
         if (initOwnBuffers(qz::CompressorParams {}, { width, trailingBytes }) != qz::kCodecOk)
             return false;
         if (above)
-            setReferenceLine(above);
+            qz::ccitt::lineChanges(above, width, m_ref);
         return true;
     }
     void rest(uint32_t& bits, uint32_t& count) const
