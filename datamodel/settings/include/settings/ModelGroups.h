@@ -29,7 +29,7 @@ struct PrinterModelRow {
     CommandSizeLimits sizeLimits = CommandSizeLimits::None;
     bool varnfoldFolder = false; // its folder is always of the varnfold type
     bool keepsFolderType = false; // its folder keeps the type its settings document gives
-    bool symbolicBlack = false; // the ink details name its black ink by a symbol
+    bool symbolicBlack = false; // the ink details draw its (single) black ink as a symbolic bar
 };
 
 namespace model_rows {
@@ -43,10 +43,9 @@ enum Fact : unsigned {
     Trux = 1u << 3,
     Photo = 1u << 4, // command protocol, photo media
     Lines = 1u << 5, // command protocol, lines and text
-    Ticket = 1u << 6, // text ticket, command-protocol size limits
-    Varnfold = 1u << 7,
-    OwnFolder = 1u << 8,
-    SymbolicBlack = 1u << 9,
+    Varnfold = 1u << 6,
+    OwnFolder = 1u << 7,
+    SymbolicBlack = 1u << 8,
 };
 
 constexpr PrinterModelRow Row(const wchar_t* name, int model, std::int32_t code, unsigned facts, L limits = L::None)
@@ -69,7 +68,8 @@ constexpr PrinterModelRow Row(const wchar_t* name, int model, std::int32_t code,
     return row;
 }
 
-// Row i is the model of number i; "NOT_APPLICABLE" (70) has none.
+// Row i is the model of number i; "NOT_APPLICABLE" (70) has none. A model of the command-protocol
+// back channel that is neither Photo nor Lines takes the text ticket, with the size limits.
 inline constexpr std::array<PrinterModelRow, 70> kRows = {
     Row(L"QW2400", 0, 17, Vrt | SymbolicBlack),
     Row(L"QW3600", 1, 26, Vrt | Fenz | SymbolicBlack),
@@ -122,9 +122,9 @@ inline constexpr std::array<PrinterModelRow, 70> kRows = {
     Row(L"TC12", 48, 56, AnyModel | Trux | Photo, L::Narrow48),
     Row(L"TC15", 49, 59, Trux | Photo, L::Middle48),
     Row(L"TC18", 50, 62, AnyModel | Trux | Photo, L::Wide48),
-    Row(L"TC22", 51, 65, AnyModel | Trux | Ticket, L::Narrow48),
-    Row(L"TC26", 52, 68, AnyModel | Trux | Ticket, L::Middle48),
-    Row(L"TC32", 53, 71, AnyModel | Trux | Ticket, L::Wide48),
+    Row(L"TC22", 51, 65, AnyModel | Trux, L::Narrow48), // text ticket
+    Row(L"TC26", 52, 68, AnyModel | Trux, L::Middle48), // text ticket
+    Row(L"TC32", 53, 71, AnyModel | Trux, L::Wide48), // text ticket
     Row(L"TC36", 54, 57, Trux | Photo, L::Narrow54),
     Row(L"TC42", 55, 60, Trux | Photo, L::Middle54),
     Row(L"TC46", 56, 63, Trux | Photo, L::Wide54),
