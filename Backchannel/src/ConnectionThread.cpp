@@ -5,9 +5,16 @@
 #include "bccom/CallData.h"
 #include "bccom/LoggingManager.h"
 #include "plat/Text.h"
+#include "settings/ModelGroups.h"
 
 namespace bccom {
 namespace {
+
+// The models (TVX50, TVX100) whose empty accounting availability the connection fills in.
+bool IsAccountingAlwaysAvailableModel(std::int32_t code)
+{
+    return code == vexa::ReportedCodeOf(L"TVX50") || code == vexa::ReportedCodeOf(L"TVX100");
+}
 
 constexpr const char* kFn = "BackchannelConnectionThread";
 const std::wstring kPrefix = L"    |--> _Th_2.1-BackchannelConnectionThread::";
@@ -179,7 +186,7 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
                 code = answer;
             if (cancelled())
                 break;
-            if (operation.bit == 0x040 && (result->printerModel == 16 || result->printerModel == 21)
+            if (operation.bit == 0x040 && IsAccountingAlwaysAvailableModel(result->printerModel)
                 && result->accountingAvailability == 0)
                 result->accountingAvailability = 0x10002;
         }

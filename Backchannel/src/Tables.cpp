@@ -1,6 +1,9 @@
 #include "bccom/Tables.h"
 
+#include "settings/ModelGroups.h"
+
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 
 namespace bccom {
@@ -15,38 +18,42 @@ std::map<std::wstring, std::int32_t> Group(std::initializer_list<std::pair<std::
     return map;
 }
 
-// Model name -> the model number the printer reports, in the data model's numbering of models
-// (its PRINTER_MODEL_ENUM names; see data/printers/). Codes 56, 62, 65, 68 and 71 have no
-// entry in the data model's model map and take the remaining names of the family in order.
-struct ModelName {
-    const wchar_t* name;
-    std::int32_t code;
-};
-constexpr ModelName ModelNames[] = {
-    { L"QW2400", 17 }, { L"TVX30", 18 }, { L"TVX40", 31 }, { L"RMX650", 32 }, { L"TVX60", 23 },
-    { L"TVX200", 24 }, { L"TVX40LS", 25 }, { L"TVX50", 16 }, { L"TVX100", 21 }, { L"QW3600", 26 },
-    { L"QW3600MF", 33 }, { L"QW6500", 34 }, { L"QW7000", 35 }, { L"QW9000", 36 }, { L"QW9600", 28 },
-    { L"TVX20", 20 }, { L"RMX2050", 19 }, { L"RMX1550", 14 }, { L"RMX2550", 8 }, { L"RCX300", 9 },
-    { L"QW6000", 27 }, { L"QW4000", 22 }, { L"RMX750", 13 }, { L"RMX850", 2 }, { L"RMX950", 4 },
-    { L"RMX1050", 6 }, { L"QW7500", 30 }, { L"RCX450", 38 }, { L"RCX600", 39 }, { L"RCX700", 40 },
-    { L"RCX800", 41 }, { L"QLP3240", 47 }, { L"QLP3440", 48 }, { L"QLP4240", 54 }, { L"QLP4440", 55 },
-    { L"QLP1490", 53 }, { L"QLP_GEN2", 52 }, { L"QLP_GEN3", 51 }, { L"QLP2240", 50 }, { L"QLP2440", 49 },
-    { L"RCX900", 46 }, { L"RCX1000", 45 }, { L"QLP1240", 44 }, { L"QLP1290", 43 }, { L"QLP1440", 42 },
-    { L"RCX350", 37 },
-    // The command-protocol family, codes 56 to 77.
-    { L"TC12", 56 }, { L"TC36", 57 }, { L"TC86", 58 }, { L"TC15", 59 }, { L"TC42", 60 }, { L"TC92", 61 },
-    { L"TC18", 62 }, { L"TC46", 63 }, { L"DVW31500", 64 }, { L"TC22", 65 }, { L"TC52", 66 },
-    { L"DVW31800", 67 }, { L"TC26", 68 }, { L"TC56", 69 }, { L"DVW41500", 70 }, { L"TC32", 71 },
-    { L"TC62", 72 }, { L"DVW41800", 73 }, { L"TC76", 74 }, { L"TC82", 75 }, { L"TC66", 76 }, { L"TC72", 77 },
-};
-
-std::map<std::wstring, std::int32_t> ModelsIn(bool (*accept)(std::int32_t))
+// The printers' model names and the codes they report, from the model rows, for the back channel
+// that reports the name.
+std::map<std::wstring, std::int32_t> ModelsIn(bool vexa::PrinterModelRow::*reportedBy)
 {
     std::map<std::wstring, std::int32_t> map;
-    for (const ModelName& model : ModelNames)
-        if (accept(model.code))
-            map.emplace(model.name, model.code);
+    for (const vexa::PrinterModelRow& model : vexa::model_rows::kRows)
+        if (model.*reportedBy)
+            map.emplace(model.name, model.reportedCode);
     return map;
+}
+
+// The controller's own names: the two-variant model, and RMX800, RMX900, RMX1100 and RMX1650
+// (codes 1, 3, 7 and 15, which this system has no settings for), names chosen here.
+constexpr VrtModelName ControllerOnlyNames[] = {
+    { L"RMX800", 1 },
+    { L"RMX900", 3 },
+    { TwoVariantControllerModel, 6 },
+    { L"RMX1100", 7 },
+    { L"RMX1650", 15 },
+};
+
+constexpr std::array<VrtModelName, 49> MakeVrtModelNames()
+{
+    std::array<VrtModelName, 49> names {};
+    std::size_t i = 0;
+    for (const VrtModelName& name : ControllerOnlyNames)
+        names[i++] = name;
+    for (const vexa::PrinterModelRow& model : vexa::model_rows::kRows)
+        if (model.controllerName) {
+            if (i == names.size())
+                throw "more controller names than VrtModelNames holds";
+            names[i++] = { model.name, model.reportedCode };
+        }
+    if (i != names.size())
+        throw "fewer controller names than VrtModelNames holds";
+    return names;
 }
 
 } // namespace
@@ -98,67 +105,13 @@ const std::map<std::int32_t, std::string> FenzLocales = {
     { 14, "ru" }, { 15, "sv" }, { 16, "en-GB" }, { 17, "en-US" }, { 18, "zh-CN" }, { 19, "zh-TW" },
 };
 
-const std::map<std::wstring, std::int32_t> TruxModelCodes = ModelsIn([](std::int32_t code) { return code >= 56 && code <= 77; });
+const std::map<std::wstring, std::int32_t> TruxModelCodes = ModelsIn(&vexa::PrinterModelRow::truxName);
 
-const std::map<std::wstring, std::int32_t> FenzModelCodes = ModelsIn([](std::int32_t code) {
-    return code == 16 || code == 21 || (code >= 23 && code <= 27) || (code >= 30 && code <= 55);
-});
+const std::map<std::wstring, std::int32_t> FenzModelCodes = ModelsIn(&vexa::PrinterModelRow::webServiceName);
 
-// The controller's model names: those of the product's printers with a controller code, the
-// model in two variants (its row gives 6 or 5 by the second device), and RMX800, RMX900,
-// RMX1100 and RMX1650 (codes 1, 3, 7 and 15, which this system has no settings for), names
-// chosen here.
-const VrtModelName VrtModelNames[49] = {
-    { L"RMX800", 1 },
-    { L"RMX850", 2 },
-    { L"RMX900", 3 },
-    { L"RMX950", 4 },
-    { L"RMX1000", 6 },
-    { L"RMX1050", 6 },
-    { L"RMX1100", 7 },
-    { L"RMX2550", 8 },
-    { L"RCX300", 9 },
-    { L"RMX750", 13 },
-    { L"RMX1550", 14 },
-    { L"RMX1650", 15 },
-    { L"TVX50", 16 },
-    { L"QW2400", 17 },
-    { L"TVX30", 18 },
-    { L"RMX2050", 19 },
-    { L"TVX20", 20 },
-    { L"QW4000", 22 },
-    { L"TVX60", 23 },
-    { L"TVX40LS", 25 },
-    { L"QW3600", 26 },
-    { L"QW6000", 27 },
-    { L"QW9600", 28 },
-    { L"QW7500", 30 },
-    { L"TVX40", 31 },
-    { L"RMX650", 32 },
-    { L"QW3600MF", 33 },
-    { L"QW6500", 34 },
-    { L"QW7000", 35 },
-    { L"QW9000", 36 },
-    { L"RCX350", 37 },
-    { L"RCX450", 38 },
-    { L"RCX600", 39 },
-    { L"RCX700", 40 },
-    { L"RCX800", 41 },
-    { L"QLP1440", 42 },
-    { L"QLP1290", 43 },
-    { L"QLP1240", 44 },
-    { L"RCX1000", 45 },
-    { L"RCX900", 46 },
-    { L"QLP3240", 47 },
-    { L"QLP3440", 48 },
-    { L"QLP2440", 49 },
-    { L"QLP2240", 50 },
-    { L"QLP_GEN3", 51 },
-    { L"QLP_GEN2", 52 },
-    { L"QLP1490", 53 },
-    { L"QLP4240", 54 },
-    { L"QLP4440", 55 },
-};
+// The controller's model names: those of the product's printers the controller reports (their
+// rows), and its own names.
+constinit const std::array<VrtModelName, 49> VrtModelNames = MakeVrtModelNames();
 
 const RollMediaSize RollMediaSizes[39] = {
     { 1230, L"iso-a0-roll", 1 }, { 1231, L"iso-a1-roll", 2 }, { 1232, L"iso-a2-roll", 3 },
@@ -188,12 +141,7 @@ const std::map<std::wstring, std::pair<std::int32_t, std::int32_t>> FenzStateRea
     { L"MarkerSupplyLow", { 2, 2 } }, { L"MarkerSupplyEmpty", { 2, 10 } },
 };
 
-bool IsSupportedModel(std::int32_t model)
-{
-    if (model == 2 || model == 4 || model == 6 || model == 8 || model == 9 || model == 13 || model == 14)
-        return true;
-    return (model >= 16 && model <= 28) || (model >= 30 && model <= 77);
-}
+bool IsSupportedModel(std::int32_t model) { return vexa::ModelRowReporting(model).model >= 0; }
 
 std::wstring TruxLanguageWord(std::int32_t languageCode)
 {

@@ -8,6 +8,7 @@
 #include "dmtables/BackchannelMediaTables.h"
 #include "plat/Text.h"
 #include "plat/rpc/Binding.h"
+#include "settings/ModelGroups.h"
 #include "units/FormatService.h"
 
 namespace bccom {
@@ -18,6 +19,12 @@ BackchannelResult& Record(std::int32_t* block, std::size_t offset)
 {
     return *reinterpret_cast<BackchannelResult*>(reinterpret_cast<char*>(block) - offset);
 }
+
+// The controller models with requests of their own, by the codes their printers report.
+constexpr std::int32_t kTvx50 = vexa::ReportedCodeOf(L"TVX50"); // reports itself supported; named feeds
+constexpr std::int32_t kTvx30 = vexa::ReportedCodeOf(L"TVX30"); // media types from the variant table
+constexpr std::int32_t kTvx20 = vexa::ReportedCodeOf(L"TVX20"); // a feeder value of its own
+constexpr std::int32_t kTvx100 = vexa::ReportedCodeOf(L"TVX100");
 
 constexpr std::int32_t kDeviceTypes[7] = { 804, 808, 810, 805, 818, 819, 806 };
 constexpr std::int32_t kStatusTypes[4] = { 800, 801, 802, 804 };
@@ -291,10 +298,10 @@ std::int32_t CVrtPipe::IsVrtSupported()
             if (!deviceName.empty()) {
                 modelCode = twoVariants ? (secondDeviceName.find(L"Rcx4") != std::wstring::npos ? 6 : 5)
                                         : VrtModelCodeForName(deviceName);
-                useVariantTable = modelCode == 18 ? 1 : 0;
+                useVariantTable = modelCode == kTvx30 ? 1 : 0;
             }
         }
-        if (modelCode == 16)
+        if (modelCode == kTvx50)
             return 1;
         if (controllerVersion.empty() || controllerVersion == L"Unknown") {
             lastResult = 2;
@@ -374,7 +381,7 @@ std::int32_t CVrtPipe::AcquireFeederConfig(std::int32_t feed, feedConfig& config
             constexpr std::int32_t firstIds[8] = { 11200, 11201, 11202, 11204, 11211, 11205, 11203, 1210 };
             constexpr Type integers[8] = { Type::Integer, Type::Integer, Type::Integer, Type::Integer, Type::Integer,
                 Type::Integer, Type::Integer, Type::Integer };
-            const bool named = modelCode == 16;
+            const bool named = modelCode == kTvx50;
             const std::int32_t secondId = named ? 21206 : 1208;
             const Type secondType = named ? Type::Text : Type::Integer;
             VrtGetFeedInfoRequest first(8, firstIds, integers), second(1, &secondId, &secondType);
@@ -391,7 +398,7 @@ std::int32_t CVrtPipe::AcquireFeederConfig(std::int32_t feed, feedConfig& config
             config.presence = v[5];
             config.mode = v[6];
             config.mediaVariant = v[7];
-            if (modelCode == 16) {
+            if (modelCode == kTvx50) {
                 const std::int32_t rc2 = second.Call(*this, sessionId, feed);
                 if (Success(rc2) && !second.TextAt(0).empty())
                     config.name = second.TextAt(0);
@@ -401,7 +408,7 @@ std::int32_t CVrtPipe::AcquireFeederConfig(std::int32_t feed, feedConfig& config
                     return 26;
                 return Success(rc2) ? 26 : rc;
             }
-            if (modelCode == 20) {
+            if (modelCode == kTvx20) {
                 if (Success(second.Call(*this, sessionId, feed)))
                     config.feederValue = second.numbers[0];
                 return rc == 0 ? 0 : 26;
@@ -482,7 +489,7 @@ std::int32_t CVrtPipe::GetFeedersConfiguration(BackchannelResult& r)
             media.mediaTypeVariant = 0;
             media.mediaTypeCode = MediaTypeCode(f.mediaClass, 0);
         }
-        if (modelCode == 16 && !f.name.empty()) {
+        if (modelCode == kTvx50 && !f.name.empty()) {
             PutText(media.mediaTypeId, 128, f.name);
             media.mediaTypeCode = 33;
         }
@@ -538,8 +545,8 @@ std::int32_t CVrtPipe::FillFinishing(BackchannelResult& r)
     r.finishingFlags[0] = finisherPresent[kFirstFinisher];
     r.finishingFlags[5] = finisherPresent[kTdt];
     r.finisherValue = finisherPresent[kParam] ? finisherParameter : 0;
-    bool keep = modelCode == 16 || modelCode == 21 || (modelCode >= 23 && modelCode <= 27) || (modelCode >= 30 && modelCode <= 55);
-    if (!keep)
+    // The models the web service also reports leave the second finisher unset.
+    if (!vexa::ModelRowReporting(modelCode).webServiceName)
         r.finishingFlags[1] = finisherPresent[kSecondFinisher];
     return 1;
 }
@@ -722,7 +729,7 @@ std::int32_t CVrtBackchannel::OpenConnection()
         m_controllerVersion = m_pipe->controllerVersion;
     }
     m_openFinished = 1;
-    if (m_pipe->modelCode == 16 || m_pipe->modelCode == 21)
+    if (m_pipe->modelCode == kTvx50 || m_pipe->modelCode == kTvx100)
         return 2;
     m_printerModel = m_pipe->modelCode;
     return m_pipe->lastResult;

@@ -18,6 +18,7 @@
 #include "plat/Loader.h"
 #include "plat/Root.h"
 #include "plat/Text.h"
+#include "settings/ModelGroups.h"
 
 namespace bccom {
 namespace {
@@ -27,7 +28,7 @@ constexpr const char* kFn = "CZARNBackchannel";
 
 // The outside library's model names: the product's names whose codes the library reports (the
 // web-service family's codes and 29, a model this system has no settings for), and RMX1050,
-// the shipped printer behind this library, with its code 6.
+// the shipped printer behind this library, with the code of its row.
 const std::map<std::wstring, std::int32_t>& ZarnModels()
 {
     static const std::map<std::wstring, std::int32_t> models = [] {
@@ -35,7 +36,7 @@ const std::map<std::wstring, std::int32_t>& ZarnModels()
         for (const auto& [name, code] : FenzModelCodes)
             map.emplace(name, code);
         map.emplace(L"RMX3050", 29);
-        map.emplace(L"RMX1050", 6);
+        map.emplace(L"RMX1050", vexa::ReportedCodeOf(L"RMX1050"));
         return map;
     }();
     return models;

@@ -13,6 +13,7 @@
 #include "dm/CEnumerations.h"
 #include "kvr/IKVR.h"
 #include "settings/Exceptions.h"
+#include "settings/ModelGroups.h"
 
 namespace dsui {
 
@@ -27,8 +28,12 @@ constexpr const wchar_t* FeederKindTexts[] = { L"Continuous Roll Feeder", L"Cut 
 // Feeder orientation code → ORIENTATION_ENUM value, by code.
 constexpr int OrientationByCode[] = { 0, 1 };
 
-// Printer models (PRINTER_MODEL_ENUM) without a feed preference.
-constexpr int ModelsWithoutFeedPreference[] = { 6, 8, 36, 37, 38, 41, 42, 43 };
+// A printer model with a folder of its own (either kind) has no feed preference.
+bool HasFeedPreference(int printerModel)
+{
+    const vexa::PrinterModelRow row = vexa::ModelRow(printerModel);
+    return !row.varnfoldFolder && !row.keepsFolderType;
+}
 
 constexpr const wchar_t* SysInfo = L"text.configurePrintSystemInformation.";
 
@@ -237,9 +242,7 @@ ConfigTree ConfigContext::BuildMediaConfig()
     ConfigTree preference;
     preference.put(L"<xmlattr>.count", 2);
     ConfigTree items;
-    const int model = m_config.GetPrinterModel();
-    if (std::find(std::begin(ModelsWithoutFeedPreference), std::end(ModelsWithoutFeedPreference), model)
-        == std::end(ModelsWithoutFeedPreference)) {
+    if (HasFeedPreference(m_config.GetPrinterModel())) {
         Append(items, L"feedPreference",
             Item(FeedPreferenceNames[1], Text(L"text.deviceSettings.feedpreference.ROLL_SHEET")));
         Append(items, L"feedPreference",

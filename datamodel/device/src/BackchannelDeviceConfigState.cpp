@@ -306,9 +306,7 @@ void BackchannelConnection::connect(DynamicDeviceConfig& config)
 
     BackchannelService service;
     service.timeout = TimeoutMs;
-    service.expectedModel = config.getPrinterModel() == 27
-        ? 0
-        : static_cast<std::uint32_t>(PrinterModelNumberMap.ValueOr(config.getPrinterModel(), 0));
+    service.expectedModel = static_cast<std::uint32_t>(PrinterModelNumberMap.ValueOr(config.getPrinterModel(), 0));
     service.setProtocol(static_cast<std::uint32_t>(BackchannelProtocolSelectorMap.ValueOr(config.getBackchannelProtocol(), 0)));
     service.dataFlags = DeviceConfigurationData;
     service.languageCode = static_cast<std::uint32_t>(config.getLanguageCode());

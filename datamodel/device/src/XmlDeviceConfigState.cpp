@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "device/DynamicDeviceConfigState.h"
+#include "settings/ModelGroups.h"
 #include "settings/XmlManager.h"
 
 namespace vexa {
@@ -94,13 +95,11 @@ void XmlDeviceConfigState::load(DynamicDeviceConfig& config)
 
     config.setCurrentState(BackchannelDeviceConfigState::instance());
 
-    const std::int32_t model = fixed->GetPrinterModel();
-    const bool varnfoldModel = model == 6 || model == 8;
-    const bool keepsFolderType = model == 36 || model == 37 || model == 38 || model == 41 || model == 42 || model == 43;
-    if (varnfoldModel) {
+    const PrinterModelRow model = ModelRow(fixed->GetPrinterModel());
+    if (model.varnfoldFolder) {
         config.setFolderVarnfoldType(true);
     } else {
-        if (!keepsFolderType)
+        if (!model.keepsFolderType)
             config.setFolderVarnfoldType(false);
         const auto original = editable->GetOriginal();
         const auto legend = original ? original->GetLegendPosition() : nullptr;

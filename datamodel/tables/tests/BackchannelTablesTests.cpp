@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -103,6 +104,19 @@ TEST(BackchannelMediaTables, MediaCodes)
     EXPECT_EQ(BackchannelVrtMediaTypeMap.Find(18), 2);
     EXPECT_EQ(BackchannelVrtMediaTypeMap.Find(35), 13);
     EXPECT_FALSE(BackchannelVrtMediaTypeMap.Find(54));
+}
+
+// Every model's expected-model number in the request (by PRINTER_MODEL_ENUM number, to
+// NOT_APPLICABLE), as printers and stored requests know it; 0 is any model.
+TEST(BackchannelRequestTables, ModelNumberOfEveryModel)
+{
+    constexpr std::int32_t numbers[] = { 17, 26, 33, 22, 27, 34, 35, 30, 36, 28, 20, 18, 31, 25, 16, 23, 21, 24, 32, 13,
+        2, 4, 6, 14, 19, 8, 9, 0, 0, 38, 0, 39, 40, 41, 46, 45, 44, 43, 42, 53, 52, 51, 50, 49, 47, 48, 54, 55, 0, 59,
+        0, 0, 0, 0, 57, 60, 63, 66, 69, 72, 76, 77, 74, 75, 58, 61, 64, 67, 70, 73, 0 };
+    for (std::int32_t model = 0; model < static_cast<std::int32_t>(std::size(numbers)); ++model) {
+        EXPECT_EQ(PrinterModelNumberMap.ValueOr(model, 0), numbers[model]) << model;
+    }
+    EXPECT_EQ(PrinterModelNumberMap.ValueOr(-1, 0), 0);
 }
 
 TEST(BackchannelRequestTables, ProtocolAndModel)

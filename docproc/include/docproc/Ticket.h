@@ -67,5 +67,5 @@ ITicketGenerator* CreateTicketGenerator(std::int32_t code);
 // Destroys a generator with its tickets; null is ignored.
 void ReleaseTicketGenerator(ITicketGenerator* generator);
 
-// 1 when the printer model writes XML command documents (48 to 50, 54 to 69), else 0.
+// 1 when the printer model writes XML command documents (its row: IsCommandProtocolModel), else 0.
 std::int32_t TicketGeneratorCode(int printerModel);

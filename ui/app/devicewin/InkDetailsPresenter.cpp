@@ -12,6 +12,7 @@
 #include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -103,8 +104,7 @@ void InkDetailsPresenter::BuildInks()
     vexa::IPrinterConfig* config = m_model->GetSettings();
     if (!config)
         return;
-    const int printerModel = config->GetPrinterModel();
-    m_symbolicBlack = printerModel <= 10 || (printerModel >= 34 && printerModel <= 43);
+    m_symbolicBlack = vexa::ModelRow(config->GetPrinterModel()).symbolicBlack;
     vexa::IDynamicDeviceConfig* device = config->GetDynamicDeviceConfig();
     if (!device)
         return;

@@ -2,6 +2,7 @@
 // The back channel's constant tables: status codes, languages, models, roll sizes, web-service
 // states. Built when the library loads, read-only afterwards; every lookup is exact and
 // case-sensitive and a miss gives 0, the empty text or the stated default.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,7 +29,7 @@ struct VrtModelName {
     std::int32_t code;
 };
 // The 49 model names the controller reports, each with its model code.
-extern const VrtModelName VrtModelNames[49];
+extern const std::array<VrtModelName, 49> VrtModelNames;
 extern const std::map<std::wstring, std::int32_t> FenzSslStates;
 extern const std::map<std::wstring, std::int32_t> FenzPrinterStates;
 extern const std::map<std::wstring, std::pair<std::int32_t, std::int32_t>> FenzStateReasons;

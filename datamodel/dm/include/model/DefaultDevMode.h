@@ -26,7 +26,7 @@ void FillScalingPageFromFormat(PlotDevMode& out, int formatId);
 // caSize 24, gammas and reference white 10000, everything else 0.
 plat::COLORADJUSTMENT DefaultColorAdjustment();
 
-// Whether the printer model's default DEVMODE announces DM_SCALE (models 48-50 and 54-69).
+// Whether the printer model's default DEVMODE announces DM_SCALE (the command-protocol models).
 bool AnnouncesScale(int printerModel);
 
 } // namespace vexa

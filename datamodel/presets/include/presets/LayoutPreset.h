@@ -61,7 +61,7 @@ struct LayoutValues {
     bool matches(const LayoutValues& current) const;
 };
 
-// PRINTER_MODEL_ENUM codes 48 to 50 and 54 to 69.
+// The command-protocol models (their rows: IsCommandProtocolModel).
 bool isIkvModel(int printerModel);
 
 class LayoutPreset : public Preset<dm::CEnumerations::LAYOUT_PRESET_ENUM> {

@@ -3,7 +3,9 @@
 // printer's status, connection-result and feeder numbers into the data model's values.
 // Every map yields 0 for a key without a row, except the connection state (see below).
 #include "dmtables/ConstLookupTable.h"
+#include "settings/ModelGroups.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Client libraries named in the request (loaded as NAME.so here).
@@ -16,18 +18,35 @@ inline constexpr auto BackchannelProtocolSelectorMap = dmtables::MakeLookupTable
     { 0, 1 }, { 1, 2 }, { 2, 3 },
 });
 
-// PRINTER_MODEL_ENUM -> model number the printer reports; 0 (no row) means any model.
-// Model 29 is listed twice; its first number counts.
-inline constexpr auto PrinterModelNumberMap = dmtables::MakeLookupTable<std::int32_t, std::int32_t>({
-    { 0, 17 }, { 11, 18 }, { 12, 31 }, { 18, 32 }, { 15, 23 }, { 17, 24 }, { 13, 25 }, { 14, 16 },
-    { 16, 21 }, { 1, 26 }, { 2, 33 }, { 5, 34 }, { 6, 35 }, { 8, 36 }, { 9, 28 }, { 10, 20 },
-    { 24, 19 }, { 23, 14 }, { 25, 8 }, { 26, 9 }, { 4, 27 }, { 3, 22 }, { 19, 13 }, { 20, 2 },
-    { 21, 4 }, { 22, 6 }, { 7, 30 }, { 29, 38 }, { 29, 37 }, { 31, 39 }, { 32, 40 }, { 33, 41 },
-    { 44, 47 }, { 45, 48 }, { 46, 54 }, { 47, 55 }, { 39, 53 }, { 40, 52 }, { 41, 51 }, { 42, 50 },
-    { 43, 49 }, { 34, 46 }, { 35, 45 }, { 36, 44 }, { 37, 43 }, { 38, 42 }, { 49, 59 }, { 54, 57 },
-    { 55, 60 }, { 56, 63 }, { 57, 66 }, { 58, 69 }, { 59, 72 }, { 64, 58 }, { 65, 61 }, { 66, 64 },
-    { 67, 67 }, { 68, 70 }, { 69, 73 }, { 60, 76 }, { 61, 77 }, { 62, 74 }, { 63, 75 },
-});
+namespace dmtables::detail {
+// Whether the request names the model by the code its printer reports.
+constexpr bool RequestNamesModel(const vexa::PrinterModelRow& row)
+{
+    return row.reportedCode != 0 && !row.requestsAnyModel;
+}
+
+constexpr std::size_t RequestNamedModelCount()
+{
+    std::size_t count = 0;
+    for (const vexa::PrinterModelRow& row : vexa::model_rows::kRows)
+        count += RequestNamesModel(row) ? 1 : 0;
+    return count;
+}
+
+consteval auto MakePrinterModelNumberMap()
+{
+    LookupRow<std::int32_t, std::int32_t> rows[RequestNamedModelCount()] {};
+    std::size_t i = 0;
+    for (const vexa::PrinterModelRow& row : vexa::model_rows::kRows)
+        if (RequestNamesModel(row))
+            rows[i++] = { row.model, row.reportedCode };
+    return MakeLookupTable(rows);
+}
+} // namespace dmtables::detail
+
+// PRINTER_MODEL_ENUM -> model number the printer reports (the model rows' reported codes); 0 (no
+// row) means any model: a model without a code, or one whose row asks the request for any model.
+inline constexpr auto PrinterModelNumberMap = dmtables::detail::MakePrinterModelNumberMap();
 
 // Result code of the back-channel connection -> connection state of the printer status.
 // Result 8 (state 0) is the only success.
