@@ -47,6 +47,7 @@ public:
     virtual int GetTotalWidth();
     virtual int GetPreferredHeight();
     virtual int GetValueColumnLeft();
+    virtual int GetValueColumnWidth();
     virtual void DestroyControls();
     virtual void OnStateChanged(int state) = 0;
 

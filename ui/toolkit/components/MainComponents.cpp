@@ -252,7 +252,11 @@ void ToggleTileComponent::OnClicked()
     ActionEvent event = ClickEvent(this, m_control ? m_control->m_hWnd : nullptr, nullptr);
     m_itemChanged = false;
     m_callback->Execute(this, &event);
-    if (m_itemChanged && m_control)
+    if (!m_itemChanged)
+        return;
+    // The focus, with its cues, stays on the tile's button.
+    MoveFocus(this, kTab);
+    if (m_control)
         m_control->TakeFocus(this, kTab);
 }
 
@@ -621,6 +625,19 @@ void PresetCardControl::SetCard(const std::wstring& title, const Item& item, int
     Redraw();
 }
 
+bool PresetCardControl::Create(
+    const std::wstring& title, plat::POINT position, plat::mfc::CWnd* parent, plat::UINT id, const Item& item)
+{
+    const RECT rect { position.x, position.y, position.x + ScaleX(144), position.y + ScaleY(69) };
+    const bool created = BaseButtonControl::Create(rect, parent, id);
+    SetRect(rect);
+    SetTitle(title);
+    m_description = item.text;
+    RebuildWindowText();
+    m_imageIds = item.values;
+    return created;
+}
+
 void PresetCardControl::SetTitle(const std::wstring& title)
 {
     m_title = title;
@@ -855,11 +872,8 @@ PresetCardComponent::PresetCardComponent(IDoubleBuffer* buffer, CNavigationManag
 
 void PresetCardComponent::SetValue(ItemList items)
 {
-    if (items.empty())
-        return;
-    m_item = items[0];
-    if (m_control)
-        m_control->SetCard(m_title, m_item, m_imageId);
+    if (!items.empty())
+        SetItem(items[0], m_state);
 }
 
 void PresetCardComponent::SetTitle(const std::wstring& title)
@@ -874,12 +888,12 @@ void PresetCardComponent::SetItem(const Item& item, int state)
     m_item = item;
     m_state = state;
     if (m_control)
-        m_control->SetItem(m_item, m_state);
+        m_control->SetItem(Shown(m_item), m_state);
 }
 
 void PresetCardComponent::SetRenameEnabled(bool enabled)
 {
-    m_renameEnabled = enabled && m_name;
+    m_renameEnabled = enabled;
     if (m_control)
         m_control->SetSaveAvailable(m_renameEnabled);
 }
@@ -890,27 +904,46 @@ void PresetCardComponent::OnEnabledChanged()
         m_control->SetEnabled(IsEnabled());
 }
 
-void PresetCardComponent::SetImageAreaVisible(bool visible)
+void PresetCardComponent::SetPictureArea(int flag)
 {
-    m_imageVisible = visible;
+    m_imageVisible = flag != 0;
     if (m_control)
-        m_control->SetImageAreaVisible(visible);
+        m_control->SetPictureArea(m_imageVisible);
 }
 
 void PresetCardComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
     if (m_control)
         return;
-    std::function<void()> save;
-    if (m_name)
-        save = [this] { OnSaveStarted(); };
-    m_control = new PresetCardControl(m_buffer, this, [this] { OnClicked(); }, std::move(save));
-    RECT r { area.left, area.top, area.left + ScaleX(144), area.top + ScaleY(69) };
-    m_control->BaseButtonControl::Create(r, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()));
-    m_control->SetImageAreaVisible(m_imageVisible);
-    m_control->SetCard(m_title, m_item, m_imageId);
+    m_control = new (std::nothrow) PresetCardControl(
+        m_buffer, this, [this] { OnClicked(); }, [this] { OnSaveStarted(); });
+    if (!m_control)
+        return;
+    m_control->Create(m_title, plat::POINT { area.left, area.top }, WindowOf(parentWindow),
+        static_cast<plat::UINT>(GetControlId()), Shown(m_item));
+    m_control->SetPictureArea(m_imageVisible);
+    m_control->SetItem(Shown(m_item), m_state);
     m_control->SetSaveAvailable(m_renameEnabled);
+    m_control->SetIgnoreBottomClicks(false);
     m_parentWindow = parentWindow;
+    // The name box waits hidden over the bottom band until saving starts.
+    m_nameBox = new (std::nothrow) TemplateEditControl(
+        m_buffer, this, [this](const std::wstring& text, int reason) { return OnNameCommitted(text, reason); }, false,
+        false);
+    if (m_nameBox) {
+        m_nameBox->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 2));
+        m_nameBox->SetVisible(false);
+    }
+}
+
+Item PresetCardComponent::Shown(const Item& item) const
+{
+    // An item that names no picture shows the card's own image.
+    Item shown = item;
+    const bool named = std::any_of(shown.values.begin(), shown.values.end(), [](std::uint16_t id) { return id != 0; });
+    if (!named && m_imageId > 0)
+        shown.values = { static_cast<std::uint16_t>(m_imageId) };
+    return shown;
 }
 
 RECT PresetCardComponent::NameBoxRect(const RECT& card) const
@@ -941,23 +974,9 @@ void PresetCardComponent::OnControlRedrawn()
         m_nameBox->Draw();
 }
 
-bool PresetCardComponent::MakeNameBox()
-{
-    // Made when saving first starts: a card never saved from has no box.
-    if (m_nameBox || !m_name || !m_parentWindow)
-        return m_nameBox != nullptr;
-    m_nameBox = new (std::nothrow) TemplateEditControl(
-        m_buffer, this, [this](const std::wstring& text, int reason) { return OnNameCommitted(text, reason); },
-        false, false);
-    if (m_nameBox)
-        m_nameBox->Create(NameBoxRect(*GetRect()), WindowOf(m_parentWindow),
-                          static_cast<plat::UINT>(GetControlId() * 256 + 7));
-    return m_nameBox != nullptr;
-}
-
 void PresetCardComponent::OnSaveStarted()
 {
-    if (!m_control || !MakeNameBox())
+    if (!m_control || !m_nameBox)
         return;
     m_control->SetIgnoreBottomClicks(true);
     m_nameBox->SetRect(NameBoxRect(*GetRect()));
@@ -1056,7 +1075,7 @@ void TemplateButtonComponent::OnControlRedrawn()
 
 void TemplateButtonComponent::OnRenameStarted()
 {
-    if (!m_button || !MakeRenameBox())
+    if (!m_button || !m_renameBox)
         return;
     const RECT r = *GetRect();
     m_button->SetEditing(true);
@@ -1140,9 +1159,19 @@ void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
             TemplateButtonControl(m_buffer, this, m_item, [this] { OnClicked(); }, [this] { OnRenameStarted(); });
         if (!m_button)
             return;
-        m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()), 1);
+        m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 2), 1);
         m_button->SetRect(RECT { area.left, area.top, area.left + ScaleX(220), area.top + ScaleY(16) });
         m_button->SetRenameEnabled(m_renameEnabled);
+    }
+    if (!m_renameBox) {
+        // The rename box waits hidden until renaming starts.
+        m_renameBox = new (std::nothrow) TemplateEditControl(
+            m_buffer, this, [this](const std::wstring& text, int reason) { return OnRenameCommitted(text, reason); },
+            false, false);
+        if (m_renameBox) {
+            m_renameBox->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 3));
+            m_renameBox->SetVisible(false);
+        }
     }
     m_parentWindow = parentWindow;
     {
@@ -1150,19 +1179,6 @@ void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_created = true;
     }
     m_createdSignal.notify_all();
-}
-
-bool TemplateButtonComponent::MakeRenameBox()
-{
-    // Made when renaming first starts: a button never renamed has no box.
-    if (m_renameBox || !m_rename || !m_parentWindow)
-        return m_renameBox != nullptr;
-    m_renameBox = new (std::nothrow) TemplateEditControl(
-        m_buffer, this, [this](const std::wstring& text, int reason) { return OnRenameCommitted(text, reason); },
-        false, false);
-    if (m_renameBox)
-        m_renameBox->Create(*GetRect(), WindowOf(m_parentWindow), static_cast<plat::UINT>(m_id * 256 + 3));
-    return m_renameBox != nullptr;
 }
 
 void TemplateButtonComponent::SetRect(const RECT& rect)

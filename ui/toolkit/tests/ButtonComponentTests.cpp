@@ -317,6 +317,11 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     card->SetIcon(3, 3100);
     dual->SetValue({ Item(0, 0, L"ignored") });
     EXPECT_TRUE(dual->GetValue().empty());
+    const ItemList face = card->GetValue();
+    card->Reserved();
+    dual->Reserved();
+    EXPECT_EQ(card->GetValue(), face) << "the reserved operation changes nothing";
+    EXPECT_TRUE(dual->GetValue().empty());
     Show();
 
     auto* cardComponent = dynamic_cast<LayoutButtonComponent*>(card);
@@ -546,6 +551,14 @@ TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
     EXPECT_EQ(linkControl->GetText(), L"Details");
     link->SetText(L"Less");
     EXPECT_EQ(linkControl->GetText(), L"Less");
+    // Through the annotation base the text is the clickable text's own.
+    BaseAnnotationComponent* annotation = dynamic_cast<BaseAnnotationComponent*>(link);
+    ASSERT_NE(annotation, nullptr);
+    annotation->SetAnnotation(L"Fewer");
+    EXPECT_EQ(annotation->GetAnnotation(), L"Fewer");
+    EXPECT_EQ(linkControl->GetText(), L"Fewer") << "the annotation is shown";
+    EXPECT_EQ(link->GetValue(), (ItemList { Item(0, 0, L"Fewer") }));
+    annotation->SetAnnotation(L"Less");
 
     text->SetValue(L"Busy");
     wchar_t shown[40] = {};
