@@ -859,11 +859,11 @@ void PresetCardControl::Draw()
 }
 
 PresetCardComponent::PresetCardComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                         Component* parent, std::wstring title, int imageId, const Item& item,
-                                         ItemsActionCallback* callback, PresetNameCallback* name)
+    Component* parent, std::wstring title, int pictureArea, const Item& item, ItemsActionCallback* callback,
+    PresetNameCallback* name)
     : Component(buffer, navigation, id, parent, nullptr)
     , m_title(std::move(title))
-    , m_imageId(imageId)
+    , m_imageVisible(pictureArea != 0)
     , m_item(item)
     , m_callback(callback)
     , m_name(name)
@@ -880,7 +880,7 @@ void PresetCardComponent::SetTitle(const std::wstring& title)
 {
     m_title = title;
     if (m_control)
-        m_control->SetCard(m_title, m_item, m_imageId);
+        m_control->SetTitle(m_title);
 }
 
 void PresetCardComponent::SetItem(const Item& item, int state)
@@ -888,7 +888,7 @@ void PresetCardComponent::SetItem(const Item& item, int state)
     m_item = item;
     m_state = state;
     if (m_control)
-        m_control->SetItem(Shown(m_item), m_state);
+        m_control->SetItem(m_item, m_state);
 }
 
 void PresetCardComponent::SetRenameEnabled(bool enabled)
@@ -920,9 +920,9 @@ void PresetCardComponent::Create(plat::HWND parentWindow, const RECT& area)
     if (!m_control)
         return;
     m_control->Create(m_title, plat::POINT { area.left, area.top }, WindowOf(parentWindow),
-        static_cast<plat::UINT>(GetControlId()), Shown(m_item));
+        static_cast<plat::UINT>(GetControlId()), m_item);
     m_control->SetPictureArea(m_imageVisible);
-    m_control->SetItem(Shown(m_item), m_state);
+    m_control->SetItem(m_item, m_state);
     m_control->SetSaveAvailable(m_renameEnabled);
     m_control->SetIgnoreBottomClicks(false);
     m_parentWindow = parentWindow;
@@ -934,16 +934,6 @@ void PresetCardComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_nameBox->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 2));
         m_nameBox->SetVisible(false);
     }
-}
-
-Item PresetCardComponent::Shown(const Item& item) const
-{
-    // An item that names no picture shows the card's own image.
-    Item shown = item;
-    const bool named = std::any_of(shown.values.begin(), shown.values.end(), [](std::uint16_t id) { return id != 0; });
-    if (!named && m_imageId > 0)
-        shown.values = { static_cast<std::uint16_t>(m_imageId) };
-    return shown;
 }
 
 RECT PresetCardComponent::NameBoxRect(const RECT& card) const

@@ -306,8 +306,8 @@ class TemplateEditControl;
 class PresetCardComponent : public Component, public IPresetCard, public IImageAreaHolder {
 public:
     PresetCardComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                        std::wstring title, int imageId, const Item& item, ItemsActionCallback* callback,
-                        PresetNameCallback* name = nullptr);
+        std::wstring title, int pictureArea, const Item& item, ItemsActionCallback* callback,
+        PresetNameCallback* name = nullptr);
     ItemList GetValue() override { return { m_item }; }
     void SetValue(ItemList items) override;
     void SetTitle(const std::wstring& title) override;
@@ -324,6 +324,7 @@ public:
     // The card is id * 256 + 1, its name box id * 256 + 2.
     int GetControlId() override { return m_id * 256 + 1; }
     PresetCardControl* GetControl() const { return m_control; }
+    bool HasPictureArea() const { return m_imageVisible; }
     TemplateEditControl* NameBox() const { return m_nameBox; }
     void OnSaveStarted();
     bool OnNameCommitted(const std::wstring& text, int reason);
@@ -332,20 +333,17 @@ private:
     void OnClicked();
     void HideNameBox();
     void EndNaming(bool offerSaving);
-    // The item as the card shows it: one that names no picture shows the card's image.
-    Item Shown(const Item& item) const;
     RECT NameBoxRect(const RECT& card) const;
     PresetCardControl* m_control { nullptr };
     TemplateEditControl* m_nameBox { nullptr };
     std::wstring m_title;
-    int m_imageId { 0 };
+    bool m_imageVisible { true }; // the card's picture area
     Item m_item;
     ItemsActionCallback* m_callback { nullptr };
     PresetNameCallback* m_name { nullptr };
     plat::HWND m_parentWindow { nullptr };
     int m_state { 5 };
     bool m_renameEnabled { false };
-    bool m_imageVisible { true };
 };
 
 // A left-aligned button with a drop-down arrow; its click carries itself as the source. Asked

@@ -279,14 +279,13 @@ TEST_F(ToolkitPresetNaming, EnterAnswerClosesOrKeepsTheBox)
 namespace {
 
 // Create hands the card its stored face: the title, the item with the stored state, the picture
-// area; the card is id * 256 + 1 and its name box, made hidden at once, id * 256 + 2, over the
+// area it was made with; the card is id * 256 + 1 and its name box, made hidden at once, id * 256 + 2, over the
 // bottom band.
 TEST_F(ToolkitPresetNaming, CreateMakesTheCardAndItsHiddenNameBoxFromTheStoredFace)
 {
     ActionCallback click;
     PresetCardComponent card(nullptr, nullptr, 7, nullptr, L"Standard", 0, Item(0, 0, L"Everyday"), &click, nullptr);
     card.SetItem(Item(0, 0, L"Draft"), 2);
-    card.SetPictureArea(0);
     const RECT area { 0, 0, 144, 69 };
     card.Create(host.m_hWnd, area);
     card.SetRect(area);
@@ -295,7 +294,11 @@ TEST_F(ToolkitPresetNaming, CreateMakesTheCardAndItsHiddenNameBoxFromTheStoredFa
     EXPECT_EQ(plat::GetDlgCtrlID(face->m_hWnd), 7 * 256 + 1);
     EXPECT_EQ(face->GetDrawState(), 5) << "no saving on offer";
     EXPECT_EQ(face->Description(), L"Draft");
-    EXPECT_FALSE(face->IsImageAreaVisible());
+    EXPECT_FALSE(face->IsImageAreaVisible()) << "made without a picture area";
+    PresetCardComponent pictured(nullptr, nullptr, 8, nullptr, L"Photo", 1, Item(0, 0, L"Glossy"), &click, nullptr);
+    pictured.Create(host.m_hWnd, RECT { 150, 0, 294, 69 });
+    ASSERT_NE(pictured.GetControl(), nullptr);
+    EXPECT_TRUE(pictured.GetControl()->IsImageAreaVisible());
     wchar_t text[80] = {};
     plat::GetWindowTextW(face->m_hWnd, text, 80);
     EXPECT_EQ(std::wstring(text), L"Standard\r\nDraft");
