@@ -591,26 +591,37 @@ AlertAreaDialogComponent::AlertAreaDialogComponent(IDoubleBuffer* buffer, CNavig
 {
 }
 
-void AlertAreaDialogComponent::SetValue(ItemList items)
+void AlertAreaDialogComponent::SetValue(Item item)
 {
-    if (items.empty())
-        return;
-    m_item = items.front();
+    m_item = std::move(item);
     if (m_alert) {
-        m_alert->SetIcon(m_item.values.empty() ? 0 : m_item.values.front());
-        m_alert->SetLabelText(m_item.text, false);
+        ShowItem();
         m_alert->Redraw();
     }
 }
 
+void AlertAreaDialogComponent::ShowItem()
+{
+    m_alert->SetIcon(m_item.values.empty() ? 0 : m_item.values.front());
+    m_alert->SetLabelText(m_item.text, false);
+}
+
 void AlertAreaDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
-    m_alert = new AlertAreaDialogControl(m_buffer, this);
-    m_labelControl = m_alert;
-    if (m_alert->Create(L"", area, Wnd(parentWindow), static_cast<plat::UINT>(m_id * 256 + 1))) {
-        m_alert->SetIcon(m_item.values.empty() ? 0 : m_item.values.front());
-        m_alert->SetLabelText(m_item.text, false);
-    }
+    if (m_alert)
+        return;
+    m_alert = new (std::nothrow) AlertAreaDialogControl(m_buffer, this);
+    if (!m_alert)
+        return;
+    if (m_alert->Create(L"", area, Wnd(parentWindow), static_cast<plat::UINT>(m_id * 256 + 1)))
+        ShowItem();
+}
+
+void AlertAreaDialogComponent::SetRect(const RECT& rect)
+{
+    Component::SetRect(rect);
+    if (m_alert)
+        m_alert->SetRect(rect);
 }
 
 int AlertAreaDialogComponent::GetPreferredHeight() { return m_alert ? m_alert->GetPreferredHeight() : 120; }

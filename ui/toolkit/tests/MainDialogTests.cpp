@@ -486,8 +486,7 @@ TEST_F(ToolkitMainDialog, ErrorAndWarningDialogsRunModallyAndEndByTheirButtons)
         auto* message = dynamic_cast<AlertAreaDialogComponent*>(
             test::ChildWithId(dynamic_cast<PaneComponent*>(dialog->GetPane(7)), 42));
         ASSERT_NE(message, nullptr);
-        ItemList shown = message->GetValue();
-        ASSERT_EQ(shown.size(), 1u);
+        ItemList shown { message->GetValue() };
         EXPECT_EQ(shown[0].id, 42);
         EXPECT_EQ(shown[0].values, (std::vector<std::uint16_t> { 3022 }));
         EXPECT_EQ(shown[0].text, c.texts[0] == std::string("Low ink.") ? L"Low ink." : L"The printer is offline.");
