@@ -400,15 +400,19 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     plat::ui::Click(ScreenPoint(dualControl->m_hWnd, w - 2, h / 2), plat::ui::Button::Right);
     PumpModal();
     EXPECT_EQ(std::make_tuple(first.calls, second.calls, right.calls), std::make_tuple(1, 2, 2));
-    // Enter and Space point at neither half: no half is chosen for them.
+    // Enter takes the half of the last mouse button event: the right one after the right clicks,
+    // the left one after a click there.
     plat::SetFocus(dualControl->m_hWnd);
     plat::ui::PressKey(plat::VK_RETURN);
-    plat::ui::PressKey(plat::VK_SPACE);
     PumpModal();
-    EXPECT_EQ(std::make_tuple(first.calls, second.calls), std::make_tuple(1, 2));
+    EXPECT_EQ(std::make_tuple(first.calls, second.calls), std::make_tuple(1, 3));
     plat::ui::Click(ScreenPoint(dualControl->m_hWnd, 2, h / 2));
     PumpModal();
     EXPECT_EQ(first.calls, 2) << "the pointer still chooses";
+    plat::SetFocus(dualControl->m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_EQ(std::make_tuple(first.calls, second.calls), std::make_tuple(3, 3));
 }
 
 TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
