@@ -268,8 +268,8 @@ ExpandCollapseButtonControl::ExpandCollapseButtonControl(IDoubleBuffer* host, Co
 {
 }
 
-bool ExpandCollapseButtonControl::CreateButton(plat::HWND parent, plat::POINT topLeft, const std::wstring& expandedText,
-                                               const std::wstring& collapsedText, plat::UINT id)
+bool ExpandCollapseButtonControl::Create(const std::wstring& expandedText, const std::wstring& collapsedText,
+    plat::POINT topLeft, plat::mfc::CWnd* parent, plat::UINT id)
 {
     m_expandedText = expandedText;
     m_collapsedText = collapsedText;
@@ -277,7 +277,9 @@ bool ExpandCollapseButtonControl::CreateButton(plat::HWND parent, plat::POINT to
     m_backgroundElement = 0x8000000Du, m_textElement = 81, m_borderElement = 0x8000000Du;
     // The font comes with the first draw, so the first width holds the arrow and the gap only.
     RECT r { topLeft.x, topLeft.y, topLeft.x + MeasureTextWidth() + ScaleY(9) + ScaleX(13), topLeft.y + ScaleX(13) };
-    bool created = BaseButtonControl::Create(r, WindowOf(parent), id);
+    constexpr plat::DWORD kFlat = 0x8000;
+    bool created = CButton::Create(
+        L"", plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_TABSTOP | kFlat | plat::BS_OWNERDRAW, r, parent, id);
     if (created)
         SetWindowText(m_item.text);
     PlaceRect(r);
@@ -393,8 +395,8 @@ void ExpandCollapseButtonComponent::Create(plat::HWND parentWindow, const RECT& 
     if (m_control)
         return;
     m_control = new ExpandCollapseButtonControl(m_buffer, this, [this] { OnClicked(); });
-    m_control->CreateButton(parentWindow, plat::POINT { area.left, area.top }, m_expandedText, m_collapsedText,
-                            static_cast<plat::UINT>(GetControlId()));
+    m_control->Create(m_expandedText, m_collapsedText, plat::POINT { area.left, area.top }, WindowOf(parentWindow),
+        static_cast<plat::UINT>(GetControlId()));
     m_control->SetExpanded(m_expanded);
 }
 

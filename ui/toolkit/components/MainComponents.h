@@ -135,8 +135,11 @@ private:
 class ExpandCollapseButtonControl : public PushButtonControl {
 public:
     ExpandCollapseButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
-    bool CreateButton(plat::HWND parent, plat::POINT topLeft, const std::wstring& expandedText,
-                      const std::wstring& collapsedText, plat::UINT id);
+    // The window at `topLeft` (x left, y top), as wide as the current text, the gap and the arrow.
+    // The parent is not recorded: a press posts nothing to it.
+    bool Create(const std::wstring& expandedText, const std::wstring& collapsedText, plat::POINT topLeft,
+        plat::mfc::CWnd* parent, plat::UINT id);
+    using PushButtonControl::Create;
     void SetExpanded(bool expanded);
     bool IsExpanded() const { return m_expanded; }
     void ShowText(const std::wstring& text);
