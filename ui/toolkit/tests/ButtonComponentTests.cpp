@@ -273,7 +273,7 @@ TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
     for (const HitRow& r : hits)
         EXPECT_EQ(dual.HitTest(r.p), r.part) << r.p.x << "," << r.p.y;
     EXPECT_EQ(dual.HotPart(), 0) << "never entered";
-    EXPECT_EQ(dual.GetHitArea(), 1) << "no click yet";
+    EXPECT_EQ(dual.GetHitArea(), 2) << "no click yet: the last click point is (0, 0), in the left half";
     card.SetIcons({ { 4, 3100 }, { 5, 0 } });
     EXPECT_EQ(card.Overlays(), (std::map<int, int> { { 4, 3100 }, { 5, 0 } }));
 
