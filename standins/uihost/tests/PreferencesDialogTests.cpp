@@ -423,7 +423,7 @@ TEST_F(PreferencesDialog, FoldPresetOverAMediumThatCannotBeFolded)
     const fs::path warning = m_root.path() / "warning.txt";
     const std::string pick = std::string(kShowMore)
         + "clickpart 22 95 95\npump\nclickid 51716\npump\nclickpart 25602 50 75\npump\n"
-        + "clickid 153606\npump\nclickpart 25602 50 50\npump\ndumpall " + warning.string() + "\n";
+        + "clickid 153601\npump\nclickpart 25602 50 50\npump\ndumpall " + warning.string() + "\n";
     const struct {
         const char* printer;
         const char* answer; // the warning's OK or Cancel
@@ -495,13 +495,13 @@ std::string MediaTypeTile(const std::string& png)
 const char* const kPlainPaper = "clickid 51716\npump\nclickpart 25602 50 40\npump\n";
 const char* const kTransparent = "clickid 51716\npump\nclickpart 25602 50 75\npump\n";
 
-// The media card (51206) offers saving while its settings match no preset; its save button sits
+// The media card (51201) offers saving while its settings match no preset; its save button sits
 // in the bottom-right corner and opens a name box. Enter saves the current media settings under
 // the typed name in the user's store at once: Cancel does not take it back.
 TEST_F(PreferencesDialog, CustomPresetSavedFromTheCard)
 {
-    const std::string out
-        = Run(std::string(kShowMore) + kPlainPaper + "clickpart 51206 88 85\npump\ntype Mine\nkey 13\npump\n" + kCancel, "");
+    const std::string out = Run(
+        std::string(kShowMore) + kPlainPaper + "clickpart 51201 88 85\npump\ntype Mine\nkey 13\npump\n" + kCancel, "");
     EXPECT_NE(out.find("result: Cancel\ndevmode changed by the dialog: no\n"), std::string::npos) << out;
     const std::string store = MediaPresetStore(kPrinter);
     EXPECT_EQ(store.rfind("Mine\tREG_BINARY\t" + Utf16Hex("<id>CUSTOM</id><mediaType>PLAINPAPER_75G</mediaType>"), 0), 0u)
@@ -527,9 +527,9 @@ TEST_F(PreferencesDialog, CustomPresetAppliedAndDeletedFromTheList)
     // A changed tile is highlighted for five seconds: the pictures compared are taken after that.
     // The preset list's rows: the catalog, then "Mine".
     const std::string script = std::string(kShowMore) + kPlainPaper + "settle 5500\npng " + picked + "\n" + kTransparent
-        + "png " + changed + "\nclickid 51206\npump\ndump " + (dir / "list.txt").string()
+        + "png " + changed + "\nclickid 51201\npump\ndump " + (dir / "list.txt").string()
         + "\nclickpart 25602 50 75\npump\nsettle 5500\npng " + applied
-        + "\nclickid 51206\npump\nmovepart 25602 50 75\nsettle 2000\nclickpart 25602 90 75\npump\ndump "
+        + "\nclickid 51201\npump\nmovepart 25602 50 75\nsettle 2000\nclickpart 25602 90 75\npump\ndump "
         + (dir / "deleted.txt").string() + "\nkey 27\npump\n" + kOk;
     const std::string out = Run(script, "");
     EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: yes\n"), std::string::npos) << out;
@@ -885,10 +885,11 @@ TEST_F(PreferencesDialog, FoldProgramPickedAmongTheFinishingPresets)
     const fs::path presets = m_root.path() / "presets.txt";
     const fs::path folding = m_root.path() / "folding.txt";
     const fs::path file = m_root.path() / "preset.script";
-    // The finishing card (153606) opens its list: "Flat", "DIN fold", "AFNOR fold".
-    std::ofstream(file) << kShowMore << "clickid 153606\npump\ndump " << presets.string()
+    // The finishing card (153601) opens its list: "Flat", "DIN fold", "AFNOR fold".
+    std::ofstream(file) << kShowMore << "clickid 153601\npump\ndump " << presets.string()
                         << "\nclickpart 25602 50 50\npump\nclickid 154372\npump\ndump " << folding.string()
-                        << "\nkey 27\npump\n" << kOk;
+                        << "\nkey 27\npump\n"
+                        << kOk;
     const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
         + Quote(printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
     EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;

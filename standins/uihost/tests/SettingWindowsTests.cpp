@@ -216,7 +216,7 @@ const WindowRow kWindowRows[] = {
     // box first: the table's name and shared columns, its Close the only button (the dialog's
     // settings stay as they were).
     { "templates", "Template",
-        std::string("clickpart 1209 97 50\npump\ntype Mine\nkey 13\npump\n") + OptionsMenu(kTemplates), "", {},
+        std::string("clickpart 309506 97 50\npump\ntype Mine\nkey 13\npump\n") + OptionsMenu(kTemplates), "", {},
         kWindowCancel, kWindowCancel },
     // The printer information pane opens the ink details of a printer spoken to through the web
     // service: what the back channel reports (the roll, nothing left on it). The window only
@@ -549,8 +549,8 @@ TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
 
 // The template button: a click in its right-hand strip opens its name box; the list of
 // templates it opens with an ordinary click (the factory defaults, then the templates by name).
-const char* const kNameBox = "clickpart 1209 97 50\npump\n";
-const char* const kTemplateList = "clickpart 1209 30 50\npump\n";
+const char* const kNameBox = "clickpart 309506 97 50\npump\n";
+const char* const kTemplateList = "clickpart 309506 30 50\npump\n";
 const char* const kSecondTemplate = "clickpart 25602 50 75\npump\n";
 
 // A combo box of a setting window chosen with the keyboard in its drop-down list (the cut
@@ -680,7 +680,8 @@ TEST_F(SettingWindows, TemplateButtonShowsItsSaveStripUnderThePointer)
 {
     AddPrinter("Strip");
     const fs::path png = Path("strip.png");
-    const std::string out = Run("Strip", "movepart 1209 50 50\npump\nadvance 500\nsettle 200\npng " + png.string() + "\n" + kCancel);
+    const std::string out
+        = Run("Strip", "movepart 309506 50 50\npump\nadvance 500\nsettle 200\npng " + png.string() + "\n" + kCancel);
     EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
     ExpectPicture(png, "preferences_template_strip");
 }
@@ -700,10 +701,10 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
             + kCancel);
     EXPECT_NE(saved.find("result: Cancel\ndevmode changed by the dialog: no\n"), std::string::npos) << saved;
     const std::string afterSave = ReadFile(named);
-    EXPECT_NE(Line(afterSave, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterSave;
+    EXPECT_NE(Line(afterSave, "Button 309506 ").find("\"Template: Mine\""), std::string::npos) << afterSave;
     EXPECT_NE(Line(afterSave, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSave;
     const std::string afterEscape = ReadFile(escaped);
-    EXPECT_NE(Line(afterEscape, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterEscape;
+    EXPECT_NE(Line(afterEscape, "Button 309506 ").find("\"Template: Mine\""), std::string::npos) << afterEscape;
     EXPECT_NE(Line(afterEscape, "Edit 309507 ").find(" hidden"), std::string::npos) << "Escape closes the box\n"
                                                                                     << afterEscape;
 
@@ -714,7 +715,7 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
         << next;
     const std::string dialog = ReadFile(applied);
     EXPECT_NE(Line(dialog, "Button 1104 ").find("with margins, white area removed"), std::string::npos) << dialog;
-    EXPECT_NE(Line(dialog, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << dialog;
+    EXPECT_NE(Line(dialog, "Button 309506 ").find("\"Template: Mine\""), std::string::npos) << dialog;
 
     // The settings of "Mine" saved once more as "Second": the button names the template just
     // saved, not the first one of the same settings.
@@ -723,7 +724,7 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
         std::string(kTemplateList) + kSecondTemplate + kNameBox + "type Second\nkey 13\npump\n" + Dump(second)
             + kCancel);
     const std::string afterSecond = ReadFile(second);
-    EXPECT_NE(Line(afterSecond, "Button 1209 ").find("\"Template: Second\""), std::string::npos) << afterSecond;
+    EXPECT_NE(Line(afterSecond, "Button 309506 ").find("\"Template: Second\""), std::string::npos) << afterSecond;
     EXPECT_NE(Line(afterSecond, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSecond;
 }
 

@@ -303,11 +303,8 @@ qelan::IPresetCard* MorvuiDialog::AddPresetCard(int kind, int value, const std::
     qelan::IWidget* pane = GetPane(kind == 4 ? 5 : 4);
     if (!pane)
         return nullptr;
-    // The card's picture is the first of its item's icons.
-    (void)flag;
-    const int picture = item.values.empty() ? 0 : item.values.front();
-    qelan::IPresetCard* card = qelan::CreatePresetCardComponent(pane, kPresetCardPositions[kind], value, title,
-                                                                picture, item, callback, save);
+    qelan::IPresetCard* card
+        = qelan::CreatePresetCardComponent(pane, kPresetCardPositions[kind], value, title, flag, item, callback, save);
     if (!card)
         return nullptr;
     card->SetEnabled(true);

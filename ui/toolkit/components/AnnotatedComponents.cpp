@@ -13,22 +13,18 @@ plat::mfc::CWnd* WindowOf(plat::HWND h) { return plat::mfc::CWnd::FromHandle(h);
 } // namespace
 
 AnnotatedComposedImageComponent::AnnotatedComposedImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation,
-                                                                 int id, Component* parent,
-                                                                 std::vector<IImageItem*> items, std::wstring annotation)
-    : Component(buffer, navigation, id, parent, nullptr)
+    int id, Component* parent, std::vector<IImageItem*> items, std::wstring annotation)
+    : BaseAnnotationComponent(std::move(annotation))
+    , Component(buffer, navigation, id, parent, nullptr)
     , m_items(std::move(items))
-    , m_annotation(std::move(annotation))
 {
     m_item.values.clear();
     m_controlId = id;
 }
 
 AnnotatedComposedImageComponent::AnnotatedComposedImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation,
-                                                                 int id, Component* parent, const Item& item,
-                                                                 std::wstring annotation)
-    : Component(buffer, navigation, id, parent, nullptr)
-    , m_annotation(std::move(annotation))
-    , m_item(item)
+    int id, Component* parent, const Item& item, std::wstring annotation)
+    : BaseAnnotationComponent(std::move(annotation)), Component(buffer, navigation, id, parent, nullptr), m_item(item)
 {
     m_controlId = id;
 }
@@ -42,8 +38,7 @@ void AnnotatedComposedImageComponent::SetImageItems(std::vector<IImageItem*> ite
 
 void AnnotatedComposedImageComponent::SetAnnotation(const std::wstring& text)
 {
-    if (&text != &m_annotation)
-        m_annotation = text;
+    BaseAnnotationComponent::SetAnnotation(text);
     if (m_control)
         m_control->SetAnnotation(m_annotation);
 }

@@ -5,6 +5,7 @@
 #include "toolkit/components/ImageItems.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qelan {
@@ -12,6 +13,23 @@ namespace qelan {
 class AnnotatedComposedImageStaticControl;
 class AnnotatedComposedImageButtonControl;
 class AnnotatedImageStaticControl;
+
+// The annotation text the captioned pictures and the clickable text hold.
+class BaseAnnotationComponent {
+public:
+    explicit BaseAnnotationComponent(std::wstring text) : m_annotation(std::move(text)) { }
+    virtual ~BaseAnnotationComponent() = default;
+    // Replaces the text; given its own text, nothing happens.
+    virtual void SetAnnotation(const std::wstring& text)
+    {
+        if (&text != &m_annotation)
+            m_annotation = text;
+    }
+    const std::wstring& GetAnnotation() const { return m_annotation; }
+
+protected:
+    std::wstring m_annotation;
+};
 
 class IAnnotatedComposedImage : public virtual IWidget {
 public:
@@ -21,7 +39,9 @@ public:
     virtual ~IAnnotatedComposedImage() = default;
 };
 
-class AnnotatedComposedImageComponent : public IAnnotatedComposedImage, public Component {
+class AnnotatedComposedImageComponent : public IAnnotatedComposedImage,
+                                        public BaseAnnotationComponent,
+                                        public Component {
 public:
     AnnotatedComposedImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                                     std::vector<IImageItem*> items, std::wstring annotation);
@@ -33,13 +53,11 @@ public:
     void SetRect(const RECT& rect) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     AnnotatedComposedImageStaticControl* Static() const { return m_control; }
-    const std::wstring& GetAnnotation() const { return m_annotation; }
 
 protected:
     void OnEnabledChanged() override;
 
     std::vector<IImageItem*> m_items;
-    std::wstring m_annotation;
     AnnotatedComposedImageStaticControl* m_control { nullptr };
     Item m_item { Item(0, 0, L"") };
 };

@@ -55,6 +55,12 @@ public:
     virtual void OnChildHover(Component*) { }
     virtual void OnChildLeave(Component*) { }
     virtual std::wstring GetName() { return m_name; }
+    // A click or double click at a point in window coordinates: the container kinds take them
+    // from their control, their children from the container; others ignore them.
+    virtual void OnContainerClick(plat::POINT) { }
+    virtual void OnContainerDoubleClick(plat::POINT) { }
+    virtual void OnClick(plat::POINT) { }
+    virtual void OnDoubleClick(plat::POINT) { }
     // Creates the controls as children of `parentWindow`; only the area's left and top count.
     virtual void Create(plat::HWND parentWindow, const RECT& area) = 0;
 

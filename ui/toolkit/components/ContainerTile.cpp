@@ -152,12 +152,10 @@ void ContainerTileComponent::ForwardClick(plat::POINT point, bool doubleClick)
         auto rect = m_childRects.find(position);
         if (rect == m_childRects.end() || !StrictlyInside(rect->second, p))
             continue;
-        if (auto* target = dynamic_cast<ITileChild*>(child)) {
-            if (doubleClick)
-                target->OnDoubleClick(p);
-            else
-                target->OnClick(p);
-        }
+        if (doubleClick)
+            child->OnDoubleClick(p);
+        else
+            child->OnClick(p);
     }
 }
 

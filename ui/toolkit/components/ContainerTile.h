@@ -12,16 +12,6 @@ namespace qelan {
 class IContainerTile : public IStatefulWidget<ItemList> { };
 class IStaticContent : public IStatefulWidget<ItemList> { };
 
-// What a tile's child answers to a click forwarded by the tile (window coordinates).
-class ITileChild {
-public:
-    virtual void OnClick(plat::POINT) { }
-    virtual void OnDoubleClick(plat::POINT) { }
-
-protected:
-    ~ITileChild() = default;
-};
-
 class ContainerTileComponent : public IContainerTile, public Component, public IContainerClickTarget {
 public:
     enum Position { kWhole = 117, kIcon = 118, kFirstLine = 119, kSecondLine = 120, kThirdLine = 121 };
@@ -62,7 +52,7 @@ private:
     std::map<int, RECT> m_childRects;
 };
 
-class StaticContentComponent : public IStaticContent, public Component, public ITileChild {
+class StaticContentComponent : public IStaticContent, public Component {
 public:
     StaticContentComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                            const ItemList& items);

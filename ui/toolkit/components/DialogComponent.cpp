@@ -27,24 +27,6 @@ bool CountsAsChecked(const ItemList& items)
     return last != 1;
 }
 
-ItemList Selecting(const ItemList& items, int k)
-{
-    ItemList copy = items;
-    for (Item& item : copy)
-        item.selected = false;
-    if (static_cast<std::size_t>(k) < copy.size())
-        copy[static_cast<std::size_t>(k)].selected = true;
-    return copy;
-}
-
-Item SelectedEntry(const ItemList& items)
-{
-    for (const Item& item : items)
-        if (item.selected)
-            return item;
-    return Item::Default();
-}
-
 } // namespace
 
 // Base row.
@@ -118,6 +100,7 @@ void DialogComponent::SetValueColumnWidth(int width)
 }
 int DialogComponent::GetTotalWidth() { return m_labelControl ? m_labelControl->GetTotalWidth() : -1; }
 int DialogComponent::GetValueColumnLeft() { return m_labelControl ? m_labelControl->GetValueColumnLeft() : 0; }
+int DialogComponent::GetValueColumnWidth() { return m_labelControl ? m_labelControl->GetValueColumnWidth() : 0; }
 
 int DialogComponent::GetPreferredHeight()
 {
@@ -298,7 +281,7 @@ void CheckBoxDialogComponent::SetValue(ItemList value)
 {
     if (m_items.empty())
         m_items = { value.empty() ? Item::Default(0) : value.front(), Item::Default(1), Item::Default(2) };
-    m_items = Selecting(m_items, value.empty() ? 1 : 0);
+    m_items = SelectCheckBoxState(m_items, value.empty() ? 1 : 0);
     if (m_check)
         m_check->SetChecked(!value.empty());
 }
@@ -328,7 +311,8 @@ void CheckBoxDialogComponent::CreateCheck(plat::HWND parentWindow, const RECT& a
     m_check = new CheckBoxControl(m_buffer, this, [this] { OnClicked(); });
     int left = area.left + ScaleX(14);
     RECT r { left, area.top + 8, left + GetPreferredValueWidth(), area.bottom - 8 };
-    m_check->Create(SelectedEntry(m_items).text, r, Wnd(parentWindow), static_cast<plat::UINT>(GetControlId()));
+    m_check->Create(
+        GetSelectedCheckBoxItem(m_items).text, r, Wnd(parentWindow), static_cast<plat::UINT>(GetControlId()));
     m_check->SetChecked(CountsAsChecked(m_items));
     PassMarksTo(m_check);
 }
@@ -350,13 +334,14 @@ void CheckBoxDialogComponent::OnClicked()
 {
     if (m_check) {
         bool checked = m_check->IsChecked();
-        ItemList next = Selecting(m_items, checked ? 0 : 1);
+        ItemList next = SelectCheckBoxState(m_items, checked ? 0 : 1);
         ChangeEvent<ItemList> event;
-        event.newValue = checked ? ItemList { SelectedEntry(next) } : ItemList {};
-        event.oldValue = (!m_items.empty() && CountsAsChecked(m_items)) ? ItemList { SelectedEntry(m_items) } : ItemList {};
+        event.newValue = checked ? ItemList { GetSelectedCheckBoxItem(next) } : ItemList {};
+        event.oldValue = (!m_items.empty() && CountsAsChecked(m_items)) ? ItemList { GetSelectedCheckBoxItem(m_items) }
+                                                                        : ItemList {};
         int answer = m_callback->Execute(static_cast<ICheckBoxDialogComponent*>(this), &event);
         if (answer != 0)
-            m_check->SetChecked(!checked);
+            m_check->SetChecked(ToggleCheckValue(checked));
         else
             SetValue(event.newValue);
     }
@@ -449,11 +434,11 @@ void CheckBoxWithIllustrationDialogComponent::OnClicked()
     bool checked = m_check->IsChecked();
     ChangeEvent<ItemList> event;
     event.oldValue = m_items;
-    event.newValue = Selecting(m_items, checked ? 0 : 1);
+    event.newValue = SelectCheckBoxState(m_items, checked ? 0 : 1);
     auto* self = static_cast<ICheckBoxWithIllustrationDialogComponent*>(this);
     int answer = m_callback->Execute(static_cast<IStatefulWidget<ItemList>*>(self), &event);
     if (answer != 0)
-        m_check->SetChecked(!checked);
+        m_check->SetChecked(ToggleCheckValue(checked));
     else
         SetValue(event.newValue);
 }
@@ -606,26 +591,37 @@ AlertAreaDialogComponent::AlertAreaDialogComponent(IDoubleBuffer* buffer, CNavig
 {
 }
 
-void AlertAreaDialogComponent::SetValue(ItemList items)
+void AlertAreaDialogComponent::SetValue(Item item)
 {
-    if (items.empty())
-        return;
-    m_item = items.front();
+    m_item = std::move(item);
     if (m_alert) {
-        m_alert->SetIcon(m_item.values.empty() ? 0 : m_item.values.front());
-        m_alert->SetLabelText(m_item.text, false);
+        ShowItem();
         m_alert->Redraw();
     }
 }
 
+void AlertAreaDialogComponent::ShowItem()
+{
+    m_alert->SetIcon(m_item.values.empty() ? 0 : m_item.values.front());
+    m_alert->SetLabelText(m_item.text, false);
+}
+
 void AlertAreaDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
-    m_alert = new AlertAreaDialogControl(m_buffer, this);
-    m_labelControl = m_alert;
-    if (m_alert->Create(L"", area, Wnd(parentWindow), static_cast<plat::UINT>(m_id * 256 + 1))) {
-        m_alert->SetIcon(m_item.values.empty() ? 0 : m_item.values.front());
-        m_alert->SetLabelText(m_item.text, false);
-    }
+    if (m_alert)
+        return;
+    m_alert = new (std::nothrow) AlertAreaDialogControl(m_buffer, this);
+    if (!m_alert)
+        return;
+    if (m_alert->Create(L"", area, Wnd(parentWindow), static_cast<plat::UINT>(m_id * 256 + 1)))
+        ShowItem();
+}
+
+void AlertAreaDialogComponent::SetRect(const RECT& rect)
+{
+    Component::SetRect(rect);
+    if (m_alert)
+        m_alert->SetRect(rect);
 }
 
 int AlertAreaDialogComponent::GetPreferredHeight() { return m_alert ? m_alert->GetPreferredHeight() : 120; }

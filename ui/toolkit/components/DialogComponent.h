@@ -47,6 +47,7 @@ public:
     virtual int GetTotalWidth();
     virtual int GetPreferredHeight();
     virtual int GetValueColumnLeft();
+    virtual int GetValueColumnWidth();
     virtual void DestroyControls();
     virtual void OnStateChanged(int state) = 0;
 
@@ -292,25 +293,28 @@ private:
     ItemList m_items;
 };
 
-class IAlertAreaDialogComponent : public IStatefulWidget<ItemList> {
-};
+class IAlertAreaDialogComponent : public virtual IDialogComponent, public IStatefulWidget<Item> { };
 
-// An alert band: icon from the item's first value, text from its formatted text.
+// An alert band: icon from the item's first value, text from its formatted text. It has no label
+// control: the row's label operations only store their values.
 class AlertAreaDialogComponent : public DialogComponent, public IAlertAreaDialogComponent {
 public:
     AlertAreaDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                              const Item& item);
-    ItemList GetValue() override { return { m_item }; }
-    void SetValue(ItemList items) override;
+    Item GetValue() override { return m_item; }
+    void SetValue(Item item) override;
+    // Builds the alert control once; a second call adds nothing.
     void Create(plat::HWND parentWindow, const RECT& area) override;
-    int GetLabelWidth() override { return 0; }
+    void SetRect(const RECT& rect) override;
     int GetPreferredValueWidth() override { return 120; } // pixels at every resolution
     int GetPreferredHeight() override;
-    void OnStateChanged(int) override { }
+    // State 1 (and 6) disables the area, any other enables it; the alert control keeps its look.
+    void OnStateChanged(int state) override { SetEnabled(state != 1); }
     void DestroyControls() override { }
     AlertAreaDialogControl* GetControl() const { return m_alert; }
 
 private:
+    void ShowItem();
     AlertAreaDialogControl* m_alert { nullptr };
     Item m_item;
 };

@@ -35,7 +35,7 @@ void JobNameButtonComponent::SetJobName(const std::wstring& name)
 void JobNameButtonComponent::SetDrawState(int state)
 {
     if (m_button)
-        m_button->SetButtonDrawState(state);
+        m_button->SetDrawState(state);
 }
 
 int JobNameButtonComponent::GetDrawState() { return m_button ? m_button->GetDrawState() : 5; }

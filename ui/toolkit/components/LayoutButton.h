@@ -14,6 +14,8 @@ class DualLayoutButtonControl;
 class ILayoutButton : public IStatefulWidget<ItemList> {
 public:
     virtual void SetTitle(const std::wstring& title) = 0;
+    // Kept in the interface's order of operations; neither layout kind does anything.
+    virtual void Reserved() = 0;
     virtual void SetDescription(const std::wstring& text, int alignment) = 0;
     virtual void SetIcon(int position, int imageId) = 0;
     virtual void SetImage(int imageId, int alignment) = 0;
@@ -29,6 +31,7 @@ public:
     // The first text is the title, the second the description (placed by the image alignment).
     void SetValue(ItemList items) override;
     void SetTitle(const std::wstring& title) override;
+    void Reserved() override { }
     void SetDescription(const std::wstring& text, int alignment) override;
     void SetIcon(int position, int imageId) override;
     void SetImage(int imageId, int alignment) override;
@@ -60,6 +63,7 @@ public:
                               ItemsActionCallback* first, ItemsActionCallback* second);
     ItemList GetValue() override { return {}; }
     void SetValue(ItemList) override { }
+    void Reserved() override { }
     void Create(plat::HWND parentWindow, const RECT& area) override;
 
 private:

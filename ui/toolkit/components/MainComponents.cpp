@@ -252,7 +252,11 @@ void ToggleTileComponent::OnClicked()
     ActionEvent event = ClickEvent(this, m_control ? m_control->m_hWnd : nullptr, nullptr);
     m_itemChanged = false;
     m_callback->Execute(this, &event);
-    if (m_itemChanged && m_control)
+    if (!m_itemChanged)
+        return;
+    // The focus, with its cues, stays on the tile's button.
+    MoveFocus(this, kTab);
+    if (m_control)
         m_control->TakeFocus(this, kTab);
 }
 
@@ -264,8 +268,8 @@ ExpandCollapseButtonControl::ExpandCollapseButtonControl(IDoubleBuffer* host, Co
 {
 }
 
-bool ExpandCollapseButtonControl::CreateButton(plat::HWND parent, plat::POINT topLeft, const std::wstring& expandedText,
-                                               const std::wstring& collapsedText, plat::UINT id)
+bool ExpandCollapseButtonControl::Create(const std::wstring& expandedText, const std::wstring& collapsedText,
+    plat::POINT topLeft, plat::mfc::CWnd* parent, plat::UINT id)
 {
     m_expandedText = expandedText;
     m_collapsedText = collapsedText;
@@ -273,7 +277,9 @@ bool ExpandCollapseButtonControl::CreateButton(plat::HWND parent, plat::POINT to
     m_backgroundElement = 0x8000000Du, m_textElement = 81, m_borderElement = 0x8000000Du;
     // The font comes with the first draw, so the first width holds the arrow and the gap only.
     RECT r { topLeft.x, topLeft.y, topLeft.x + MeasureTextWidth() + ScaleY(9) + ScaleX(13), topLeft.y + ScaleX(13) };
-    bool created = BaseButtonControl::Create(r, WindowOf(parent), id);
+    constexpr plat::DWORD kFlat = 0x8000;
+    bool created = CButton::Create(
+        L"", plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_TABSTOP | kFlat | plat::BS_OWNERDRAW, r, parent, id);
     if (created)
         SetWindowText(m_item.text);
     PlaceRect(r);
@@ -389,8 +395,8 @@ void ExpandCollapseButtonComponent::Create(plat::HWND parentWindow, const RECT& 
     if (m_control)
         return;
     m_control = new ExpandCollapseButtonControl(m_buffer, this, [this] { OnClicked(); });
-    m_control->CreateButton(parentWindow, plat::POINT { area.left, area.top }, m_expandedText, m_collapsedText,
-                            static_cast<plat::UINT>(GetControlId()));
+    m_control->Create(m_expandedText, m_collapsedText, plat::POINT { area.left, area.top }, WindowOf(parentWindow),
+        static_cast<plat::UINT>(GetControlId()));
     m_control->SetExpanded(m_expanded);
 }
 
@@ -621,6 +627,19 @@ void PresetCardControl::SetCard(const std::wstring& title, const Item& item, int
     Redraw();
 }
 
+bool PresetCardControl::Create(
+    const std::wstring& title, plat::POINT position, plat::mfc::CWnd* parent, plat::UINT id, const Item& item)
+{
+    const RECT rect { position.x, position.y, position.x + ScaleX(144), position.y + ScaleY(69) };
+    const bool created = BaseButtonControl::Create(rect, parent, id);
+    SetRect(rect);
+    SetTitle(title);
+    m_description = item.text;
+    RebuildWindowText();
+    m_imageIds = item.values;
+    return created;
+}
+
 void PresetCardControl::SetTitle(const std::wstring& title)
 {
     m_title = title;
@@ -842,11 +861,11 @@ void PresetCardControl::Draw()
 }
 
 PresetCardComponent::PresetCardComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                         Component* parent, std::wstring title, int imageId, const Item& item,
-                                         ItemsActionCallback* callback, PresetNameCallback* name)
+    Component* parent, std::wstring title, int pictureArea, const Item& item, ItemsActionCallback* callback,
+    PresetNameCallback* name)
     : Component(buffer, navigation, id, parent, nullptr)
     , m_title(std::move(title))
-    , m_imageId(imageId)
+    , m_imageVisible(pictureArea != 0)
     , m_item(item)
     , m_callback(callback)
     , m_name(name)
@@ -855,18 +874,15 @@ PresetCardComponent::PresetCardComponent(IDoubleBuffer* buffer, CNavigationManag
 
 void PresetCardComponent::SetValue(ItemList items)
 {
-    if (items.empty())
-        return;
-    m_item = items[0];
-    if (m_control)
-        m_control->SetCard(m_title, m_item, m_imageId);
+    if (!items.empty())
+        SetItem(items[0], m_state);
 }
 
 void PresetCardComponent::SetTitle(const std::wstring& title)
 {
     m_title = title;
     if (m_control)
-        m_control->SetCard(m_title, m_item, m_imageId);
+        m_control->SetTitle(m_title);
 }
 
 void PresetCardComponent::SetItem(const Item& item, int state)
@@ -879,7 +895,7 @@ void PresetCardComponent::SetItem(const Item& item, int state)
 
 void PresetCardComponent::SetRenameEnabled(bool enabled)
 {
-    m_renameEnabled = enabled && m_name;
+    m_renameEnabled = enabled;
     if (m_control)
         m_control->SetSaveAvailable(m_renameEnabled);
 }
@@ -890,27 +906,36 @@ void PresetCardComponent::OnEnabledChanged()
         m_control->SetEnabled(IsEnabled());
 }
 
-void PresetCardComponent::SetImageAreaVisible(bool visible)
+void PresetCardComponent::SetPictureArea(int flag)
 {
-    m_imageVisible = visible;
+    m_imageVisible = flag != 0;
     if (m_control)
-        m_control->SetImageAreaVisible(visible);
+        m_control->SetPictureArea(m_imageVisible);
 }
 
 void PresetCardComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
     if (m_control)
         return;
-    std::function<void()> save;
-    if (m_name)
-        save = [this] { OnSaveStarted(); };
-    m_control = new PresetCardControl(m_buffer, this, [this] { OnClicked(); }, std::move(save));
-    RECT r { area.left, area.top, area.left + ScaleX(144), area.top + ScaleY(69) };
-    m_control->BaseButtonControl::Create(r, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()));
-    m_control->SetImageAreaVisible(m_imageVisible);
-    m_control->SetCard(m_title, m_item, m_imageId);
+    m_control = new (std::nothrow) PresetCardControl(
+        m_buffer, this, [this] { OnClicked(); }, [this] { OnSaveStarted(); });
+    if (!m_control)
+        return;
+    m_control->Create(m_title, plat::POINT { area.left, area.top }, WindowOf(parentWindow),
+        static_cast<plat::UINT>(GetControlId()), m_item);
+    m_control->SetPictureArea(m_imageVisible);
+    m_control->SetItem(m_item, m_state);
     m_control->SetSaveAvailable(m_renameEnabled);
+    m_control->SetIgnoreBottomClicks(false);
     m_parentWindow = parentWindow;
+    // The name box waits hidden over the bottom band until saving starts.
+    m_nameBox = new (std::nothrow) TemplateEditControl(
+        m_buffer, this, [this](const std::wstring& text, int reason) { return OnNameCommitted(text, reason); }, false,
+        false);
+    if (m_nameBox) {
+        m_nameBox->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 2));
+        m_nameBox->SetVisible(false);
+    }
 }
 
 RECT PresetCardComponent::NameBoxRect(const RECT& card) const
@@ -941,23 +966,9 @@ void PresetCardComponent::OnControlRedrawn()
         m_nameBox->Draw();
 }
 
-bool PresetCardComponent::MakeNameBox()
-{
-    // Made when saving first starts: a card never saved from has no box.
-    if (m_nameBox || !m_name || !m_parentWindow)
-        return m_nameBox != nullptr;
-    m_nameBox = new (std::nothrow) TemplateEditControl(
-        m_buffer, this, [this](const std::wstring& text, int reason) { return OnNameCommitted(text, reason); },
-        false, false);
-    if (m_nameBox)
-        m_nameBox->Create(NameBoxRect(*GetRect()), WindowOf(m_parentWindow),
-                          static_cast<plat::UINT>(GetControlId() * 256 + 7));
-    return m_nameBox != nullptr;
-}
-
 void PresetCardComponent::OnSaveStarted()
 {
-    if (!m_control || !MakeNameBox())
+    if (!m_control || !m_nameBox)
         return;
     m_control->SetIgnoreBottomClicks(true);
     m_nameBox->SetRect(NameBoxRect(*GetRect()));
@@ -1056,7 +1067,7 @@ void TemplateButtonComponent::OnControlRedrawn()
 
 void TemplateButtonComponent::OnRenameStarted()
 {
-    if (!m_button || !MakeRenameBox())
+    if (!m_button || !m_renameBox)
         return;
     const RECT r = *GetRect();
     m_button->SetEditing(true);
@@ -1140,9 +1151,19 @@ void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
             TemplateButtonControl(m_buffer, this, m_item, [this] { OnClicked(); }, [this] { OnRenameStarted(); });
         if (!m_button)
             return;
-        m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()), 1);
+        m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 2), 1);
         m_button->SetRect(RECT { area.left, area.top, area.left + ScaleX(220), area.top + ScaleY(16) });
         m_button->SetRenameEnabled(m_renameEnabled);
+    }
+    if (!m_renameBox) {
+        // The rename box waits hidden until renaming starts.
+        m_renameBox = new (std::nothrow) TemplateEditControl(
+            m_buffer, this, [this](const std::wstring& text, int reason) { return OnRenameCommitted(text, reason); },
+            false, false);
+        if (m_renameBox) {
+            m_renameBox->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 3));
+            m_renameBox->SetVisible(false);
+        }
     }
     m_parentWindow = parentWindow;
     {
@@ -1150,19 +1171,6 @@ void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_created = true;
     }
     m_createdSignal.notify_all();
-}
-
-bool TemplateButtonComponent::MakeRenameBox()
-{
-    // Made when renaming first starts: a button never renamed has no box.
-    if (m_renameBox || !m_rename || !m_parentWindow)
-        return m_renameBox != nullptr;
-    m_renameBox = new (std::nothrow) TemplateEditControl(
-        m_buffer, this, [this](const std::wstring& text, int reason) { return OnRenameCommitted(text, reason); },
-        false, false);
-    if (m_renameBox)
-        m_renameBox->Create(*GetRect(), WindowOf(m_parentWindow), static_cast<plat::UINT>(m_id * 256 + 3));
-    return m_renameBox != nullptr;
 }
 
 void TemplateButtonComponent::SetRect(const RECT& rect)

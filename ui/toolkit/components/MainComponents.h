@@ -30,10 +30,12 @@ using ExpandCollapseCallback = ICallback<bool, ChangeEvent<bool>>;
 class IPresetCard : public IStatefulWidget<ItemList> {
 public:
     virtual void SetTitle(const std::wstring& title) = 0;
+    // Whether the card reserves and paints its picture area (ScaleY(98) high).
+    virtual void SetPictureArea(int flag) = 0;
     // The item's text and pictures with `state` as the card's draw state (2 falls back to 5
     // after five seconds); a disabled card keeps its disabled look.
     virtual void SetItem(const Item& item, int state) = 0;
-    // Whether the card offers its save button and Ctrl+S; without a name callback it never does.
+    // Whether the card offers its save button and Ctrl+S.
     virtual void SetRenameEnabled(bool enabled) = 0;
 };
 
@@ -48,6 +50,8 @@ using TemplateNameCallback = ICallback<ItemList, ChangeEvent<std::wstring>>;
 
 class ITemplateButton : public IPushButton {
 public:
+    // The button's text.
+    virtual void SetTitle(const std::wstring& title) = 0;
     // 1 while its pop-up is open, 5 otherwise.
     virtual void SetState(int state) = 0;
     // The text the rename box starts with (and Escape reports as the old value).
@@ -131,8 +135,11 @@ private:
 class ExpandCollapseButtonControl : public PushButtonControl {
 public:
     ExpandCollapseButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
-    bool CreateButton(plat::HWND parent, plat::POINT topLeft, const std::wstring& expandedText,
-                      const std::wstring& collapsedText, plat::UINT id);
+    // The window at `topLeft` (x left, y top), as wide as the current text, the gap and the arrow.
+    // The parent is not recorded: a press posts nothing to it.
+    bool Create(const std::wstring& expandedText, const std::wstring& collapsedText, plat::POINT topLeft,
+        plat::mfc::CWnd* parent, plat::UINT id);
+    using PushButtonControl::Create;
     void SetExpanded(bool expanded);
     bool IsExpanded() const { return m_expanded; }
     void ShowText(const std::wstring& text);
@@ -237,6 +244,11 @@ class PresetCardControl : public BaseButtonControl {
 public:
     PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click,
                       std::function<void()> save = {});
+    // A card of 144 x 69 (scaled) with its top-left corner at `position` (x left, y top): the
+    // title, and the item's text and pictures.
+    bool Create(
+        const std::wstring& title, plat::POINT position, plat::mfc::CWnd* parent, plat::UINT id, const Item& item);
+    using BaseButtonControl::Create;
     // Title and description (the item's text); the pictures are the item's image ids, or
     // `imageId` when the item names none.
     void SetCard(const std::wstring& title, const Item& item, int imageId);
@@ -292,27 +304,30 @@ private:
 
 class TemplateEditControl;
 
-// With a name callback the card's save button opens a name box over its bottom band (made the
-// first time saving starts, id control id * 256 + 7); the typed name goes to the callback.
+// The card's save button opens a name box over its bottom band (made hidden with the card); the
+// typed name goes to the name callback, and without one only a focus loss or a click closes it.
 class PresetCardComponent : public Component, public IPresetCard, public IImageAreaHolder {
 public:
     PresetCardComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                        std::wstring title, int imageId, const Item& item, ItemsActionCallback* callback,
-                        PresetNameCallback* name = nullptr);
+        std::wstring title, int pictureArea, const Item& item, ItemsActionCallback* callback,
+        PresetNameCallback* name = nullptr);
     ItemList GetValue() override { return { m_item }; }
     void SetValue(ItemList items) override;
     void SetTitle(const std::wstring& title) override;
     void SetItem(const Item& item, int state) override;
     void SetRenameEnabled(bool enabled) override;
-    void SetImageAreaVisible(bool visible) override;
+    void SetPictureArea(int flag) override;
+    void SetImageAreaVisible(bool visible) override { SetPictureArea(visible ? 1 : 0); }
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     void ApplyVisibility() override;
     void OnControlRedrawn() override;
     // The card takes the widget's enabled state, with its disabled look.
     void OnEnabledChanged() override;
-    int GetControlId() override { return m_id * 256 + 6; }
+    // The card is id * 256 + 1, its name box id * 256 + 2.
+    int GetControlId() override { return m_id * 256 + 1; }
     PresetCardControl* GetControl() const { return m_control; }
+    bool HasPictureArea() const { return m_imageVisible; }
     TemplateEditControl* NameBox() const { return m_nameBox; }
     void OnSaveStarted();
     bool OnNameCommitted(const std::wstring& text, int reason);
@@ -321,19 +336,17 @@ private:
     void OnClicked();
     void HideNameBox();
     void EndNaming(bool offerSaving);
-    bool MakeNameBox();
     RECT NameBoxRect(const RECT& card) const;
     PresetCardControl* m_control { nullptr };
     TemplateEditControl* m_nameBox { nullptr };
     std::wstring m_title;
-    int m_imageId { 0 };
+    bool m_imageVisible { true }; // the card's picture area
     Item m_item;
     ItemsActionCallback* m_callback { nullptr };
     PresetNameCallback* m_name { nullptr };
     plat::HWND m_parentWindow { nullptr };
     int m_state { 5 };
     bool m_renameEnabled { false };
-    bool m_imageVisible { true };
 };
 
 // A left-aligned button with a drop-down arrow; its click carries itself as the source. Asked
@@ -346,6 +359,7 @@ public:
     void SetValue(ItemList items) override;
     void SetItem(const Item& item) override;
     void SetItemText(const std::wstring& text) override;
+    void SetTitle(const std::wstring& title) override { SetItemText(title); }
     void SetState(int state) override;
     int GetState() override { return m_button ? m_button->GetDrawState() : 5; }
     void SetEnabledAsync(bool enabled) override;
@@ -366,7 +380,6 @@ public:
 private:
     void OnClicked();
     void EndRenaming();
-    bool MakeRenameBox();
     TemplateButtonControl* m_button { nullptr };
     TemplateEditControl* m_renameBox { nullptr };
     ItemsActionCallback* m_callback { nullptr };

@@ -75,11 +75,8 @@ void StaticTextComponent::Create(plat::HWND parentWindow, const RECT& area)
 }
 
 ClickableTextComponent::ClickableTextComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                               Component* parent, const std::wstring& text,
-                                               ItemsActionCallback* callback)
-    : Component(buffer, navigation, id, parent, nullptr)
-    , m_value(text)
-    , m_callback(callback)
+    Component* parent, const std::wstring& text, ItemsActionCallback* callback)
+    : BaseAnnotationComponent(text), Component(buffer, navigation, id, parent, nullptr), m_callback(callback)
 {
 }
 
@@ -91,9 +88,9 @@ void ClickableTextComponent::SetValue(ItemList items)
 
 void ClickableTextComponent::SetText(const std::wstring& text)
 {
-    m_value = text;
+    BaseAnnotationComponent::SetAnnotation(text);
     if (m_control)
-        m_control->SetText(text);
+        m_control->SetText(m_annotation);
 }
 
 void ClickableTextComponent::SetRect(const RECT& rect)
@@ -116,7 +113,7 @@ void ClickableTextComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_control = new ClickableTextControl(
         m_buffer, this, [this] { OnClicked(); }, false, true, false);
     m_control->Create(Wnd(parentWindow), area, static_cast<plat::UINT>(GetControlId()));
-    m_control->SetText(m_value);
+    m_control->SetText(m_annotation);
 }
 
 void ClickableTextComponent::OnClicked()

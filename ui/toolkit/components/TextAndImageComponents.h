@@ -1,6 +1,7 @@
 #pragma once
 // Simple display components of tile panes: a picture from an image file, a text in one of the
 // static text styles, and a link-like text that reports clicks.
+#include "toolkit/components/AnnotatedComponents.h"
 #include "toolkit/components/Component.h"
 
 namespace qelan {
@@ -60,15 +61,17 @@ private:
     int m_style;
 };
 
-class ClickableTextComponent : public IClickableText, public Component {
+class ClickableTextComponent : public IClickableText, public BaseAnnotationComponent, public Component {
 public:
     // The callback is told of every click; it must not be null.
     ClickableTextComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                            const std::wstring& text, ItemsActionCallback* callback);
     // One default item carrying the text.
-    ItemList GetValue() override { return { Item(0, 0, m_value) }; }
+    ItemList GetValue() override { return { Item(0, 0, m_annotation) }; }
     void SetValue(ItemList items) override;
+    // Stores the annotation and shows it.
     void SetText(const std::wstring& text) override;
+    void SetAnnotation(const std::wstring& text) override { SetText(text); }
     void SetRect(const RECT& rect) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     ClickableTextControl* GetControl() const { return m_control; }
@@ -80,7 +83,6 @@ private:
     // The event carries only the dialog.
     void OnClicked();
     ClickableTextControl* m_control { nullptr };
-    std::wstring m_value;
     ItemsActionCallback* m_callback;
 };
 

@@ -28,7 +28,7 @@ private:
     std::function<void(const Item&)> m_select;
 };
 
-class CheckBoxComponent : public ICheckBox, public Component, public ITileChild {
+class CheckBoxComponent : public ICheckBox, public Component {
 public:
     CheckBoxComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                       const ItemList& items, ItemsChangedCallback* callback);
@@ -54,7 +54,7 @@ private:
     ItemsChangedCallback* m_callback { nullptr };
 };
 
-class ComboBoxComponent : public IComboBox, public Component, public ITileChild {
+class ComboBoxComponent : public IComboBox, public Component {
 public:
     ComboBoxComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                       const ItemList& items, ItemsChangedCallback* callback);

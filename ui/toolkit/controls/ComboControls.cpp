@@ -423,9 +423,15 @@ void ComboBoxControl::SetItems(const ItemList& items)
     if (Exists())
         ResetContent();
     m_selected = -1;
+    int rows = 0;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
+        // A hidden entry is not listed, so each row maps back to the shown entry it lists.
+        if (!m_items[i].shown)
+            continue;
         m_widest = std::max(m_widest, MeasureWidth(m_items[i].text, m_font.get()));
-        int row = Exists() ? AddString(m_items[i].text.c_str()) : static_cast<int>(i);
+        int row = Exists() ? AddString(m_items[i].text.c_str()) : rows;
+        if (row >= 0)
+            ++rows;
         if (row >= 0 && m_items[i].selected && m_selected < 0)
             m_selected = row;
     }
@@ -442,13 +448,17 @@ void ComboBoxControl::SetItems(const ItemList& items)
 void ComboBoxControl::SetSelectedItem(const Item& item)
 {
     QuietScope quiet(m_quiet);
+    int row = 0;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         const Item& e = m_items[i];
+        if (!e.shown)
+            continue;
         if (e.id == item.id && e.values == item.values && e.text == item.text && e.action == item.action
             && e.enabled == item.enabled) {
-            m_selected = static_cast<int>(i);
+            m_selected = row;
             break;
         }
+        ++row;
     }
     if (Exists())
         ShowSelectedRow();
@@ -457,8 +467,6 @@ void ComboBoxControl::SetSelectedItem(const Item& item)
 
 int ComboBoxControl::ItemIndexOfRow(int row) const
 {
-    if (!m_editable)
-        return row;
     for (std::size_t i = 0; i < m_items.size(); ++i)
         if (m_items[i].shown && row-- == 0)
             return static_cast<int>(i);

@@ -38,7 +38,7 @@ void JobNameButtonControl::SetEditing(bool editing)
     Redraw();
 }
 
-void JobNameButtonControl::SetButtonDrawState(int state)
+void JobNameButtonControl::SetDrawState(int state)
 {
     m_drawState = state;
     SetDirty(true);

@@ -16,7 +16,8 @@ public:
     const std::wstring& JobName() const { return m_name; }
     void SetEditing(bool editing);
     bool IsEditing() const { return m_editing; }
-    void SetButtonDrawState(int state);
+    // The look only: a disabled look (0, 4) leaves the button enabled.
+    void SetDrawState(int state);
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }
     void LoadSkin() override;

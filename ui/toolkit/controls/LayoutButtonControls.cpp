@@ -244,7 +244,6 @@ void LayoutButtonControl::DrawContent(Gp::Graphics* g)
 BEGIN_MESSAGE_MAP(DualLayoutButtonControl, BaseButtonControl)
 ON_MESSAGE(plat::WM_MOUSEMOVE, OnDualMouseMove)
 ON_MESSAGE(plat::WM_MOUSELEAVE, OnDualLeave)
-ON_MESSAGE(plat::WM_LBUTTONUP, OnDualButtonUp)
 END_MESSAGE_MAP()
 
 DualLayoutButtonControl::DualLayoutButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click)
@@ -271,20 +270,6 @@ plat::LRESULT DualLayoutButtonControl::OnDualMouseMove(plat::WPARAM w, plat::LPA
     }
     m_previousHot = m_hotPart;
     return result;
-}
-
-plat::LRESULT DualLayoutButtonControl::OnDualButtonUp(plat::WPARAM w, plat::LPARAM l)
-{
-    m_releasing = true;
-    plat::LRESULT result = OnButtonUpMsg(w, l);
-    m_releasing = false;
-    return result;
-}
-
-void DualLayoutButtonControl::OnClicked()
-{
-    m_clickedPart = m_releasing ? HitTest(m_lastClick) : 1;
-    LayoutButtonControl::OnClicked();
 }
 
 plat::LRESULT DualLayoutButtonControl::OnDualLeave(plat::WPARAM w, plat::LPARAM l)

@@ -63,11 +63,9 @@ public:
     DualLayoutButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
     // 2 left half, 3 right half (from x = W / 2 on), 1 elsewhere; client coordinates.
     int HitTest(plat::POINT p) const;
-    // The half the click being reported was released on; 1 for a click by the keyboard, which
-    // points at neither half.
-    int GetClickedPart() const { return m_clickedPart; }
+    // The half under the last mouse button event (a keyboard click takes the same point).
+    int GetClickedPart() const { return HitTest(m_lastClick); }
     int GetHitArea() const { return GetClickedPart(); }
-    void OnClicked() override;
     int HotPart() const { return m_hotPart; }
     void LoadSkin() override;
     void Draw() override;
@@ -78,14 +76,11 @@ public:
 protected:
     plat::LRESULT OnDualMouseMove(plat::WPARAM w, plat::LPARAM l);
     plat::LRESULT OnDualLeave(plat::WPARAM w, plat::LPARAM l);
-    plat::LRESULT OnDualButtonUp(plat::WPARAM w, plat::LPARAM l);
 
 private:
     Gp::ARGB m_normalBackground { 0xFF000000 }, m_normalBorder { 0xFF000000 };
     int m_previousHot { 0 };
     int m_hotPart { 0 };
-    bool m_releasing { false }; // a button-up is being handled: its click comes from the pointer
-    int m_clickedPart { 1 };
     DECLARE_MESSAGE_MAP()
 };
 

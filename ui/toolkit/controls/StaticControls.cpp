@@ -73,6 +73,11 @@ void BaseStaticControl::SetEnabled(bool enable)
         Redraw();
     }
 }
+void BaseStaticControl::PostSetEnabled(bool enable)
+{
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        PostMessage(kMsgEnable, enable ? 1 : 0);
+}
 
 void BaseStaticControl::PostSetVisible(bool visible)
 {

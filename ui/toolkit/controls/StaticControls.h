@@ -23,6 +23,8 @@ public:
     virtual bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id);
     virtual void ClearComposition() { }
     virtual void SetEnabled(bool enable);
+    // Any thread: the window's thread enables or disables the static.
+    void PostSetEnabled(bool enable);
     void PostSetVisible(bool visible) override;
     void PostRedraw();
     // Producer side of the handshake: clears under the paint lock, then acknowledges.

@@ -496,11 +496,11 @@ IExpandCollapse* CreateExpandCollapseButtonComponent(IWidget* parent, unsigned p
     return InPane<ExpandCollapseButtonComponent, IExpandCollapse>(parent, position, id, action);
 }
 
-IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int imageId,
-                                       Item item, ItemsActionCallback* callback, PresetNameCallback* name)
+IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int pictureArea,
+    Item item, ItemsActionCallback* callback, PresetNameCallback* name)
 {
-    return InPane<PresetCardComponent, IPresetCard>(parent, position, id, std::move(title), imageId, item, callback,
-                                                    name);
+    return InPane<PresetCardComponent, IPresetCard>(
+        parent, position, id, std::move(title), pictureArea, item, callback, name);
 }
 
 ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,

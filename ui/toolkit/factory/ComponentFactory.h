@@ -158,9 +158,10 @@ IToggleTile* CreateToggleTileComponent(IWidget* parent, unsigned position, int i
                                        ItemsActionCallback* callback);
 IExpandCollapse* CreateExpandCollapseButtonComponent(IWidget* parent, unsigned position, int id,
                                                      ExpandCollapseCallback* action);
+// A non-zero `pictureArea` gives the card its picture area; the pictures are the item's image ids.
 // With a name callback the card can offer saving: the typed name goes to it.
-IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int imageId,
-                                       Item item, ItemsActionCallback* callback, PresetNameCallback* name = nullptr);
+IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int pictureArea,
+    Item item, ItemsActionCallback* callback, PresetNameCallback* name = nullptr);
 // With a name callback the button offers renaming: the typed name goes to it.
 ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
                                                ItemsActionCallback* callback, Item item,

@@ -273,7 +273,7 @@ TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
     for (const HitRow& r : hits)
         EXPECT_EQ(dual.HitTest(r.p), r.part) << r.p.x << "," << r.p.y;
     EXPECT_EQ(dual.HotPart(), 0) << "never entered";
-    EXPECT_EQ(dual.GetHitArea(), 1) << "no click yet";
+    EXPECT_EQ(dual.GetHitArea(), 2) << "no click yet: the last click point is (0, 0), in the left half";
     card.SetIcons({ { 4, 3100 }, { 5, 0 } });
     EXPECT_EQ(card.Overlays(), (std::map<int, int> { { 4, 3100 }, { 5, 0 } }));
 
@@ -316,6 +316,11 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     card->SetIcon(5, 13);
     card->SetIcon(3, 3100);
     dual->SetValue({ Item(0, 0, L"ignored") });
+    EXPECT_TRUE(dual->GetValue().empty());
+    const ItemList face = card->GetValue();
+    card->Reserved();
+    dual->Reserved();
+    EXPECT_EQ(card->GetValue(), face) << "the reserved operation changes nothing";
     EXPECT_TRUE(dual->GetValue().empty());
     Show();
 
@@ -395,15 +400,19 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     plat::ui::Click(ScreenPoint(dualControl->m_hWnd, w - 2, h / 2), plat::ui::Button::Right);
     PumpModal();
     EXPECT_EQ(std::make_tuple(first.calls, second.calls, right.calls), std::make_tuple(1, 2, 2));
-    // Enter and Space point at neither half: no half is chosen for them.
+    // Enter takes the half of the last mouse button event: the right one after the right clicks,
+    // the left one after a click there.
     plat::SetFocus(dualControl->m_hWnd);
     plat::ui::PressKey(plat::VK_RETURN);
-    plat::ui::PressKey(plat::VK_SPACE);
     PumpModal();
-    EXPECT_EQ(std::make_tuple(first.calls, second.calls), std::make_tuple(1, 2));
+    EXPECT_EQ(std::make_tuple(first.calls, second.calls), std::make_tuple(1, 3));
     plat::ui::Click(ScreenPoint(dualControl->m_hWnd, 2, h / 2));
     PumpModal();
     EXPECT_EQ(first.calls, 2) << "the pointer still chooses";
+    plat::SetFocus(dualControl->m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_EQ(std::make_tuple(first.calls, second.calls), std::make_tuple(3, 3));
 }
 
 TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
@@ -546,6 +555,14 @@ TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
     EXPECT_EQ(linkControl->GetText(), L"Details");
     link->SetText(L"Less");
     EXPECT_EQ(linkControl->GetText(), L"Less");
+    // Through the annotation base the text is the clickable text's own.
+    BaseAnnotationComponent* annotation = dynamic_cast<BaseAnnotationComponent*>(link);
+    ASSERT_NE(annotation, nullptr);
+    annotation->SetAnnotation(L"Fewer");
+    EXPECT_EQ(annotation->GetAnnotation(), L"Fewer");
+    EXPECT_EQ(linkControl->GetText(), L"Fewer") << "the annotation is shown";
+    EXPECT_EQ(link->GetValue(), (ItemList { Item(0, 0, L"Fewer") }));
+    annotation->SetAnnotation(L"Less");
 
     text->SetValue(L"Busy");
     wchar_t shown[40] = {};

@@ -1,5 +1,6 @@
 // The control base: the skin fetched once per change and again after a colour-mode switch,
 // visibility applied only when it changes, and a window placed only for a new rectangle.
+#include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/components/Component.h"
@@ -10,6 +11,8 @@
 #include "plat/Errors.h"
 #include "plat/Sync.h"
 #include "plat/mfc/AfxWnd.h"
+
+#include <thread>
 
 namespace qelan {
 namespace {
@@ -140,6 +143,12 @@ TEST_F(ToolkitControlBase, StaticEnablingAndTheAcknowledgementOfPostedOperations
         EXPECT_EQ(picture->GetDrawState(), s.state) << s.flag;
         EXPECT_EQ(plat::IsWindowEnabled(picture->m_hWnd) != 0, s.windowEnabled) << s.flag;
     }
+    // From another thread the change is posted and made on the window's thread.
+    std::thread([picture] { picture->PostSetEnabled(true); }).join();
+    EXPECT_EQ(picture->GetDrawState(), 4) << "unchanged until the window's thread takes the message";
+    test::PumpModal();
+    EXPECT_EQ(picture->GetDrawState(), 1);
+    EXPECT_TRUE(plat::IsWindowEnabled(picture->m_hWnd));
 
     // Three operations posted by a producer: each took the idle flag (if free) and a unit.
     for (int i = 0; i < 3; ++i) {

@@ -3,12 +3,14 @@
 #include "ToolkitFixtures.h"
 
 #include "toolkit/components/MainComponents.h"
+#include "toolkit/controls/Control.h"
 #include "toolkit/graphics/DoubleBuffer.h"
 #include "toolkit/graphics/Dpi.h"
 
 #include "plat/GdiPlus.h"
 #include "plat/Resources.h"
 #include "plat/Text.h"
+#include "plat/Window.h"
 
 #include <memory>
 
@@ -29,7 +31,8 @@ TEST_F(ToolkitExpandCollapse, TextAndArrowFollowTheState)
     DoubleBuffer* buffer = canvas.buffer;
     int clicks = 0;
     ExpandCollapseButtonControl button(buffer, nullptr, [&] { ++clicks; });
-    ASSERT_TRUE(button.CreateButton(window, plat::POINT { 0, 0 }, L"Show less", L"Show more", 5));
+    ASSERT_TRUE(
+        button.Create(L"Show less", L"Show more", plat::POINT { 0, 0 }, plat::mfc::CWnd::FromHandle(window), 5));
     EXPECT_EQ(button.GetWindowText(), L"Show more");
     EXPECT_EQ(button.MeasureTextWidth(), 0) << "no font before the first draw";
     EXPECT_EQ(button.GetRequiredWidth(), ScaleY(9) + ScaleX(13));
@@ -76,6 +79,10 @@ TEST_F(ToolkitExpandCollapse, TextAndArrowFollowTheState)
     button.ShowText(L"");
     EXPECT_EQ(button.MeasureTextWidth(), 0);
     EXPECT_EQ(clicks, 0);
+    // The parent is not recorded: pressing the button posts nothing to it.
+    plat::SendMessageW(button.m_hWnd, plat::WM_LBUTTONDOWN, 0, 0);
+    plat::MSG pressed {};
+    EXPECT_FALSE(plat::PeekMessageW(&pressed, window, kMsgPressed, kMsgPressed, plat::PM_REMOVE));
 }
 
 } // namespace

@@ -949,6 +949,19 @@ TEST_F(ToolkitCombos, TypingFiltersTheEditableList)
     list.SetSelectedItem(Item(2, 0, L"Two"));
     list.SetSelectedItem(Item(7, 0, L"Seven")); // not in the list: the selection stays
     EXPECT_EQ(list.GetSelectedItem().text, L"Two");
+
+    // Hidden entries are not listed: each row is the shown entry it lists.
+    ItemList some = Entries({ L"Roll", L"Sheet", L"Tray" });
+    some[0].shown = false;
+    some[2].selected = true;
+    list.SetItems(some);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetCurSel(), 1);
+    EXPECT_EQ(list.GetSelectedItem().text, L"Tray");
+    list.SetCurSel(0);
+    EXPECT_EQ(list.GetSelectedItem().text, L"Sheet") << "row 0 is the first shown entry";
+    list.SetSelectedItem(some[2]);
+    EXPECT_EQ(list.GetCurSel(), 1);
 }
 
 TEST_F(ToolkitCombos, SortedRowsKeepTheirItems)
@@ -2739,6 +2752,11 @@ TEST_F(ToolkitFields, JobNameButtonHidesItsArrowWhileEditing)
         button.SetEditing(editing);
         EXPECT_EQ(canvas.At(6, 8), editing ? fill : text) << "the arrow's shaft, editing " << editing;
         EXPECT_EQ(canvas.Painted(16, 2, 190, 12, fill), !editing) << "the name, editing " << editing;
+    }
+    for (int state : { 0, 4, 5 }) {
+        button.SetDrawState(state);
+        EXPECT_EQ(button.GetDrawState(), state);
+        EXPECT_TRUE(button.IsEnabledFlag()) << "draw state " << state << " is a look only";
     }
 
     JobNameEditControl field(nullptr, &owner, [](const std::wstring&, int) { return true; });

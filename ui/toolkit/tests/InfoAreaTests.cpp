@@ -5,6 +5,7 @@
 #include "toolkit/components/InfoAreaDialogComponent.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/TextLinkControls.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/graphics/Dpi.h"
@@ -122,6 +123,44 @@ TEST_F(ToolkitInfoArea, ButtonAndLinkReportToTheirCallbacksAndStateOneDisablesTh
         std::string png = (m_root.tmp() / "info_area.png").string();
         ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
         ExpectPngGolden(png, "info_area_96");
+        dialog->OnCancelRequest();
+    });
+}
+
+// The alert area has no label control: its item reaches the alert control only through its own
+// value (also when set before Create), the row's label operations leave the control alone, state 1
+// disables the area, and a second Create adds nothing.
+TEST_F(ToolkitInfoArea, AlertAreaShowsOnlyItsItemAndStateOneDisablesIt)
+{
+    IAlertAreaDialogComponent* area = CreateAlertAreaDialogComponent(Content(), 101, 5, Item(0, 3100, L"Old"));
+    ASSERT_NE(area, nullptr);
+    auto* alert = dynamic_cast<AlertAreaDialogComponent*>(area);
+    ASSERT_NE(alert, nullptr);
+    area->SetValue(Item(0, 3022, L"Check the margins."));
+    EXPECT_EQ(area->GetValue().text, L"Check the margins.");
+    RunModal(*dialog, [&] {
+        PumpModal();
+        AlertAreaDialogControl* control = alert->GetControl();
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(plat::GetDlgCtrlID(control->m_hWnd), 5 * 256 + 1);
+        EXPECT_EQ(control->GetLabelText(), L"Check the margins.");
+        area->SetIcon(3100);
+        area->SetLabel(L"Label", false);
+        EXPECT_EQ(control->GetLabelText(), L"Check the margins.") << "no label control to reach";
+        EXPECT_EQ(alert->GetLabelWidth(), -1);
+        alert->Create(dialog->m_hWnd, *alert->GetRect());
+        EXPECT_EQ(alert->GetControl(), control) << "made once";
+
+        const struct {
+            int state;
+            bool enabled;
+        } rows[] = { { 1, false }, { 0, true }, { 6, false }, { 3, true } };
+        for (const auto& row : rows) {
+            area->SetState(row.state);
+            EXPECT_EQ(area->IsEnabled(), row.enabled) << row.state;
+        }
+        area->SetValue(Item(0, 0, L"No icon"));
+        EXPECT_EQ(control->GetLabelText(), L"No icon");
         dialog->OnCancelRequest();
     });
 }

@@ -278,7 +278,7 @@ TEST_F(ToolkitMainDialog, TabWalksFromTheButtonBarToTheHeaderAndTheCards)
     // OK, Cancel, the header's right-most item (Help), then the south-west cards: the
     // north-west region offers nothing to Tab (its notes take no focus, its tile is reached by
     // the arrows only).
-    EXPECT_EQ(focused, (std::vector<int> { 1, 2, 61, 70 * 256 + 6, 71 * 256 + 6 }));
+    EXPECT_EQ(focused, (std::vector<int> { 1, 2, 61, 70 * 256 + 1, 71 * 256 + 1 }));
 }
 
 TEST_F(ToolkitMainDialog, HitTestsOfTheFrameParts)
@@ -486,8 +486,7 @@ TEST_F(ToolkitMainDialog, ErrorAndWarningDialogsRunModallyAndEndByTheirButtons)
         auto* message = dynamic_cast<AlertAreaDialogComponent*>(
             test::ChildWithId(dynamic_cast<PaneComponent*>(dialog->GetPane(7)), 42));
         ASSERT_NE(message, nullptr);
-        ItemList shown = message->GetValue();
-        ASSERT_EQ(shown.size(), 1u);
+        ItemList shown { message->GetValue() };
         EXPECT_EQ(shown[0].id, 42);
         EXPECT_EQ(shown[0].values, (std::vector<std::uint16_t> { 3022 }));
         EXPECT_EQ(shown[0].text, c.texts[0] == std::string("Low ink.") ? L"Low ink." : L"The printer is offline.");
@@ -593,7 +592,7 @@ TEST_F(ToolkitMainDialog, TabLeavesTheTablesAtTheExpandButtonAndComesRound)
         return focused;
     };
     const int ok = 1, cancel = 2, help = 61, expand = 33 * 256 + 2;
-    const int cards[] = { 70 * 256 + 6, 71 * 256 + 6, 72 * 256 + 6, 73 * 256 + 6, 90 * 256 + 6 };
+    const int cards[] = { 70 * 256 + 1, 71 * 256 + 1, 72 * 256 + 1, 73 * 256 + 1, 90 * 256 + 1 };
     EXPECT_EQ(walk(false),
         (std::vector<int> { ok, cancel, help, cards[0], cards[1], cards[2], cards[3], cards[4], expand, ok, cancel }));
     // Shift+Tab from the button bar enters the tables at that same button, from the far end.

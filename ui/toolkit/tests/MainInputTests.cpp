@@ -55,7 +55,7 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
         ASSERT_NE(frameOf(68), nullptr);
         // Over the second card (column 2): its column's frame lights, the others stay dark.
         Component* card = ComponentOf(sample.cards[1]);
-        RestAt(Centre(d, 4, card->GetId() * 256 + 6));
+        RestAt(Centre(d, 4, card->GetId() * 256 + 1));
         EXPECT_TRUE(frameOf(68)->IsHot());
         EXPECT_FALSE(frameOf(67)->IsHot());
         EXPECT_EQ(card->Controls()[0]->GetMouseState(), 0);
@@ -100,7 +100,7 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
         // Resting again opens no second tooltip; leaving closes it and gives the frame back.
         RestAt(plat::POINT { at.x + 1, at.y });
         EXPECT_EQ(help->OpenTooltip(), tip);
-        RestAt(Centre(d, 4, card->GetId() * 256 + 6));
+        RestAt(Centre(d, 4, card->GetId() * 256 + 1));
         EXPECT_EQ(help->OpenTooltip(), nullptr);
         EXPECT_TRUE(d.PaintsFrame());
         EXPECT_EQ(help->Controls()[0]->GetMouseState(), 2);
@@ -194,7 +194,7 @@ TEST_F(ToolkitMainInput, ArrowsWalkThroughTheCardsAndOnToTheNextPane)
     std::vector<int> focused;
     RunMainModal(d, [&] {
         test::PumpModal();
-        plat::SetFocus(plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 70 * 256 + 6));
+        plat::SetFocus(plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 70 * 256 + 1));
         focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
         for (int key : { plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_LEFT,
                          plat::VK_LEFT, plat::VK_DOWN, plat::VK_DOWN, plat::VK_UP, plat::VK_UP }) {
@@ -204,7 +204,7 @@ TEST_F(ToolkitMainInput, ArrowsWalkThroughTheCardsAndOnToTheNextPane)
         }
         d.SetExpanded(true);
         test::PumpModal();
-        plat::SetFocus(plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 71 * 256 + 6));
+        plat::SetFocus(plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 71 * 256 + 1));
         focused.push_back(-1);
         for (int key : { plat::VK_DOWN, plat::VK_DOWN, plat::VK_RIGHT, plat::VK_DOWN, plat::VK_DOWN, plat::VK_UP,
                          plat::VK_UP, plat::VK_UP }) {
@@ -213,7 +213,7 @@ TEST_F(ToolkitMainInput, ArrowsWalkThroughTheCardsAndOnToTheNextPane)
             focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
         }
     });
-    auto card = [](int id) { return id * 256 + 6; };
+    auto card = [](int id) { return id * 256 + 1; };
     auto tile = [](int id) { return id * 256 + 4; };
     // Collapsed: card to card, from the last card on to the south-east pane and back; Up and
     // Down find nothing beyond the cards and keep the focus.
@@ -280,7 +280,7 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
         int limit = d.VerticalScrollLimit();
         ASSERT_GT(limit, 75);
         plat::RECT frame = WindowRect(d.m_hWnd);
-        plat::HWND card = plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 71 * 256 + 6);
+        plat::HWND card = plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 71 * 256 + 1);
         plat::HWND ok = plat::GetDlgItem(d.Pane(6)->GetPaneControl()->m_hWnd, plat::IDOK);
         plat::RECT card0 = WindowRect(card), ok0 = WindowRect(ok);
         EXPECT_LE(ok0.bottom, frame.bottom) << "the button bar shows under the band";
@@ -366,7 +366,7 @@ TEST_F(ToolkitMainInput, NarrowWorkAreaScrollsTheTablesSideways)
         EXPECT_EQ(container.right - container.left, band);
         EXPECT_EQ(WindowRect(bar->m_hWnd).bottom, container.bottom) << "the bar lies along the tables' bottom";
 
-        plat::HWND card = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 90 * 256 + 6);
+        plat::HWND card = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 90 * 256 + 1);
         plat::HWND help = plat::GetDlgItem(d.Pane(1)->GetPaneControl()->m_hWnd, 61);
         plat::HWND ok = plat::GetDlgItem(d.Pane(6)->GetPaneControl()->m_hWnd, plat::IDOK);
         ASSERT_TRUE(card && help && ok);

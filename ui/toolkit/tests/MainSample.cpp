@@ -47,8 +47,8 @@ MainSample::MainSample(bool full)
     IWidget* southWest = dialog->GetPane(4);
     const wchar_t* cardTitles[] = { L"Standard", L"Photo", L"Draft", L"Poster" };
     for (int i = 0; i < 4; ++i)
-        cards.push_back(CreatePresetCardComponent(southWest, static_cast<unsigned>(62 + i), 70 + i, cardTitles[i], 3100,
-                                                  Item(i, 0, L"Preset"), &cardCallback));
+        cards.push_back(CreatePresetCardComponent(southWest, static_cast<unsigned>(62 + i), 70 + i, cardTitles[i], 1,
+            Item(i, 3100, L"Preset"), &cardCallback));
     const wchar_t* captions[] = { L"Colour", L"Quality", L"Paper", L"Margins", L"Mirror", L"Rotate" };
     for (int i = 0; i < 6; ++i)
         tiles.push_back(CreateToggleTileComponent(southWest, static_cast<unsigned>(46 + i), 80 + i, captions[i],
@@ -69,7 +69,8 @@ MainSample::MainSample(bool full)
     }
 
     IWidget* southEast = dialog->GetPane(5);
-    cards.push_back(CreatePresetCardComponent(southEast, 81, 90, L"Finishing", 3100, Item(9, 0, L"Preset"), &cardCallback));
+    cards.push_back(
+        CreatePresetCardComponent(southEast, 81, 90, L"Finishing", 1, Item(9, 3100, L"Preset"), &cardCallback));
     CreateInfoAreaDialogComponent(southEast, 82, 91, Item(0, 0, L"<B>Output</B>"), 0);
     CreateInfoAreaDialogComponent(southEast, 83, 92, Item(0, 0, L"Face down, stacked"), 0);
     const wchar_t* finishing[] = { L"Cutter", L"Stacker", L"Sort", L"Staple" };

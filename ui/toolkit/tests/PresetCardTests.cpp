@@ -275,3 +275,78 @@ TEST_F(ToolkitPresetNaming, EnterAnswerClosesOrKeepsTheBox)
 }
 
 } // namespace
+
+namespace {
+
+// Create hands the card its stored face: the title, the item with the stored state, the picture
+// area it was made with; the card is id * 256 + 1 and its name box, made hidden at once, id * 256 + 2, over the
+// bottom band.
+TEST_F(ToolkitPresetNaming, CreateMakesTheCardAndItsHiddenNameBoxFromTheStoredFace)
+{
+    ActionCallback click;
+    PresetCardComponent card(nullptr, nullptr, 7, nullptr, L"Standard", 0, Item(0, 0, L"Everyday"), &click, nullptr);
+    card.SetItem(Item(0, 0, L"Draft"), 2);
+    const RECT area { 0, 0, 144, 69 };
+    card.Create(host.m_hWnd, area);
+    card.SetRect(area);
+    PresetCardControl* face = card.GetControl();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(plat::GetDlgCtrlID(face->m_hWnd), 7 * 256 + 1);
+    EXPECT_EQ(face->GetDrawState(), 5) << "no saving on offer";
+    EXPECT_EQ(face->Description(), L"Draft");
+    EXPECT_FALSE(face->IsImageAreaVisible()) << "made without a picture area";
+    PresetCardComponent pictured(nullptr, nullptr, 8, nullptr, L"Photo", 1, Item(0, 0, L"Glossy"), &click, nullptr);
+    pictured.Create(host.m_hWnd, RECT { 150, 0, 294, 69 });
+    ASSERT_NE(pictured.GetControl(), nullptr);
+    EXPECT_TRUE(pictured.GetControl()->IsImageAreaVisible());
+    wchar_t text[80] = {};
+    plat::GetWindowTextW(face->m_hWnd, text, 80);
+    EXPECT_EQ(std::wstring(text), L"Standard\r\nDraft");
+    card.SetPictureArea(1);
+    EXPECT_TRUE(face->IsImageAreaVisible());
+    card.SetItem(Item(0, 0, L"Draft"), 3);
+    card.SetValue({ Item(0, 0, L"Night") });
+    EXPECT_EQ(face->Description(), L"Night");
+    EXPECT_EQ(face->GetDrawState(), 3) << "the value keeps the stored state";
+
+    ASSERT_NE(card.NameBox(), nullptr) << "made with the card";
+    EXPECT_EQ(plat::GetDlgCtrlID(card.NameBox()->m_hWnd), 7 * 256 + 2);
+    EXPECT_FALSE(plat::IsWindowVisible(card.NameBox()->m_hWnd));
+    const RECT* box = card.NameBox()->GetRect();
+    EXPECT_EQ(std::vector<int>({ box->left, box->top, box->right, box->bottom }), std::vector<int>({ 1, 27, 143, 68 }));
+}
+
+// Without a name callback the card still offers renaming; typed names are never confirmed, so
+// Enter leaves the box open and only the focus leaving closes it.
+TEST_F(ToolkitPresetNaming, WithoutANameCallbackTheBoxClosesOnlyOnFocusLoss)
+{
+    ActionCallback click;
+    PresetCardComponent card(nullptr, nullptr, 7, nullptr, L"Standard", 3100, Item(0, 0, L"Everyday"), &click, nullptr);
+    const RECT area { 10, 10, 154, 79 };
+    card.Create(host.m_hWnd, area);
+    card.SetRect(area);
+    card.SetRenameEnabled(true);
+    ASSERT_NE(card.GetControl(), nullptr);
+    EXPECT_TRUE(card.GetControl()->IsSaveAvailable());
+    plat::SetFocus(card.GetControl()->m_hWnd);
+    plat::MSG key {};
+    key.hwnd = card.GetControl()->m_hWnd;
+    key.message = plat::WM_KEYDOWN;
+    key.wParam = 'S';
+    plat::ui::Key(plat::VK_CONTROL, true);
+    card.GetControl()->PreTranslateMessage(&key);
+    plat::ui::Key(plat::VK_CONTROL, false);
+    PumpModal();
+    ASSERT_NE(card.NameBox(), nullptr);
+    ASSERT_TRUE(card.NameBox()->IsVisible());
+    plat::ui::TypeText(L"Night");
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_TRUE(card.NameBox()->IsVisible()) << "nobody confirms the name";
+    plat::SetFocus(host.m_hWnd);
+    PumpModal();
+    EXPECT_FALSE(card.NameBox()->IsVisible());
+    EXPECT_TRUE(click.calls == 0);
+}
+
+} // namespace

@@ -113,10 +113,12 @@ TEST_F(ToolkitRowLabel, RowHandsItsLabelDataToTheControlAtCreateAndAfter)
     row.SetLabel(L"Copies", true);
     row.SetState(3);
     row.SetIcon(3100);
+    row.SetValueColumnWidth(140);
     struct Answers {
-        int label, total, left;
-    } before { row.GetLabelWidth(), row.GetTotalWidth(), row.GetValueColumnLeft() };
-    EXPECT_EQ(std::vector<int>({ before.label, before.total, before.left }), std::vector<int>({ -1, -1, 0 }))
+        int label, total, left, width;
+    } before { row.GetLabelWidth(), row.GetTotalWidth(), row.GetValueColumnLeft(), row.GetValueColumnWidth() };
+    EXPECT_EQ(
+        std::vector<int>({ before.label, before.total, before.left, before.width }), std::vector<int>({ -1, -1, 0, 0 }))
         << "no label control yet";
 
     plat::HWND window = Plain(0, 0, 300, 40);
@@ -127,6 +129,8 @@ TEST_F(ToolkitRowLabel, RowHandsItsLabelDataToTheControlAtCreateAndAfter)
     EXPECT_EQ(label->GetLabelText(), L"Copies");
     EXPECT_EQ(label->GetState(), 3);
     EXPECT_GT(row.GetLabelWidth(), 30) << "measured, indented";
+    row.SetValueColumnWidth(140);
+    EXPECT_EQ(row.GetValueColumnWidth(), 140) << "the label control's value column";
 
     row.told.clear();
     row.SetState(6);

@@ -69,6 +69,14 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
     TemplateButtonControl* button = component.GetControl();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(Text(*button->GetRect()), Text(area));
+    EXPECT_EQ(plat::GetDlgCtrlID(button->m_hWnd), 7 * 256 + 2);
+    ASSERT_NE(component.RenameBox(), nullptr) << "made with the button";
+    EXPECT_FALSE(plat::IsWindowVisible(component.RenameBox()->m_hWnd));
+    component.SetTitle(L"Template: Night");
+    EXPECT_EQ(component.GetValue(), (ItemList { Item(0, 0, L"Template: Night") }));
+    wchar_t shown[60] = {};
+    plat::GetWindowTextW(button->m_hWnd, shown, 60);
+    EXPECT_EQ(std::wstring(shown), L"Template: Night");
 
     StartRenaming(*button);
     TemplateEditControl* box = component.RenameBox();

@@ -74,6 +74,8 @@ TEST_F(ToolkitTileButton, InformationIconAndClicks)
         EXPECT_EQ(sample.tileCallback.calls, calls + 1);
         EXPECT_EQ(d.OpenInfoWindow(), nullptr);
         EXPECT_EQ(control->GetAccessibleName(), L"Colour\r\nOff") << "rebuilt with the new value";
+        EXPECT_EQ(plat::GetFocus(), h) << "a changed value keeps the focus on the tile";
+        EXPECT_TRUE(tile->IsKeyboardMode()) << "with its focus cues";
 
         // Named: the icon shows while the pointer is over the tile, and a click on it opens the
         // information window instead of the choice.

@@ -30,7 +30,7 @@ using test::MainSample;
 using test::ToolkitTest;
 
 // A tile child that records what reaches it and may take the focus.
-class Probe : public Component, public ITileChild {
+class Probe : public Component {
 public:
     Probe(Component* tile, int id, bool focusable = true)
         : Component(nullptr, nullptr, id, tile, nullptr)

@@ -468,7 +468,7 @@ TEST(DriverPageSetup, TheButtonOpensTheListUnderItsHeader)
                 plat::GetWindowTextW(popup->m_hWnd, caption, 128);
                 title = caption;
                 if (popup->InfoArea())
-                    info = popup->InfoArea()->GetValue().empty() ? L"" : popup->InfoArea()->GetValue().front().text;
+                    info = popup->InfoArea()->GetValue().text;
                 const plat::RECT help = popup->AreaRect(qelan::SecondaryWindow::kHelp);
                 helpShown = help.right > help.left;
                 if (popup->List())

@@ -43,7 +43,7 @@ public:
         CreateSubPresenters();
         BuildMainView(model, dialog, this);
         for (short kind = 0; kind < 5; ++kind)
-            CreatePresetCard(kFamilies[kind], kind, false);
+            CreatePresetCard(kFamilies[kind], kind, true); // picture areas, as the driver's
     }
     ~CardPresenter() override { DeleteSubPresenters(); }
     int Run() override { return 0; }

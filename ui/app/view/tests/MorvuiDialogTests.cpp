@@ -8,6 +8,7 @@
 #include "view/MorvuiDialog.h"
 
 #include "toolkit/components/LayoutButton.h"
+#include "toolkit/components/MainComponents.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/PaneHeaderTab.h"
@@ -78,6 +79,24 @@ protected:
     CountingChange combo, firstCheck, secondCheck;
     SpinCallback spin;
 };
+
+// A preset card takes its flag as its picture area and shows its item as it is; a kind outside 0-4
+// gives no card.
+TEST_F(MorvuiDialogTest, PresetCardTakesTheFlagAsItsPictureArea)
+{
+    auto dialog = Make();
+    for (int flag : { 0, 1 }) {
+        SCOPED_TRACE(flag);
+        auto* card = dynamic_cast<qelan::PresetCardComponent*>(dialog->AddPresetCard(
+            flag, 70 + flag, L"Media", qelan::Item(1, 0, L"Default"), nullptr, flag, false, &tileAction));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->HasPictureArea(), flag != 0);
+        EXPECT_TRUE(card->IsEnabled());
+        EXPECT_EQ(card->GetValue().front().values, std::vector<std::uint16_t> { 0 });
+    }
+    EXPECT_EQ(
+        dialog->AddPresetCard(5, 75, L"None", qelan::Item(1, 0, L"Default"), nullptr, 1, false, &tileAction), nullptr);
+}
 
 // Each column hands out its positions in turn; a full column gives position 0, which the
 // toolkit refuses: the handle comes back without a component and the count stays.
