@@ -5,11 +5,11 @@ include(IncludeLayers)
 qel_include_layers(NAME qeldm ROOT ${CMAKE_CURRENT_SOURCE_DIR}
   LAYERS
     foundation:foundation
-    tables:dmtables
     devmode:devmode
     registry:registry
     units:units
     settings:settings,bccom
+    tables:dmtables
     accounting:accounting
     device:device
     presets:presets
