@@ -3,7 +3,7 @@
 #include "ab/LayoutTables.h"
 
 #include "units/ConversionService.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "units/UserDefinedPageSize.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "ab/LayoutTables.h"
 
 #include "units/ConversionService.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "units/UserDefinedPageSize.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "jub/ErrorCodes.h"
 #include "jub/ErrorDescription.h"
 #include "kvr/IKVR.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "model/DataModel.h"
 #include "plat/Spooler.h"
 #include "roots/IPrintSettings.h"

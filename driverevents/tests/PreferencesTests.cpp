@@ -12,12 +12,12 @@
 #include "MuiTestSupport.h"
 #include "Preferences.h"
 #include "plat/Registry.h"
-#include "registry/RegistryCustomPaperService.h"
+#include "settings/RegistryCustomPaperService.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "uigateway/IMorvui.h"
 #include "uigateway/ScriptedGateway.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "plat/Text.h"
 #include "registry/RegistryOperations.h"
 #include "settings/XmlManager.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 
 namespace vexa {
 

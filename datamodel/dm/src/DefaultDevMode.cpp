@@ -13,7 +13,7 @@
 #include "families/DevModeConversions.h"
 #include "families/JobDevMode.h"
 #include "foundation/LogClient.h"
-#include "model/PageSize.h"
+#include "device/PageSize.h"
 #include "plat/DebugOutput.h"
 #include "settings/Exceptions.h"
 #include "units/FormatService.h"

@@ -12,7 +12,7 @@
 #include "devmode/DevModeMerge.h"
 #include "families/JobDevMode.h"
 #include "model/DefaultDevMode.h"
-#include "model/PageSize.h"
+#include "device/PageSize.h"
 #include "plat/DebugOutput.h"
 #include "plat/Errors.h"
 #include "plat/Spooler.h"

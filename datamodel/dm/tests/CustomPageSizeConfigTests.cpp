@@ -7,11 +7,11 @@
 
 #include "DmTestSupport.h"
 #include "device/UserConfig.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "plat/Administrator.h"
 #include "plat/Text.h"
-#include "registry/RegistryCustomPaperService.h"
-#include "units/LegacyCustomPaperFile.h"
+#include "settings/RegistryCustomPaperService.h"
+#include "settings/LegacyCustomPaperFile.h"
 
 using namespace vexa;
 

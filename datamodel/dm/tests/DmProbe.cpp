@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/LogClient.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "plat/Text.h"
 
 QEL_LOG_CLIENT_MODULE_ID(16)

@@ -13,7 +13,7 @@
 #include "families/IMediaSettings.h"
 #include "families/IOriginalSettings.h"
 #include "families/JobDevMode.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "registry/TaggedRegistryValue.h"
 #include "units/FormatService.h"
 #include "units/StandardFormat.h"

@@ -12,7 +12,7 @@
 #include "observers/ImageQualityObservers.h"
 #include "observers/MediaObservers.h"
 #include "settings/Exceptions.h"
-#include "settings/MediaTypeObserverFromMediaSource.h"
+#include "device/MediaTypeObserverFromMediaSource.h"
 
 #include "ObserverRegistration.h"
 

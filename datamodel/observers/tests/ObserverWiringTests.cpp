@@ -24,7 +24,7 @@
 #include "observers/MediaObservers.h"
 #include "observers/ObserverWiring.h"
 #include "plat/Text.h"
-#include "settings/MediaTypeObserverFromMediaSource.h"
+#include "device/MediaTypeObserverFromMediaSource.h"
 
 using namespace obstest;
 using namespace vexa;

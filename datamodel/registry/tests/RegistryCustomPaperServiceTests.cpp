@@ -1,6 +1,6 @@
 #include "RegistryTestSupport.h"
 #include "plat/Text.h"
-#include "registry/RegistryCustomPaperService.h"
+#include "settings/RegistryCustomPaperService.h"
 #include "registry/TaggedRegistryValue.h"
 #include "units/PageSizeFiltering.h"
 

@@ -8,7 +8,7 @@
 #include "DeviceFakes.h"
 #include "Recorder.h"
 #include "settings/MediaSettings.h"
-#include "settings/MediaTypeObserverFromMediaSource.h"
+#include "device/MediaTypeObserverFromMediaSource.h"
 
 using namespace settings_test;
 using vexa::InvalidValue;

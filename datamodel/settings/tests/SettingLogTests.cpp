@@ -12,7 +12,7 @@
 #include "settings/ImageQualitySettings.h"
 #include "settings/NumericSetting.h"
 #include "settings/FoldDetails.h"
-#include "settings/MediaTypeObserverFromMediaSource.h"
+#include "device/MediaTypeObserverFromMediaSource.h"
 #include "settings/XmlManager.h"
 #include "DeviceFakes.h"
 #include "devmode/DevMode.h"

@@ -1,4 +1,4 @@
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "units/FormatService.h"
 #include "units/PaperSizeAlgorithm.h"
 

@@ -17,7 +17,7 @@
 #include "settings/ModelGroups.h"
 #include "trux/CTRUXTicket.h"
 #include "trux/TRUXTables.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "units/FormatService.h"
 
 namespace {

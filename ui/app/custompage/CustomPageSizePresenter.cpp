@@ -10,7 +10,7 @@
 #include "driver/DriverPresenter.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "families/IOriginalSettings.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "uimodel/Model.h"
 #include "uimodel/SettingStrategy.h"
 #include "resources/ResourceManager.h"

@@ -7,7 +7,7 @@
 #include "core/UiLog.h"
 #include "driver/DriverPresenter.h"
 #include "resources/UiConstants.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "view/PaperSizeText.h"
 
 std::unique_ptr<PageSizeListEntry> CreatePageSizeEntry(int id, std::uint16_t iconId, const std::wstring& text,

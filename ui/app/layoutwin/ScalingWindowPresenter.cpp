@@ -10,14 +10,14 @@
 #include "driver/PageSetupList.h"
 #include "view/PaperSizeText.h"
 #include "families/IOriginalSettings.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "uimodel/Model.h"
 #include "uimodel/Strategies.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "settings/ModelGroups.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "uimodel/Model.h"
 #include "resources/ResourceManager.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "units/FormatService.h"
 #include "units/UserDefinedPageSize.h"
 

@@ -10,7 +10,7 @@
 #include "device/Preset.h"
 #include "device/TemplateConfig.h"
 #include "dm/CEnumerations.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "registry/RegistryExpandeCollapseService.h"
 #include "registry/RegistryHostNameService.h"
 #include "registry/RegistryLanguageService.h"

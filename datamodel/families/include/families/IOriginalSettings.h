@@ -3,9 +3,9 @@
 // document's page size and orientation, the scaling page size and orientation, the custom and
 // user-defined page sizes that go with them, the print area, the margins, the legend and the border.
 #include "dm/CEnumerations.h"
-#include "model/PageSize.h"
+#include "device/PageSize.h"
 #include "settings/DiscreteSetting.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "units/UserDefinedPageSize.h"
 
 namespace vexa {

@@ -31,7 +31,7 @@
 #include "driver/OptionsSubMenu.h"
 #include "families/IOriginalSettings.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "uimodel/SettingStrategy.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"

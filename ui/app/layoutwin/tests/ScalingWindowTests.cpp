@@ -16,13 +16,13 @@
 #include "families/IOriginalSettings.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "layoutwin/ScalingWindowPresenter.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/utility.hpp>
 
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "plat/Text.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "model/PageSize.h"
+#include "device/PageSize.h"
 
 #include <algorithm>
 
 #include "device/XmlManagerLock.h"
 #include "dmtables/DevModeValueMaps.h"
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 #include "settings/Exceptions.h"
 #include "units/FormatService.h"
 #include "units/PaperSizeAlgorithm.h"
@@ -35,8 +35,8 @@ const StandardFormat& FormatOfDevModeNumber(std::uint16_t formatNumber)
 
 } // namespace
 
-PageSizeList::PageSizeList(const IPageSizeFiltering* filteringIn, std::int32_t defaultIdIn,
-    std::vector<std::int32_t> supportedIdsIn)
+PageSizeList::PageSizeList(
+    const IPageSizeFiltering* filteringIn, std::int32_t defaultIdIn, std::vector<std::int32_t> supportedIdsIn)
     : filtering(filteringIn), defaultId(defaultIdIn), supportedIds(std::move(supportedIdsIn)), selectedId(defaultIdIn)
 {
     for (std::int32_t id : supportedIds) {
@@ -49,8 +49,8 @@ PageSizeList::PageSizeList(const IPageSizeFiltering* filteringIn, std::int32_t d
         if (admitted)
             filteredIds.push_back(id);
     }
-    const auto selected = std::find_if(filteredIds.begin(), filteredIds.end(),
-        [](std::int32_t id) { return id != CustomId && id != UserDefinedId; });
+    const auto selected = std::find_if(
+        filteredIds.begin(), filteredIds.end(), [](std::int32_t id) { return id != CustomId && id != UserDefinedId; });
     if (selected != filteredIds.end())
         selectedId = *selected;
     filtering = nullptr;
@@ -140,8 +140,8 @@ void PageSize::SetFormat(const StandardFormat& format)
     if (!devModeNumber)
         throw InvalidFormatID();
     const PaperSizeAlgorithm& algorithm = PaperSizeAlgorithm::Instance();
-    const std::uint16_t number = algorithm.MakePaperNumber(static_cast<std::uint16_t>(*devModeNumber),
-        algorithm.GetOrientationBits(m_paperNumber));
+    const std::uint16_t number = algorithm.MakePaperNumber(
+        static_cast<std::uint16_t>(*devModeNumber), algorithm.GetOrientationBits(m_paperNumber));
     setValue(static_cast<FormatId>(format.GetId()));
     m_paperNumber = static_cast<std::int16_t>(number);
     m_formName = format.GetPortraitText();

@@ -1,4 +1,4 @@
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 
 #include "dm/Binding.h"
 #include "settings/Exceptions.h"
@@ -15,17 +15,12 @@ bool HasControlCharacter(std::wstring_view name)
 }
 
 CustomPageSize::CustomPageSize(const wchar_t* name, double width, double length)
-    : m_name(name ? name : L"")
-    , m_width(width)
-    , m_length(length)
+    : m_name(name ? name : L""), m_width(width), m_length(length)
 {
 }
 
 CustomPageSize::CustomPageSize(const wchar_t* name, double width, double length, std::uint16_t index)
-    : m_name(name ? name : L"")
-    , m_width(width)
-    , m_length(length)
-    , m_index(index)
+    : m_name(name ? name : L""), m_width(width), m_length(length), m_index(index)
 {
 }
 

@@ -10,7 +10,7 @@
 #include "plat/WinTypes.h"
 #include "settings/DiscreteSetting.h"
 #include "settings/NumericSetting.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 #include "units/PageSizeFiltering.h"
 #include "units/StandardFormat.h"
 #include "units/UserDefinedPageSize.h"

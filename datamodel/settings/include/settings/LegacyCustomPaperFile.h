@@ -2,7 +2,7 @@
 // Reader of the old custom paper file: a scrambled UTF-16LE text of
 // <CustomPaper><PaperName>..</PaperName><WidthMm>..</WidthMm><LengthMm>..</LengthMm></CustomPaper>
 // entries (sizes in tenths of a millimetre, despite the tag names). Nothing writes it any more.
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 
 #include <cstddef>
 #include <cstdint>

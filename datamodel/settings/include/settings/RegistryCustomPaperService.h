@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "registry/RegistryOperations.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 
 // The number of a decimal text (sign, digits, fraction, exponent); 0 for any other text.
 double ParseDecimal(std::wstring_view text);

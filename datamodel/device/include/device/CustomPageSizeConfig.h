@@ -13,7 +13,7 @@
 #include "plat/WinTypes.h"
 #include "settings/Exceptions.h"
 #include "settings/NumericSetting.h"
-#include "units/CustomPageSize.h"
+#include "settings/CustomPageSize.h"
 
 class RegistryCustomPaperService;
 
@@ -23,8 +23,7 @@ class access;
 
 namespace vexa {
 
-class CustomPageSizeConfigExceptions : public ConfigExceptions {
-};
+class CustomPageSizeConfigExceptions : public ConfigExceptions { };
 
 class CustomPageSizeNotFound : public CustomPageSizeConfigExceptions {
 public:

@@ -1,4 +1,4 @@
-#include "registry/RegistryCustomPaperService.h"
+#include "settings/RegistryCustomPaperService.h"
 
 #include <locale>
 #include <iomanip>
@@ -66,8 +66,7 @@ ParsedPaper ParsePaper(const std::vector<BYTE>& data)
 double ParseDecimal(std::wstring_view text) { return ParseDecimalDouble(text).value_or(0.0); }
 
 RegistryCustomPaperService::RegistryCustomPaperService(const wchar_t* printerName, HANDLE printer)
-    : m_operations(printerName, printer)
-    , m_printerName(printerName ? printerName : L"")
+    : m_operations(printerName, printer), m_printerName(printerName ? printerName : L"")
 {
 }
 
@@ -149,8 +148,8 @@ void RegistryCustomPaperService::WriteLocalCustomPapers(const std::vector<const 
             continue;
         std::vector<BYTE> data = PaperData(*papers[i]);
         const wchar_t* name = papers[i]->GetName();
-        m_operations.WriteLocalSubkeyValue(LocalKey, name ? name : L"", data.data(), static_cast<DWORD>(data.size()),
-            nullptr, i + 1 == papers.size());
+        m_operations.WriteLocalSubkeyValue(
+            LocalKey, name ? name : L"", data.data(), static_cast<DWORD>(data.size()), nullptr, i + 1 == papers.size());
     }
 }
 
@@ -158,8 +157,8 @@ void RegistryCustomPaperService::WriteShared(std::int32_t index, const vexa::ICu
 {
     std::vector<BYTE> data = PaperData(paper);
     try {
-        m_operations.WriteShared(SharedName(index).c_str(), data.data(), static_cast<DWORD>(data.size()), nullptr,
-            REG_BINARY);
+        m_operations.WriteShared(
+            SharedName(index).c_str(), data.data(), static_cast<DWORD>(data.size()), nullptr, REG_BINARY);
     } catch (const RegistryOperationFailure&) {
     }
 }
@@ -219,8 +218,8 @@ std::int32_t RegistryCustomPaperService::CountSharedCustomPapers()
     }
 }
 
-std::int32_t RegistryCustomPaperService::FindCustomPaperByName(const PaperList& papers,
-    const vexa::ICustomPageSize& paper)
+std::int32_t RegistryCustomPaperService::FindCustomPaperByName(
+    const PaperList& papers, const vexa::ICustomPageSize& paper)
 {
     std::wstring_view name = paper.GetName() ? paper.GetName() : L"";
     for (std::size_t i = 0; i < papers.size(); ++i)

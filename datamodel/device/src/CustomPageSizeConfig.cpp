@@ -1,4 +1,4 @@
-#include "model/CustomPageSizeConfig.h"
+#include "device/CustomPageSizeConfig.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,10 +12,10 @@
 #include "foundation/LogClient.h"
 #include "plat/CarefulRead.h"
 #include "plat/Text.h"
-#include "registry/RegistryCustomPaperService.h"
+#include "settings/RegistryCustomPaperService.h"
 #include "settings/XmlManager.h"
 #include "units/FormatService.h"
-#include "units/LegacyCustomPaperFile.h"
+#include "settings/LegacyCustomPaperFile.h"
 #include "units/PaperSizeAlgorithm.h"
 
 #include "CustomPageSizeArchive.h"
@@ -217,10 +217,7 @@ void CustomPageSizeConfig::RefreshNames()
         (entry->IsShared() ? m_sharedNames : m_localNames).push_back(name);
 }
 
-bool CustomPageSizeConfig::Exists(const wchar_t* name) const
-{
-    return name && m_customPageSizeList.count(name) != 0;
-}
+bool CustomPageSizeConfig::Exists(const wchar_t* name) const { return name && m_customPageSizeList.count(name) != 0; }
 
 ICustomPageSize* CustomPageSizeConfig::GetCustomPageSize(const wchar_t* name)
 {
@@ -402,8 +399,8 @@ void CustomPageSizeConfig::ImportEntry(const CustomPageSize& entry, bool refresh
     } catch (const ConfigExceptions& e) {
         // One entry the store cannot take does not stop the others.
         const std::wstring why = plat::FromUtf8(e.what());
-        LogClient::LogWithText(GetLogger(), L"DataModel", (L"custom paper not imported (" + why + L"): ").c_str(),
-            entry.GetName(), 1);
+        LogClient::LogWithText(
+            GetLogger(), L"DataModel", (L"custom paper not imported (" + why + L"): ").c_str(), entry.GetName(), 1);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "settings/MediaTypeObserverFromMediaSource.h"
+#include "device/MediaTypeObserverFromMediaSource.h"
 
 #include "device/DeviceExceptions.h"
 #include "device/Feeder.h"
@@ -11,10 +11,7 @@ namespace vexa {
 namespace {
 
 // Models whose printers report a medium of their own by the name of its media type.
-bool NamesCustomMediaTypes(int printerModel)
-{
-    return vexa::IsCommandProtocolModel(printerModel);
-}
+bool NamesCustomMediaTypes(int printerModel) { return vexa::IsCommandProtocolModel(printerModel); }
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "units/LegacyCustomPaperFile.h"
+#include "settings/LegacyCustomPaperFile.h"
 
 #include "plat/CarefulRead.h"
 #include "plat/Text.h"

@@ -9,8 +9,8 @@ namespace vexa {
 class MediaTypeObserverFromMediaSource : public Observer<MediaType, dm::CEnumerations::MEDIA_SOURCE_ENUM> {
 public:
     // None of the three is owned.
-    MediaTypeObserverFromMediaSource(MediaType* target, IPrinterConfig* printerConfig,
-        DependencyHandler* dependencyHandler)
+    MediaTypeObserverFromMediaSource(
+        MediaType* target, IPrinterConfig* printerConfig, DependencyHandler* dependencyHandler)
         : Observer(target, printerConfig, dependencyHandler)
     {
     }

@@ -1,4 +1,4 @@
-#include "units/LegacyCustomPaperFile.h"
+#include "settings/LegacyCustomPaperFile.h"
 
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
@@ -17,8 +17,8 @@ protected:
         std::vector<std::uint8_t> bytes = plat::ToUtf16LeBytes(plainText, false);
         DescrambleBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
         const auto path = m_root.tmp() / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return plat::FromUtf8(path.string());
     }
 
@@ -87,8 +87,8 @@ TEST_F(LegacyCustomPaperFile, MalformedEntryEndsTheReading)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_STREQ(pages[0].GetName(), L"First");
 
-    const std::wstring unclosed = WriteFile(Entry(L"First", L"100", L"200") + L"<CustomPaper><PaperName>Open",
-        "unclosed.dat");
+    const std::wstring unclosed
+        = WriteFile(Entry(L"First", L"100", L"200") + L"<CustomPaper><PaperName>Open", "unclosed.dat");
     EXPECT_EQ(ReadLegacyCustomPaperFile(unclosed).size(), 1u);
 
     const std::wstring closeFirst = WriteFile(L"</CustomPaper>" + Entry(L"First", L"100", L"200"), "close.dat");

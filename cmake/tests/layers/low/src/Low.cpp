@@ -1,0 +1,5 @@
+#include "low/Low.h"
+
+#include <vector>
+
+#include "high/High.h"
