@@ -12,6 +12,9 @@
 //   RESET_NONE (kept), RESET_PRINTER (the printer's defaults), RESET_WITH_LENGTH (its default
 //   and its length's);
 // - missing text: logged when the collection lacks it.
+// A group of settings that the family holds only for some printer models has a row of its own:
+//   FAMILY_GROUP(row, getter, interface, class, store key, subtree path)
+// Its getter hands out null when the family has none, and a reset resets the whole group.
 // A family's source includes its table three times: the row types, the resets, the getters.
 
 #define TREE_ENUM(Enum)                                                                                                \
@@ -46,3 +49,19 @@
 #define QEL_FAMILY_ROW_GETTERS(Family, Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                      \
     const Face* Family::Getter() const { return rowSetting<rows::Row>(); }                                             \
     Face* Family::Getter() { return rowSetting<rows::Row>(); }
+
+#define QEL_FAMILY_GROUP_TYPE(Row, Getter, Face, Class, Key, Path)                                                     \
+    struct Row {                                                                                                       \
+        using Setting = ::vexa::Class;                                                                                 \
+        using Interface = Face;                                                                                        \
+        static constexpr const char* key = Key;                                                                        \
+        static constexpr const wchar_t* path = Path;                                                                   \
+    };
+
+#define QEL_FAMILY_GROUP_RESET(Row, Getter, Face, Class, Key, Path)                                                    \
+    if (auto* group = optionalRowSetting<rows::Row>())                                                                 \
+        group->resetToDefaults();
+
+#define QEL_FAMILY_GROUP_GETTERS(Family, Row, Getter, Face, Class, Key, Path)                                          \
+    const Face* Family::Getter() const { return optionalRowSetting<rows::Row>(); }                                     \
+    Face* Family::Getter() { return optionalRowSetting<rows::Row>(); }

@@ -77,6 +77,17 @@ protected:
         return lookup<Row>();
     }
 
+    // A group row's settings (a type with `Setting` and `key`), or null when the family holds none.
+    template <class Row>
+    typename Row::Setting* optionalRowSetting() const
+    {
+        try {
+            return m_settings.get<typename Row::Setting>(Row::key);
+        } catch (const CollectionException&) {
+            return nullptr;
+        }
+    }
+
     // A row's setting in a family tree, at the row's `path`: as its schema text where the row has
     // `toText` and `fromText`, else as a number or boolean. A tree without the value reads as the
     // setting's computed value.
