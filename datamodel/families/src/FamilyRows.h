@@ -7,7 +7,10 @@
 // - store key: its name in the family's collection;
 // - tree path: where the family trees hold it (nullptr: not in the trees);
 // - tree form: TREE_ENUM(enumeration) for a value written as its schema text, TREE_PLAIN for a
-//   number or a boolean, TREE_OWN where the family reads and writes it itself;
+//   number or a boolean, TREE_TEXT for a free text (encoded, an empty one written empty),
+//   TREE_OWN where the family reads and writes it itself; TREE_WHEN(form, condition) for a value
+//   written only while the condition holds of the record `v` being written (its members are
+//   named by the rows), TREE_READ_OWN(form) for one that the family reads itself;
 // - reset: what resetToDefaults does to it, in the table's order: RESET_DEFAULT (its default),
 //   RESET_NONE (kept), RESET_PRINTER (the printer's defaults), RESET_WITH_LENGTH (its default
 //   and its length's);
@@ -15,13 +18,18 @@
 // A group of settings that the family holds only for some printer models has a row of its own:
 //   FAMILY_GROUP(row, getter, interface, class, store key, subtree path)
 // Its getter hands out null when the family has none, and a reset resets the whole group.
-// A family's source includes its table three times: the row types, the resets, the getters.
+// A family's source includes its table for the row types, the resets and the getters, and where
+// its trees are the table's for the record of its values and the tree writer and reader.
 
 #define TREE_ENUM(Enum)                                                                                                \
     static constexpr auto toText = &E::Enum##ToString;                                                                 \
     static constexpr auto fromText = &E::Enum##FromString;
 #define TREE_PLAIN
-#define TREE_OWN
+#define TREE_TEXT static constexpr bool text = true;
+#define TREE_OWN static constexpr bool own = true;
+#define TREE_WHEN(Form, Condition)                                                                                     \
+    Form static bool written(const auto& v) { return Condition; }
+#define TREE_READ_OWN(Form) Form static constexpr bool readOwn = true;
 
 #define RESET_DEFAULT setting->resetToDefault();
 #define RESET_NONE (void)setting;

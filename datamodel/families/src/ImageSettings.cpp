@@ -23,8 +23,6 @@ using namespace family_support;
 
 constexpr const wchar_t* kFamily = L"ImageSettings";
 
-std::wstring EncodeStampText(const std::wstring& text) { return text.empty() ? std::wstring() : encodeUtf8Text(text); }
-
 // A type per row of the family's setting table.
 namespace rows {
 #define FAMILY_SETTING QEL_FAMILY_ROW_TYPE
@@ -45,26 +43,11 @@ namespace rows {
 
 } // namespace
 
+// The family's values as its trees hold them, a member per row of the table.
 struct ImageSettings::Values {
-    E::RES_ENUM resolution {};
-    E::COLOR_MODE_ENUM colorMode {};
-    bool mirror {};
-    E::PRINT_CONTENT_ENUM printContent {};
-    E::PRINT_QUALITY_ENUM quality {};
-    bool fullRaster {};
-    bool stamp {};
-    E::STAMP_CONTENT_ENUM stampContent {};
-    E::FONT_NAME_ENUM fontName {};
-    E::STAMP_FONT_SIZE_ENUM fontSize {};
-    E::STAMP_FONT_COLOR_ENUM fontColor {};
-    E::STAMP_POSITION_ENUM position {};
-    E::STAMP_LOCATION_ENUM location {};
-    std::wstring stampText;
-    E::STAMP_BEHAVIOR_ENUM behavior {};
-    E::COLOR_FEEL_ENUM colorFeel {};
-    E::RENDERING_INTENT_ENUM intent {};
-    E::RGB_PROFILE_ENUM profile {};
-    bool useDefaultMirror {};
+#define FAMILY_SETTING(Row, ...) RecordValue<rows::Row> Row {};
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
 };
 
 ImageSettings::ImageSettings(PrinterConfig& config, std::span<const std::byte> devmode)
@@ -208,29 +191,12 @@ ImageSettings::Values ImageSettings::currentValues(bool defaults) const
 {
     const SettingValue value { defaults };
     Values v;
-    v.resolution = value(getResolution());
-    v.colorMode = value(getColorMode());
-    v.mirror = value(getMirror());
-    v.printContent = value(getPrintContent());
-    v.quality = value(getQualityMode());
-    v.fullRaster = value(getFullRasterMode());
-    v.stamp = value(getStamp());
-    // Stamp details of a stamp that is off are written as their defaults.
-    auto detail = [&](const auto* setting) {
-        return defaults || !v.stamp ? setting->getDefaultValue() : setting->getComputedValue();
-    };
-    v.stampContent = detail(getStampContent());
-    v.fontName = detail(getStampFontName());
-    v.fontSize = detail(getStampFontSize());
-    v.fontColor = detail(getStampFontColor());
-    v.position = detail(getStampPosition());
-    v.location = detail(getStampLocation());
-    v.stampText = detail(getStampText());
-    v.behavior = value(getStampBehavior());
-    v.colorFeel = value(getColorFeel());
-    v.intent = value(getRenderingIntent());
-    v.profile = value(getRgbProfile());
-    v.useDefaultMirror = value(getUseDefaultMirror());
+#define FAMILY_SETTING(Row, ...) recordRow<rows::Row>(v.Row, value);
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
+    // The text of a stamp that is off is written as its default.
+    if (!v.Stamp)
+        v.StampText = getStampText()->getDefaultValue();
     return v;
 }
 
@@ -242,31 +208,9 @@ ImageSettings::Tree ImageSettings::valuesToTree(const Values& v) const
 {
     try {
         Tree t;
-        putRow<rows::Resolution>(t, v.resolution);
-        putRow<rows::ColorMode>(t, v.colorMode);
-        putRow<rows::Mirror>(t, v.mirror);
-        putRow<rows::PrintContent>(t, v.printContent);
-        putRow<rows::QualityMode>(t, v.quality);
-        putRow<rows::FullRasterMode>(t, v.fullRaster);
-        putRow<rows::Stamp>(t, v.stamp);
-        if (v.stamp) {
-            putRow<rows::StampContent>(t, v.stampContent);
-            putRow<rows::StampFontName>(t, v.fontName);
-            putRow<rows::StampFontSize>(t, v.fontSize);
-            putRow<rows::StampFontColor>(t, v.fontColor);
-            putRow<rows::StampPosition>(t, v.position);
-            putRow<rows::StampLocation>(t, v.location);
-        }
-        t.put(rows::StampText::path, EncodeStampText(v.stampText));
-        putRow<rows::StampBehavior>(t, v.behavior);
-        if (v.colorMode == E::COLOR_MODE_ENUM_COLOR) {
-            putRow<rows::ColorFeel>(t, v.colorFeel);
-            if (v.colorFeel == E::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR) {
-                putRow<rows::RenderingIntent>(t, v.intent);
-                putRow<rows::RgbProfile>(t, v.profile);
-            }
-        }
-        putRow<rows::UseDefaultMirror>(t, v.useDefaultMirror);
+#define FAMILY_SETTING(Row, ...) writeRow<rows::Row>(t, v, v.Row);
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
         return t;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -276,26 +220,9 @@ ImageSettings::Tree ImageSettings::valuesToTree(const Values& v) const
 void ImageSettings::fromTree(const Tree& t)
 {
     try {
-        readRow<rows::Resolution>(t);
-        readRow<rows::ColorMode>(t);
-        readRow<rows::Mirror>(t);
-        readRow<rows::PrintContent>(t);
-        readRow<rows::QualityMode>(t);
-        readRow<rows::FullRasterMode>(t);
-        readRow<rows::Stamp>(t);
-        readRow<rows::StampContent>(t);
-        readRow<rows::StampFontName>(t);
-        readRow<rows::StampFontSize>(t);
-        readRow<rows::StampFontColor>(t);
-        readRow<rows::StampPosition>(t);
-        readRow<rows::StampLocation>(t);
-        const boost::optional<std::wstring> text = t.get_optional<std::wstring>(rows::StampText::path);
-        const std::wstring decoded = text ? decodeUtf8Text(*text) : std::wstring(getStampText()->getComputedValue());
-        getStampText()->setValue(decoded.c_str());
-        readRow<rows::ColorFeel>(t);
-        readRow<rows::RenderingIntent>(t);
-        readRow<rows::RgbProfile>(t);
-        readRow<rows::UseDefaultMirror>(t);
+#define FAMILY_SETTING(Row, ...) loadRow<rows::Row>(t);
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
         RegistryStampBehaviorService service(m_config->GetPrinterName(), m_config->GetPrinterHandle());
         if (service.CanWriteSharedData())
             readRow<rows::StampBehavior>(t);
