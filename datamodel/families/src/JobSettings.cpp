@@ -143,12 +143,9 @@ JobSettings::Tree JobSettings::valuesToTree(bool defaults) const
     const SettingValue value { defaults };
     try {
         Tree tree;
-        putRow<rows::Copies>(tree, value(getCopies()));
-        putRow<rows::Collate>(tree, value(getCollate()));
-        putRow<rows::PageOrder>(tree, value(getPageOrder()));
-        putRow<rows::SoftProofMode>(tree, value(getSoftProofMode()));
-        putRow<rows::Destination>(tree, value(getDestination()));
-        putRow<rows::UsePrinterDefaults>(tree, value(getUsePrinterDefaults()));
+#define FAMILY_SETTING(Row, ...) writeSettingRow<rows::Row>(tree, value);
+#include "JobSettings.inc"
+#undef FAMILY_SETTING
         return tree;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -174,11 +171,9 @@ void JobSettings::fromTree(const Tree& t)
             else if (message.find(L"PIVTRAY_CUSTOM_NAME") != std::wstring::npos)
                 destination->setValue(E::DESTINATION_ENUM_DIRECTPRINT_ONLY);
         }
-        readRow<rows::Copies>(t);
-        readRow<rows::Collate>(t);
-        readRow<rows::PageOrder>(t);
-        readRow<rows::SoftProofMode>(t);
-        readRow<rows::UsePrinterDefaults>(t);
+#define FAMILY_SETTING(Row, ...) loadRow<rows::Row>(t);
+#include "JobSettings.inc"
+#undef FAMILY_SETTING
     } catch (...) {
         rethrowLoadFailure(kFamily, L"jobSettings: load of job settings cannot be done.");
     }
