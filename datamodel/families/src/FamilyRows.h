@@ -10,7 +10,8 @@
 //   number or a boolean, TREE_TEXT for a free text (encoded, an empty one written empty),
 //   TREE_OWN where the family reads and writes it itself; TREE_WHEN(form, condition) for a value
 //   written only while the condition holds of the record `v` being written (its members are
-//   named by the rows), TREE_READ_OWN(form) for one that the family reads itself;
+//   named by the rows), TREE_WITH(form, condition) for one also read only while the condition
+//   holds of the values read before it, TREE_READ_OWN(form) for one that the family reads itself;
 // - reset: what resetToDefaults does to it, in the table's order: RESET_DEFAULT (its default),
 //   RESET_NONE (kept), RESET_PRINTER (the printer's defaults), RESET_WITH_LENGTH (its default
 //   and its length's);
@@ -29,6 +30,7 @@
 #define TREE_OWN static constexpr bool own = true;
 #define TREE_WHEN(Form, Condition)                                                                                     \
     Form static bool written(const auto& v) { return Condition; }
+#define TREE_WITH(Form, Condition) TREE_WHEN(Form, Condition) static constexpr bool readWhenWritten = true;
 #define TREE_READ_OWN(Form) Form static constexpr bool readOwn = true;
 
 #define RESET_DEFAULT setting->resetToDefault();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
@@ -121,49 +122,42 @@ LayoutSettings::Tree LayoutSettings::toTree() const
 
 LayoutSettings::Tree LayoutSettings::defaultsToTree() const { return valuesToTree(true); }
 
-LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
+// The family's values as its trees hold them, a member per row of the table and the cut's length.
+struct LayoutSettings::Values {
+#define FAMILY_SETTING(Row, ...) RecordValue<rows::Row> Row {};
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
+    int cutLength {};
+};
+
+LayoutSettings::Values LayoutSettings::currentValues(bool defaults) const
 {
     const SettingValue value { defaults };
-    const auto rotation = value(getRotation());
-    const auto strategy = value(getScaleStrategy());
-    const float scaleX = value(getScaleX());
-    const float scaleY = value(getScaleY());
-    const auto alignment = value(getExplicitAlignment());
-    const bool alignmentEnabled = value(getAlignmentEnabled());
-    const auto cutMethod = value(getCut());
-    const int cutLength = value(const_cast<LayoutSettings*>(this)->getCut()->getCutLength());
-    const int leadingEdge = value(getLeadingEdge());
-    const bool leadingEdgeEnabled = value(getLeadingEdgeEnabled());
-    const int trailingEdge = value(getTrailingEdge());
-    const bool trailingEdgeEnabled = value(getTrailingEdgeEnabled());
-    const int horizontalShift = value(getHorizontalShift());
-    const int verticalShift = value(getVerticalShift());
-    const bool shiftEnabled = value(getShiftEnabled());
-    const bool extra180 = value(getExtra180rotation());
-    const auto behavior = value(getAutomaticRotationBehavior());
+    Values v;
+#define FAMILY_SETTING(Row, ...) recordRow<rows::Row>(v.Row, value);
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
+    v.cutLength = value(const_cast<LayoutSettings*>(this)->getCut()->getCutLength());
+    return v;
+}
 
+LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
+{
+    const Values v = currentValues(defaults);
     try {
         Tree tree;
-        putRow<rows::Rotation>(tree, rotation);
-        putRow<rows::ScaleStrategy>(tree, strategy);
-        if (strategy == E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM) {
-            putRow<rows::ScaleX>(tree, scaleX);
-            putRow<rows::ScaleY>(tree, scaleY);
-        }
-        putRow<rows::ExplicitAlignment>(tree, alignment);
-        putRow<rows::AlignmentEnabled>(tree, alignmentEnabled);
-        putRow<rows::Cut>(tree, cutMethod);
-        if (cutMethod == E::CUT_METHOD_ENUM_CUSTOM)
-            tv::putValue(tree, kCutLengthPath, cutLength);
-        putRow<rows::LeadingEdge>(tree, leadingEdge);
-        putRow<rows::LeadingEdgeEnabled>(tree, leadingEdgeEnabled);
-        putRow<rows::TrailingEdge>(tree, trailingEdge);
-        putRow<rows::TrailingEdgeEnabled>(tree, trailingEdgeEnabled);
-        putRow<rows::HorizontalShift>(tree, horizontalShift);
-        putRow<rows::VerticalShift>(tree, verticalShift);
-        putRow<rows::ShiftEnabled>(tree, shiftEnabled);
-        putRow<rows::Extra180rotation>(tree, extra180);
-        putRow<rows::AutomaticRotationBehavior>(tree, behavior);
+        // The cut's length follows the cut.
+        const auto cutLength = [&]<class Row>(std::type_identity<Row>) {
+            if constexpr (std::is_same_v<Row, rows::Cut>) {
+                if (v.Cut == E::CUT_METHOD_ENUM_CUSTOM)
+                    tv::putValue(tree, kCutLengthPath, v.cutLength);
+            }
+        };
+#define FAMILY_SETTING(Row, ...)                                                                                       \
+    writeRow<rows::Row>(tree, v, v.Row);                                                                               \
+    cutLength(std::type_identity<rows::Row> {});
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
         return tree;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -173,27 +167,21 @@ LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
 void LayoutSettings::fromTree(const Tree& t)
 {
     try {
-        readRow<rows::Rotation>(t);
-        readRow<rows::ScaleStrategy>(t);
-        if (getScaleStrategy()->getComputedValue() == E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM) {
-            readRow<rows::ScaleX>(t);
-            readRow<rows::ScaleY>(t);
-        }
-        readRow<rows::ExplicitAlignment>(t);
-        readRow<rows::AlignmentEnabled>(t);
-        readRow<rows::Cut>(t);
-        if (getCut()->getComputedValue() == E::CUT_METHOD_ENUM_CUSTOM) {
-            ICutLengthSetting* length = getCut()->getCutLength();
-            length->setValue(tv::readValue(t, kCutLengthPath, length->getComputedValue()));
-        }
-        readRow<rows::LeadingEdge>(t);
-        readRow<rows::LeadingEdgeEnabled>(t);
-        readRow<rows::TrailingEdge>(t);
-        readRow<rows::TrailingEdgeEnabled>(t);
-        readRow<rows::HorizontalShift>(t);
-        readRow<rows::VerticalShift>(t);
-        readRow<rows::ShiftEnabled>(t);
-        readRow<rows::Extra180rotation>(t);
+        const auto current = [this] { return currentValues(false); };
+        // The cut's length follows the cut.
+        const auto cutLength = [&]<class Row>(std::type_identity<Row>) {
+            if constexpr (std::is_same_v<Row, rows::Cut>) {
+                if (getCut()->getComputedValue() == E::CUT_METHOD_ENUM_CUSTOM) {
+                    ICutLengthSetting* length = getCut()->getCutLength();
+                    length->setValue(tv::readValue(t, kCutLengthPath, length->getComputedValue()));
+                }
+            }
+        };
+#define FAMILY_SETTING(Row, ...)                                                                                       \
+    loadRow<rows::Row>(t, current);                                                                                    \
+    cutLength(std::type_identity<rows::Row> {});
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
         // A text that names no behaviour fails the read; a refused or otherwise failing one is dropped.
         const auto behavior = treeValue<rows::AutomaticRotationBehavior>(t);
         try {

@@ -189,8 +189,23 @@ protected:
     template <class Row>
     void loadRow(const Tree& tree)
     {
+        static_assert(
+            !requires { Row::readWhenWritten; }, "a row read under a condition needs the family's record");
         if constexpr (inTree<Row> && !requires { Row::readOwn; })
             readRow<Row>(tree);
+    }
+    // The same where rows are read under their conditions: `current` gives the family's record
+    // of the values it holds so far.
+    template <class Row>
+    void loadRow(const Tree& tree, const auto& current)
+    {
+        if constexpr (inTree<Row> && !requires { Row::readOwn; }) {
+            if constexpr (requires { Row::readWhenWritten; }) {
+                if (!Row::written(current()))
+                    return;
+            }
+            readRow<Row>(tree);
+        }
     }
 
     // A family's failure text, logged with the number 1.
