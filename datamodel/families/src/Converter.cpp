@@ -306,42 +306,6 @@ void writeJobFields(const IJobSettings& job, PlotDevMode& dm)
     dm.folderAssistant = Enum(job.getFolderAssistant()->getComputedValue());
 }
 
-void writeImageFields(const IImageSettings& image, std::uint32_t threshold, PlotDevMode& dm)
-{
-    const int dpi = convertResolution(image.getResolution()->getComputedValue(),
-        image.getQualityMode()->getComputedValue());
-    dm.dmPublic.dmPrintQuality = static_cast<plat::SHORT>(dpi);
-    dm.dmPublic.dmYResolution = static_cast<plat::SHORT>(dpi);
-    dm.dmPublic.dmColor = convertColorMode(image.getColorMode()->getComputedValue());
-    if (dm.dmPublic.dmColor == 2) {
-        dm.colorFeel = static_cast<plat::DWORD>(convertColorFeel(image.getColorFeel()->getComputedValue()));
-        dm.renderingIntent
-            = static_cast<plat::DWORD>(convertRenderingIntent(image.getRenderingIntent()->getComputedValue()));
-        dm.rgbInputProfile = static_cast<plat::DWORD>(convertRgbProfile(image.getRgbProfile()->getComputedValue()));
-    }
-    dm.mirrorEnabled = toFlag(image.getUseDefaultMirror()->getComputedValue());
-    dm.resolutionInDpi = convertResolution(image.getResolution()->getValue(), 0);
-    dm.colorMode = Enum(image.getColorMode()->getComputedValue());
-    dm.mirror = toFlag(image.getMirror()->getComputedValue());
-    dm.printContent = static_cast<plat::DWORD>(printContentToDevMode(image.getPrintContent()->getComputedValue()));
-    dm.printerQuality
-        = static_cast<plat::DWORD>(ConvertEnumQualityToMotorEnumQuality(image.getQualityMode()->getComputedValue()));
-    dm.fullRasterMode = toFlag(image.getFullRasterMode()->getComputedValue());
-    dm.linesThickening = toFlag(image.getLineThickening()->getComputedValue());
-    dm.imagePresetNumber = static_cast<plat::DWORD>(imagePresetToDevMode(image.getImagePreset()->getComputedValue()));
-    dm.stampFontName = Enum(image.getStampFontName()->getComputedValue());
-    dm.stampFontSize = Enum(image.getStampFontSize()->getComputedValue());
-    dm.stampFontColor = Enum(image.getStampFontColor()->getComputedValue());
-    dm.stampLocation = Enum(image.getStampLocation()->getComputedValue());
-    dm.stampPosition = Enum(image.getStampPosition()->getComputedValue());
-    dm.stampContent = Enum(image.getStampContent()->getComputedValue());
-    writeTextField(dm.stampText, image.getStampText()->getComputedValue());
-    dm.stamp = toFlag(image.getStamp()->getComputedValue());
-    dm.stampSecondCopy = dm.stamp;
-    dm.linesThickeningThreshold
-        = dm.linesThickening == 1 && dm.fullRasterMode == 0 ? static_cast<plat::LONG>(threshold) : 0;
-}
-
 void writeMediaFields(const IMediaSettings& media, bool nameDynamicMedium, PlotDevMode& dm)
 {
     static constexpr std::size_t kNameLength = 127;

@@ -15,7 +15,13 @@
 // - reset: what resetToDefaults does to it, in the table's order: RESET_DEFAULT (its default),
 //   RESET_NONE (kept), RESET_PRINTER (the printer's defaults), RESET_WITH_LENGTH (its default
 //   and its length's);
-// - missing text: logged when the collection lacks it.
+// - missing text: logged when the collection lacks it;
+// - DEVMODE form, where the table makes the setting from the DEVMODE (by the settings' maker of its
+//   class, document_settings::Make<class>): DM_ENUM(field) for a value kept as its number,
+//   DM_FLAG(field) for a boolean kept as 1 or 0, DM_MAP(field, from, to) for a number through the
+//   conversions `from` (to the setting's value) and `to` (to the DEVMODE's); DM_READ(field) and
+//   DM_READ(field, from) for a field that the table reads and the family's writer writes itself.
+//   Without one the family makes the setting and writes its field itself.
 // A group of settings that the family holds only for some printer models has a row of its own:
 //   FAMILY_GROUP(row, getter, interface, class, store key, subtree path)
 // Its getter hands out null when the family has none, and a reset resets the whole group.
@@ -40,23 +46,37 @@
     setting->resetToDefault();                                                                                         \
     setting->getCutLength()->resetToDefault();
 
-#define QEL_FAMILY_ROW_TYPE(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                 \
+#define DM_VALUE ::vexa::family_rows::ValueOf<Interface>
+#define DM_READS(Field, ...)                                                                                           \
+    static constexpr bool devmode = true;                                                                              \
+    static DM_VALUE fromDevMode(const PlotDevMode& dm) { return static_cast<DM_VALUE>(__VA_ARGS__(dm.Field)); }
+#define DM_WRITES(Field, ...)                                                                                          \
+    static constexpr bool devmodeWritten = true;                                                                       \
+    static void toDevMode(PlotDevMode& dm, DM_VALUE value) { dm.Field = static_cast<plat::DWORD>(__VA_ARGS__(value)); }
+#define DM_ENUM(Field) DM_READS(Field) DM_WRITES(Field)
+#define DM_FLAG(Field) DM_READS(Field, ::vexa::isFlagSet) DM_WRITES(Field, ::vexa::toFlag)
+#define DM_MAP(Field, From, To) DM_READS(Field, From) DM_WRITES(Field, To)
+#define DM_READ(...) DM_READS(__VA_ARGS__)
+
+#define QEL_FAMILY_ROW_TYPE(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing, ...)                            \
     struct Row {                                                                                                       \
         using Setting = ::vexa::Class;                                                                                 \
         using Interface = Face;                                                                                        \
         static constexpr const char* key = Key;                                                                        \
         static constexpr const wchar_t* path = Path;                                                                   \
         static constexpr const wchar_t* missing = Missing;                                                             \
-        Form                                                                                                           \
+        Form __VA_ARGS__ __VA_OPT__(static auto make(auto& document, const PlotDevMode& dm) {                          \
+            return ::vexa::document_settings::Make##Class(document, fromDevMode(dm));                                  \
+        })                                                                                                             \
     };
 
-#define QEL_FAMILY_ROW_RESET(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                \
+#define QEL_FAMILY_ROW_RESET(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing, ...)                           \
     {                                                                                                                  \
         auto* setting = rowSetting<rows::Row>();                                                                       \
         Reset                                                                                                          \
     }
 
-#define QEL_FAMILY_ROW_GETTERS(Family, Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                      \
+#define QEL_FAMILY_ROW_GETTERS(Family, Row, Getter, Face, Class, Key, Path, Form, Reset, Missing, ...)                 \
     const Face* Family::Getter() const { return rowSetting<rows::Row>(); }                                             \
     Face* Family::Getter() { return rowSetting<rows::Row>(); }
 

@@ -41,6 +41,14 @@ namespace rows {
     QEL_STAMP_FIELD(StampLocation, location, stampLocation)                                                            \
     QEL_STAMP_FIELD(StampPosition, position, stampPosition)
 
+// A row's DEVMODE field from its setting (`setting` gives it), where the table writes it.
+template <class Row>
+void WriteDevModeRow(PlotDevMode& dm, const auto& setting)
+{
+    if constexpr (requires { Row::devmodeWritten; })
+        Row::toDevMode(dm, setting()->getComputedValue());
+}
+
 } // namespace
 
 // The family's values as its trees hold them, a member per row of the table.
@@ -113,42 +121,17 @@ void ImageSettings::build(PlotDevMode dm)
         = Need<ImageSettingsConstructionFailure>(m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings());
     try {
         const auto image = Need(Need(document->GetEditableSettings())->GetImage());
-        store<rows::Resolution>(
-            ds::MakeResolution(*document, static_cast<E::RES_ENUM>(convertDpiToResolution(dm.resolutionInDpi))));
-        store<rows::ColorMode>(ds::MakeColorMode(*document, static_cast<E::COLOR_MODE_ENUM>(dm.colorMode)));
-        store<rows::ColorFeel>(ds::MakeColorFeel(*document, static_cast<E::COLOR_FEEL_ENUM>(dm.colorFeel)));
-        store<rows::RenderingIntent>(
-            ds::MakeRenderingIntent(*document, static_cast<E::RENDERING_INTENT_ENUM>(dm.renderingIntent)));
-        store<rows::RgbProfile>(ds::MakeRGBProfile(
-            *document, static_cast<E::RGB_PROFILE_ENUM>(convertRgbProfileFromDevMode(dm.rgbInputProfile))));
-        store<rows::Mirror>(ds::MakeMirror(*document, isFlagSet(dm.mirror)));
-        store<rows::PrintContent>(ds::MakePrintContent(
-            *document, static_cast<E::PRINT_CONTENT_ENUM>(printContentFromDevMode(dm.printContent))));
-
+        // The stamp's fields of the DEVMODE may be replaced by the printer's stored stamp.
         applyStoredStamp(dm);
-        store<rows::StampFontName>(ds::MakeStampFontName(*document, static_cast<E::FONT_NAME_ENUM>(dm.stampFontName)));
-        store<rows::StampFontSize>(
-            ds::MakeStampFontSize(*document, static_cast<E::STAMP_FONT_SIZE_ENUM>(dm.stampFontSize)));
-        store<rows::StampFontColor>(
-            ds::MakeStampFontColor(*document, static_cast<E::STAMP_FONT_COLOR_ENUM>(dm.stampFontColor)));
-        store<rows::StampLocation>(
-            ds::MakeStampLocation(*document, static_cast<E::STAMP_LOCATION_ENUM>(dm.stampLocation)));
-        store<rows::StampPosition>(
-            ds::MakeStampPosition(*document, static_cast<E::STAMP_POSITION_ENUM>(dm.stampPosition)));
-        store<rows::StampContent>(ds::MakeStampContent(*document, static_cast<E::STAMP_CONTENT_ENUM>(dm.stampContent)));
+#define FAMILY_SETTING(Row, ...) storeFromDevMode<rows::Row>(*document, dm);
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
         const std::wstring text = readTextField(dm.stampText);
         store<rows::StampText>(ds::MakeStampText(text.c_str()));
-        store<rows::Stamp>(ds::MakeStamp(*document, isFlagSet(dm.stamp)));
-
-        store<rows::FullRasterMode>(ds::MakeFullRasterMode(*document, isFlagSet(dm.fullRasterMode)));
-        store<rows::QualityMode>(ds::MakeQualityMode(
-            *document, static_cast<E::PRINT_QUALITY_ENUM>(ConvertMotorEnumQualityToEnumQuality(dm.printerQuality))));
-        store<rows::LineThickening>(ds::MakeLineThickening(*document, isFlagSet(dm.linesThickening)));
 
         const auto behaviorElement = image->GetStampBehavior();
         store<rows::StampBehavior>(ds::MakeStampBehavior(
             *document, getEffectiveStampBehavior(behaviorElement ? behaviorElement.Ptr() : nullptr)));
-        store<rows::UseDefaultMirror>(ds::MakeUseDefaultMirror(*document, isFlagSet(dm.mirrorEnabled)));
 
         const auto presetElement = Need(image->GetImagePresetID());
         const auto presets = Supported<E::IMAGE_PRESET_ENUM>(presetElement);
@@ -279,5 +262,29 @@ bool ImageSettings::matchesCurrentSettings(const Tree& t) const
 #define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(ImageSettings, __VA_ARGS__)
 #include "ImageSettings.inc"
 #undef FAMILY_SETTING
+
+void writeImageFields(const IImageSettings& image, std::uint32_t threshold, PlotDevMode& dm)
+{
+    const int dpi
+        = convertResolution(image.getResolution()->getComputedValue(), image.getQualityMode()->getComputedValue());
+    dm.dmPublic.dmPrintQuality = static_cast<plat::SHORT>(dpi);
+    dm.dmPublic.dmYResolution = static_cast<plat::SHORT>(dpi);
+    dm.dmPublic.dmColor = convertColorMode(image.getColorMode()->getComputedValue());
+    if (dm.dmPublic.dmColor == 2) {
+        dm.colorFeel = static_cast<plat::DWORD>(convertColorFeel(image.getColorFeel()->getComputedValue()));
+        dm.renderingIntent
+            = static_cast<plat::DWORD>(convertRenderingIntent(image.getRenderingIntent()->getComputedValue()));
+        dm.rgbInputProfile = static_cast<plat::DWORD>(convertRgbProfile(image.getRgbProfile()->getComputedValue()));
+    }
+    dm.resolutionInDpi = convertResolution(image.getResolution()->getValue(), 0);
+#define FAMILY_SETTING(Row, Getter, ...) WriteDevModeRow<rows::Row>(dm, [&] { return image.Getter(); });
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
+    dm.imagePresetNumber = static_cast<plat::DWORD>(imagePresetToDevMode(image.getImagePreset()->getComputedValue()));
+    writeTextField(dm.stampText, image.getStampText()->getComputedValue());
+    dm.stampSecondCopy = dm.stamp;
+    dm.linesThickeningThreshold
+        = dm.linesThickening == 1 && dm.fullRasterMode == 0 ? static_cast<plat::LONG>(threshold) : 0;
+}
 
 } // namespace vexa

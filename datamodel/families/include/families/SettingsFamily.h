@@ -27,13 +27,17 @@ namespace vexa {
 
 namespace family_rows {
 
+// The value a setting's interface hands out.
+template <class Interface>
+using ValueOf = std::remove_cvref_t<decltype(std::declval<const Interface&>().getComputedValue())>;
+
 template <class Row, bool InTree>
 struct RecordValueOf {
     using type = std::monostate;
 };
 template <class Row>
 struct RecordValueOf<Row, true> {
-    using Value = std::remove_cvref_t<decltype(std::declval<const typename Row::Interface&>().getComputedValue())>;
+    using Value = ValueOf<typename Row::Interface>;
     using type = std::conditional_t<std::is_same_v<Value, const wchar_t*>, std::wstring, Value>;
 };
 
@@ -104,6 +108,15 @@ protected:
         } catch (const CollectionException&) {
             return nullptr;
         }
+    }
+
+    // A row's setting made from the DEVMODE and stored, where the table makes it (the row has
+    // `make`).
+    template <class Row>
+    void storeFromDevMode(auto& document, const PlotDevMode& devmode)
+    {
+        if constexpr (requires { Row::devmode; })
+            store<Row>(Row::make(document, devmode));
     }
 
     // A row's setting in a family tree, at the row's `path`: as its schema text where the row has
