@@ -269,28 +269,6 @@ bool hasScaleOverride(int printerModel)
     return vexa::IsCommandProtocolModel(printerModel);
 }
 
-void writeLayoutFields(const ILayoutSettings& layout, PlotDevMode& dm)
-{
-    dm.rotation = rotationToDevMode(layout.getRotation()->getComputedValue());
-    dm.xScalePercentage = layout.getScaleX()->getComputedValue();
-    dm.yScalePercentage = layout.getScaleY()->getComputedValue();
-    dm.scaleStrategy = Enum(layout.getScaleStrategy()->getComputedValue());
-    dm.alignment = Enum(layout.getExplicitAlignment()->getComputedValue());
-    dm.alignmentEnabled = toFlag(layout.getAlignmentEnabled()->getComputedValue());
-    dm.cutMethod = Enum(layout.getCut()->getComputedValue());
-    dm.cutLength = static_cast<plat::DWORD>(const_cast<ICut*>(layout.getCut())->getCutLength()->getComputedValue());
-    dm.leadingEdge = layout.getLeadingEdge()->getComputedValue();
-    dm.leadingEdgeEnabled = toFlag(layout.getLeadingEdgeEnabled()->getComputedValue());
-    dm.trailingEdge = layout.getTrailingEdge()->getComputedValue();
-    dm.trailingEdgeEnabled = toFlag(layout.getTrailingEdgeEnabled()->getComputedValue());
-    dm.horizontalShift = layout.getHorizontalShift()->getComputedValue();
-    dm.verticalShift = layout.getVerticalShift()->getComputedValue();
-    dm.shiftEnabled = toFlag(layout.getShiftEnabled()->getComputedValue());
-    dm.layoutPresetId = Enum(layout.getLayoutPreset()->getComputedValue());
-    dm.extra180Rotation = toFlag(layout.getExtra180rotation()->getComputedValue());
-    dm.automaticRotationBehavior = Enum(layout.getAutomaticRotationBehavior()->getComputedValue());
-}
-
 void writeJobFields(const IJobSettings& job, PlotDevMode& dm)
 {
     dm.dmPublic.dmCopies = static_cast<plat::SHORT>(job.getCopies()->getComputedValue());

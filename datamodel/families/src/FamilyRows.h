@@ -17,7 +17,8 @@
 //   and its length's);
 // - missing text: logged when the collection lacks it;
 // - DEVMODE form, where the table makes the setting from the DEVMODE (by the settings' maker of its
-//   class, document_settings::Make<class>): DM_ENUM(field) for a value kept as its number,
+//   class, document_settings::Make<class>): DM_ENUM(field) for an enumeration kept as its
+//   number, DM_NUMBER(field) for a number kept as it is (in the field's type),
 //   DM_FLAG(field) for a boolean kept as 1 or 0, DM_MAP(field, from, to) for a number through the
 //   conversions `from` (to the setting's value) and `to` (to the DEVMODE's); DM_READ(field) and
 //   DM_READ(field, from) for a field that the table reads and the family's writer writes itself.
@@ -52,8 +53,12 @@
     static DM_VALUE fromDevMode(const PlotDevMode& dm) { return static_cast<DM_VALUE>(__VA_ARGS__(dm.Field)); }
 #define DM_WRITES(Field, ...)                                                                                          \
     static constexpr bool devmodeWritten = true;                                                                       \
-    static void toDevMode(PlotDevMode& dm, DM_VALUE value) { dm.Field = static_cast<plat::DWORD>(__VA_ARGS__(value)); }
+    static void toDevMode(PlotDevMode& dm, DM_VALUE value)                                                             \
+    {                                                                                                                  \
+        dm.Field = static_cast<std::remove_cvref_t<decltype(dm.Field)>>(__VA_ARGS__(value));                           \
+    }
 #define DM_ENUM(Field) DM_READS(Field) DM_WRITES(Field)
+#define DM_NUMBER(Field) DM_READS(Field) DM_WRITES(Field)
 #define DM_FLAG(Field) DM_READS(Field, ::vexa::isFlagSet) DM_WRITES(Field, ::vexa::toFlag)
 #define DM_MAP(Field, From, To) DM_READS(Field, From) DM_WRITES(Field, To)
 #define DM_READ(...) DM_READS(__VA_ARGS__)

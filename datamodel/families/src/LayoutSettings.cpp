@@ -7,6 +7,7 @@
 
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
+#include "families/Converter.h"
 #include "families/JobDevMode.h"
 #include "settings/JobLayoutSwitchSettings.h"
 #include "settings/JobProofSettings.h"
@@ -36,6 +37,14 @@ namespace rows {
 
 // The cut's length in the trees, written and read while the cut is custom.
 constexpr const wchar_t* kCutLengthPath = L"settings.cutLength";
+
+// A row's DEVMODE field from its setting (`setting` gives it), where the table writes it.
+template <class Row>
+void WriteDevModeRow(PlotDevMode& dm, const auto& setting)
+{
+    if constexpr (requires { Row::devmodeWritten; })
+        Row::toDevMode(dm, setting()->getComputedValue());
+}
 
 } // namespace
 
@@ -67,35 +76,21 @@ void LayoutSettings::build(const PlotDevMode& dm)
         store<rows::Rotation>(ds::MakeRotation(*document, rotation));
         store<rows::ScaleX>(ds::MakeScaleX(*document, ScaleOf(dm.xScalePercentage)));
         store<rows::ScaleY>(ds::MakeScaleY(*document, ScaleOf(dm.yScalePercentage), ScaleOf(dm.xScalePercentage)));
-        store<rows::ExplicitAlignment>(
-            ds::MakeExplicitAlignment(*document, static_cast<E::ALIGNMENT_ENUM>(dm.alignment)));
-        store<rows::AlignmentEnabled>(ds::MakeAlignmentEnabled(*document, isFlagSet(dm.alignmentEnabled)));
         store<rows::Cut>(
             ds::MakeCut(*document, static_cast<E::CUT_METHOD_ENUM>(dm.cutMethod), static_cast<int>(dm.cutLength)));
-        store<rows::LeadingEdge>(ds::MakeLeadingEdge(*document, dm.leadingEdge));
-        store<rows::LeadingEdgeEnabled>(ds::MakeLeadingEdgeEnabled(*document, isFlagSet(dm.leadingEdgeEnabled)));
-        store<rows::TrailingEdge>(ds::MakeTrailingEdge(*document, dm.trailingEdge));
-        store<rows::TrailingEdgeEnabled>(ds::MakeTrailingEdgeEnabled(*document, isFlagSet(dm.trailingEdgeEnabled)));
+#define FAMILY_SETTING(Row, ...) storeFromDevMode<rows::Row>(*document, dm);
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
 
         ICutLengthSetting* length = getCut()->getCutLength();
         length->addDeductedSetting(getLeadingEdge());
         length->addDeductedSetting(getTrailingEdge());
-
-        store<rows::HorizontalShift>(ds::MakeShiftH(*document, dm.horizontalShift));
-        store<rows::VerticalShift>(ds::MakeShiftV(*document, dm.verticalShift));
-        store<rows::ShiftEnabled>(ds::MakeShiftEnabled(*document, isFlagSet(dm.shiftEnabled)));
-        store<rows::ScaleStrategy>(
-            ds::MakeScaleStrategy(*document, static_cast<E::SCALE_STRATEGY_ENUM>(dm.scaleStrategy)));
 
         const auto presetElement = Need(layout->GetLayoutPresetID());
         const auto presets = Supported<E::LAYOUT_PRESET_ENUM>(presetElement);
         store<rows::LayoutPreset>(
             std::make_unique<LayoutPresetSetting>(static_cast<E::LAYOUT_PRESET_ENUM>(dm.layoutPresetId),
                 presetElement->GetDefaultValue(), presets, this, &m_config->GetUserConfig()->layoutPresets()));
-
-        store<rows::Extra180rotation>(ds::MakeExtra180rotation(*document, isFlagSet(dm.extra180Rotation)));
-        store<rows::AutomaticRotationBehavior>(ds::MakeAutomaticRotationBehavior(
-            *document, static_cast<E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM>(dm.automaticRotationBehavior)));
     } catch (const CollectionException&) {
         // Null on storing, or missing when the cut length is linked to the edges.
         logFailure(L"LayoutSettings: Construction of a setting failed.");
@@ -257,5 +252,18 @@ bool LayoutSettings::matchesCurrentValues(const Tree& t) const
 #define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(LayoutSettings, __VA_ARGS__)
 #include "LayoutSettings.inc"
 #undef FAMILY_SETTING
+
+void writeLayoutFields(const ILayoutSettings& layout, PlotDevMode& dm)
+{
+    dm.rotation = rotationToDevMode(layout.getRotation()->getComputedValue());
+    dm.xScalePercentage = layout.getScaleX()->getComputedValue();
+    dm.yScalePercentage = layout.getScaleY()->getComputedValue();
+    dm.cutMethod = static_cast<plat::DWORD>(layout.getCut()->getComputedValue());
+    dm.cutLength = static_cast<plat::DWORD>(const_cast<ICut*>(layout.getCut())->getCutLength()->getComputedValue());
+#define FAMILY_SETTING(Row, Getter, ...) WriteDevModeRow<rows::Row>(dm, [&] { return layout.Getter(); });
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
+    dm.layoutPresetId = static_cast<plat::DWORD>(layout.getLayoutPreset()->getComputedValue());
+}
 
 } // namespace vexa
