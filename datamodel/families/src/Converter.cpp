@@ -269,21 +269,6 @@ bool hasScaleOverride(int printerModel)
     return vexa::IsCommandProtocolModel(printerModel);
 }
 
-void writeJobFields(const IJobSettings& job, PlotDevMode& dm)
-{
-    dm.dmPublic.dmCopies = static_cast<plat::SHORT>(job.getCopies()->getComputedValue());
-    dm.dmPublic.dmCollate = job.getCollate()->getComputedValue() ? 1 : 0;
-    dm.ticketGeneration = toFlag(job.getTicketGeneration()->getComputedValue());
-    dm.usePrinterDefaults = toFlag(job.getUsePrinterDefaults()->getComputedValue());
-    dm.pageOrder = Enum(job.getPageOrder()->getComputedValue());
-    dm.softProofMode = Enum(job.getSoftProofMode()->getComputedValue());
-    dm.destination = Enum(job.getDestination()->getComputedValue());
-    writeTextField(dm.userName, job.getPivtraySetting()->getComputedValue());
-    dm.jobPresetId = Enum(job.getJobPreset()->getComputedValue());
-    dm.prioritizeAccounting = toFlag(job.getPrioritizeAccounting()->getComputedValue());
-    dm.folderAssistant = Enum(job.getFolderAssistant()->getComputedValue());
-}
-
 void writeMediaFields(const IMediaSettings& media, bool nameDynamicMedium, PlotDevMode& dm)
 {
     static constexpr std::size_t kNameLength = 127;
