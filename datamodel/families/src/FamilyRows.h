@@ -1,6 +1,7 @@
 #pragma once
 // The rows of a family's setting table (ImageSettings.inc and the like), one per setting:
-//   FAMILY_SETTING(row, getter, interface, class, store key, tree path, tree form, reset, missing text)
+//   FAMILY_SETTING(row, getter, interface, class, store key, tree path, tree form, reset, missing text
+//                  [, DEVMODE form])
 // - row: the name of the row's type in the family's `rows` namespace;
 // - getter, interface: the family's getter and what it hands out;
 // - class: the class the setting is stored and looked up as;
@@ -26,8 +27,9 @@
 // A group of settings that the family holds only for some printer models has a row of its own:
 //   FAMILY_GROUP(row, getter, interface, class, store key, subtree path)
 // Its getter hands out null when the family has none, and a reset resets the whole group.
-// A family's source includes its table for the row types, the resets and the getters, and where
-// its trees are the table's for the record of its values and the tree writer and reader.
+// A family's source includes its table for the row types, the resets and the getters; where its
+// trees are the table's, for the record of its values and the tree writer and reader; where rows
+// have a DEVMODE form, for its build and its DEVMODE writer.
 
 #define TREE_ENUM(Enum)                                                                                                \
     static constexpr auto toText = &E::Enum##ToString;                                                                 \
