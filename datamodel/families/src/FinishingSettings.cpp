@@ -10,6 +10,7 @@
 #include "families/DevModeConversions.h"
 #include "families/JobDevMode.h"
 
+#include "FamilyRows.h"
 #include "FamilySupport.h"
 
 namespace vexa {
@@ -21,10 +22,15 @@ using Deposit = E::MEDIA_DEPOSIT_ENUM;
 using PresetId = E::FINISHING_PRESET_ENUM;
 
 constexpr const wchar_t* kFamily = L"FinishingSettings";
-constexpr const char* kMediaDepositKey = "MediaDeposit";
-constexpr const char* kFoldProgramKey = "FoldProgramSetting";
-constexpr const char* kFoldDetailsKey = "FoldDetails";
-constexpr const char* kFinishingPresetKey = "FinishingPreset";
+
+// A type per row of the family's setting table.
+namespace rows {
+#define FAMILY_SETTING QEL_FAMILY_ROW_TYPE
+#define FAMILY_GROUP QEL_FAMILY_GROUP_TYPE
+#include "FinishingSettings.inc"
+#undef FAMILY_GROUP
+#undef FAMILY_SETTING
+} // namespace rows
 
 template <class T>
 void Remove(std::vector<T>& list, T value)
@@ -167,18 +173,18 @@ void FinishingSettings::build(const PlotDevMode& dm)
             if (!program && deposit == E::MEDIA_DEPOSIT_ENUM_FOLDER)
                 deposit = depositDefault;
         }
-        store(kMediaDepositKey, std::make_unique<MediaDeposit>(deposit, depositDefault, deposits));
+        store<rows::MediaDeposit>(std::make_unique<MediaDeposit>(deposit, depositDefault, deposits));
 
         FoldProgramSetting::Objects programs(reported.begin(), reported.end());
         if (m_defaultFoldProgram)
             programs.push_back(m_defaultFoldProgram);
-        store(kFoldProgramKey, std::make_unique<FoldProgramSetting>(program, nullptr, programs));
+        store<rows::FoldProgram>(std::make_unique<FoldProgramSetting>(program, nullptr, programs));
 
         if (HasFoldDetailsSupport(document))
-            store(kFoldDetailsKey, std::make_unique<FoldDetails>(document, FolderAbilitiesOf(dynamic), dm));
+            store<rows::FoldDetails>(std::make_unique<FoldDetails>(document, FolderAbilitiesOf(dynamic), dm));
 
         const PresetId presetDefault = ChooseDefaultPreset(presetElement->GetDefaultValue(), presets);
-        store(kFinishingPresetKey,
+        store<rows::FinishingPreset>(
             std::make_unique<FinishingPresetSetting>(static_cast<PresetId>(dm.finishingPresetId), presetDefault,
                 presets, this, &m_config->GetUserConfig()->finishingPresets()));
     } catch (...) {
@@ -186,12 +192,12 @@ void FinishingSettings::build(const PlotDevMode& dm)
     }
 }
 
-void FinishingSettings::resetToDefaults()
-{
-    getMediaDeposit()->resetToDefault();
-    getFoldProgram()->resetToDefault();
-    if (FoldDetails* details = foldDetailsGroup())
-        details->resetToDefaults();
+void FinishingSettings::resetToDefaults() {
+#define FAMILY_SETTING QEL_FAMILY_ROW_RESET
+#define FAMILY_GROUP QEL_FAMILY_GROUP_RESET
+#include "FinishingSettings.inc"
+#undef FAMILY_GROUP
+#undef FAMILY_SETTING
 }
 
 SettingsFamily::Tree FinishingSettings::writeTree(bool defaults) const
@@ -201,15 +207,16 @@ SettingsFamily::Tree FinishingSettings::writeTree(bool defaults) const
     const IFoldProgram* program = value(getFoldProgram());
     Tree tree;
     try {
-        tv::putEnum(tree, L"settings.mediaDeposit", deposit, &E::MEDIA_DEPOSIT_ENUMToString);
+        putRow<rows::MediaDeposit>(tree, deposit);
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
     }
     if (program)
-        tree.put(L"settings.foldProgram.name", std::wstring(program->getName()));
+        tree.put(rows::FoldProgram::path, std::wstring(program->getName()));
     FoldDetails* details = foldDetailsGroup();
     if (details && deposit == E::MEDIA_DEPOSIT_ENUM_FOLDER)
-        tree.add_child(L"foldDetails", defaults ? details->defaultValuesToTree() : details->computedValuesToTree());
+        tree.add_child(
+            rows::FoldDetails::path, defaults ? details->defaultValuesToTree() : details->computedValuesToTree());
     return tree;
 }
 
@@ -221,12 +228,10 @@ void FinishingSettings::fromTree(const Tree& t)
 {
     Deposit deposit {};
     try {
-        auto* depositSetting = getMediaDeposit();
-        deposit = tv::readEnum(t, L"settings.mediaDeposit", depositSetting->getComputedValue(),
-            &E::MEDIA_DEPOSIT_ENUMToString, &E::MEDIA_DEPOSIT_ENUMFromString);
-        depositSetting->setValue(deposit);
+        deposit = treeValue<rows::MediaDeposit>(t);
+        getMediaDeposit()->setValue(deposit);
 
-        const std::wstring name = t.get<std::wstring>(L"settings.foldProgram.name", L"");
+        const std::wstring name = t.get<std::wstring>(rows::FoldProgram::path, L"");
         getFoldProgram()->setValue(resolveFoldProgram(name));
     } catch (...) {
         rethrowLoadFailure(kFamily, L"FinishingSettings: load of finishing settings cannot be done.");
@@ -237,7 +242,7 @@ void FinishingSettings::fromTree(const Tree& t)
         return;
     const Tree* foldTree = nullptr;
     try {
-        foldTree = &t.get_child(L"foldDetails");
+        foldTree = &t.get_child(rows::FoldDetails::path);
     } catch (const boost::property_tree::ptree_error&) {
         rethrowTreeFailure(kFamily);
     }
@@ -252,58 +257,24 @@ bool FinishingSettings::isEquivalent(const Tree& first, const Tree& second) cons
 
 bool FinishingSettings::matchesCurrentValues(const Tree& t) const
 {
-    const Deposit current = getMediaDeposit()->getComputedValue();
-    const Deposit stored = tv::readEnum(
-        t, L"settings.mediaDeposit", current, &E::MEDIA_DEPOSIT_ENUMToString, &E::MEDIA_DEPOSIT_ENUMFromString);
-    if (stored != current)
+    const Deposit stored = treeValue<rows::MediaDeposit>(t);
+    if (stored != getMediaDeposit()->getComputedValue())
         return false;
     if (stored != E::MEDIA_DEPOSIT_ENUM_FOLDER)
         return true;
     const FoldDetails* details = foldDetailsGroup();
     if (!details)
         return false;
-    return details->matches(t.get_child(L"foldDetails"));
+    return details->matches(t.get_child(rows::FoldDetails::path));
 }
 
-const IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* FinishingSettings::getMediaDeposit() const
-{
-    return const_cast<FinishingSettings*>(this)->getMediaDeposit();
-}
-IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* FinishingSettings::getMediaDeposit()
-{
-    return lookup<MediaDeposit>(kMediaDepositKey, L"FinishingSettings: MediaDeposite setting cannot be found.");
-}
-const IPresetSetting<E::FINISHING_PRESET_ENUM>* FinishingSettings::getFinishingPreset() const
-{
-    return const_cast<FinishingSettings*>(this)->getFinishingPreset();
-}
-IPresetSetting<E::FINISHING_PRESET_ENUM>* FinishingSettings::getFinishingPreset()
-{
-    return lookup<FinishingPresetSetting>(
-        kFinishingPresetKey, L"FinishingSettings: finishing preset setting cannot be found.");
-}
-const IFoldProgramSetting* FinishingSettings::getFoldProgram() const
-{
-    return const_cast<FinishingSettings*>(this)->getFoldProgram();
-}
-IFoldProgramSetting* FinishingSettings::getFoldProgram()
-{
-    return lookup<FoldProgramSetting>(kFoldProgramKey, L"FinishingSettings: fold program setting cannot be found.");
-}
-const IFoldDetails* FinishingSettings::getFoldDetails() const
-{
-    return const_cast<FinishingSettings*>(this)->getFoldDetails();
-}
-IFoldDetails* FinishingSettings::getFoldDetails() { return foldDetailsGroup(); }
+#define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(FinishingSettings, __VA_ARGS__)
+#define FAMILY_GROUP(...) QEL_FAMILY_GROUP_GETTERS(FinishingSettings, __VA_ARGS__)
+#include "FinishingSettings.inc"
+#undef FAMILY_GROUP
+#undef FAMILY_SETTING
 
-FoldDetails* FinishingSettings::foldDetailsGroup() const
-{
-    try {
-        return m_settings.get<FoldDetails>(kFoldDetailsKey);
-    } catch (const CollectionException&) {
-        return nullptr;
-    }
-}
+FoldDetails* FinishingSettings::foldDetailsGroup() const { return optionalRowSetting<rows::FoldDetails>(); }
 
 ISetting<IFoldProgram*>* FinishingSettings::getFoldProgramSetting() { return getFoldProgram(); }
 

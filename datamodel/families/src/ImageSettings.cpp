@@ -23,8 +23,6 @@ using namespace family_support;
 
 constexpr const wchar_t* kFamily = L"ImageSettings";
 
-std::wstring EncodeStampText(const std::wstring& text) { return text.empty() ? std::wstring() : encodeUtf8Text(text); }
-
 // A type per row of the family's setting table.
 namespace rows {
 #define FAMILY_SETTING QEL_FAMILY_ROW_TYPE
@@ -43,28 +41,21 @@ namespace rows {
     QEL_STAMP_FIELD(StampLocation, location, stampLocation)                                                            \
     QEL_STAMP_FIELD(StampPosition, position, stampPosition)
 
+// A row's DEVMODE field from its setting (`setting` gives it), where the table writes it.
+template <class Row>
+void WriteDevModeRow(PlotDevMode& dm, const auto& setting)
+{
+    if constexpr (requires { Row::devmodeWritten; })
+        Row::toDevMode(dm, setting()->getComputedValue());
+}
+
 } // namespace
 
+// The family's values as its trees hold them, a member per row of the table.
 struct ImageSettings::Values {
-    E::RES_ENUM resolution {};
-    E::COLOR_MODE_ENUM colorMode {};
-    bool mirror {};
-    E::PRINT_CONTENT_ENUM printContent {};
-    E::PRINT_QUALITY_ENUM quality {};
-    bool fullRaster {};
-    bool stamp {};
-    E::STAMP_CONTENT_ENUM stampContent {};
-    E::FONT_NAME_ENUM fontName {};
-    E::STAMP_FONT_SIZE_ENUM fontSize {};
-    E::STAMP_FONT_COLOR_ENUM fontColor {};
-    E::STAMP_POSITION_ENUM position {};
-    E::STAMP_LOCATION_ENUM location {};
-    std::wstring stampText;
-    E::STAMP_BEHAVIOR_ENUM behavior {};
-    E::COLOR_FEEL_ENUM colorFeel {};
-    E::RENDERING_INTENT_ENUM intent {};
-    E::RGB_PROFILE_ENUM profile {};
-    bool useDefaultMirror {};
+#define FAMILY_SETTING(Row, ...) RecordValue<rows::Row> Row {};
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
 };
 
 ImageSettings::ImageSettings(PrinterConfig& config, std::span<const std::byte> devmode)
@@ -130,42 +121,17 @@ void ImageSettings::build(PlotDevMode dm)
         = Need<ImageSettingsConstructionFailure>(m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings());
     try {
         const auto image = Need(Need(document->GetEditableSettings())->GetImage());
-        store<rows::Resolution>(
-            ds::MakeResolution(*document, static_cast<E::RES_ENUM>(convertDpiToResolution(dm.resolutionInDpi))));
-        store<rows::ColorMode>(ds::MakeColorMode(*document, static_cast<E::COLOR_MODE_ENUM>(dm.colorMode)));
-        store<rows::ColorFeel>(ds::MakeColorFeel(*document, static_cast<E::COLOR_FEEL_ENUM>(dm.colorFeel)));
-        store<rows::RenderingIntent>(
-            ds::MakeRenderingIntent(*document, static_cast<E::RENDERING_INTENT_ENUM>(dm.renderingIntent)));
-        store<rows::RgbProfile>(ds::MakeRGBProfile(
-            *document, static_cast<E::RGB_PROFILE_ENUM>(convertRgbProfileFromDevMode(dm.rgbInputProfile))));
-        store<rows::Mirror>(ds::MakeMirror(*document, isFlagSet(dm.mirror)));
-        store<rows::PrintContent>(ds::MakePrintContent(
-            *document, static_cast<E::PRINT_CONTENT_ENUM>(printContentFromDevMode(dm.printContent))));
-
+        // The stamp's fields of the DEVMODE may be replaced by the printer's stored stamp.
         applyStoredStamp(dm);
-        store<rows::StampFontName>(ds::MakeStampFontName(*document, static_cast<E::FONT_NAME_ENUM>(dm.stampFontName)));
-        store<rows::StampFontSize>(
-            ds::MakeStampFontSize(*document, static_cast<E::STAMP_FONT_SIZE_ENUM>(dm.stampFontSize)));
-        store<rows::StampFontColor>(
-            ds::MakeStampFontColor(*document, static_cast<E::STAMP_FONT_COLOR_ENUM>(dm.stampFontColor)));
-        store<rows::StampLocation>(
-            ds::MakeStampLocation(*document, static_cast<E::STAMP_LOCATION_ENUM>(dm.stampLocation)));
-        store<rows::StampPosition>(
-            ds::MakeStampPosition(*document, static_cast<E::STAMP_POSITION_ENUM>(dm.stampPosition)));
-        store<rows::StampContent>(ds::MakeStampContent(*document, static_cast<E::STAMP_CONTENT_ENUM>(dm.stampContent)));
+#define FAMILY_SETTING(Row, ...) storeFromDevMode<rows::Row>(*document, dm);
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
         const std::wstring text = readTextField(dm.stampText);
         store<rows::StampText>(ds::MakeStampText(text.c_str()));
-        store<rows::Stamp>(ds::MakeStamp(*document, isFlagSet(dm.stamp)));
-
-        store<rows::FullRasterMode>(ds::MakeFullRasterMode(*document, isFlagSet(dm.fullRasterMode)));
-        store<rows::QualityMode>(ds::MakeQualityMode(
-            *document, static_cast<E::PRINT_QUALITY_ENUM>(ConvertMotorEnumQualityToEnumQuality(dm.printerQuality))));
-        store<rows::LineThickening>(ds::MakeLineThickening(*document, isFlagSet(dm.linesThickening)));
 
         const auto behaviorElement = image->GetStampBehavior();
         store<rows::StampBehavior>(ds::MakeStampBehavior(
             *document, getEffectiveStampBehavior(behaviorElement ? behaviorElement.Ptr() : nullptr)));
-        store<rows::UseDefaultMirror>(ds::MakeUseDefaultMirror(*document, isFlagSet(dm.mirrorEnabled)));
 
         const auto presetElement = Need(image->GetImagePresetID());
         const auto presets = Supported<E::IMAGE_PRESET_ENUM>(presetElement);
@@ -208,29 +174,12 @@ ImageSettings::Values ImageSettings::currentValues(bool defaults) const
 {
     const SettingValue value { defaults };
     Values v;
-    v.resolution = value(getResolution());
-    v.colorMode = value(getColorMode());
-    v.mirror = value(getMirror());
-    v.printContent = value(getPrintContent());
-    v.quality = value(getQualityMode());
-    v.fullRaster = value(getFullRasterMode());
-    v.stamp = value(getStamp());
-    // Stamp details of a stamp that is off are written as their defaults.
-    auto detail = [&](const auto* setting) {
-        return defaults || !v.stamp ? setting->getDefaultValue() : setting->getComputedValue();
-    };
-    v.stampContent = detail(getStampContent());
-    v.fontName = detail(getStampFontName());
-    v.fontSize = detail(getStampFontSize());
-    v.fontColor = detail(getStampFontColor());
-    v.position = detail(getStampPosition());
-    v.location = detail(getStampLocation());
-    v.stampText = detail(getStampText());
-    v.behavior = value(getStampBehavior());
-    v.colorFeel = value(getColorFeel());
-    v.intent = value(getRenderingIntent());
-    v.profile = value(getRgbProfile());
-    v.useDefaultMirror = value(getUseDefaultMirror());
+#define FAMILY_SETTING(Row, ...) recordRow<rows::Row>(v.Row, value);
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
+    // The text of a stamp that is off is written as its default.
+    if (!v.Stamp)
+        v.StampText = getStampText()->getDefaultValue();
     return v;
 }
 
@@ -242,31 +191,9 @@ ImageSettings::Tree ImageSettings::valuesToTree(const Values& v) const
 {
     try {
         Tree t;
-        putRow<rows::Resolution>(t, v.resolution);
-        putRow<rows::ColorMode>(t, v.colorMode);
-        putRow<rows::Mirror>(t, v.mirror);
-        putRow<rows::PrintContent>(t, v.printContent);
-        putRow<rows::QualityMode>(t, v.quality);
-        putRow<rows::FullRasterMode>(t, v.fullRaster);
-        putRow<rows::Stamp>(t, v.stamp);
-        if (v.stamp) {
-            putRow<rows::StampContent>(t, v.stampContent);
-            putRow<rows::StampFontName>(t, v.fontName);
-            putRow<rows::StampFontSize>(t, v.fontSize);
-            putRow<rows::StampFontColor>(t, v.fontColor);
-            putRow<rows::StampPosition>(t, v.position);
-            putRow<rows::StampLocation>(t, v.location);
-        }
-        t.put(rows::StampText::path, EncodeStampText(v.stampText));
-        putRow<rows::StampBehavior>(t, v.behavior);
-        if (v.colorMode == E::COLOR_MODE_ENUM_COLOR) {
-            putRow<rows::ColorFeel>(t, v.colorFeel);
-            if (v.colorFeel == E::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR) {
-                putRow<rows::RenderingIntent>(t, v.intent);
-                putRow<rows::RgbProfile>(t, v.profile);
-            }
-        }
-        putRow<rows::UseDefaultMirror>(t, v.useDefaultMirror);
+#define FAMILY_SETTING(Row, ...) writeRow<rows::Row>(t, v, v.Row);
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
         return t;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -276,26 +203,9 @@ ImageSettings::Tree ImageSettings::valuesToTree(const Values& v) const
 void ImageSettings::fromTree(const Tree& t)
 {
     try {
-        readRow<rows::Resolution>(t);
-        readRow<rows::ColorMode>(t);
-        readRow<rows::Mirror>(t);
-        readRow<rows::PrintContent>(t);
-        readRow<rows::QualityMode>(t);
-        readRow<rows::FullRasterMode>(t);
-        readRow<rows::Stamp>(t);
-        readRow<rows::StampContent>(t);
-        readRow<rows::StampFontName>(t);
-        readRow<rows::StampFontSize>(t);
-        readRow<rows::StampFontColor>(t);
-        readRow<rows::StampPosition>(t);
-        readRow<rows::StampLocation>(t);
-        const boost::optional<std::wstring> text = t.get_optional<std::wstring>(rows::StampText::path);
-        const std::wstring decoded = text ? decodeUtf8Text(*text) : std::wstring(getStampText()->getComputedValue());
-        getStampText()->setValue(decoded.c_str());
-        readRow<rows::ColorFeel>(t);
-        readRow<rows::RenderingIntent>(t);
-        readRow<rows::RgbProfile>(t);
-        readRow<rows::UseDefaultMirror>(t);
+#define FAMILY_SETTING(Row, ...) loadRow<rows::Row>(t);
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
         RegistryStampBehaviorService service(m_config->GetPrinterName(), m_config->GetPrinterHandle());
         if (service.CanWriteSharedData())
             readRow<rows::StampBehavior>(t);
@@ -352,5 +262,29 @@ bool ImageSettings::matchesCurrentSettings(const Tree& t) const
 #define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(ImageSettings, __VA_ARGS__)
 #include "ImageSettings.inc"
 #undef FAMILY_SETTING
+
+void writeImageFields(const IImageSettings& image, std::uint32_t threshold, PlotDevMode& dm)
+{
+    const int dpi
+        = convertResolution(image.getResolution()->getComputedValue(), image.getQualityMode()->getComputedValue());
+    dm.dmPublic.dmPrintQuality = static_cast<plat::SHORT>(dpi);
+    dm.dmPublic.dmYResolution = static_cast<plat::SHORT>(dpi);
+    dm.dmPublic.dmColor = convertColorMode(image.getColorMode()->getComputedValue());
+    if (dm.dmPublic.dmColor == 2) {
+        dm.colorFeel = static_cast<plat::DWORD>(convertColorFeel(image.getColorFeel()->getComputedValue()));
+        dm.renderingIntent
+            = static_cast<plat::DWORD>(convertRenderingIntent(image.getRenderingIntent()->getComputedValue()));
+        dm.rgbInputProfile = static_cast<plat::DWORD>(convertRgbProfile(image.getRgbProfile()->getComputedValue()));
+    }
+    dm.resolutionInDpi = convertResolution(image.getResolution()->getValue(), 0);
+#define FAMILY_SETTING(Row, Getter, ...) WriteDevModeRow<rows::Row>(dm, [&] { return image.Getter(); });
+#include "ImageSettings.inc"
+#undef FAMILY_SETTING
+    dm.imagePresetNumber = static_cast<plat::DWORD>(imagePresetToDevMode(image.getImagePreset()->getComputedValue()));
+    writeTextField(dm.stampText, image.getStampText()->getComputedValue());
+    dm.stampSecondCopy = dm.stamp;
+    dm.linesThickeningThreshold
+        = dm.linesThickening == 1 && dm.fullRasterMode == 0 ? static_cast<plat::LONG>(threshold) : 0;
+}
 
 } // namespace vexa

@@ -2,6 +2,7 @@
 
 #include "device/PivtrayConfig.h"
 #include "device/PrinterConfig.h"
+#include "families/Converter.h"
 #include "families/JobDevMode.h"
 #include "registry/RegistryService.h"
 #include "registry/TaggedRegistryValue.h"
@@ -41,6 +42,14 @@ namespace rows {
 #undef FAMILY_SETTING
 } // namespace rows
 
+// A row's DEVMODE field from its setting (`setting` gives it), where the table writes it.
+template <class Row>
+void WriteDevModeRow(PlotDevMode& dm, const auto& setting)
+{
+    if constexpr (requires { Row::devmodeWritten; })
+        Row::toDevMode(dm, setting()->getComputedValue());
+}
+
 } // namespace
 
 JobSettings::JobSettings(PrinterConfig& config, std::span<const std::byte> devmode)
@@ -73,13 +82,11 @@ void JobSettings::build(const PlotDevMode& dm)
         const auto workflow = Need(editable->GetWorkflow());
         const auto sorting = Need(editable->GetSorting());
 
-        store<rows::Copies>(ds::MakeCopies(*document, dm.dmPublic.dmCopies));
+#define FAMILY_SETTING(Row, ...) storeFromDevMode<rows::Row>(*document, dm);
+#include "JobSettings.inc"
+#undef FAMILY_SETTING
+        // Any number but 0 collates.
         store<rows::Collate>(ds::MakeCollate(*document, dm.dmPublic.dmCollate != 0));
-        store<rows::PageOrder>(ds::MakePageOrder(*document, static_cast<E::PAGEORDER_ENUM>(dm.pageOrder)));
-        store<rows::TicketGeneration>(ds::MakeTicketGeneration(*document, isFlagSet(dm.ticketGeneration)));
-        store<rows::UsePrinterDefaults>(ds::MakeUsePrinterDefaults(*document, isFlagSet(dm.usePrinterDefaults)));
-        store<rows::SoftProofMode>(
-            ds::MakeSoftProofMode(*document, static_cast<E::SOFT_PROOF_MODE_ENUM>(dm.softProofMode)));
 
         const int mode = m_config->GetDestinationMode();
         store<rows::Destination>(
@@ -143,12 +150,9 @@ JobSettings::Tree JobSettings::valuesToTree(bool defaults) const
     const SettingValue value { defaults };
     try {
         Tree tree;
-        putRow<rows::Copies>(tree, value(getCopies()));
-        putRow<rows::Collate>(tree, value(getCollate()));
-        putRow<rows::PageOrder>(tree, value(getPageOrder()));
-        putRow<rows::SoftProofMode>(tree, value(getSoftProofMode()));
-        putRow<rows::Destination>(tree, value(getDestination()));
-        putRow<rows::UsePrinterDefaults>(tree, value(getUsePrinterDefaults()));
+#define FAMILY_SETTING(Row, ...) writeSettingRow<rows::Row>(tree, value);
+#include "JobSettings.inc"
+#undef FAMILY_SETTING
         return tree;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -174,11 +178,9 @@ void JobSettings::fromTree(const Tree& t)
             else if (message.find(L"PIVTRAY_CUSTOM_NAME") != std::wstring::npos)
                 destination->setValue(E::DESTINATION_ENUM_DIRECTPRINT_ONLY);
         }
-        readRow<rows::Copies>(t);
-        readRow<rows::Collate>(t);
-        readRow<rows::PageOrder>(t);
-        readRow<rows::SoftProofMode>(t);
-        readRow<rows::UsePrinterDefaults>(t);
+#define FAMILY_SETTING(Row, ...) loadRow<rows::Row>(t);
+#include "JobSettings.inc"
+#undef FAMILY_SETTING
     } catch (...) {
         rethrowLoadFailure(kFamily, L"jobSettings: load of job settings cannot be done.");
     }
@@ -187,5 +189,18 @@ void JobSettings::fromTree(const Tree& t)
 #define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(JobSettings, __VA_ARGS__)
 #include "JobSettings.inc"
 #undef FAMILY_SETTING
+
+void writeJobFields(const IJobSettings& job, PlotDevMode& dm)
+{
+#define FAMILY_SETTING(Row, Getter, ...) WriteDevModeRow<rows::Row>(dm, [&] { return job.Getter(); });
+#include "JobSettings.inc"
+#undef FAMILY_SETTING
+    dm.dmPublic.dmCollate = job.getCollate()->getComputedValue() ? 1 : 0;
+    dm.destination = static_cast<plat::DWORD>(job.getDestination()->getComputedValue());
+    writeTextField(dm.userName, job.getPivtraySetting()->getComputedValue());
+    dm.jobPresetId = static_cast<plat::DWORD>(job.getJobPreset()->getComputedValue());
+    dm.prioritizeAccounting = toFlag(job.getPrioritizeAccounting()->getComputedValue());
+    dm.folderAssistant = static_cast<plat::DWORD>(job.getFolderAssistant()->getComputedValue());
+}
 
 } // namespace vexa

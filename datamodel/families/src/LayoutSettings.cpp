@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
+#include "families/Converter.h"
 #include "families/JobDevMode.h"
 #include "settings/JobLayoutSwitchSettings.h"
 #include "settings/JobProofSettings.h"
@@ -35,6 +37,14 @@ namespace rows {
 
 // The cut's length in the trees, written and read while the cut is custom.
 constexpr const wchar_t* kCutLengthPath = L"settings.cutLength";
+
+// A row's DEVMODE field from its setting (`setting` gives it), where the table writes it.
+template <class Row>
+void WriteDevModeRow(PlotDevMode& dm, const auto& setting)
+{
+    if constexpr (requires { Row::devmodeWritten; })
+        Row::toDevMode(dm, setting()->getComputedValue());
+}
 
 } // namespace
 
@@ -66,35 +76,21 @@ void LayoutSettings::build(const PlotDevMode& dm)
         store<rows::Rotation>(ds::MakeRotation(*document, rotation));
         store<rows::ScaleX>(ds::MakeScaleX(*document, ScaleOf(dm.xScalePercentage)));
         store<rows::ScaleY>(ds::MakeScaleY(*document, ScaleOf(dm.yScalePercentage), ScaleOf(dm.xScalePercentage)));
-        store<rows::ExplicitAlignment>(
-            ds::MakeExplicitAlignment(*document, static_cast<E::ALIGNMENT_ENUM>(dm.alignment)));
-        store<rows::AlignmentEnabled>(ds::MakeAlignmentEnabled(*document, isFlagSet(dm.alignmentEnabled)));
         store<rows::Cut>(
             ds::MakeCut(*document, static_cast<E::CUT_METHOD_ENUM>(dm.cutMethod), static_cast<int>(dm.cutLength)));
-        store<rows::LeadingEdge>(ds::MakeLeadingEdge(*document, dm.leadingEdge));
-        store<rows::LeadingEdgeEnabled>(ds::MakeLeadingEdgeEnabled(*document, isFlagSet(dm.leadingEdgeEnabled)));
-        store<rows::TrailingEdge>(ds::MakeTrailingEdge(*document, dm.trailingEdge));
-        store<rows::TrailingEdgeEnabled>(ds::MakeTrailingEdgeEnabled(*document, isFlagSet(dm.trailingEdgeEnabled)));
+#define FAMILY_SETTING(Row, ...) storeFromDevMode<rows::Row>(*document, dm);
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
 
         ICutLengthSetting* length = getCut()->getCutLength();
         length->addDeductedSetting(getLeadingEdge());
         length->addDeductedSetting(getTrailingEdge());
-
-        store<rows::HorizontalShift>(ds::MakeShiftH(*document, dm.horizontalShift));
-        store<rows::VerticalShift>(ds::MakeShiftV(*document, dm.verticalShift));
-        store<rows::ShiftEnabled>(ds::MakeShiftEnabled(*document, isFlagSet(dm.shiftEnabled)));
-        store<rows::ScaleStrategy>(
-            ds::MakeScaleStrategy(*document, static_cast<E::SCALE_STRATEGY_ENUM>(dm.scaleStrategy)));
 
         const auto presetElement = Need(layout->GetLayoutPresetID());
         const auto presets = Supported<E::LAYOUT_PRESET_ENUM>(presetElement);
         store<rows::LayoutPreset>(
             std::make_unique<LayoutPresetSetting>(static_cast<E::LAYOUT_PRESET_ENUM>(dm.layoutPresetId),
                 presetElement->GetDefaultValue(), presets, this, &m_config->GetUserConfig()->layoutPresets()));
-
-        store<rows::Extra180rotation>(ds::MakeExtra180rotation(*document, isFlagSet(dm.extra180Rotation)));
-        store<rows::AutomaticRotationBehavior>(ds::MakeAutomaticRotationBehavior(
-            *document, static_cast<E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM>(dm.automaticRotationBehavior)));
     } catch (const CollectionException&) {
         // Null on storing, or missing when the cut length is linked to the edges.
         logFailure(L"LayoutSettings: Construction of a setting failed.");
@@ -121,49 +117,42 @@ LayoutSettings::Tree LayoutSettings::toTree() const
 
 LayoutSettings::Tree LayoutSettings::defaultsToTree() const { return valuesToTree(true); }
 
-LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
+// The family's values as its trees hold them, a member per row of the table and the cut's length.
+struct LayoutSettings::Values {
+#define FAMILY_SETTING(Row, ...) RecordValue<rows::Row> Row {};
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
+    int cutLength {};
+};
+
+LayoutSettings::Values LayoutSettings::currentValues(bool defaults) const
 {
     const SettingValue value { defaults };
-    const auto rotation = value(getRotation());
-    const auto strategy = value(getScaleStrategy());
-    const float scaleX = value(getScaleX());
-    const float scaleY = value(getScaleY());
-    const auto alignment = value(getExplicitAlignment());
-    const bool alignmentEnabled = value(getAlignmentEnabled());
-    const auto cutMethod = value(getCut());
-    const int cutLength = value(const_cast<LayoutSettings*>(this)->getCut()->getCutLength());
-    const int leadingEdge = value(getLeadingEdge());
-    const bool leadingEdgeEnabled = value(getLeadingEdgeEnabled());
-    const int trailingEdge = value(getTrailingEdge());
-    const bool trailingEdgeEnabled = value(getTrailingEdgeEnabled());
-    const int horizontalShift = value(getHorizontalShift());
-    const int verticalShift = value(getVerticalShift());
-    const bool shiftEnabled = value(getShiftEnabled());
-    const bool extra180 = value(getExtra180rotation());
-    const auto behavior = value(getAutomaticRotationBehavior());
+    Values v;
+#define FAMILY_SETTING(Row, ...) recordRow<rows::Row>(v.Row, value);
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
+    v.cutLength = value(const_cast<LayoutSettings*>(this)->getCut()->getCutLength());
+    return v;
+}
 
+LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
+{
+    const Values v = currentValues(defaults);
     try {
         Tree tree;
-        putRow<rows::Rotation>(tree, rotation);
-        putRow<rows::ScaleStrategy>(tree, strategy);
-        if (strategy == E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM) {
-            putRow<rows::ScaleX>(tree, scaleX);
-            putRow<rows::ScaleY>(tree, scaleY);
-        }
-        putRow<rows::ExplicitAlignment>(tree, alignment);
-        putRow<rows::AlignmentEnabled>(tree, alignmentEnabled);
-        putRow<rows::Cut>(tree, cutMethod);
-        if (cutMethod == E::CUT_METHOD_ENUM_CUSTOM)
-            tv::putValue(tree, kCutLengthPath, cutLength);
-        putRow<rows::LeadingEdge>(tree, leadingEdge);
-        putRow<rows::LeadingEdgeEnabled>(tree, leadingEdgeEnabled);
-        putRow<rows::TrailingEdge>(tree, trailingEdge);
-        putRow<rows::TrailingEdgeEnabled>(tree, trailingEdgeEnabled);
-        putRow<rows::HorizontalShift>(tree, horizontalShift);
-        putRow<rows::VerticalShift>(tree, verticalShift);
-        putRow<rows::ShiftEnabled>(tree, shiftEnabled);
-        putRow<rows::Extra180rotation>(tree, extra180);
-        putRow<rows::AutomaticRotationBehavior>(tree, behavior);
+        // The cut's length follows the cut.
+        const auto cutLength = [&]<class Row>(std::type_identity<Row>) {
+            if constexpr (std::is_same_v<Row, rows::Cut>) {
+                if (v.Cut == E::CUT_METHOD_ENUM_CUSTOM)
+                    tv::putValue(tree, kCutLengthPath, v.cutLength);
+            }
+        };
+#define FAMILY_SETTING(Row, ...)                                                                                       \
+    writeRow<rows::Row>(tree, v, v.Row);                                                                               \
+    cutLength(std::type_identity<rows::Row> {});
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
         return tree;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -173,27 +162,21 @@ LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
 void LayoutSettings::fromTree(const Tree& t)
 {
     try {
-        readRow<rows::Rotation>(t);
-        readRow<rows::ScaleStrategy>(t);
-        if (getScaleStrategy()->getComputedValue() == E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM) {
-            readRow<rows::ScaleX>(t);
-            readRow<rows::ScaleY>(t);
-        }
-        readRow<rows::ExplicitAlignment>(t);
-        readRow<rows::AlignmentEnabled>(t);
-        readRow<rows::Cut>(t);
-        if (getCut()->getComputedValue() == E::CUT_METHOD_ENUM_CUSTOM) {
-            ICutLengthSetting* length = getCut()->getCutLength();
-            length->setValue(tv::readValue(t, kCutLengthPath, length->getComputedValue()));
-        }
-        readRow<rows::LeadingEdge>(t);
-        readRow<rows::LeadingEdgeEnabled>(t);
-        readRow<rows::TrailingEdge>(t);
-        readRow<rows::TrailingEdgeEnabled>(t);
-        readRow<rows::HorizontalShift>(t);
-        readRow<rows::VerticalShift>(t);
-        readRow<rows::ShiftEnabled>(t);
-        readRow<rows::Extra180rotation>(t);
+        const auto current = [this] { return currentValues(false); };
+        // The cut's length follows the cut.
+        const auto cutLength = [&]<class Row>(std::type_identity<Row>) {
+            if constexpr (std::is_same_v<Row, rows::Cut>) {
+                if (getCut()->getComputedValue() == E::CUT_METHOD_ENUM_CUSTOM) {
+                    ICutLengthSetting* length = getCut()->getCutLength();
+                    length->setValue(tv::readValue(t, kCutLengthPath, length->getComputedValue()));
+                }
+            }
+        };
+#define FAMILY_SETTING(Row, ...)                                                                                       \
+    loadRow<rows::Row>(t, current);                                                                                    \
+    cutLength(std::type_identity<rows::Row> {});
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
         // A text that names no behaviour fails the read; a refused or otherwise failing one is dropped.
         const auto behavior = treeValue<rows::AutomaticRotationBehavior>(t);
         try {
@@ -269,5 +252,18 @@ bool LayoutSettings::matchesCurrentValues(const Tree& t) const
 #define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(LayoutSettings, __VA_ARGS__)
 #include "LayoutSettings.inc"
 #undef FAMILY_SETTING
+
+void writeLayoutFields(const ILayoutSettings& layout, PlotDevMode& dm)
+{
+    dm.rotation = rotationToDevMode(layout.getRotation()->getComputedValue());
+    dm.xScalePercentage = layout.getScaleX()->getComputedValue();
+    dm.yScalePercentage = layout.getScaleY()->getComputedValue();
+    dm.cutMethod = static_cast<plat::DWORD>(layout.getCut()->getComputedValue());
+    dm.cutLength = static_cast<plat::DWORD>(const_cast<ICut*>(layout.getCut())->getCutLength()->getComputedValue());
+#define FAMILY_SETTING(Row, Getter, ...) WriteDevModeRow<rows::Row>(dm, [&] { return layout.Getter(); });
+#include "LayoutSettings.inc"
+#undef FAMILY_SETTING
+    dm.layoutPresetId = static_cast<plat::DWORD>(layout.getLayoutPreset()->getComputedValue());
+}
 
 } // namespace vexa

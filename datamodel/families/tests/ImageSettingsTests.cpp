@@ -392,6 +392,40 @@ TEST_F(ImageTreeTest, TreeHoldsEachSettingUnderItsStoredName)
     EXPECT_EQ(written, expected);
 }
 
+// Stored templates are compared as trees, so the settings keep their order in them.
+TEST_F(ImageTreeTest, TreeHoldsTheSettingsInTheirStoredOrder)
+{
+    PrinterConfig& config = OpenModel(L"RCX700");
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+    dm.resolutionInDpi = 999;
+    ImageSettings image(config, dm);
+    SetIfAllowed(image.getStamp(), true);
+    SetIfAllowed(image.getColorMode(), E::COLOR_MODE_ENUM_COLOR);
+    SetIfAllowed(image.getColorFeel(), E::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR);
+    const bool stamp = image.getStamp()->getComputedValue();
+    const bool colour = image.getColorMode()->getComputedValue() == E::COLOR_MODE_ENUM_COLOR;
+    const bool enhanced = colour && image.getColorFeel()->getComputedValue() == E::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR;
+    ASSERT_TRUE(stamp && enhanced) << "the model offers the stamp and the enhanced colour feel";
+
+    const std::vector<std::wstring> expected { L"resolution", L"colorMode", L"mirror", L"printContent", L"qualityMode",
+        L"fullRasterMode", L"stamp", L"stampContent", L"stampFontName", L"stampFontSize", L"stampFontColor",
+        L"stampPosition", L"stampLocation", L"stampText", L"stampBehavior", L"colorFeel", L"renderingIntent",
+        L"rgbProfile", L"useDefaultMirror" };
+    auto names = [](const Tree& tree) {
+        std::vector<std::wstring> written;
+        for (const auto& [name, value] : tree.get_child(L"settings"))
+            written.push_back(name);
+        return written;
+    };
+    EXPECT_EQ(names(image.toTree()), expected);
+    // The defaults may leave the stamp or the colour details out; the rest keep their order.
+    const std::vector<std::wstring> defaults = names(image.defaultsToTree());
+    std::vector<std::wstring> kept;
+    std::copy_if(expected.begin(), expected.end(), std::back_inserter(kept),
+        [&](const std::wstring& name) { return std::find(defaults.begin(), defaults.end(), name) != defaults.end(); });
+    EXPECT_EQ(defaults, kept);
+}
+
 // A reset gives every setting its default but the mirror's default flag and the preset.
 TEST_F(ImageTreeTest, ResetRestoresTheDefaults)
 {

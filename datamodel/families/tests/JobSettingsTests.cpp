@@ -342,6 +342,10 @@ TEST_F(JobTreeTest, TreeHoldsEachSettingUnderItsStoredName)
     std::vector<std::wstring> names;
     for (const auto& [name, value] : tree.get_child(L"settings"))
         names.push_back(name);
+    // Stored templates are compared as trees: the order is theirs too.
+    EXPECT_EQ(names,
+        (std::vector<std::wstring> {
+            L"copies", L"collate", L"pageOrder", L"softProofMode", L"destination", L"usePrinterDefaults" }));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
         (std::vector<std::wstring> {

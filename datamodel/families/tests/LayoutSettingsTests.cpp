@@ -386,3 +386,23 @@ TEST_F(LayoutTreeTest, TreeHoldsEachSettingUnderItsStoredName)
         EXPECT_EQ(names(layout.toTree()), expected);
     }
 }
+
+// Stored templates are compared as trees, so the settings keep their order in them: the scales
+// after the strategy, the cut's length after the cut.
+TEST_F(LayoutTreeTest, TreeHoldsTheSettingsInTheirStoredOrder)
+{
+    LayoutSettings& layout = *m_layout;
+    layout.getScaleStrategy()->setValue(E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM);
+    layout.getCut()->setValue(E::CUT_METHOD_ENUM_CUSTOM);
+    ASSERT_EQ(layout.getScaleStrategy()->getComputedValue(), E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM);
+    ASSERT_EQ(layout.getCut()->getComputedValue(), E::CUT_METHOD_ENUM_CUSTOM);
+    std::vector<std::wstring> names;
+    const Tree tree = layout.toTree();
+    for (const auto& [name, value] : tree.get_child(L"settings"))
+        names.push_back(name);
+    EXPECT_EQ(names,
+        (std::vector<std::wstring> { L"rotation", L"scaleStrategy", L"scaleX", L"scaleY", L"explicitAlignment",
+            L"alignmentEnabled", L"cutMethod", L"cutLength", L"leadingEdge", L"leadingEdgeEnabled", L"trailingEdge",
+            L"trailingEdgeEnabled", L"horizontalShift", L"verticalShift", L"shiftEnabled", L"extra180rotation",
+            L"automaticRotationBehavior" }));
+}

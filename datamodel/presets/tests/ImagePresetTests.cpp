@@ -38,7 +38,7 @@ struct ImageFamily : ImagePresetMembers {
     TestResolution resolution;
     Discrete<E::COLOR_MODE_ENUM> colorMode { E::COLOR_MODE_ENUM_TRUE_BW_VECTORS, AllOf<E::COLOR_MODE_ENUM>(3) };
     Discrete<bool> mirror { true, { true, false } };
-    Discrete<bool> mirrorEnabled { true, { true, false } };
+    Discrete<bool> useDefaultMirror { true, { true, false } };
     Discrete<bool> stamp { false, { true, false } };
     Discrete<E::STAMP_CONTENT_ENUM> stampContent { E::STAMP_CONTENT_ENUM_CUSTOM, AllOf<E::STAMP_CONTENT_ENUM>(2) };
     Discrete<E::FONT_NAME_ENUM> stampFontName { E::FONT_NAME_ENUM_SIMSUN, AllOf<E::FONT_NAME_ENUM>(8) };
@@ -59,7 +59,7 @@ struct ImageFamily : ImagePresetMembers {
     IResolution* getResolution() override { return &resolution; }
     ISetting<E::COLOR_MODE_ENUM>* getColorMode() override { return &colorMode; }
     ISetting<bool>* getMirror() override { return &mirror; }
-    ISetting<bool>* getUseDefaultMirror() override { return &mirrorEnabled; }
+    ISetting<bool>* getUseDefaultMirror() override { return &useDefaultMirror; }
     ISetting<bool>* getStamp() override { return &stamp; }
     ISetting<E::STAMP_CONTENT_ENUM>* getStampContent() override { return &stampContent; }
     ISetting<E::FONT_NAME_ENUM>* getStampFontName() override { return &stampFontName; }
@@ -110,7 +110,7 @@ TEST_F(ImagePresetTest, ApplyingEachBuiltInSetsItsValuesAndMatchesItAlone)
         EXPECT_EQ(family.intent.getValue(), p.renderingIntent);
         EXPECT_EQ(family.profile.getValue(), p.rgbProfile);
         EXPECT_FALSE(family.mirror.getValue());
-        EXPECT_FALSE(family.mirrorEnabled.getValue());
+        EXPECT_FALSE(family.useDefaultMirror.getValue());
         EXPECT_FALSE(family.stamp.getValue());
         // The stamp details belong to no built-in preset.
         EXPECT_STREQ(family.stampText.getValue(), L"Confidential");

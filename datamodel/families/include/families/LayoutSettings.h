@@ -68,7 +68,10 @@ public:
     IDiscreteSetting<E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM>* getAutomaticRotationBehavior() override;
 
 private:
+    struct Values;
+
     void build(const PlotDevMode& devmode);
+    Values currentValues(bool defaults) const;
     Tree valuesToTree(bool defaults) const;
 
     PrinterConfig* m_config { nullptr };

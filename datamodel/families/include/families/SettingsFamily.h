@@ -7,6 +7,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/shared_ptr.hpp>
@@ -16,10 +19,29 @@
 #include "families/FamilyExceptions.h"
 #include "families/JobDevMode.h"
 #include "families/TreeValues.h"
+#include "families/Utf8Text.h"
 #include "foundation/LogClient.h"
 #include "settings/GroupSettings.h"
 
 namespace vexa {
+
+namespace family_rows {
+
+// The value a setting's interface hands out.
+template <class Interface>
+using ValueOf = std::remove_cvref_t<decltype(std::declval<const Interface&>().getComputedValue())>;
+
+template <class Row, bool InTree>
+struct RecordValueOf {
+    using type = std::monostate;
+};
+template <class Row>
+struct RecordValueOf<Row, true> {
+    using Value = ValueOf<typename Row::Interface>;
+    using type = std::conditional_t<std::is_same_v<Value, const wchar_t*>, std::wstring, Value>;
+};
+
+} // namespace family_rows
 
 class SettingsFamily : public GroupSettings {
 public:
@@ -77,22 +99,49 @@ protected:
         return lookup<Row>();
     }
 
+    // A group row's settings (a type with `Setting` and `key`), or null when the family holds none.
+    template <class Row>
+    typename Row::Setting* optionalRowSetting() const
+    {
+        try {
+            return m_settings.get<typename Row::Setting>(Row::key);
+        } catch (const CollectionException&) {
+            return nullptr;
+        }
+    }
+
+    // A row's setting made from the DEVMODE and stored, where the table makes it (the row has
+    // `make`).
+    template <class Row>
+    void storeFromDevMode(auto& document, const PlotDevMode& devmode)
+    {
+        if constexpr (requires { Row::devmode; })
+            store<Row>(Row::make(document, devmode));
+    }
+
     // A row's setting in a family tree, at the row's `path`: as its schema text where the row has
-    // `toText` and `fromText`, else as a number or boolean. A tree without the value reads as the
-    // setting's computed value.
+    // `toText` and `fromText`, as an encoded text where it has `text`, else as a number or
+    // boolean. A tree without the value reads as the setting's computed value.
     template <class Row>
     auto treeValue(const Tree& tree) const
     {
         const auto* setting = rowSetting<Row>();
-        if constexpr (requires { Row::toText; })
+        if constexpr (requires { Row::toText; }) {
             return tree_values::readEnum(tree, Row::path, setting->getComputedValue(), Row::toText, Row::fromText);
-        else
+        } else if constexpr (requires { Row::text; }) {
+            const boost::optional<std::wstring> text = tree.get_optional<std::wstring>(Row::path);
+            return text ? decodeUtf8Text(*text) : std::wstring(setting->getComputedValue());
+        } else {
             return tree_values::readValue(tree, Row::path, setting->getComputedValue());
+        }
     }
     template <class Row>
     void readRow(const Tree& tree)
     {
-        rowSetting<Row>()->setValue(treeValue<Row>(tree));
+        if constexpr (requires { Row::text; })
+            rowSetting<Row>()->setValue(treeValue<Row>(tree).c_str());
+        else
+            rowSetting<Row>()->setValue(treeValue<Row>(tree));
     }
     // Whether the tree leaves the row's setting as it is.
     template <class Row>
@@ -101,12 +150,75 @@ protected:
         return treeValue<Row>(tree) == rowSetting<Row>()->getComputedValue();
     }
     template <class Row, class T>
-    static void putRow(Tree& tree, T value)
+    static void putRow(Tree& tree, const T& value)
     {
         if constexpr (requires { Row::toText; })
             tree_values::putEnum(tree, Row::path, value, Row::toText);
+        else if constexpr (requires { Row::text; })
+            tree.put(Row::path, value.empty() ? std::wstring() : encodeUtf8Text(value));
         else
             tree_values::putValue(tree, Row::path, value);
+    }
+
+    // The table's rows in the trees: those with a path that the family does not write itself.
+    template <class Row>
+    static constexpr bool inTree = Row::path != nullptr && !requires
+    {
+        Row::own;
+    };
+    // A row's member in a family's record of its tree values: the value of its setting (a text as
+    // a string); nothing for a row outside the trees.
+    template <class Row>
+    using RecordValue = typename family_rows::RecordValueOf<Row, inTree<Row>>::type;
+
+    // A row of the table into a record, through `value` (a setting's default or computed value).
+    template <class Row>
+    void recordRow(RecordValue<Row>& field, const auto& value) const
+    {
+        if constexpr (inTree<Row>)
+            field = value(rowSetting<Row>());
+    }
+    // A record's row into a tree, unless the row's condition on the record fails.
+    template <class Row, class Record>
+    static void writeRow(Tree& tree, const Record& record, const RecordValue<Row>& field)
+    {
+        if constexpr (inTree<Row>) {
+            if constexpr (requires { Row::written(record); }) {
+                if (!Row::written(record))
+                    return;
+            }
+            putRow<Row>(tree, field);
+        }
+    }
+    // A row of the table into a tree, through `value`, for a family without a record.
+    template <class Row>
+    void writeSettingRow(Tree& tree, const auto& value) const
+    {
+        if constexpr (inTree<Row>) {
+            putRow<Row>(tree, value(rowSetting<Row>()));
+        }
+    }
+    // A row of the table from a tree, unless the family reads it itself.
+    template <class Row>
+    void loadRow(const Tree& tree)
+    {
+        static_assert(
+            !requires { Row::readWhenWritten; }, "a row read under a condition needs the family's record");
+        if constexpr (inTree<Row> && !requires { Row::readOwn; })
+            readRow<Row>(tree);
+    }
+    // The same where rows are read under their conditions: `current` gives the family's record
+    // of the values it holds so far.
+    template <class Row>
+    void loadRow(const Tree& tree, const auto& current)
+    {
+        if constexpr (inTree<Row> && !requires { Row::readOwn; }) {
+            if constexpr (requires { Row::readWhenWritten; }) {
+                if (!Row::written(current()))
+                    return;
+            }
+            readRow<Row>(tree);
+        }
     }
 
     // A family's failure text, logged with the number 1.

@@ -85,6 +85,7 @@ std::unique_ptr<ShiftEnabled> MakeShiftEnabled(Document& document, bool initial)
 
 // Printer-default switches and the legend position.
 std::unique_ptr<UsePrinterDefaults> MakeUsePrinterDefaults(Document& document, bool initial);
+// The document holds the use-default-mirror setting as layout/mirrorEnabled.
 std::unique_ptr<UseDefaultMirror> MakeUseDefaultMirror(Document& document, bool initial);
 std::unique_ptr<LegendPosition> MakeLegendPosition(Document& document, E::LEGEND_POSITION_ENUM initial);
 
