@@ -4,6 +4,9 @@
 #include "G4Tiff.h"
 #include "HeapSizing.h"
 #include "PageImages.h"
+#include "StripFold.h"
+#include "StripRing.h"
+#include "ThreadedStrips.h"
 #include "kernel/include/QzErrorClasses.h"
 #include "kernel/include/QzLanguages.h"
 
@@ -11,7 +14,6 @@
 #include <utility>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -31,21 +33,6 @@
 namespace pdlhost {
 
 namespace {
-// out |= in over n bytes, eight at a time.
-void orLine(uint8_t* out, const uint8_t* in, size_t n)
-{
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, out + i, 8);
-        std::memcpy(&b, in + i, 8);
-        a |= b;
-        std::memcpy(out + i, &a, 8);
-    }
-    for (; i < n; ++i)
-        out[i] |= in[i];
-}
-
 // The polygon buffer the host asks for: the most vertices the kernel's buffer sizing gives (its
 // largest display-list buffer, 424,960 bytes, holds 52,400), all of them within a display-list
 // path (65,535 points).
@@ -421,37 +408,6 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
     }
     return true;
 }
-
-// The renderers' strip buffers of a page and the strips they were made for.
-struct ScriptedHost::StripRing {
-    // A strip's planes, and what becomes of it: the one-bit lines of a streamed page (and their
-    // group 4 codes when several threads render), the RGB lines of a streamed colour page.
-    struct Buffers {
-        std::vector<std::vector<uint8_t>> planes;
-        std::vector<uint8_t> folded, colour;
-        G4Lines coded;
-    };
-    // What stays of a strip of a streamed page until it is written, once its planes are given
-    // back: its group 4 codes and its last one-bit line (the reference line of the strip below).
-    struct Coded {
-        G4Lines coded;
-        std::vector<uint8_t> last;
-    };
-    struct Shape {
-        int32_t slots { 0 }, buffers { 0 };
-        int planes { 0 };
-        int32_t stripBytes { 0 }, stripLines { 0 };
-        bool ownLines { false }, colour { false };
-        int32_t lineBytes { 0 }, width { 0 };
-        bool operator==(const Shape&) const = default;
-    };
-    Shape shape;
-    // The strips in flight, a strip s in slot s % slots; the strip buffers, fewer (each taken by
-    // a strip for its rendering, and given back once its lines are coded, folded or kept).
-    std::vector<Coded> slots;
-    std::vector<Buffers> buffers;
-    std::vector<int32_t> free;
-};
 
 ScriptedHost::ScriptedHost(Script script) : m_script(std::move(script)) { }
 
@@ -1117,570 +1073,347 @@ int32_t ScriptedHost::renderThreads() const
 void ScriptedHost::renderAndSecure(int32_t id)
 {
     auto it = std::find_if(m_listed.begin(), m_listed.end(), [&](const Offered& o) { return o.id == id; });
-    if (it != m_listed.end()) {
-        Offered frame = *it;
-        m_listed.erase(it);
-        const Transformation& transformation
-            = m_section && m_section->transformation.set ? m_section->transformation : m_script.transformation;
-        if (transformation.set) {
-            tagQZ_PDL_TRANSFORMATION tr = transformation.record;
-            // A page in several frames gets the swap area, so the kernel can turn it whole.
-            std::iostream* swap = nullptr;
-            if (frame.partial || m_pagePartial || frame.tag.swap_area_required) {
-                if (!m_swap)
-                    m_swap = openSwapFile();
-                swap = m_swap.get();
-            }
-            const int32_t reports = m_errorReports;
-            m_scalingRefused = false;
-            m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
-            // A page the display list turned a quarter is as wide as it was long. Only a raster
-            // page the kernel asks the swap area for is turned there, and offered at its turned
-            // size; a vector page is turned by its display list however many frames it takes,
-            // and so is a raster page the swap area cannot hold.
-            const bool swapTurned = swap && frame.tag.swap_area_required && m_errorReports == reports;
-            if (!swapTurned) {
-                // The page grows or shrinks with the drawing: its lines by the x factors, its
-                // columns by the y ones (a scaling the kernel refused leaves it), so the strips'
-                // image box holds the whole scaled drawing.
-                const auto factor = [](float f) { return std::isfinite(f) && f > 0 ? double(f) : 1.0; };
-                const bool refused = m_scalingRefused;
-                const double lines = (refused ? 1.0 : factor(tr.scaling.x)) * factor(tr.resolutionConversion.x);
-                const double columns = (refused ? 1.0 : factor(tr.scaling.y)) * factor(tr.resolutionConversion.y);
-                frame.tag.image_height
-                    = uint32_t(std::clamp(std::lround(double(frame.tag.image_height) * lines), 1L, 0x7FFFFFFFL));
-                frame.tag.image_width
-                    = uint32_t(std::clamp(std::lround(double(frame.tag.image_width) * columns), 1L, 0x7FFFFFFFL));
-                if ((((tr.rotation % 4) + 4) % 4) % 2 == 1)
-                    std::swap(frame.tag.image_width, frame.tag.image_height);
-            }
-        }
-        // The kernel's word on the drawing off the page, unless the transformation moved the
-        // drawing onto it: a page with nothing on it is not written, part of it off is a warning.
-        if (!frame.partial && !m_pageOffSheet.empty()) {
-            const std::string offSheet = std::exchange(m_pageOffSheet, std::string());
-            const bool shifted = transformation.set && transformation.record.auto_shift == 1;
-            if (!shifted && std::exchange(m_pageAllOffSheet, false)) {
-                note("secured %d (nothing on the page)", id);
-                fail("section %zu: nothing drawn: %s", m_next, offSheet.c_str());
-                m_kernel.pdlFrameSecured(id);
-                m_pagePartial = false;
-                m_swap.reset();
-                m_bands.reset();
-                m_page.clear();
-                m_colourPage.clear();
-                m_pageWidth = m_pageLines = 0;
-                return;
-            }
-            if (!shifted)
-                m_sectionOffSheet.push_back("page " + std::to_string(m_pages + 1) + ": " + offSheet);
-        }
-        m_pageAllOffSheet = false;
-        const int32_t stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
-        // A page in partial frames keeps what its frames drew as strips in a band store, every
-        // plane as rendered; each later frame is drawn over them strip by strip (its strips are
-        // not cleared), so what it draws opaque replaces what lay under it, as in one frame, and
-        // the page is assembled only from the strips of its final frame.
-        const bool continuing = m_pagePartial;
-        if (!continuing) {
-            m_bands.reset();
-            if (frame.partial) {
-                m_bands = std::make_unique<BandStore>();
-                if (!m_bands->open()) {
-                    m_bands.reset();
-                    fail("section %zu: no temporary file for the frames of a page: they are added up", m_next);
-                }
-            }
-        }
-        const bool kept = m_bands && frame.partial; // strips go to the band store, not the page
-        const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
-        const int32_t lines = int32_t(frame.tag.image_height);
-        const bool colourTiff = m_script.colorMode != 0 && tiffOutput();
-        // A TIFF page with nothing of it held from earlier frames goes to its file strip by strip
-        // from its final frame: one-bit pages as group 4, colour pages as RGB.
-        const bool streamable = !frame.partial && !kept && tiffOutput() && !m_script.pageSink && m_page.empty()
-            && m_colourPage.empty() && lines > 0 && width > 0;
-        // What the frame would take in the host: the page unless it is streamed or kept in the
-        // band store (1-bit, and RGB for a colour TIFF), and a strip of every plane. A frame past
-        // the script's maxBufferBytes is not rendered.
-        {
-            const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
-            const bool held = !kept && !streamable;
-            const uint64_t page = held && !colourTiff ? w / 8 * h : 0;
-            const uint64_t colour = held && colourTiff ? w * h * 3 : 0;
-            const uint64_t strip = w * 4 * uint64_t(stripLines);
-            const uint64_t most = std::min(m_script.maxBufferBytes, kMaxBufferBytes);
-            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || page > most || colour > most || strip > most) {
-                note("secured %d (page of %llux%llu pixels refused)", id, (unsigned long long)frame.tag.image_width,
-                    (unsigned long long)h);
-                // The section cannot come to a page: it is aborted, once, rather than rendered
-                // frame by frame into refusals.
-                if (!m_pageRefused)
-                    fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,
-                        (unsigned long long)frame.tag.image_width, (unsigned long long)h);
-                m_pageRefused = true;
-                m_pagePartial = frame.partial;
-                m_kernel.pdlFrameSecured(id);
-                if (!frame.partial) {
-                    m_swap.reset();
-                    m_bands.reset();
-                    m_page.clear();
-                    m_colourPage.clear();
-                    m_pageWidth = m_pageLines = 0;
-                }
-                return;
-            }
-        }
-        m_pagePartial = frame.partial;
-        BandStore* const bands = m_bands.get();
-        const int32_t lineBytes = width / 8;
-        m_streamed = streamable && !colourTiff && openTiffFor(m_pages + 1)
-            && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
-        // A colour page whose file cannot be made is rendered, not held, and reported unwritten.
-        m_streamedColour = streamable && colourTiff;
-        m_rgbTiff.reset();
-        if (m_streamedColour) {
-            IPageImages* images = pageImages();
-            // As wide as the image, as the one-bit page is, not as the strips.
-            const int32_t image = int32_t(frame.tag.image_width);
-            if (images)
-                m_rgbTiff
-                    = images->openRgbTiff(pagePath(m_pages + 1), image > 0 && image <= width ? image : width, lines);
-        }
-        // Other pages are assembled first (colour strips also as a colour page, only when a TIFF
-        // file is written).
-        if (!kept && !m_streamedColour && colourTiff
-            && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
-            m_colourPage = regrown(m_colourPage, size_t(m_pageWidth) * 3, size_t(m_pageLines), size_t(width) * 3,
-                size_t(std::max(lines, 0)), 255);
-        // (A one-bit page whose file cannot be made is not held either: it is reported unwritten.)
-        if (!kept && !streamable && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
-            m_page = regrown(m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(lineBytes), size_t(std::max(lines, 0)), 0);
-        m_pageWidth = width;
-        m_pageLines = lines;
-        m_imageWidth = int32_t(frame.tag.image_width);
-        // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the
-        // middle) becomes a black pixel of the 1-bit page.
-        const int32_t mode = m_script.colorMode;
-        const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
-        const int32_t stripBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : lineBytes);
-        // A strip's planes, and what becomes of it: the one-bit lines of a streamed page (and
-        // their group 4 codes when several threads render), the RGB lines of a streamed colour
-        // page.
-        using StripBuffers = StripRing::Buffers;
-        auto makeBuffers = [&](StripBuffers& b) {
-            b.planes.assign(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
-            // (A one-plane strip of a streamed page is coded from its plane.)
-            b.folded.assign(m_streamed && mode != 0 ? size_t(lineBytes) * size_t(stripLines) : 0, 0);
-            b.colour.assign(m_streamedColour ? size_t(width) * 3 * size_t(stripLines) : 0, 0);
-        };
-        auto stripParms = [&](StripBuffers& b, int32_t first, int32_t count) {
-            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
-            rp.frame_id = id;
-            for (int p = 0; p < planes; ++p)
-                rp.render_parms.bitmap.address[p] = b.planes[size_t(p)].data();
-            rp.render_parms.color_mode = mode;
-            rp.render_parms.ink_reduction = m_script.inkReduction;
-            rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, width) : width;
-            rp.render_parms.pa_y_size = count;
-            rp.render_parms.pa_org_y = first;
-            rp.render_parms.image_max_x = width - 1;
-            rp.render_parms.image_max_y = lines - 1;
-            rp.render_parms.state = 1;
-            rp.colorManagementStrategy = m_script.cmmStrategy;
-            rp.nbCmms = int32_t(m_cmmEntries.size());
-            rp.cmms = m_cmmEntries.empty() ? nullptr : m_cmmEntries.data();
-            return rp;
-        };
-        // The strip's one-bit lines (none for a streamed colour page) and colour lines (none
-        // unless a colour TIFF is written): into the page held, or the strip's own lines of a
-        // streamed page. Strips of different lines may be folded at once.
-        auto fold = [&](StripBuffers& b, int32_t first, int32_t count) {
-            const std::vector<std::vector<uint8_t>>& strip = b.planes;
-            uint8_t* const target = m_streamed ? b.folded.data()
-                : m_page.empty()               ? nullptr
-                                               : m_page.data() + size_t(first) * size_t(lineBytes);
-            uint8_t* const colourTarget = m_streamedColour ? b.colour.data()
-                : m_colourPage.empty()                     ? nullptr
-                                                           : m_colourPage.data() + size_t(first) * size_t(width) * 3;
-            if (m_streamed)
-                std::fill(b.folded.begin(), b.folded.end(), 0);
-            if (m_streamedColour)
-                std::fill(b.colour.begin(), b.colour.end(), 255);
-            for (int32_t l = 0; l < count; ++l) {
-                uint8_t* out = target ? target + size_t(l) * size_t(lineBytes) : nullptr;
-                uint8_t* const colourLine = colourTarget ? colourTarget + size_t(l) * size_t(width) * 3 : nullptr;
-                const size_t at = size_t(l) * size_t(stripBytes);
-                if (mode == 0) {
-                    if (out)
-                        orLine(out, strip[0].data() + at, size_t(lineBytes));
-                    continue;
-                }
-                // A streamed RGB strip starts white and nothing else darkens it: its lines are the
-                // rendered RGB lines.
-                if (mode == 4 && !out && m_streamedColour) {
-                    std::copy_n(strip[0].begin() + long(at), size_t(width) * 3, colourLine);
-                    continue;
-                }
-                for (int32_t x = 0; x < width; ++x) {
-                    // Eight pixels without ink in any bit plane change nothing.
-                    if ((mode == 1 || mode == 2) && (x & 7) == 0) {
-                        bool any = false;
-                        for (int p = 0; p < planes; ++p)
-                            any = any || strip[size_t(p)][at + size_t(x >> 3)] != 0;
-                        if (!any) {
-                            x += 7;
-                            continue;
-                        }
-                    }
-                    bool ink = false;
-                    if (mode == 3)
-                        ink = strip[0][at + size_t(x)] < 128;
-                    else if (mode == 4)
-                        ink = int(strip[0][at + 3 * size_t(x)]) + strip[0][at + 3 * size_t(x) + 1] + strip[0][at + 3 * size_t(x) + 2] < 384;
-                    else
-                        for (int p = 0; p < planes; ++p)
-                            ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
-                    if (ink && out)
-                        out[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                    if (!colourLine)
-                        continue; // no colour page is written
-                    // The colour page: C, M, Y take away red, green, blue; K and 1-bit ink all three.
-                    uint8_t rgb[3] { 255, 255, 255 };
-                    auto bit = [&](int p) { return (strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1; };
-                    if (mode == 3) {
-                        rgb[0] = rgb[1] = rgb[2] = strip[0][at + size_t(x)];
-                    } else if (mode == 4) {
-                        for (int k = 0; k < 3; ++k)
-                            rgb[k] = strip[0][at + 3 * size_t(x) + size_t(k)];
-                    } else if (mode == 0 || (mode == 2 && bit(3))) {
-                        if (bit(mode == 0 ? 0 : 3))
-                            rgb[0] = rgb[1] = rgb[2] = 0;
-                    } else {
-                        for (int k = 0; k < 3; ++k)
-                            if (bit(k))
-                                rgb[k] = 0;
-                    }
-                    uint8_t* px = colourLine + size_t(x) * 3;
-                    for (int k = 0; k < 3; ++k)
-                        px[k] = std::min(px[k], rgb[k]);
-                }
-            }
-        };
-        // Several threads render a page of more than one strip, when the kernel can render the
-        // frame so; a frame of a page in partial frames too, each strip drawn over what the
-        // earlier frames left of it in the band store.
-        const int32_t strips = width > 0 && lines > 0 ? (lines + stripLines - 1) / stripLines : 0;
-        int renderers = 0;
-        if (renderThreads() > 1 && strips > 1 && !m_script.basicRenderCall) {
-            // The first strip's parameters without its planes (the renderers' set-up reads none).
-            StripBuffers first;
-            first.planes.resize(size_t(planes));
-            renderers = m_kernel.pdlOpenStripRenderers(
-                stripParms(first, 0, std::min(stripLines, lines)), std::min(renderThreads(), strips));
-            if (renderers < 2) {
-                m_kernel.pdlCloseStripRenderers();
-                renderers = 0;
-            }
-        }
-        if (renderers >= 2) {
-            // Each renderer takes the next strip not yet taken (so its own strips go down the page),
-            // into one of a ring of slots; the strips go to the page in order from this thread. A
-            // strip starts once the one a ring's length before the strip above it is written, so
-            // the strip above (whose last line a group 4 strip is coded below) is still held. The
-            // ring: two strips a renderer and one (a renderer's next strip is rendered while its
-            // last waits to be written), at most kStripsInFlightBytes of planes and one-bit lines
-            // (fewer renderers for wide strips); at least two renderers. A strip renders into
-            // one of the strip buffers, one a renderer, taken in the strips' order (so the
-            // highest strip not yet coded always has one) and given back once its lines are
-            // coded (a streamed page: its codes and last line stay in its slot), folded into the
-            // page or kept in the band store, or, for a streamed colour page, written.
-            const auto loopStart = std::chrono::steady_clock::now();
-            const bool ownLines = m_streamed && mode != 0; // a one-plane strip is coded from its plane
-            const uint64_t slotBytes = (uint64_t(planes) * uint64_t(stripBytes) + (ownLines ? uint64_t(lineBytes) : 0)
-                                           + (m_streamedColour ? uint64_t(width) * 3 : 0))
-                * uint64_t(stripLines);
-            const int32_t ring = int32_t(std::clamp<uint64_t>(
-                kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(2 * renderers + 1)));
-            renderers = std::min(renderers, ring - 1);
-            // Each strip buffer is made by the renderer of its first strip (on the renderers'
-            // threads), once for the frames of a page with these strips.
-            const int32_t buffers = renderers;
-            const StripRing::Shape shape { ring, buffers, planes, stripBytes, stripLines, m_streamed && mode != 0,
-                m_streamedColour, lineBytes, width };
-            if (!m_stripRing || !(m_stripRing->shape == shape)) {
-                m_stripRing = std::make_unique<StripRing>();
-                m_stripRing->shape = shape;
-                m_stripRing->slots.resize(static_cast<size_t>(ring));
-                m_stripRing->buffers.resize(static_cast<size_t>(buffers));
-            }
-            std::vector<StripRing::Coded>& slots = m_stripRing->slots;
-            std::vector<StripBuffers>& pool = m_stripRing->buffers;
-            std::vector<int32_t>& freeBuffers = m_stripRing->free;
-            freeBuffers.clear();
-            for (int32_t k = buffers; k-- > 0;)
-                freeBuffers.push_back(k);
-            // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
-            const bool fromPlane = m_streamed && mode == 0;
-            auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
-            std::mutex lock, bandLock;
-            std::condition_variable changed;
-            int32_t written = 0;
-            std::vector<uint8_t> done(size_t(strips), 0), coded(size_t(strips), 1);
-            // A strip whose earlier frames could not be read back (1) or that could not be kept
-            // for the next frame (2), reported in page order.
-            std::vector<uint8_t> bandFault(size_t(strips), 0);
-            // Each strip's buffer while it holds one; the next strip to take one.
-            std::vector<int32_t> bufferOf(size_t(strips), -1);
-            int32_t nextBuffer = 0;
-            // (Under `lock`.)
-            auto takeBuffer = [&](int32_t strip) {
-                bufferOf[size_t(strip)] = freeBuffers.back();
-                freeBuffers.pop_back();
-                ++nextBuffer;
-            };
-            auto giveBack = [&](int32_t strip) {
-                if (bufferOf[size_t(strip)] >= 0)
-                    freeBuffers.push_back(bufferOf[size_t(strip)]);
-                bufferOf[size_t(strip)] = -1;
-                changed.notify_all();
-            };
-            auto lastLine = [&](int32_t strip) { return slots[size_t(strip % ring)].last.data(); };
-            int32_t next = 0; // the next strip to take
-            // Strip s with renderer `worker`: rendered and folded; a streamed strip is coded once
-            // the strip above it is rendered too, by whichever of the two renderers is last, who
-            // then codes the strips below already rendered (no renderer waits for another).
-            std::vector<uint8_t> rendered(size_t(strips), 0), taken(size_t(strips), 0);
-            auto renderOne = [&](int worker, int32_t s) {
-                StripBuffers& b = pool[size_t(bufferOf[size_t(s)])];
-                const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
-                bool ok = true;
-                try {
-                    if (b.planes.empty()) {
-                        makeBuffers(b);
-                        const std::lock_guard<std::mutex> hold(lock);
-                        ++m_stripSlotsMade;
-                    }
-                    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(b, first, count);
-                    if (bands) {
-                        // Paper, then what the earlier frames drew on these lines.
-                        rp.render_parms.state = 0;
-                        uint8_t* stripPlanes[4] {};
-                        for (int p = 0; p < planes; ++p) {
-                            std::fill(b.planes[size_t(p)].begin(), b.planes[size_t(p)].end(),
-                                p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
-                            stripPlanes[p] = b.planes[size_t(p)].data();
-                        }
-                        const std::lock_guard<std::mutex> hold(bandLock);
-                        if (!bands->load(first, stripPlanes, planes, count, stripBytes))
-                            bandFault[size_t(s)] = 1;
-                        else if (!kept)
-                            bands->drop(first); // the page's last frame: read once
-                    }
-                    m_kernel.pdlRenderStripWith(worker, rp);
-                    if (kept) {
-                        uint8_t* stripPlanes[4] {};
-                        for (int p = 0; p < planes; ++p)
-                            stripPlanes[p] = b.planes[size_t(p)].data();
-                        const std::lock_guard<std::mutex> hold(bandLock);
-                        if (!bands->put(first, stripPlanes, planes, count, stripBytes))
-                            bandFault[size_t(s)] = 2;
-                    } else if (!fromPlane) {
-                        fold(b, first, count);
-                    }
-                    if (m_streamed) {
-                        std::vector<uint8_t>& last = slots[size_t(s % ring)].last;
-                        last.resize(size_t(lineBytes));
-                        std::copy_n(bits(b) + size_t(count - 1) * size_t(lineBytes), size_t(lineBytes), last.data());
-                    }
-                } catch (const std::exception&) {
-                    ok = false;
-                }
-                std::unique_lock<std::mutex> hold(lock);
-                if (!m_streamed) {
-                    coded[size_t(s)] = ok ? 1 : 0;
-                    done[size_t(s)] = 1;
-                    // A streamed colour strip's lines are written from its buffer.
-                    if (!m_streamedColour)
-                        giveBack(s);
-                    changed.notify_all();
-                    return;
-                }
-                rendered[size_t(s)] = ok ? 1 : 2;
-                for (int32_t c = s;
-                     c < strips && rendered[size_t(c)] && !taken[size_t(c)] && (c == 0 || rendered[size_t(c - 1)]);
-                     ++c) {
-                    taken[size_t(c)] = 1;
-                    // A strip not rendered (its slot perhaps not made) is not coded, nor the one below.
-                    const bool both = rendered[size_t(c)] == 1 && (c == 0 || rendered[size_t(c - 1)] == 1);
-                    StripBuffers& cb = pool[size_t(bufferOf[size_t(c)])];
-                    hold.unlock();
-                    const int32_t cCount = std::min(stripLines, lines - c * stripLines);
-                    bool cOk = false;
-                    try {
-                        cOk = both
-                            && codeG4Lines(c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, lineBytes, m_imageWidth,
-                                slots[size_t(c % ring)].coded);
-                    } catch (const std::exception&) {
-                    }
-                    hold.lock();
-                    coded[size_t(c)] = cOk ? 1 : 0;
-                    done[size_t(c)] = 1;
-                    giveBack(c);
-                    changed.notify_all();
-                }
-            };
-            auto work = [&](int worker) {
-                for (;;) {
-                    int32_t s = 0;
-                    {
-                        std::unique_lock<std::mutex> hold(lock);
-                        if (next >= strips)
-                            return;
-                        s = next++;
-                        changed.wait(
-                            hold, [&] { return s < written + ring - 1 && s == nextBuffer && !freeBuffers.empty(); });
-                        takeBuffer(s);
-                        changed.notify_all(); // the next strip may take one
-                    }
-                    renderOne(worker, s);
-                }
-            };
-            std::vector<std::thread> threads;
-            try {
-                for (int w = 0; w < renderers; ++w)
-                    threads.emplace_back(work, w);
-            } catch (const std::system_error&) {
-                // The threads started take every strip; without any this thread renders them.
-            }
-            double writing = 0;
-            for (int32_t s = 0; s < strips; ++s) {
-                if (threads.empty()) {
-                    next = s + 1;
-                    {
-                        const std::lock_guard<std::mutex> hold(lock);
-                        takeBuffer(s);
-                    }
-                    renderOne(0, s);
-                }
-                {
-                    std::unique_lock<std::mutex> hold(lock);
-                    changed.wait(hold, [&] { return done[size_t(s)] != 0; });
-                }
-                const auto writeStart = std::chrono::steady_clock::now();
-                const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
-                note("rendered %d (lines %d-%d of %d)", id, first, first + count - 1, lines);
-                if (bandFault[size_t(s)] == 1)
-                    fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
-                if (bandFault[size_t(s)] == 2)
-                    fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
-                if (!coded[size_t(s)])
-                    fail("section %zu: the strip at line %d could not be coded", m_next, first);
-                else if (m_streamed)
-                    m_tiff->addCoded(slots[size_t(s % ring)].coded, lastLine(s), lineBytes);
-                if (m_streamedColour) {
-                    // (A buffer that could not be made has no lines.)
-                    int32_t held = -1;
-                    {
-                        const std::lock_guard<std::mutex> hold(lock);
-                        held = bufferOf[size_t(s)];
-                    }
-                    if (m_rgbTiff && held >= 0 && !pool[size_t(held)].colour.empty())
-                        addColourLines(pool[size_t(held)].colour.data(), count);
-                }
-                writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
-                const std::lock_guard<std::mutex> hold(lock);
-                written = s + 1;
-                if (m_streamedColour)
-                    giveBack(s);
-                changed.notify_all();
-            }
-            for (std::thread& t : threads)
-                t.join();
-            m_kernel.pdlCloseStripRenderers();
-            ++m_framesOnThreads;
-            if (!kept)
-                m_stripRing.reset(); // the page's last frame
-            m_rasterizeSeconds
-                += std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() - writing;
-            m_encodeSeconds += writing;
-        }
-        // One strip's buffers, made only when this thread renders the strips; a one-plane strip
-        // of a streamed page is coded from its plane.
-        const bool onePlane = m_streamed && mode == 0;
-        StripBuffers one;
-        if (renderers < 2)
-            makeBuffers(one);
-        for (int32_t first = 0; renderers < 2 && first < lines && width > 0; first += stripLines) {
-            const int32_t count = std::min(stripLines, lines - first);
-            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(one, first, count);
-            if (bands) {
-                // Paper, then what the earlier frames drew on these lines.
-                rp.render_parms.state = 0;
-                uint8_t* stripPlanes[4] {};
-                for (int p = 0; p < planes; ++p) {
-                    std::fill(one.planes[size_t(p)].begin(), one.planes[size_t(p)].end(),
-                        p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
-                    stripPlanes[p] = one.planes[size_t(p)].data();
-                }
-                if (!bands->load(first, stripPlanes, planes, count, stripBytes))
-                    fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
-                else if (!kept)
-                    bands->drop(first); // the page's last frame: read once
-            }
-            const auto rasterStart = std::chrono::steady_clock::now();
-            m_strip = { first, count, lines };
-            if (m_script.basicRenderCall) {
-                tagQZ_PDL_RENDER_FRAME_PARMS basic {};
-                basic.frame_id = rp.frame_id;
-                basic.render_parms = rp.render_parms;
-                if (!m_cmmEntries.empty())
-                    basic.cmmParms = m_cmmEntries.front().cmmParms;
-                m_kernel.pdlRenderFrame(&basic);
-            } else {
-                m_kernel.pdlRenderFrameExtended(rp);
-            }
-            m_strip = {};
-            if (m_script.stripSink) {
-                const uint8_t* stripPlanes[4] {};
-                for (int p = 0; p < planes; ++p)
-                    stripPlanes[p] = one.planes[size_t(p)].data();
-                m_script.stripSink(first, count, planes, size_t(stripBytes), stripPlanes);
-            }
-            const auto encodeStart = std::chrono::steady_clock::now();
-            m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
-            if (kept) {
-                uint8_t* stripPlanes[4] {};
-                for (int p = 0; p < planes; ++p)
-                    stripPlanes[p] = one.planes[size_t(p)].data();
-                if (!bands->put(first, stripPlanes, planes, count, stripBytes))
-                    fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
-                m_encodeSeconds
-                    += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
-                continue;
-            }
-            if (onePlane) {
-                m_tiff->addLines(one.planes[0].data(), count, lineBytes);
-            } else {
-                fold(one, first, count);
-                if (m_streamed)
-                    m_tiff->addLines(one.folded.data(), count, lineBytes);
-            }
-            if (m_rgbTiff)
-                addColourLines(one.colour.data(), count);
-            m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
-        }
-        note("secured %d", id);
+    if (it == m_listed.end()) {
+        note("secured %d (unknown)", id);
         m_kernel.pdlFrameSecured(id);
-        if (!frame.partial) {
-            m_swap.reset();
-            m_bands.reset();
-            writePage();
-        }
         return;
     }
-    note("secured %d (unknown)", id);
+    Offered frame = *it;
+    m_listed.erase(it);
+    const Transformation& transformation
+        = m_section && m_section->transformation.set ? m_section->transformation : m_script.transformation;
+    if (transformation.set)
+        transformFrame(frame, transformation);
+    if (securedOffSheet(frame, transformation))
+        return;
+    m_pageAllOffSheet = false;
+    keepEarlierFrames(frame);
+    const FrameStrips strips = stripsOf(frame);
+    if (refusedAsTooLarge(frame, strips))
+        return;
+    m_pagePartial = frame.partial;
+    openPageOutput(strips, frame.tag.image_width);
+    holdPage(strips, frame.tag.image_width);
+    const int renderers = openStripRenderers(strips);
+    if (renderers >= 2)
+        ThreadedStrips(*this, strips, renderers).run();
+    else
+        renderStripsInTurn(strips);
+    note("secured %d", id);
     m_kernel.pdlFrameSecured(id);
+    if (!frame.partial) {
+        m_swap.reset();
+        m_bands.reset();
+        writePage();
+    }
+}
+
+void ScriptedHost::transformFrame(Offered& frame, const Transformation& transformation)
+{
+    tagQZ_PDL_TRANSFORMATION tr = transformation.record;
+    // A page in several frames gets the swap area, so the kernel can turn it whole.
+    std::iostream* swap = nullptr;
+    if (frame.partial || m_pagePartial || frame.tag.swap_area_required) {
+        if (!m_swap)
+            m_swap = openSwapFile();
+        swap = m_swap.get();
+    }
+    const int32_t reports = m_errorReports;
+    m_scalingRefused = false;
+    m_kernel.pdlTransformFrame(frame.id, &tr, transformation.width, swap);
+    // A page the display list turned a quarter is as wide as it was long. Only a raster page the
+    // kernel asks the swap area for is turned there, and offered at its turned size; a vector page
+    // is turned by its display list however many frames it takes, and so is a raster page the swap
+    // area cannot hold.
+    const bool swapTurned = swap && frame.tag.swap_area_required && m_errorReports == reports;
+    if (swapTurned)
+        return;
+    // The page grows or shrinks with the drawing: its lines by the x factors, its columns by the
+    // y ones (a scaling the kernel refused leaves it), so the strips' image box holds the whole
+    // scaled drawing.
+    const auto factor = [](float f) { return std::isfinite(f) && f > 0 ? double(f) : 1.0; };
+    const bool refused = m_scalingRefused;
+    const double lines = (refused ? 1.0 : factor(tr.scaling.x)) * factor(tr.resolutionConversion.x);
+    const double columns = (refused ? 1.0 : factor(tr.scaling.y)) * factor(tr.resolutionConversion.y);
+    frame.tag.image_height = uint32_t(std::clamp(std::lround(double(frame.tag.image_height) * lines), 1L, 0x7FFFFFFFL));
+    frame.tag.image_width = uint32_t(std::clamp(std::lround(double(frame.tag.image_width) * columns), 1L, 0x7FFFFFFFL));
+    if ((((tr.rotation % 4) + 4) % 4) % 2 == 1)
+        std::swap(frame.tag.image_width, frame.tag.image_height);
+}
+
+bool ScriptedHost::securedOffSheet(const Offered& frame, const Transformation& transformation)
+{
+    // The kernel's word on the drawing off the page, unless the transformation moved the drawing
+    // onto it: a page with nothing on it is not written, part of it off is a warning.
+    if (frame.partial || m_pageOffSheet.empty())
+        return false;
+    const std::string offSheet = std::exchange(m_pageOffSheet, std::string());
+    const bool shifted = transformation.set && transformation.record.auto_shift == 1;
+    if (!shifted && std::exchange(m_pageAllOffSheet, false)) {
+        note("secured %d (nothing on the page)", frame.id);
+        fail("section %zu: nothing drawn: %s", m_next, offSheet.c_str());
+        m_kernel.pdlFrameSecured(frame.id);
+        m_pagePartial = false;
+        dropPage();
+        return true;
+    }
+    if (!shifted)
+        m_sectionOffSheet.push_back("page " + std::to_string(m_pages + 1) + ": " + offSheet);
+    return false;
+}
+
+void ScriptedHost::dropPage()
+{
+    m_swap.reset();
+    m_bands.reset();
+    m_page.clear();
+    m_colourPage.clear();
+    m_pageWidth = m_pageLines = 0;
+}
+
+void ScriptedHost::keepEarlierFrames(const Offered& frame)
+{
+    // A page in partial frames keeps what its frames drew as strips in a band store, every plane
+    // as rendered; each later frame is drawn over them strip by strip (its strips are not
+    // cleared), so what it draws opaque replaces what lay under it, as in one frame, and the page
+    // is assembled only from the strips of its final frame.
+    if (m_pagePartial)
+        return;
+    m_bands.reset();
+    if (!frame.partial)
+        return;
+    m_bands = std::make_unique<BandStore>();
+    if (!m_bands->open()) {
+        m_bands.reset();
+        fail("section %zu: no temporary file for the frames of a page: they are added up", m_next);
+    }
+}
+
+FrameStrips ScriptedHost::stripsOf(const Offered& frame) const
+{
+    FrameStrips f;
+    f.id = frame.id;
+    f.stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
+    f.bands = m_bands.get();
+    f.kept = m_bands && frame.partial; // strips go to the band store, not the page
+    f.width = int32_t((frame.tag.image_width + 31) / 32 * 32);
+    f.lines = int32_t(frame.tag.image_height);
+    f.lineBytes = f.width / 8;
+    f.colourTiff = m_script.colorMode != 0 && tiffOutput();
+    // A TIFF page with nothing of it held from earlier frames goes to its file strip by strip from
+    // its final frame: one-bit pages as group 4, colour pages as RGB.
+    f.streamable = !frame.partial && !f.kept && tiffOutput() && !m_script.pageSink && m_page.empty()
+        && m_colourPage.empty() && f.lines > 0 && f.width > 0;
+    // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the middle)
+    // becomes a black pixel of the 1-bit page.
+    f.mode = m_script.colorMode;
+    f.planes = f.mode == 1 ? 3 : (f.mode == 2 ? 4 : 1);
+    f.stripBytes = f.mode == 3 ? (f.width + 3) / 4 * 4 : (f.mode == 4 ? (3 * f.width + 3) / 4 * 4 : f.lineBytes);
+    return f;
+}
+
+bool ScriptedHost::refusedAsTooLarge(const Offered& frame, const FrameStrips& f)
+{
+    // What the frame would take in the host: the page unless it is streamed or kept in the band
+    // store (1-bit, and RGB for a colour TIFF), and a strip of every plane. A frame past the
+    // script's maxBufferBytes is not rendered.
+    const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
+    const bool held = !f.kept && !f.streamable;
+    const uint64_t page = held && !f.colourTiff ? w / 8 * h : 0;
+    const uint64_t colour = held && f.colourTiff ? w * h * 3 : 0;
+    const uint64_t strip = w * 4 * uint64_t(f.stripLines);
+    const uint64_t most = std::min(m_script.maxBufferBytes, kMaxBufferBytes);
+    if (w <= 0x7FFFFFFF && h <= 0x7FFFFFFF && page <= most && colour <= most && strip <= most)
+        return false;
+    note("secured %d (page of %llux%llu pixels refused)", frame.id, (unsigned long long)frame.tag.image_width,
+        (unsigned long long)h);
+    // The section cannot come to a page: it is aborted, once, rather than rendered frame by frame
+    // into refusals.
+    if (!m_pageRefused)
+        fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,
+            (unsigned long long)frame.tag.image_width, (unsigned long long)h);
+    m_pageRefused = true;
+    m_pagePartial = frame.partial;
+    m_kernel.pdlFrameSecured(frame.id);
+    if (!frame.partial)
+        dropPage();
+    return true;
+}
+
+void ScriptedHost::openPageOutput(const FrameStrips& f, uint32_t imageWidth)
+{
+    m_streamed = f.streamable && !f.colourTiff && openTiffFor(m_pages + 1)
+        && m_tiff->beginPage(int32_t(imageWidth), f.lines, m_resolution);
+    // A colour page whose file cannot be made is rendered, not held, and reported unwritten.
+    m_streamedColour = f.streamable && f.colourTiff;
+    m_rgbTiff.reset();
+    if (!m_streamedColour)
+        return;
+    IPageImages* images = pageImages();
+    // As wide as the image, as the one-bit page is, not as the strips.
+    const int32_t image = int32_t(imageWidth);
+    if (images)
+        m_rgbTiff
+            = images->openRgbTiff(pagePath(m_pages + 1), image > 0 && image <= f.width ? image : f.width, f.lines);
+}
+
+void ScriptedHost::holdPage(const FrameStrips& f, uint32_t imageWidth)
+{
+    // Other pages are assembled first (colour strips also as a colour page, only when a TIFF file
+    // is written).
+    const int32_t width = f.width, lines = f.lines;
+    if (!f.kept && !m_streamedColour && f.colourTiff
+        && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
+        m_colourPage = regrown(m_colourPage, size_t(m_pageWidth) * 3, size_t(m_pageLines), size_t(width) * 3,
+            size_t(std::max(lines, 0)), 255);
+    // (A one-bit page whose file cannot be made is not held either: it is reported unwritten.)
+    if (!f.kept && !f.streamable && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
+        m_page = regrown(
+            m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(f.lineBytes), size_t(std::max(lines, 0)), 0);
+    m_pageWidth = width;
+    m_pageLines = lines;
+    m_imageWidth = int32_t(imageWidth);
+}
+
+void ScriptedHost::makeStripBuffers(const FrameStrips& f, StripBuffers& b) const
+{
+    b.planes.assign(size_t(f.planes), std::vector<uint8_t>(size_t(f.stripBytes) * size_t(f.stripLines)));
+    // (A one-plane strip of a streamed page is coded from its plane.)
+    b.folded.assign(m_streamed && f.mode != 0 ? size_t(f.lineBytes) * size_t(f.stripLines) : 0, 0);
+    b.colour.assign(m_streamedColour ? size_t(f.width) * 3 * size_t(f.stripLines) : 0, 0);
+}
+
+QZ_PDL_RENDER_FRAME_PARMS_EXTENDED ScriptedHost::stripParms(
+    const FrameStrips& f, StripBuffers& b, int32_t first, int32_t count) const
+{
+    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
+    rp.frame_id = f.id;
+    for (int p = 0; p < f.planes; ++p)
+        rp.render_parms.bitmap.address[p] = b.planes[size_t(p)].data();
+    rp.render_parms.color_mode = f.mode;
+    rp.render_parms.ink_reduction = m_script.inkReduction;
+    rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, f.width) : f.width;
+    rp.render_parms.pa_y_size = count;
+    rp.render_parms.pa_org_y = first;
+    rp.render_parms.image_max_x = f.width - 1;
+    rp.render_parms.image_max_y = f.lines - 1;
+    rp.render_parms.state = 1;
+    rp.colorManagementStrategy = m_script.cmmStrategy;
+    rp.nbCmms = int32_t(m_cmmEntries.size());
+    rp.cmms = m_cmmEntries.empty() ? nullptr : m_cmmEntries.data();
+    return rp;
+}
+
+void ScriptedHost::foldStrip(const FrameStrips& f, StripBuffers& b, int32_t first, int32_t count)
+{
+    // The strip's one-bit lines (none for a streamed colour page) and colour lines (none unless a
+    // colour TIFF is written): into the page held, or the strip's own lines of a streamed page.
+    // Strips of different lines may be folded at once.
+    uint8_t* const target = m_streamed ? b.folded.data()
+        : m_page.empty()               ? nullptr
+                                       : m_page.data() + size_t(first) * size_t(f.lineBytes);
+    uint8_t* const colourTarget = m_streamedColour ? b.colour.data()
+        : m_colourPage.empty()                     ? nullptr
+                                                   : m_colourPage.data() + size_t(first) * size_t(f.width) * 3;
+    if (m_streamed)
+        std::fill(b.folded.begin(), b.folded.end(), 0);
+    if (m_streamedColour)
+        std::fill(b.colour.begin(), b.colour.end(), 255);
+    const StripLines lines { f.mode, f.planes, f.width, f.lineBytes };
+    for (int32_t l = 0; l < count; ++l)
+        foldStripLine(lines, b.planes, size_t(l) * size_t(f.stripBytes),
+            target ? target + size_t(l) * size_t(f.lineBytes) : nullptr,
+            colourTarget ? colourTarget + size_t(l) * size_t(f.width) * 3 : nullptr, m_streamedColour);
+}
+
+int ScriptedHost::openStripRenderers(const FrameStrips& f)
+{
+    // Several threads render a page of more than one strip, when the kernel can render the frame
+    // so; a frame of a page in partial frames too, each strip drawn over what the earlier frames
+    // left of it in the band store.
+    const int32_t strips = f.strips();
+    if (renderThreads() <= 1 || strips <= 1 || m_script.basicRenderCall)
+        return 0;
+    // The first strip's parameters without its planes (the renderers' set-up reads none).
+    StripBuffers first;
+    first.planes.resize(size_t(f.planes));
+    const int renderers = m_kernel.pdlOpenStripRenderers(
+        stripParms(f, first, 0, std::min(f.stripLines, f.lines)), std::min(renderThreads(), strips));
+    if (renderers < 2) {
+        m_kernel.pdlCloseStripRenderers();
+        return 0;
+    }
+    return renderers;
+}
+
+void ScriptedHost::renderStripsInTurn(const FrameStrips& f)
+{
+    // One strip's buffers, made only when this thread renders the strips; a one-plane strip of a
+    // streamed page is coded from its plane.
+    StripBuffers one;
+    makeStripBuffers(f, one);
+    for (int32_t first = 0; first < f.lines && f.width > 0; first += f.stripLines) {
+        const int32_t count = f.countAt(first);
+        QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(f, one, first, count);
+        if (f.bands) {
+            // Paper, then what the earlier frames drew on these lines.
+            rp.render_parms.state = 0;
+            uint8_t* stripPlanes[4] {};
+            paperPlanes(one, f.planes, f.mode, stripPlanes);
+            if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
+                fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
+            else if (!f.kept)
+                f.bands->drop(first); // the page's last frame: read once
+        }
+        const auto rasterStart = std::chrono::steady_clock::now();
+        renderStripInTurn(f, one, rp, first, count);
+        const auto encodeStart = std::chrono::steady_clock::now();
+        m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
+        writeStripInTurn(f, one, first, count);
+        m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
+    }
+}
+
+void ScriptedHost::renderStripInTurn(
+    const FrameStrips& f, StripBuffers& one, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& rp, int32_t first, int32_t count)
+{
+    m_strip = { first, count, f.lines };
+    if (m_script.basicRenderCall) {
+        tagQZ_PDL_RENDER_FRAME_PARMS basic {};
+        basic.frame_id = rp.frame_id;
+        basic.render_parms = rp.render_parms;
+        if (!m_cmmEntries.empty())
+            basic.cmmParms = m_cmmEntries.front().cmmParms;
+        m_kernel.pdlRenderFrame(&basic);
+    } else {
+        m_kernel.pdlRenderFrameExtended(rp);
+    }
+    m_strip = {};
+    if (m_script.stripSink) {
+        uint8_t* stripPlanes[4] {};
+        planePointers(one, f.planes, stripPlanes);
+        m_script.stripSink(first, count, f.planes, size_t(f.stripBytes), stripPlanes);
+    }
+}
+
+void ScriptedHost::writeStripInTurn(const FrameStrips& f, StripBuffers& one, int32_t first, int32_t count)
+{
+    if (f.kept) {
+        uint8_t* stripPlanes[4] {};
+        planePointers(one, f.planes, stripPlanes);
+        if (!f.bands->put(first, stripPlanes, f.planes, count, f.stripBytes))
+            fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
+        return;
+    }
+    if (m_streamed && f.mode == 0) {
+        m_tiff->addLines(one.planes[0].data(), count, f.lineBytes);
+    } else {
+        foldStrip(f, one, first, count);
+        if (m_streamed)
+            m_tiff->addLines(one.folded.data(), count, f.lineBytes);
+    }
+    if (m_rgbTiff)
+        addColourLines(one.colour.data(), count);
 }
 
 bool ScriptedHost::writePbm(const std::string& name) const
