@@ -294,7 +294,30 @@ void ScriptedHost::run()
         init.max_number_of_vertices_in_polygons = kDisplayListPathPoints;
     }
     init.dl_storage_path = "";
-    // The script's dithering methods: each cell in its dot order, the levels spread evenly.
+    const size_t methods = makeDitheringMethods();
+    init.dithering_max_methods = int16_t(methods);
+    init.dithering_method_info = methods ? m_ditheringMethods.data() : nullptr;
+    init.dithering_permanent_data = 1;
+    init.inks_generation_infos = m_script.inkGeneration.empty() ? nullptr : m_script.inkGeneration.data();
+    for (const CmmEntry& e : m_script.cmms) {
+        auto path = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+        m_cmmEntries.push_back({ e.scope,
+            { path(e.inputRgb), path(e.inputCmyk), path(e.outputRgb), path(e.outputCmyk), e.intent, e.quality,
+                e.module } });
+    }
+    m_kernel.quorbInit(heap, 64, &init, this, this);
+    const auto start = std::chrono::steady_clock::now();
+    m_kernel.quorbStart();
+    if (m_script.timing) {
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        note("seconds total=%.3f rasterize=%.3f encode=%.3f", total, m_rasterizeSeconds, m_encodeSeconds);
+    }
+    note("stopped");
+}
+
+// The script's dithering methods: each cell in its dot order, the levels spread evenly.
+size_t ScriptedHost::makeDitheringMethods()
+{
     const size_t methods = m_script.halftoneCells.size();
     m_levelTables.assign(methods, std::vector<uint16_t>(255, 0));
     m_cellPositions.assign(methods, {});
@@ -325,23 +348,7 @@ void ScriptedHost::run()
         m.monoDitheringInfo = m.cyanDitheringInfoInCMY = m.magentaDitheringInfoInCMY = m.yellowDitheringInfoInCMY
             = m.cyanDitheringInfo = m.magentaDitheringInfo = m.yellowDitheringInfo = m.blackDitheringInfo = &info;
     }
-    init.dithering_max_methods = int16_t(methods);
-    init.dithering_method_info = methods ? m_ditheringMethods.data() : nullptr;
-    init.dithering_permanent_data = 1;
-    init.inks_generation_infos = m_script.inkGeneration.empty() ? nullptr : m_script.inkGeneration.data();
-    for (const CmmEntry& e : m_script.cmms) {
-        auto path = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-        m_cmmEntries.push_back({ e.scope,
-            { path(e.inputRgb), path(e.inputCmyk), path(e.outputRgb), path(e.outputCmyk), e.intent, e.quality, e.module } });
-    }
-    m_kernel.quorbInit(heap, 64, &init, this, this);
-    const auto start = std::chrono::steady_clock::now();
-    m_kernel.quorbStart();
-    if (m_script.timing) {
-        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        note("seconds total=%.3f rasterize=%.3f encode=%.3f", total, m_rasterizeSeconds, m_encodeSeconds);
-    }
-    note("stopped");
+    return methods;
 }
 
 int32_t ScriptedHost::heapSize() const
@@ -417,63 +424,13 @@ namespace {
 // The TIFF block as the kernel resets it: CCITT images keep their photometric interpretation.
 QZ_TIFF_PARAMS tiffResetDefaults() { return QZ_TIFF_PARAMS { 1, 0 }; }
 
-} // namespace
-
-void ScriptedHost::startSection()
+// The section's language block: the usual settings of the CC (unless the scripted automate serves
+// it), ASCII and text languages, and the script's keys for the others. `dwfDirectory` is the DWF
+// library's work directory (the kernel keeps a copy).
+void languageParameters(
+    const Script& script, const Section& s, const std::string& dwfDirectory, QZ_PDL_SECTION_CONTEXT& context)
 {
-    const Section& s = m_script.sections[m_next++];
-    m_section = &s;
-    m_position = 0;
-    closeSectionFile();
-    m_sectionSize = s.data.size();
-    struct stat status { };
-    if (!s.dataFile.empty()) {
-        // A file that cannot be read now gives an empty section.
-        m_sectionFile = ::open(s.dataFile.c_str(), O_RDONLY | O_CLOEXEC);
-        m_sectionSize = m_sectionFile >= 0 && ::fstat(m_sectionFile, &status) == 0 ? size_t(status.st_size) : 0;
-    }
-    m_emptyLeft = s.emptyReads;
-    m_blocks = 0;
-    m_abortSent = false;
-    m_pageRefused = false;
-    m_sectionFirstPage = m_pages;
-    m_sectionErrors = 0;
-    m_sectionReason.clear();
-    m_sectionSkips.clear();
-    m_sectionUnlisted = 0;
-    m_sectionOffSheet.clear();
-    m_sectionWarnings.clear();
-    m_pageOffSheet.clear();
-    m_pageAllOffSheet = false;
-    m_sectionStopped = false;
-    m_sectionFailed = false;
-    note("section %zu", m_next);
-    tagQZ_PDL_SETTINGS settings {};
-    settings.resolution_x = settings.resolution_y = s.resolution;
-    if (s.lineResolution > 0)
-        settings.resolution_y = s.lineResolution;
-    m_resolution = s.resolution > 0 ? s.resolution : 300;
-    settings.inputtray = s.inputTray;
-    settings.maximumPlotLength = s.maximumPlotLength;
-    // A TIFF section read from one regular file is seekable unless the script says otherwise (or
-    // asks for "no data yet" answers, which a seekable section never gets): the reader then seeks
-    // to a directory after the data rather than holding the file.
-    const qz::Language* language = qz::languageByEmulation(s.emulation);
-    m_randomAccess = s.randomAccess == 1
-        || (s.randomAccess < 0 && language && language->code == qz::kTiff && m_sectionFile >= 0
-            && S_ISREG(status.st_mode) && s.emptyReads == 0 && s.emptyReadsBetween == 0);
-    if (m_randomAccess) {
-        settings.is_random_access = 1;
-        std::snprintf(settings.section_name, sizeof settings.section_name, "%s", s.dataFile.c_str());
-    }
-    m_kernel.pdlHandleSettings(&settings, sizeof settings);
-    QZ_PDL_SECTION_CONTEXT context {};
-    context.global.colorMode = s.colorMode;
-    context.global.processRasterDitheringAtInterpretation = s.ditherAtInterpretation;
-    context.global.dithering_method = int16_t(s.ditheringMethod != 0 ? s.ditheringMethod : m_script.ditherCellMethod);
-    // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
-    // languages.
-    const auto& scripted = m_script.scriptedLanguages;
+    const auto& scripted = script.scriptedLanguages;
     const qz::Language* row = qz::languageByEmulation(s.emulation);
     const qz::LanguageParams block = row ? row->params : qz::LanguageParams::kNone;
     if (block == qz::LanguageParams::kCc && std::find(scripted.begin(), scripted.end(), row->code) == scripted.end()) {
@@ -510,9 +467,6 @@ void ScriptedHost::startSection()
     }
     if (block == qz::LanguageParams::kCals)
         context.language.cals.supportOrientation = s.supportOrientation;
-    // DWF: the library's work directory (the kernel keeps a copy).
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dwfDirectory = tmp && *tmp ? tmp : "/tmp";
     if (block == qz::LanguageParams::kDwf)
         context.language.dwf.tmpDirPath = dwfDirectory.c_str();
     if (block == qz::LanguageParams::kHp2) {
@@ -527,9 +481,80 @@ void ScriptedHost::startSection()
     }
     if (block == qz::LanguageParams::kHp)
         hpglParameters(s, context.language.hp);
+}
+
+} // namespace
+
+void ScriptedHost::startSection()
+{
+    const Section& s = m_script.sections[m_next++];
+    const bool regularFile = openSection(s);
+    note("section %zu", m_next);
+    tagQZ_PDL_SETTINGS settings = sectionSettings(s, regularFile);
+    m_kernel.pdlHandleSettings(&settings, sizeof settings);
+    QZ_PDL_SECTION_CONTEXT context {};
+    context.global.colorMode = s.colorMode;
+    context.global.processRasterDitheringAtInterpretation = s.ditherAtInterpretation;
+    context.global.dithering_method = int16_t(s.ditheringMethod != 0 ? s.ditheringMethod : m_script.ditherCellMethod);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dwfDirectory = tmp && *tmp ? tmp : "/tmp";
+    languageParameters(m_script, s, dwfDirectory, context);
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();
+}
+
+bool ScriptedHost::openSection(const Section& s)
+{
+    struct stat status { };
+    m_section = &s;
+    m_position = 0;
+    closeSectionFile();
+    m_sectionSize = s.data.size();
+    if (!s.dataFile.empty()) {
+        // A file that cannot be read now gives an empty section.
+        m_sectionFile = ::open(s.dataFile.c_str(), O_RDONLY | O_CLOEXEC);
+        m_sectionSize = m_sectionFile >= 0 && ::fstat(m_sectionFile, &status) == 0 ? size_t(status.st_size) : 0;
+    }
+    m_emptyLeft = s.emptyReads;
+    m_blocks = 0;
+    m_abortSent = false;
+    m_pageRefused = false;
+    m_sectionFirstPage = m_pages;
+    m_sectionErrors = 0;
+    m_sectionReason.clear();
+    m_sectionSkips.clear();
+    m_sectionUnlisted = 0;
+    m_sectionOffSheet.clear();
+    m_sectionWarnings.clear();
+    m_pageOffSheet.clear();
+    m_pageAllOffSheet = false;
+    m_sectionStopped = false;
+    m_sectionFailed = false;
+    return S_ISREG(status.st_mode);
+}
+
+tagQZ_PDL_SETTINGS ScriptedHost::sectionSettings(const Section& s, bool regularFile)
+{
+    tagQZ_PDL_SETTINGS settings {};
+    settings.resolution_x = settings.resolution_y = s.resolution;
+    if (s.lineResolution > 0)
+        settings.resolution_y = s.lineResolution;
+    m_resolution = s.resolution > 0 ? s.resolution : 300;
+    settings.inputtray = s.inputTray;
+    settings.maximumPlotLength = s.maximumPlotLength;
+    // A TIFF section read from one regular file is seekable unless the script says otherwise (or
+    // asks for "no data yet" answers, which a seekable section never gets): the reader then seeks
+    // to a directory after the data rather than holding the file.
+    const qz::Language* language = qz::languageByEmulation(s.emulation);
+    m_randomAccess = s.randomAccess == 1
+        || (s.randomAccess < 0 && language && language->code == qz::kTiff && m_sectionFile >= 0 && regularFile
+            && s.emptyReads == 0 && s.emptyReadsBetween == 0);
+    if (m_randomAccess) {
+        settings.is_random_access = 1;
+        std::snprintf(settings.section_name, sizeof settings.section_name, "%s", s.dataFile.c_str());
+    }
+    return settings;
 }
 
 void ScriptedHost::pilPoll(int)

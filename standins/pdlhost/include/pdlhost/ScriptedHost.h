@@ -219,6 +219,12 @@ private:
     };
 
     void startSection();
+    // The section's state at its start and its data file opened; true when that is one regular
+    // file.
+    bool openSection(const Section& s);
+    tagQZ_PDL_SETTINGS sectionSettings(const Section& s, bool regularFile);
+    // The script's dithering methods as the kernel is handed them; how many.
+    size_t makeDitheringMethods();
     // The heap the kernel is started with (Script::heap, heapSet, heapLimit).
     int32_t heapSize() const;
     // The display-list bands of a TIFF section's first image on a one-bit page (0: no TIFF image).
