@@ -1,5 +1,7 @@
 #include "kernel/QzPdlFrameAdministrator.h"
 
+#include "kernel/QzImageStrip.h"
+
 #include "colour/InkGenerator.h"
 #include "imageplace/OneBitImageBands.h"
 #include "imaging/ContoneImages.h"
@@ -498,15 +500,7 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
         list->autoShiftBox(box);
     // The lines the frame draws, for the swap path: the drawing's own box, not a kept page box.
     m_offeredBox = m_link->displayList() ? m_link->displayList()->boundingBox() : DlBox {};
-    if (!m_swap.active) {
-        const DlBox ink = m_link->inkBox();
-        if (ink.x0 <= ink.x1) {
-            m_pageInk.x0 = std::min(m_pageInk.x0, ink.x0), m_pageInk.y0 = std::min(m_pageInk.y0, ink.y0);
-            m_pageInk.x1 = std::max(m_pageInk.x1, ink.x1), m_pageInk.y1 = std::max(m_pageInk.y1, ink.y1);
-        }
-        if (!partial)
-            reportInkOffPage();
-    }
+    addPageInk(partial);
     tag.frame_min_x = box.y0;
     tag.frame_min_y = box.x0;
     tag.frame_max_x = box.y1;
@@ -528,6 +522,39 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     const QzPdlRdl::Allowed allowed = m_link->transformationsAllowed();
     tag.transformations_allowed = { allowed.scaling, allowed.areaMapping, allowed.errorDiffusion, allowed.symmetry,
         allowed.rotation, allowed.autoShift };
+    tagScanParameters(tag, rasterKind, maxScale);
+    tag.swap_area_required = (QzPdlRdl::rasterOnlyClass(m_context.languageCode()) == 1 && allowed.areaMapping
+                                 && allowed.symmetry && allowed.rotation && (partial || m_pageWasPartial))
+        ? 1
+        : 0;
+    tag.scannedData = m_interpreter->scannedData() ? 1 : 0;
+    if (partial)
+        m_pageWasPartial = true;
+    m_offerPending = true;
+    m_pil->pilScheduleFrame(&tag, partial ? 1 : 0, 0);
+}
+
+// The ink the frame's drawing puts down, added to its page's (not on the swap path); the page's
+// final frame says what of it lies off the page.
+// The ink the frame's drawing puts down, added to its page's (not on the swap path); the page's
+// final frame says what of it lies off the page.
+void QzPdlFrameAdministrator::addPageInk(bool partial)
+{
+    if (m_swap.active)
+        return;
+    const DlBox ink = m_link->inkBox();
+    if (ink.x0 <= ink.x1) {
+        m_pageInk.x0 = std::min(m_pageInk.x0, ink.x0), m_pageInk.y0 = std::min(m_pageInk.y0, ink.y0);
+        m_pageInk.x1 = std::max(m_pageInk.x1, ink.x1), m_pageInk.y1 = std::max(m_pageInk.y1, ink.y1);
+    }
+    if (!partial)
+        reportInkOffPage();
+}
+
+// The frame tag's scan parameters: the section's scan values, what raster the frame holds and the
+// most it was scaled.
+void QzPdlFrameAdministrator::tagScanParameters(QZ_FRAME_TAG& tag, int32_t rasterKind, float maxScale)
+{
     const QzDocumentInfo& scan = m_interpreter->scanParameters();
     tag.scanQelParam.halftoneMethod = scan.value[0];
     tag.scanQelParam.printerProfile = scan.value[1];
@@ -541,15 +568,6 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     tag.scanQelParam.maxScalingFactorApplied = maxScale;
     if (m_interpreter->halftoneQuery() == 1 || rasterKind == 2 || rasterKind == 3)
         tag.scanQelParam.halftoneMethod = m_context.halftoneMethodClass();
-    tag.swap_area_required = (QzPdlRdl::rasterOnlyClass(m_context.languageCode()) == 1 && allowed.areaMapping
-                                 && allowed.symmetry && allowed.rotation && (partial || m_pageWasPartial))
-        ? 1
-        : 0;
-    tag.scannedData = m_interpreter->scannedData() ? 1 : 0;
-    if (partial)
-        m_pageWasPartial = true;
-    m_offerPending = true;
-    m_pil->pilScheduleFrame(&tag, partial ? 1 : 0, 0);
 }
 
 uint32_t QzPdlFrameAdministrator::displayListFull()
@@ -748,243 +766,8 @@ void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_F
 }
 } // namespace
 
-// The image bands of a strip, drawn among its vector elements.
-struct QzImageStrip {
-    const QZ_RENDER_PARMS* rp;
-    int32_t lineBytes;
-    int32_t mode;
-    std::vector<DlImageBand> bands;
-    size_t next { 0 };
-    qz::imaging::ContoneImages* contone { nullptr };
-    qz::imaging::ContoneStrip contoneStrip {};
-    std::vector<const void*> contoneDrawn {};
-    // One-bit images on one-bit strips, drawn through the block scaler; the clip rectangle.
-    std::unique_ptr<qz::raster::OneBitImageBands> oneBit {};
-    DlBox clip { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff };
-    // The frame's ink-reduction mask (none: the rasterizer is not set up) and its ink mode; the
-    // host's widest strip.
-    SpanMask* spanMask { nullptr };
-    RasterProcessor* rasterProcessor { nullptr };
-    int32_t inkMode { 0 };
-    int32_t maxStripWidth { 0 };
-    // The frame's colours (none: the rasterizer is not set up or draws black); coloured one-bit
-    // bands are drawn into `mask` first, and `colouredBands` says that black is to be generated.
-    const qz::raster::FrameColour* colour { nullptr };
-    std::vector<uint8_t> mask {};
-    bool colouredBands { false };
-    // The frame's display list: it holds the memory for the colourised copy of a one-bit band
-    // drawn with a mode byte.
-    IDisplayList* list { nullptr };
-};
-
 namespace {
 using ImageStrip = QzImageStrip;
-void keepImage(void* context, const DlImageBand& band) { static_cast<ImageStrip*>(context)->bands.push_back(band); }
-
-// The host's strip as the rasterizer's target.
-bool attachStrip(qz::raster::StripTarget& target, const QZ_RENDER_PARMS& rp)
-{
-    qz::raster::StripTarget::Geometry g;
-    const int32_t mode = rp.color_mode;
-    const int64_t width = rp.pa_x_size;
-    g.colourMode = mode;
-    g.width = rp.pa_x_size;
-    g.lineBytes = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
-    g.firstRow = rp.pa_org_y;
-    g.rows = rp.pa_y_size;
-    for (int p = 0; p < 4; ++p)
-        g.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
-    return target.attach(g);
-}
-
-qz::raster::ImageBandView bandView(const DlImageBand& band)
-{
-    qz::raster::ImageBandView v;
-    v.line0 = band.destination.x0, v.pixel0 = band.destination.y0;
-    v.line1 = band.destination.x1, v.pixel1 = band.destination.y1;
-    v.sourceWidth = band.sourceWidth, v.sourceHeight = band.sourceHeight;
-    v.firstRow = band.firstRow, v.rows = band.rows;
-    v.firstColumn = band.firstColumn, v.pixels = band.pixels;
-    v.bytesPerLine = band.bytesPerLine, v.components = band.components, v.bits = band.bits;
-    v.data = band.data;
-    v.opaque = band.opaque;
-    v.foreground = band.foreground;
-    // Its raster operations: the mode byte's passes in its two colours (draw modes 1 and 5 copy).
-    v.mode = band.mode, v.kind = band.opaque ? 1 : 0;
-    v.background = band.background;
-    v.noSecondPass = band.noSecondPass == 1;
-    return v;
-}
-
-// A coloured one-bit band on a one-bit strip is inked as a fill of its colour is: through the
-// frame's level bitmaps of that colour (halftoned, black generated in four-plane strips).
-void renderColouredBand(ImageStrip& s, const DlImageBand& band)
-{
-    const QZ_RENDER_PARMS& rp = *s.rp;
-    // Only the strip lines and pixels the band's destination covers.
-    const int32_t first = std::max(rp.pa_org_y, band.destination.x0);
-    const int32_t last = std::min(rp.pa_org_y + rp.pa_y_size - 1, band.destination.x1);
-    const int32_t left = std::max(0, band.destination.y0), right = std::min(rp.pa_x_size, band.destination.y1 + 1);
-    if (first > last || left >= right)
-        return;
-    const int32_t maskBytes = (rp.pa_x_size + 7) / 8;
-    s.mask.assign(size_t(maskBytes) * size_t(last - first + 1), 0);
-    qz::raster::ImageBandView v = bandView(band);
-    v.foreground = nullptr;
-    if (qz::raster::renderImageBand(v, s.mask.data(), maskBytes, rp.pa_x_size, first, last - first + 1, 1) == 0)
-        return;
-    qz::raster::StripTarget target;
-    if (!attachStrip(target, rp))
-        return;
-    qz::raster::ElementFill fill;
-    std::memcpy(fill.record + 4, band.foreground, 3); // kind 0: RGB
-    s.colour->apply(target, &fill);
-    for (int32_t y = 0; y <= last - first; ++y) {
-        const uint8_t* line = s.mask.data() + size_t(y) * size_t(maskBytes);
-        int32_t x = left;
-        while (x < right) {
-            if (line[x / 8] == 0 && x % 8 == 0) {
-                x += 8;
-                continue;
-            }
-            if (!((line[x / 8] >> (7 - x % 8)) & 1)) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < right && ((line[x / 8] >> (7 - x % 8)) & 1))
-                ++x;
-            target.mergeSpan(first + y, start, x - start);
-        }
-    }
-    s.colouredBands = true;
-}
-
-void renderImage(ImageStrip& s, const DlImageBand& band)
-{
-    const QZ_RENDER_PARMS& rp = *s.rp;
-    if (s.mode >= 0 && s.mode <= 2 && s.colour && band.bits == 1 && band.components == 1 && !band.opaque
-        && (band.foreground[0] | band.foreground[1] | band.foreground[2]) != 0
-        && (band.foreground[0] & band.foreground[1] & band.foreground[2]) != 255) {
-        renderColouredBand(s, band);
-        return;
-    }
-    // 8-bit grey and colour images: scaled, converted and halftoned by the image pipeline, the
-    // whole element at its first band.
-    if (s.contone
-        && qz::imaging::ContoneImages::takes(band.bits, band.components, band.firstColumn, band.pixels, band.sourceWidth)) {
-        if (std::find(s.contoneDrawn.begin(), s.contoneDrawn.end(), band.element) != s.contoneDrawn.end())
-            return;
-        s.contoneDrawn.push_back(band.element);
-        std::vector<qz::imaging::ContoneBand> parts;
-        for (const DlImageBand& b : s.bands) {
-            if (b.element != band.element)
-                continue;
-            qz::imaging::ContoneBand c;
-            c.element = b.element;
-            c.line0 = b.destination.x0, c.pixel0 = b.destination.y0, c.line1 = b.destination.x1, c.pixel1 = b.destination.y1;
-            c.sourceWidth = b.sourceWidth, c.sourceHeight = b.sourceHeight;
-            c.firstRow = b.firstRow, c.rows = b.rows, c.bytesPerLine = b.bytesPerLine, c.components = b.components;
-            c.firstColumn = b.firstColumn, c.pixels = b.pixels;
-            c.data = b.data;
-            c.opaque = b.opaque;
-            c.mode = b.mode;
-            std::memcpy(c.background, b.background, 3);
-            c.scalingMethod = b.scalingMethod;
-            parts.push_back(c);
-        }
-        if (s.contone->draw(parts, s.contoneStrip) & 0x400)
-            qz::message(1, "QZ_PDL : the colour profiles of the images are refused; images drawn without them");
-        return;
-    }
-    if (s.mode >= 0 && s.mode <= 2) {
-        if (!s.oneBit)
-            s.oneBit = std::make_unique<qz::raster::OneBitImageBands>();
-        qz::raster::OneBitStrip strip;
-        for (int p = 0; p < (s.mode == 1 ? 3 : s.mode == 2 ? 4 : 1); ++p)
-            strip.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
-        strip.mode = s.mode, strip.lineBytes = s.lineBytes, strip.width = rp.pa_x_size;
-        strip.firstLine = rp.pa_org_y, strip.lines = rp.pa_y_size;
-        strip.clip = s.clip;
-        // Four-plane images go through the frame's mask whenever the frame reduces ink; how the
-        // mask thins (ordered or error-carrying, and by how much) is its set-up.
-        strip.spanMask = s.inkMode != 0 ? s.spanMask : nullptr;
-        // 8-bit sources are screened with the frame's matrices.
-        if (s.rasterProcessor) {
-            const HalftoneMatrices m = s.rasterProcessor->halftoneMatrices();
-            const DitherMatrix* const held[4] = { &m.k, &m.c, &m.m, &m.y };
-            for (int k = 0; k < 4; ++k)
-                strip.matrices[k] = { held[k]->width, held[k]->height, held[k]->cells };
-            strip.sharedMatrices = m.shared;
-        }
-        strip.inkReductionMode = strip.spanMask ? 2 : 0;
-        strip.maxStripWidth = s.maxStripWidth;
-        // A one-bit band with a mode byte is colourised: room for its pixels on one plane, or on
-        // the three colour planes of a colour strip. A band too large for it is drawn as it is.
-        if (band.mode != 0 && band.bits == 1 && band.components == 1) {
-            constexpr int64_t kLargestCopy = int64_t(64) << 20;
-            const int64_t need = int64_t(std::max(band.pixels > 0 ? band.pixels : band.sourceWidth, 0))
-                * std::max(band.rows, 0) * (s.mode == 0 ? 1 : 3);
-            if (need > 0 && need <= kLargestCopy && s.list) {
-                if (s.list->colourisedImageSize() < need)
-                    s.list->reserveColourisedImage(need);
-                // A list that cannot set the memory aside offers none (or too little): the band is
-                // drawn as it is.
-                strip.colourisedImage = s.list->colourisedImage();
-                strip.colourisedImageSize = s.list->colourisedImageSize();
-            }
-        }
-        std::string error;
-        bool specialMode = false;
-        const bool drawn = s.oneBit->draw(band, strip, error, specialMode);
-        if (specialMode && s.rasterProcessor)
-            s.rasterProcessor->setSpecialMode(1);
-        if (drawn) {
-            if (!error.empty())
-                qz::message(1, "QZ_PDL : image not drawn: %s", error.c_str());
-            return;
-        }
-    }
-    qz::raster::ImageBandView v = bandView(band);
-    // Ink goes where the strip's boxes put it: the black plane, or all three of a three-plane strip.
-    auto into = [&](int p, int bits) {
-        qz::raster::renderImageBand(v, static_cast<uint8_t*>(rp.bitmap.address[p]), s.lineBytes, rp.pa_x_size,
-            rp.pa_org_y, rp.pa_y_size, bits);
-    };
-    // One-bit C, M, Y (and K) planes in colour strips: each plane to its own plane or channel, K
-    // last and only where it inks.
-    if (band.bits == 1 && band.components >= 3 && (s.mode == 1 || s.mode == 2 || s.mode == 4)) {
-        const size_t planeBytes = size_t(band.bytesPerLine) * size_t(std::max(band.rows, 0));
-        v.components = 1;
-        for (int k = 0; k < std::min(band.components, 4); ++k) {
-            v.data = band.data + size_t(k) * planeBytes;
-            v.opaque = band.opaque && k < 3;
-            if (s.mode == 4) {
-                v.channel = k < 3 ? k : -1;
-                into(0, 24);
-            } else if (k < 3 || s.mode == 2) {
-                into(k, 1);
-            } else {
-                for (int p = 0; p < 3; ++p)
-                    into(p, 1);
-            }
-        }
-        return;
-    }
-    if (s.mode == 0 || s.mode == 3 || s.mode == 4)
-        into(0, s.mode == 3 ? 8 : s.mode == 4 ? 24 : 1);
-    else if (s.mode == 1)
-        for (int p = 0; p < 3; ++p)
-            into(p, 1);
-    else if (s.mode == 2)
-        into(3, 1);
-}
-// The image bands added before vector element `index` (all of them for -1).
-void renderImagesBefore(ImageStrip& s, int32_t index)
-{
-    while (s.next < s.bands.size() && (index < 0 || s.bands[s.next].vectorsBefore <= index))
-        renderImage(s, s.bands[s.next++]);
-}
 
 struct VectorStrip {
     qz::raster::Rasterizer* rasterizer;
@@ -1035,7 +818,7 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
         return linesOf(*v->rasterizer, index);
     }
     if (!v->skip)
-        renderImagesBefore(*v->images, index);
+        v->images->renderBefore(index);
     // Most elements of a page miss most strips: their ink is not made ready.
     if (!v->skip && v->rasterizer->missesStrip(index, *v->target))
         return linesOf(*v->rasterizer, index);
@@ -1195,7 +978,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     // Images and vectors in the order they were added.
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
     images.list = list;
-    list->visitImageBands(keepImage, &images);
+    list->visitImageBands(QzImageStrip::keep, &images);
     list->clipBox(images.clip);
     images.maxStripWidth = m_context.maxStripWidth();
     // The frame's set-up, before its images too: they share the ink-reduction mask.
@@ -1231,10 +1014,10 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     }
     renderVectors(m_main, *list, parms, images);
     reportLeftOut(m_main, parms.frame_id);
-    renderImagesBefore(images, -1);
+    images.renderBefore(-1);
     list->reserveColourisedImage(0); // the partition's memory back for the next strip's elements
     qz::raster::StripTarget target;
-    if (images.colouredBands && mode == 2 && attachStrip(target, rp))
+    if (images.colouredBands && mode == 2 && QzImageStrip::attachTarget(target, rp))
         m_main.rasterizer->finishStrip(target); // black of the coloured bands drawn after the vectors
     if (m_main.cache.valid && m_main.cache.frame == parms.frame_id && m_main.cache.nextLine == rp.pa_org_y)
         m_main.cache.nextLine += rp.pa_y_size;
@@ -1528,6 +1311,64 @@ int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent
     return request == 1 || request == 2 ? request : 0;
 }
 
+// The memory the rasterizer's frame set-up is handed out of: a strip renderer's own (as much as the
+// kernel's set-up was lent), the kernel's raster buffer, or the element buffer grown to `need` when
+// that is more than the raster buffer holds; `bytes` its size.
+void* QzPdlFrameAdministrator::rasterMemory(StripState& st, size_t need, size_t& bytes)
+{
+    void* memory = m_rasterBuffer;
+    bytes = size_t(m_rasterBufferSize);
+    if (st.memory) {
+        memory = st.memory.get(), bytes = st.bytes;
+    } else if (need > bytes) {
+        if (need > m_elementBufferSize && need <= size_t(INT32_MAX)) {
+            if (m_elementBuffer)
+                m_core->free(m_elementBuffer);
+            m_elementBuffer = m_core->allocate(int32_t(need));
+            m_elementBufferSize = m_elementBuffer ? need : 0;
+        }
+        if (m_elementBufferSize >= need)
+            memory = m_elementBuffer, bytes = m_elementBufferSize;
+    }
+    return memory;
+}
+
+// The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them, the
+// rasterizer's levels, and the set-up profile.
+void QzPdlFrameAdministrator::setUpPatterns(
+    StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode)
+{
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    qz::patterns::FrameSetup ps;
+    ps.colourMode = rp.color_mode;
+    DlOption factors, patternMode;
+    const bool haveFactors = list.lastOption(76, factors);
+    const int mode74 = list.lastOption(74, patternMode) ? int(patternMode.words[0]) : 0;
+    ps.factors = qz::raster::patternFactors(haveFactors ? factors.values[0] : 1.0f,
+        haveFactors ? factors.values[1] : 1.0f, float(m_context.resolutionX()), float(m_context.resolutionY()), mode74);
+    if (st.rasterizer->colourResult() == 0)
+        for (int p = 0; p < 3; ++p)
+            ps.levels[p] = st.rasterizer->levelTables(p);
+    ps.levelCount = st.rasterizer->colour().levelCount();
+    // The converter's levels are K, C, M, Y: grey tiles take K's, colour planes their ink's.
+    if (rp.color_mode == 0)
+        ps.inkLevels[0] = st.rasterizer->inkLevel(0);
+    if (rp.color_mode == 1 || rp.color_mode == 2)
+        for (int p = 0; p < 4; ++p)
+            ps.inkLevels[p] = st.rasterizer->inkLevel((p + 1) % 4);
+    ps.inkMode = inkMode;
+    // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
+    // with the one the display list takes the frame with.
+    if (!st.setupProfiles)
+        st.setupProfiles = std::make_unique<qz::imaging::VectorProfiles>();
+    selectProfiles(*st.setupProfiles, parms, false);
+    if (st.setupProfiles->active())
+        ps.mapRgb = &qz::imaging::VectorProfiles::mapRgb, ps.mapContext = st.setupProfiles.get();
+    else
+        ps.mapRgb = nullptr, ps.mapContext = nullptr;
+    st.patterns.setup(ps);
+}
+
 bool QzPdlFrameAdministrator::prepareRasterizer(
     StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
 {
@@ -1536,111 +1377,70 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     RasterCache& c = st.cache;
     // A change of strip height alone (a page's shorter last strip) keeps the set-up: preparing
     // again would restart the polygons that continue from the strip above.
-    if (!(c.valid && c.frame == parms.frame_id && c.width == rp.pa_x_size && c.nextLine == rp.pa_org_y)) {
-        c = RasterCache {};
-        void* memory = m_rasterBuffer;
-        size_t bytes = size_t(m_rasterBufferSize);
-        // The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when
-        // it has none), black generated from three planes in mode 2.
-        HalftoneCell halftoneCells[8] {};
-        HalftoneSet set {};
-        sectionCells(m_context, rp.color_mode, halftoneCells, set);
-        // The section's ink-generation table (the host's, or the identity with rate 100): its 257th
-        // byte is the share of the colour under generated black that is removed.
-        const uint8_t* const inkTable = m_context.inkTable();
-        qz::raster::ColourSetup colour { &set, rp.color_mode, inkTable ? inkTable[256] : uint8_t(100) };
-        if (st.profiles && st.profiles->active())
-            colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = st.profiles.get();
-        // Ink reduction: the frame's ink mode, and each ink's level from its own cell (the part
-        // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
-        if (rp.color_mode >= 0 && rp.color_mode <= 2)
-            colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
-        const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
-        if (st.memory) {
-            // A strip renderer: its own memory, as much as the kernel's set-up was lent.
-            memory = st.memory.get(), bytes = st.bytes;
-        } else if (need > bytes) {
-            if (need > m_elementBufferSize && need <= size_t(INT32_MAX)) {
-                if (m_elementBuffer)
-                    m_core->free(m_elementBuffer);
-                m_elementBuffer = m_core->allocate(int32_t(need));
-                m_elementBufferSize = m_elementBuffer ? need : 0;
-            }
-            if (m_elementBufferSize >= need)
-                memory = m_elementBuffer, bytes = m_elementBufferSize;
-        }
-        st.lent = bytes;
-        if (!st.rasterizer || st.rasterizer->attachDisplayList(&list) != 0) {
-            qz::message(0, "QZ_PDL : creation of RDL failed ");
-            return false;
-        }
-        // The frame's buffers are handed out of the chosen memory from its start.
-        st.region.base = static_cast<uint8_t*>(memory);
-        st.region.size = memory ? bytes : 0;
-        st.region.used = 0;
-        st.rasterizer->setColourMapping(colour.mapRgb, colour.mapContext);
-        // The render call's colour profiles, as the rasterizer selects among them.
-        std::vector<qz::imaging::ProfileEntry> entries;
-        std::vector<const qz::imaging::ProfileEntry*> entryList;
-        const int32_t strategy = profileEntries(parms, entries, entryList);
-        // As many edge nodes as the memory holds beyond the minimum.
-        const int32_t description[4] { 0, 0, 0, INT32_MAX };
-        const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
-            reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, allocateBlock,
-            releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode, st.scaleMode,
-            st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), 0);
-        st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
-        st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
-            && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
-        if (r & qz::raster::kColourManagementRefused) {
-            qz::message(1, "QZ_PDL : the ink tables of frame %d cannot be set up", int(parms.frame_id));
-            if (m_pil)
-                m_pil->pilReportError(qz::raster::kColourManagementRefused);
-        }
-        if (r != 0) {
-            qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
-            // The strip goes out without its vectors: not passed off as rendered (a strip
-            // renderer's set-up fails on the host's thread too).
-            if (m_pil)
-                m_pil->pilReportError(qz::kErrorStripFailed);
-            return false;
-        }
-        // The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them.
-        qz::patterns::FrameSetup ps;
-        ps.colourMode = rp.color_mode;
-        DlOption factors, patternMode;
-        const bool haveFactors = list.lastOption(76, factors);
-        const int mode74 = list.lastOption(74, patternMode) ? int(patternMode.words[0]) : 0;
-        ps.factors = qz::raster::patternFactors(haveFactors ? factors.values[0] : 1.0f,
-            haveFactors ? factors.values[1] : 1.0f, float(m_context.resolutionX()), float(m_context.resolutionY()), mode74);
-        if (st.rasterizer->colourResult() == 0)
-            for (int p = 0; p < 3; ++p)
-                ps.levels[p] = st.rasterizer->levelTables(p);
-        ps.levelCount = st.rasterizer->colour().levelCount();
-        // The converter's levels are K, C, M, Y: grey tiles take K's, colour planes their ink's.
-        if (rp.color_mode == 0)
-            ps.inkLevels[0] = st.rasterizer->inkLevel(0);
-        if (rp.color_mode == 1 || rp.color_mode == 2)
-            for (int p = 0; p < 4; ++p)
-                ps.inkLevels[p] = st.rasterizer->inkLevel((p + 1) % 4);
-        ps.inkMode = colour.inkMode;
-        // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
-        // with the one the display list takes the frame with.
-        if (!st.setupProfiles)
-            st.setupProfiles = std::make_unique<qz::imaging::VectorProfiles>();
-        selectProfiles(*st.setupProfiles, parms, false);
-        if (st.setupProfiles->active())
-            ps.mapRgb = &qz::imaging::VectorProfiles::mapRgb, ps.mapContext = st.setupProfiles.get();
-        else
-            ps.mapRgb = nullptr, ps.mapContext = nullptr;
-        st.patterns.setup(ps);
-        c.valid = true;
-        c.inkMode = colour.inkMode;
-        c.frame = parms.frame_id;
-        c.width = rp.pa_x_size;
-        c.height = rp.pa_y_size;
-        c.nextLine = rp.pa_org_y;
+    if (c.valid && c.frame == parms.frame_id && c.width == rp.pa_x_size && c.nextLine == rp.pa_org_y)
+        return c.valid;
+    c = RasterCache {};
+    // The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when
+    // it has none), black generated from three planes in mode 2.
+    HalftoneCell halftoneCells[8] {};
+    HalftoneSet set {};
+    sectionCells(m_context, rp.color_mode, halftoneCells, set);
+    // The section's ink-generation table (the host's, or the identity with rate 100): its 257th
+    // byte is the share of the colour under generated black that is removed.
+    const uint8_t* const inkTable = m_context.inkTable();
+    qz::raster::ColourSetup colour { &set, rp.color_mode, inkTable ? inkTable[256] : uint8_t(100) };
+    if (st.profiles && st.profiles->active())
+        colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = st.profiles.get();
+    // Ink reduction: the frame's ink mode, and each ink's level from its own cell (the part
+    // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
+    if (rp.color_mode >= 0 && rp.color_mode <= 2)
+        colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
+    const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
+    size_t bytes = 0;
+    void* const memory = rasterMemory(st, need, bytes);
+    st.lent = bytes;
+    if (!st.rasterizer || st.rasterizer->attachDisplayList(&list) != 0) {
+        qz::message(0, "QZ_PDL : creation of RDL failed ");
+        return false;
     }
+    // The frame's buffers are handed out of the chosen memory from its start.
+    st.region.base = static_cast<uint8_t*>(memory);
+    st.region.size = memory ? bytes : 0;
+    st.region.used = 0;
+    st.rasterizer->setColourMapping(colour.mapRgb, colour.mapContext);
+    // The render call's colour profiles, as the rasterizer selects among them.
+    std::vector<qz::imaging::ProfileEntry> entries;
+    std::vector<const qz::imaging::ProfileEntry*> entryList;
+    const int32_t strategy = profileEntries(parms, entries, entryList);
+    // As many edge nodes as the memory holds beyond the minimum.
+    const int32_t description[4] { 0, 0, 0, INT32_MAX };
+    const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
+        reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, allocateBlock, releaseBlock,
+        &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode, st.scaleMode, st.halftoneMethod,
+        strategy, int32_t(entryList.size()), entryList.data(), 0);
+    st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
+    st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
+        && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
+    if (r & qz::raster::kColourManagementRefused) {
+        qz::message(1, "QZ_PDL : the ink tables of frame %d cannot be set up", int(parms.frame_id));
+        if (m_pil)
+            m_pil->pilReportError(qz::raster::kColourManagementRefused);
+    }
+    if (r != 0) {
+        qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
+        // The strip goes out without its vectors: not passed off as rendered (a strip
+        // renderer's set-up fails on the host's thread too).
+        if (m_pil)
+            m_pil->pilReportError(qz::kErrorStripFailed);
+        return false;
+    }
+    setUpPatterns(st, list, parms, colour.inkMode);
+    c.valid = true;
+    c.inkMode = colour.inkMode;
+    c.frame = parms.frame_id;
+    c.width = rp.pa_x_size;
+    c.height = rp.pa_y_size;
+    c.nextLine = rp.pa_org_y;
     return c.valid;
 }
 

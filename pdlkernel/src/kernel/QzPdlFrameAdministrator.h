@@ -125,6 +125,9 @@ private:
     void interpretSection();
     void endSection();
     void scheduleFrame(bool partial);
+    // Stages of offering a frame: its ink added to the page's, its tag's scan parameters.
+    void addPageInk(bool partial);
+    void tagScanParameters(QZ_FRAME_TAG& tag, int32_t rasterKind, float maxScale);
     void waitScheduled();
     // Asks the host to secure the frame and waits for it (or an abort).
     void secure(int32_t id);
@@ -141,6 +144,10 @@ private:
     // The rasterizer's frame set-up (colours, ink-reduction mask, element state), kept between
     // the strips of a frame that follow each other; false when it could not be made.
     bool prepareRasterizer(StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    // The memory that set-up is handed out of (`bytes` its size), and the frame's pattern set-up.
+    void* rasterMemory(StripState& st, size_t need, size_t& bytes);
+    void setUpPatterns(
+        StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode);
 
     // The frame's drawing ORed into the strip's planes.
     void renderStrip(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);

@@ -256,93 +256,108 @@ bool ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, doub
     return emit();
 }
 
-int RenderFiles(const plat::Args& args)
+namespace {
+
+// The file form's command line, read and checked.
+struct FileOptions {
+    std::string output;
+    bool png { false }, tiff { false };
+    std::string emulation; // empty: each file's language found from its first bytes
+    long long resolution { 300 }, stripLines { 256 }, threads { 0 };
+    // The kernel's heap; 0: the host's default for the page language (a page of a drawing too big
+    // for it is drawn in several frames).
+    long long heap { 0 };
+    int widthMm { 0 }, lengthMm { 0 };
+    double fitWidth { 0 }, fitHeight { 0 }, scale { 0 };
+};
+
+FileOptions ReadFileOptions(const plat::Args& args)
 {
-    const std::vector<std::string>& files = args.positional;
-    if (files.empty())
+    if (args.positional.empty())
         throw plat::UsageError("no page file given");
-    const std::string output = args.Required("output");
-    const bool png = EndsWith(output, ".png");
-    const bool tiff = EndsWith(output, ".tif") || EndsWith(output, ".tiff");
-    if (!png && !tiff && !EndsWith(output, ".pbm"))
+    FileOptions o;
+    o.output = args.Required("output");
+    const std::string& output = o.output;
+    o.png = EndsWith(output, ".png");
+    o.tiff = EndsWith(output, ".tif") || EndsWith(output, ".tiff");
+    if (!o.png && !o.tiff && !EndsWith(output, ".pbm"))
         throw plat::UsageError("-o " + output + ": the page's name ends in .png, .tif or .pbm");
     if (output.find('\n') != std::string::npos || output.find("%d") != output.rfind("%d"))
         throw plat::UsageError("-o " + output + ": one %d at most, and no line break");
-    std::string emulation;
     if (const auto given = args.Option("emulation")) {
         if (!qz::languageByName(*given))
             throw plat::UsageError("--emulation " + *given + ": not one of " + qz::languageNames(", "));
-        emulation = *given;
+        o.emulation = *given;
     }
-    const long long resolution
-        = args.Option("resolution") ? plat::ParseNumberArg("--resolution", *args.Option("resolution"), 50, 2400) : 300;
-    const long long stripLines = args.Option("strip") ? plat::ParseNumberArg("--strip", *args.Option("strip"), 1, 4096) : 256;
-    const long long threads
-        = args.Option("threads") ? plat::ParseNumberArg("--threads", *args.Option("threads"), 0, 16) : 0;
-    // The kernel's heap; without it the host's default for the page language (a page of a
-    // drawing too big for it is drawn in several frames).
-    const long long heap
-        = args.Option("heap") ? plat::ParseNumberArg("--heap", *args.Option("heap"), 1048576, 2147483647) : 0;
-    int widthMm = 0, lengthMm = 0;
-    if (const auto size = args.Option("page-size"); size && !ParsePageSize(*size, widthMm, lengthMm))
+    if (args.Option("resolution"))
+        o.resolution = plat::ParseNumberArg("--resolution", *args.Option("resolution"), 50, 2400);
+    if (args.Option("strip"))
+        o.stripLines = plat::ParseNumberArg("--strip", *args.Option("strip"), 1, 4096);
+    if (args.Option("threads"))
+        o.threads = plat::ParseNumberArg("--threads", *args.Option("threads"), 0, 16);
+    if (args.Option("heap"))
+        o.heap = plat::ParseNumberArg("--heap", *args.Option("heap"), 1048576, 2147483647);
+    if (const auto size = args.Option("page-size"); size && !ParsePageSize(*size, o.widthMm, o.lengthMm))
         throw plat::UsageError("--page-size " + *size + ": A0 to A4, or WIDTHxLENGTH in millimetres");
-    double fitWidth = 0, fitHeight = 0, scale = 0;
     if (const auto fit = args.Option("fit")) {
-        if (!ParseBox(*fit, fitWidth, fitHeight))
+        if (!ParseBox(*fit, o.fitWidth, o.fitHeight))
             throw plat::UsageError("--fit " + *fit + ": WIDTHxHEIGHT in pixels");
     }
     if (const auto factor = args.Option("scale")) {
         char* end = nullptr;
-        scale = std::strtod(factor->c_str(), &end);
-        if (end == factor->c_str() || *end || !(scale > 0 && scale <= 1))
+        o.scale = std::strtod(factor->c_str(), &end);
+        if (end == factor->c_str() || *end || !(o.scale > 0 && o.scale <= 1))
             throw plat::UsageError("--scale " + *factor + ": a factor above 0, at most 1");
     }
-    if ((fitWidth > 0 || scale > 0) && !png)
+    if ((o.fitWidth > 0 || o.scale > 0) && !o.png)
         throw plat::UsageError("--fit and --scale make a PNG preview: -o NAME.png");
-    if (fitWidth > 0 && scale > 0)
+    if (o.fitWidth > 0 && o.scale > 0)
         throw plat::UsageError("--fit or --scale, not both");
+    return o;
+}
 
-    // Each file as a section of the host's script, in its page language.
-    std::ostringstream text;
-    text << "strip " << stripLines << "\n";
-    text << "threads " << threads << "\n";
-    if (heap > 0)
-        text << "heap " << heap << "\n";
-    if (tiff)
-        text << "output " << output << "\n";
-    // The folder the pages go to is there before anything is rendered.
-    {
-        const fs::path folder = fs::path(PageName(output, 1)).parent_path();
-        std::error_code error;
-        if (!folder.empty() && !fs::is_directory(folder, error)) {
-            if (fs::exists(folder, error))
-                std::fprintf(
-                    stderr, "qelpdlrender: cannot write %s: %s is not a folder\n", output.c_str(), folder.c_str());
-            else
-                std::fprintf(stderr, "qelpdlrender: cannot write %s: the folder %s does not exist\n", output.c_str(),
-                    folder.c_str());
-            return plat::ExitFailed;
-        }
-        // And the first page can be written there: a page that could not be written is found
-        // before the rendering, not after it.
-        const std::string first = PageName(output, 1);
-        const bool existed = fs::exists(first, error);
-        std::FILE* probe = std::fopen(first.c_str(), existed ? "r+b" : "wb");
-        if (!probe) {
-            std::fprintf(stderr, "qelpdlrender: cannot write %s: %s\n", first.c_str(), std::strerror(errno));
-            return plat::ExitFailed;
-        }
-        std::fclose(probe);
-        if (!existed)
-            std::remove(first.c_str());
+// The folder the pages go to is there before anything is rendered, and the first page can be
+// written there: a page that could not be written is found before the rendering, not after it.
+bool PagesCanBeWritten(const std::string& output)
+{
+    const fs::path folder = fs::path(PageName(output, 1)).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !fs::is_directory(folder, error)) {
+        if (fs::exists(folder, error))
+            std::fprintf(stderr, "qelpdlrender: cannot write %s: %s is not a folder\n", output.c_str(), folder.c_str());
+        else
+            std::fprintf(stderr, "qelpdlrender: cannot write %s: the folder %s does not exist\n", output.c_str(),
+                folder.c_str());
+        return false;
     }
-    // A file that cannot be rendered is named and left out; the files after it are rendered.
+    const std::string first = PageName(output, 1);
+    const bool existed = fs::exists(first, error);
+    std::FILE* probe = std::fopen(first.c_str(), existed ? "r+b" : "wb");
+    if (!probe) {
+        std::fprintf(stderr, "qelpdlrender: cannot write %s: %s\n", first.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::fclose(probe);
+    if (!existed)
+        std::remove(first.c_str());
+    return true;
+}
+
+// The files given, as sections of the host's script: those rendered (as given, and their absolute
+// paths), and a line for each file that cannot be rendered (named and left out; the files after
+// it are rendered).
+struct FileSections {
     std::vector<std::string> paths, rendered, skipped;
+};
+
+FileSections SectionsOfFiles(const std::vector<std::string>& files, const FileOptions& o, std::ostream& text)
+{
+    FileSections out;
     for (const std::string& file : files) {
         std::error_code error;
         if (!fs::is_regular_file(file, error) || !std::ifstream(file, std::ios::binary)) {
             const int why = errno;
-            skipped.push_back("cannot read " + file + ": "
+            out.skipped.push_back("cannot read " + file + ": "
                 + (!fs::exists(file, error)                 ? std::string("no such file")
                         : fs::is_directory(file, error)     ? std::string("it is a folder")
                         : !fs::is_regular_file(file, error) ? std::string("not a regular file")
@@ -351,116 +366,111 @@ int RenderFiles(const plat::Args& args)
         }
         const standin::PageKind kind = standin::DetectPageKindOfFile(file);
         if (kind.empty) {
-            skipped.push_back(file + " is empty");
+            out.skipped.push_back(file + " is empty");
             continue;
         }
-        const std::string language = emulation.empty() ? kind.emulation : emulation;
+        const std::string language = o.emulation.empty() ? kind.emulation : o.emulation;
         if (language.empty()) {
-            skipped.push_back(file + " seems to be " + kind.what
+            out.skipped.push_back(file + " seems to be " + kind.what
                 + ", no page language the kernel reads (--emulation says which it is)");
             continue;
         }
-        text << "section emulation=" << language << " resolution=" << resolution << " random-access=1";
+        text << "section emulation=" << language << " resolution=" << o.resolution << " random-access=1";
         const qz::Language* row = qz::languageByName(language);
         if (row && (row->code == qz::kHp2 || row->code == qz::kHp))
             text << " pens=1";
-        if (widthMm > 0)
-            text << " width=" << widthMm << " length=" << lengthMm;
+        if (o.widthMm > 0)
+            text << " width=" << o.widthMm << " length=" << o.lengthMm;
         text << "\n";
-        paths.push_back(fs::absolute(file).string());
-        rendered.push_back(file);
+        out.paths.push_back(fs::absolute(file).string());
+        out.rendered.push_back(file);
     }
-    for (const std::string& line : skipped)
-        std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
-    if (paths.empty())
-        return plat::ExitFailed;
-    Script script;
-    std::string error;
-    if (!parseScript(text.str(), ".", script, error)) {
-        std::fprintf(stderr, "qelpdlrender: %s\n", error.c_str());
-        return plat::ExitUsage;
-    }
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        script.sections[i].dataFile = paths[i];
+    return out;
+}
 
-    std::ofstream traceFile;
-    if (const auto trace = args.Option("trace")) {
-        traceFile.open(*trace, std::ios::binary | std::ios::trunc);
-        if (!traceFile) {
-            std::fprintf(stderr, "qelpdlrender: cannot write %s\n", trace->c_str());
-            return plat::ExitFailed;
+// PNG and PBM pages, written here as the host finishes them (TIFF pages are written by the host,
+// a TIFF holds every page).
+class FilePages {
+public:
+    FilePages(const FileOptions& options, ProgressBuffer& progress) : m_options(options), m_progress(progress) { }
+
+    // A page of the host's, 1-bit lines of `stripWidth` pixels; the page is `width` of them.
+    void Take(const std::vector<std::uint8_t>& strips, std::int32_t stripWidth, std::int32_t lines, std::int32_t width)
+    {
+        const FileOptions& o = m_options;
+        ++m_pages;
+        m_progress.Interrupt();
+        const std::string name = PageName(o.output, m_pages);
+        if (m_pages > 1 && o.output.find("%d") == std::string::npos) {
+            m_failures.push_back("page " + std::to_string(m_pages) + " not written: a " + (o.png ? "PNG" : "PBM")
+                + " holds one page (%d in the name gives one file per page)");
+            return;
         }
+        // The page is the image's width; the strips' padding is not part of it. Both kinds are
+        // made from the host's page as it is and written line by line.
+        const std::size_t stride = static_cast<std::size_t>(stripWidth) / 8;
+        if (!o.png) {
+            if (!WritePbm(name, strips, stride, lines, width))
+                m_failures.push_back("page " + std::to_string(m_pages) + " could not be written to " + name);
+            else
+                m_lines.emplace_back(name,
+                    "page " + std::to_string(m_pages) + " written to " + name + " (" + std::to_string(width) + " x "
+                        + std::to_string(lines) + " pixels)");
+            return;
+        }
+        double factor = o.scale > 0 ? o.scale : 1.0;
+        if (o.fitWidth > 0)
+            factor = std::min({ 1.0, o.fitWidth / width, o.fitHeight / lines });
+        if (double(width) * factor * double(lines) * factor > kMaximumPngPixels) {
+            m_failures.push_back("page " + std::to_string(m_pages) + " (" + std::to_string(width) + " x "
+                + std::to_string(lines)
+                + " pixels) not written: too large for a PNG at this size; --fit WxH or "
+                  "--scale F makes a preview");
+            return;
+        }
+        const PreviewSize image = PreviewSizeOf(width, lines, factor);
+        if (!WritePng(name, strips, width, lines, factor, stride)) {
+            m_failures.push_back("page " + std::to_string(m_pages) + " could not be written to " + name);
+            return;
+        }
+        m_lines.emplace_back(name,
+            "page " + std::to_string(m_pages) + " written to " + name + " (" + std::to_string(image.width) + " x "
+                + std::to_string(image.height) + " pixels)");
     }
-    ProgressBuffer progress(traceFile.is_open() ? &traceFile : nullptr, rendered, static_cast<int>(stripLines));
-    std::ostream progressStream(&progress);
 
-    // PNG and PBM pages are written here, TIFF pages by the host (a TIFF holds every page).
-    std::vector<std::string> failures;
-    // "page N written to NAME (W x H pixels)" for the pages of sections that did not fail.
-    std::vector<std::pair<std::string, std::string>> pageLines; // name, line
-    int pngPages = 0;
-    if (!tiff) {
-        script.pageSink = [&](const std::vector<std::uint8_t>& strips, std::int32_t stripWidth, std::int32_t lines,
-                              std::int32_t width) {
-            ++pngPages;
-            progress.Interrupt();
-            const std::string name = PageName(output, pngPages);
-            if (pngPages > 1 && output.find("%d") == std::string::npos) {
-                failures.push_back("page " + std::to_string(pngPages) + " not written: a " + (png ? "PNG" : "PBM")
-                    + " holds one page (%d in the name gives one file per page)");
-                return;
-            }
-            // The page is the image's width; the strips' padding is not part of it. Both kinds are
-            // made from the host's page as it is and written line by line.
-            const std::size_t stride = static_cast<std::size_t>(stripWidth) / 8;
-            if (!png) {
-                if (!WritePbm(name, strips, stride, lines, width))
-                    failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
-                else
-                    pageLines.emplace_back(name,
-                        "page " + std::to_string(pngPages) + " written to " + name + " (" + std::to_string(width)
-                            + " x " + std::to_string(lines) + " pixels)");
-                return;
-            }
-            double factor = scale > 0 ? scale : 1.0;
-            if (fitWidth > 0)
-                factor = std::min({ 1.0, fitWidth / width, fitHeight / lines });
-            if (double(width) * factor * double(lines) * factor > kMaximumPngPixels) {
-                failures.push_back("page " + std::to_string(pngPages) + " (" + std::to_string(width) + " x "
-                    + std::to_string(lines) + " pixels) not written: too large for a PNG at this size; --fit WxH or "
-                    "--scale F makes a preview");
-                return;
-            }
-            const PreviewSize image = PreviewSizeOf(width, lines, factor);
-            if (!WritePng(name, strips, width, lines, factor, stride)) {
-                failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
-                return;
-            }
-            pageLines.emplace_back(name,
-                "page " + std::to_string(pngPages) + " written to " + name + " (" + std::to_string(image.width) + " x "
-                    + std::to_string(image.height) + " pixels)");
-        };
-    }
-    ScriptedHost host(std::move(script));
-    host.setTraceSink(&progressStream);
-    host.run();
-    progressStream.flush();
-    progress.Interrupt();
+    const std::vector<std::string>& Failures() const { return m_failures; }
+    // "page N written to NAME (W x H pixels)", with the page's file.
+    const std::vector<std::pair<std::string, std::string>>& Lines() const { return m_lines; }
+
+private:
+    const FileOptions& m_options;
+    ProgressBuffer& m_progress;
+    int m_pages { 0 };
+    std::vector<std::string> m_failures;
+    std::vector<std::pair<std::string, std::string>> m_lines; // name, line
+};
+
+// What came of the run, on standard error: each page written (the pages of a failed section are
+// not the file's: their files go), the host's warnings and failures, the pages not written; the
+// exit code.
+int ReportRun(const ScriptedHost& host, const FileOptions& o, const FilePages& pages, const FileSections& sections)
+{
+    const std::string& output = o.output;
+    const std::vector<std::string>& rendered = sections.rendered;
     // In a run of several files each page says which file it came from.
     const auto from = [&](int page) {
         const std::size_t section = host.sectionOfPage(page);
         return rendered.size() > 1 && section >= 1 && section <= rendered.size() ? " from " + rendered[section - 1]
                                                                                  : std::string();
     };
-    // The pages of a failed section are not the file's: their files go.
-    if (tiff) {
+    if (o.tiff) {
         for (int page = 1; page <= host.pagesWritten(); ++page)
             if (!host.sectionFailed(host.sectionOfPage(page)) || output.find("%d") == std::string::npos)
                 std::fprintf(stderr, "qelpdlrender: page %d written to %s%s\n", page,
                     output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str(),
                     from(page).c_str());
     } else {
-        for (const auto& [name, line] : pageLines) {
+        for (const auto& [name, line] : pages.Lines()) {
             const int page = std::stoi(line.substr(5));
             if (host.sectionFailed(host.sectionOfPage(page)))
                 std::remove(name.c_str());
@@ -472,13 +482,66 @@ int RenderFiles(const plat::Args& args)
         std::fprintf(stderr, "qelpdlrender: warning: %s\n", NamingTheFile(line, rendered).c_str());
     for (const std::string& line : host.failures())
         std::fprintf(stderr, "qelpdlrender: %s\n", NamingTheFile(line, rendered).c_str());
-    for (const std::string& line : failures)
+    for (const std::string& line : pages.Failures())
         std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
-    if (host.pagesWritten() == 0 && host.failures().empty() && failures.empty()) {
+    if (host.pagesWritten() == 0 && host.failures().empty() && pages.Failures().empty()) {
         std::fputs("qelpdlrender: no page came out of the files\n", stderr);
         return plat::ExitFailed;
     }
-    return host.failures().empty() && failures.empty() && skipped.empty() ? plat::ExitOk : plat::ExitFailed;
+    return host.failures().empty() && pages.Failures().empty() && sections.skipped.empty() ? plat::ExitOk
+                                                                                           : plat::ExitFailed;
+}
+
+} // namespace
+
+int RenderFiles(const plat::Args& args)
+{
+    const FileOptions o = ReadFileOptions(args);
+    // Each file as a section of the host's script, in its page language.
+    std::ostringstream text;
+    text << "strip " << o.stripLines << "\n";
+    text << "threads " << o.threads << "\n";
+    if (o.heap > 0)
+        text << "heap " << o.heap << "\n";
+    if (o.tiff)
+        text << "output " << o.output << "\n";
+    if (!PagesCanBeWritten(o.output))
+        return plat::ExitFailed;
+    const FileSections sections = SectionsOfFiles(args.positional, o, text);
+    for (const std::string& line : sections.skipped)
+        std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+    if (sections.paths.empty())
+        return plat::ExitFailed;
+    Script script;
+    std::string error;
+    if (!parseScript(text.str(), ".", script, error)) {
+        std::fprintf(stderr, "qelpdlrender: %s\n", error.c_str());
+        return plat::ExitUsage;
+    }
+    for (std::size_t i = 0; i < sections.paths.size(); ++i)
+        script.sections[i].dataFile = sections.paths[i];
+
+    std::ofstream traceFile;
+    if (const auto trace = args.Option("trace")) {
+        traceFile.open(*trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::fprintf(stderr, "qelpdlrender: cannot write %s\n", trace->c_str());
+            return plat::ExitFailed;
+        }
+    }
+    ProgressBuffer progress(
+        traceFile.is_open() ? &traceFile : nullptr, sections.rendered, static_cast<int>(o.stripLines));
+    std::ostream progressStream(&progress);
+    FilePages pages(o, progress);
+    if (!o.tiff)
+        script.pageSink = [&pages](const std::vector<std::uint8_t>& strips, std::int32_t stripWidth, std::int32_t lines,
+                              std::int32_t width) { pages.Take(strips, stripWidth, lines, width); };
+    ScriptedHost host(std::move(script));
+    host.setTraceSink(&progressStream);
+    host.run();
+    progressStream.flush();
+    progress.Interrupt();
+    return ReportRun(host, o, pages, sections);
 }
 
 } // namespace pdlhost

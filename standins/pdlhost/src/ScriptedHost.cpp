@@ -4,6 +4,9 @@
 #include "G4Tiff.h"
 #include "HeapSizing.h"
 #include "PageImages.h"
+#include "StripFold.h"
+#include "StripRing.h"
+#include "ThreadedStrips.h"
 #include "kernel/include/QzErrorClasses.h"
 #include "kernel/include/QzLanguages.h"
 
@@ -11,7 +14,6 @@
 #include <utility>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -31,21 +33,6 @@
 namespace pdlhost {
 
 namespace {
-// out |= in over n bytes, eight at a time.
-void orLine(uint8_t* out, const uint8_t* in, size_t n)
-{
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, out + i, 8);
-        std::memcpy(&b, in + i, 8);
-        a |= b;
-        std::memcpy(out + i, &a, 8);
-    }
-    for (; i < n; ++i)
-        out[i] |= in[i];
-}
-
 // The polygon buffer the host asks for: the most vertices the kernel's buffer sizing gives (its
 // largest display-list buffer, 424,960 bytes, holds 52,400), all of them within a display-list
 // path (65,535 points).
@@ -69,52 +56,6 @@ bool fillsPolygons(const Script& script, const Section& s)
     const auto& scripted = script.scriptedLanguages;
     return row && (row->code == qz::kHp2 || row->code == qz::kCc)
         && std::find(scripted.begin(), scripted.end(), row->code) == scripted.end();
-}
-
-bool readFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
-
-// A section's data file joins other data: its bytes are held from then on.
-bool holdDataFile(Section& section)
-{
-    if (section.dataFile.empty())
-        return true;
-    std::string content;
-    if (!readFile(section.dataFile, content))
-        return false;
-    section.data = std::move(content) + section.data;
-    section.dataFile.clear();
-    return true;
-}
-
-bool keyValue(const std::string& word, std::string& key, long long& value)
-{
-    const size_t eq = word.find('=');
-    if (eq == std::string::npos)
-        return false;
-    key = word.substr(0, eq);
-    char* end = nullptr;
-    value = std::strtoll(word.c_str() + eq + 1, &end, 0);
-    return end && *end == '\0' && end != word.c_str() + eq + 1;
-}
-
-// "emulation=NAME" as "emulation=NUMBER" (the emulations by the names a user knows them by, as
-// well as by number); other words as they are.
-std::string emulationByNumber(const std::string& word)
-{
-    const std::string prefix = "emulation=";
-    if (!word.starts_with(prefix))
-        return word;
-    const qz::Language* language = qz::languageByName(std::string_view(word).substr(prefix.size()));
-    return language ? prefix + std::to_string(language->emulation) : word;
 }
 
 // A read-write file under $TMPDIR that disappears when closed.
@@ -145,313 +86,6 @@ void hpglParameters(const Section& s, QZ_HP_PARAMS& hp)
     hp.pattern_rotation_supported = s.patternRotation;
 }
 } // namespace
-
-bool parseScript(const std::string& text, const std::string& baseDir, Script& out, std::string& error)
-{
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    Section* section = nullptr;
-    auto fail = [&](const char* why) {
-        error = "line " + std::to_string(number) + ": " + why;
-        return false;
-    };
-    while (std::getline(lines, line)) {
-        ++number;
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string command;
-        words >> command;
-        std::string rest;
-        std::getline(words, rest);
-        if (!rest.empty() && rest[0] == ' ')
-            rest.erase(0, 1);
-        std::istringstream args(rest);
-        if (command == "section") {
-            out.sections.emplace_back();
-            section = &out.sections.back();
-            std::string word, key;
-            long long v = 0;
-            while (args >> word) {
-                if (!keyValue(emulationByNumber(word), key, v)) {
-                    const std::string why
-                        = "section wants key=value (emulation by number or as " + qz::languageNames(" or ") + ")";
-                    return fail(why.c_str());
-                }
-                if (key == "emulation") section->emulation = int32_t(v);
-                else if (key == "resolution") section->resolution = int32_t(v);
-                else if (key == "line-resolution")
-                    section->lineResolution = int32_t(v);
-                else if (key == "tray") section->inputTray = int32_t(v);
-                else if (key == "plot") section->maximumPlotLength = int32_t(v);
-                else if (key == "color") section->colorMode = int32_t(v);
-                else if (key == "pens") section->penPriority = int32_t(v);
-                else if (key == "line-attributes") section->lineAttributes = int32_t(v);
-                else if (key == "width") section->widthMm = int32_t(std::clamp<long long>(v, 0, 100000));
-                else if (key == "length") section->lengthMm = int32_t(std::clamp<long long>(v, 0, 100000));
-                else if (key == "empty") section->emptyReads = int32_t(v);
-                else if (key == "between") section->emptyReadsBetween = int32_t(v);
-                else if (key == "abort-after") section->abortAfterBlocks = int32_t(v);
-                else if (key == "exit-after") section->exitAfterBlocks = int32_t(v);
-                else if (key == "font-type") section->fontType = int32_t(v);
-                else if (key == "eol") section->endOfLine = int32_t(v);
-                else if (key == "align") section->textAlignment = int32_t(v);
-                else if (key == "text-size")
-                    section->textSize = int32_t(std::clamp<long long>(v, 1, 1000));
-                else if (key == "text-orientation") section->textOrientation = int32_t(v);
-                else if (key == "text-rotation")
-                    section->textRotation = uint16_t(std::clamp<long long>(v, 0, 65535));
-                else if (key == "japanese") section->font3Japanese = int32_t(v);
-                else if (key == "text-rgb") section->textRgb = uint32_t(v);
-                else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
-                else if (key == "halftone") section->ditheringMethod = int32_t(v);
-                else if (key == "palette") section->sharedPalette = int32_t(v);
-                else if (key == "pattern-rotation") section->patternRotation = int32_t(v);
-                else if (key == "ps-type" && v >= 0 && v <= 255) section->psType = int32_t(v);
-                else if (key == "fusion") section->fusion = int32_t(v);
-                else if (key == "orientation") section->supportOrientation = int32_t(v);
-                else if (key == "photometric" && v >= 0 && v <= 2) section->tiffPhotometric = int32_t(v);
-                else if (key == "strip" && v >= 1 && v <= 4096) section->stripLines = int32_t(v);
-                else if (key == "random-access" && (v == 0 || v == 1)) section->randomAccess = int32_t(v);
-                else return fail("unknown section key");
-            }
-        } else if (command == "font-file") {
-            if (!section)
-                return fail("font-file outside a section");
-            section->fontFile = rest;
-        } else if (command == "data" || command == "data-file" || command == "boxes") {
-            if (!section)
-                return fail("data outside a section");
-            const std::string path = (!rest.empty() && rest[0] != '/') ? baseDir + "/" + rest : rest;
-            std::error_code notRegular;
-            if (command == "data-file" && section->data.empty() && section->dataFile.empty()
-                && std::filesystem::is_regular_file(path, notRegular)) {
-                // Read from the file when the section runs.
-                if (!std::ifstream(path, std::ios::binary))
-                    return fail("cannot read the data file");
-                section->dataFile = path;
-                continue;
-            }
-            if (!holdDataFile(*section))
-                return fail("cannot read the data file");
-            if (command == "data") {
-                section->data += rest + "\n";
-            } else if (command == "data-file") {
-                std::string content;
-                if (!readFile(path, content))
-                    return fail("cannot read the data file");
-                section->data += content;
-            } else {
-                long long count = 0, step = 0;
-                if (!(args >> count >> step) || count < 0 || count > 1000000 || step < 2 || step > 1000000)
-                    return fail("boxes COUNT STEP");
-                for (long long i = 0; i < count; ++i)
-                    section->data += "box " + std::to_string(i * step) + " 0 " + std::to_string(i * step + step / 2)
-                        + " 31\n";
-            }
-        } else if (command == "heap") {
-            if (!(args >> out.heap) || out.heap <= 0)
-                return fail("heap BYTES");
-            out.heapSet = true;
-        } else if (command == "heap-limit") {
-            if (!(args >> out.heapLimit) || out.heapLimit <= 0 || out.heapLimit > INT32_MAX)
-                return fail("heap-limit BYTES (up to 2147483647)");
-        } else if (command == "color-supported") {
-            if (!(args >> out.colorModeSupported))
-                return fail("color-supported MODE");
-        } else if (command == "strip") {
-            if (!(args >> out.stripLines) || out.stripLines < 1 || out.stripLines > 4096)
-                return fail("strip LINES (1..4096)");
-        } else if (command == "color-mode") {
-            if (!(args >> out.colorMode) || out.colorMode < 0 || out.colorMode > 4)
-                return fail("color-mode MODE (0..4)");
-        } else if (command == "ink-reduction") {
-            if (!(args >> out.inkReduction) || out.inkReduction < 0 || out.inkReduction > 3)
-                return fail("ink-reduction MODE (0..3)");
-        } else if (command == "dither-cell") {
-            HalftoneCellScript cell;
-            int32_t size = 0;
-            if (!(args >> size >> cell.inked) || size < 1 || size > 16 || cell.inked < 1
-                || cell.inked > std::min(255, size * size))
-                return fail("dither-cell SIZE (1..16) INKED (1..min(255, SIZE x SIZE))");
-            cell.width = cell.height = uint16_t(size);
-            for (int32_t k = 0; k < size * size; ++k)
-                cell.order.push_back(uint16_t(k));
-            out.halftoneCells.push_back(std::move(cell));
-            out.ditherCellMethod = int32_t(out.halftoneCells.size());
-        } else if (command == "threads") {
-            if (!(args >> out.threads) || out.threads < 0 || out.threads > Script::kMaxThreads)
-                return fail("threads N (0..16; 0: one per core)");
-        } else if (command == "render-call") {
-            std::string form;
-            if (!(args >> form) || (form != "basic" && form != "extended"))
-                return fail("render-call basic|extended");
-            out.basicRenderCall = form == "basic";
-        } else if (command == "strip-width") {
-            if (!(args >> out.stripWidth) || out.stripWidth < 1 || out.stripWidth > 284000)
-                return fail("strip-width PIXELS (1..284000)");
-        } else if (command == "scripted") {
-            int32_t code = 0;
-            if (!(args >> code) || code < 0 || code > 63)
-                return fail("scripted CODE (0..63)");
-            out.scriptedLanguages.push_back(code);
-        } else if (command == "output") {
-            // One "%d" numbers the pages' files; a TIFF name without one takes every page.
-            const bool tiff = rest.ends_with(".tif") || rest.ends_with(".tiff");
-            const auto percents = std::count(rest.begin(), rest.end(), '%');
-            const bool numbered = percents == 1 && rest.find("%d") != std::string::npos;
-            if (rest.empty() || !(numbered || (tiff && percents == 0)))
-                return fail("output PATTERN with one %d (or a .tif name)");
-            out.output = rest;
-        } else if (command == "cmm-strategy") {
-            if (!(args >> out.cmmStrategy))
-                return fail("cmm-strategy MODE");
-        } else if (command == "cmm") {
-            // cmm SCOPE key=value... (in-rgb, in-cmyk, out-rgb, out-cmyk paths; module, intent, quality)
-            CmmEntry e;
-            std::string word;
-            if (!(args >> e.scope))
-                return fail("cmm SCOPE key=value...");
-            while (args >> word) {
-                const size_t eq = word.find('=');
-                if (eq == std::string::npos)
-                    return fail("cmm wants key=value");
-                const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
-                std::string* path = key == "in-rgb" ? &e.inputRgb : key == "in-cmyk" ? &e.inputCmyk
-                    : key == "out-rgb" ? &e.outputRgb : key == "out-cmyk" ? &e.outputCmyk : nullptr;
-                if (path) {
-                    *path = (!value.empty() && value[0] != '/') ? baseDir + "/" + value : value;
-                    continue;
-                }
-                std::string k;
-                long long v = 0;
-                if (!keyValue(word, k, v))
-                    return fail("cmm wants key=value");
-                if (k == "module") e.module = int32_t(v);
-                else if (k == "intent") e.intent = int32_t(v);
-                else if (k == "quality") e.quality = int32_t(v);
-                else return fail("unknown cmm key");
-            }
-            out.cmms.push_back(e);
-        } else if (command == "ink-generation") {
-            // ink-generation RATE [USAGE0 ... USAGE255]: without the usage bytes every grey to black
-            long long rate = 0, v = 0;
-            if (!(args >> rate) || rate < 0 || rate > 255)
-                return fail("ink-generation RATE [256 usage values]");
-            std::vector<uint8_t> table;
-            while (args >> v) {
-                if (v < 0 || v > 255)
-                    return fail("ink-generation: usage values 0..255");
-                table.push_back(uint8_t(v));
-            }
-            if (table.empty())
-                for (int i = 0; i < 256; ++i)
-                    table.push_back(uint8_t(i));
-            if (table.size() != 256)
-                return fail("ink-generation: 256 usage values");
-            table.push_back(uint8_t(rate));
-            out.inkGeneration = std::move(table);
-        } else if (command == "halftone-cell") {
-            HalftoneCellScript cell;
-            long long w = 0, h = 0, v = 0;
-            if (!(args >> w >> h) || w < 1 || h < 1 || w > 0xFFFF || h > 0xFFFF || w * h > 65536)
-                return fail("halftone-cell W H ORDER... (W x H up to 65536)");
-            cell.width = uint16_t(w), cell.height = uint16_t(h);
-            std::vector<bool> seen(size_t(w * h), false);
-            while (args >> v) {
-                if (v < 0 || v >= w * h || seen[size_t(v)])
-                    return fail("halftone-cell: each place 0..W x H - 1 once");
-                seen[size_t(v)] = true;
-                cell.order.push_back(uint16_t(v));
-            }
-            if (cell.order.size() != size_t(w * h))
-                return fail("halftone-cell: W x H places");
-            out.halftoneCells.push_back(std::move(cell));
-        } else if (command == "timing") {
-            out.timing = true;
-        } else if (command == "no-exit") {
-            out.exitWhenDone = false;
-        } else if (command == "transform" || command == "section-transform") {
-            // section-transform: this section's frames only (instead of the script's transform).
-            if (command == "section-transform" && !section)
-                return fail("section-transform outside a section");
-            Transformation& t = command == "transform" ? out.transformation : section->transformation;
-            t.set = true;
-            t.record = tagQZ_PDL_TRANSFORMATION {};
-            t.record.scaling = { 1.0f, 1.0f };
-            t.record.resolutionConversion = { 1.0f, 1.0f };
-            t.record.halftoning_method = 2;
-            std::string word, key;
-            long long v = 0;
-            while (args >> word) {
-                const size_t eq = word.find('=');
-                const std::string name = eq == std::string::npos ? std::string() : word.substr(0, eq);
-                if (name == "sx" || name == "sy" || name == "rx" || name == "ry") {
-                    // sx, sy: the frame's scale; rx, ry: its resolution conversion.
-                    char* end = nullptr;
-                    const float f = std::strtof(word.c_str() + eq + 1, &end);
-                    if (!end || *end)
-                        return fail("bad scale");
-                    float& target = name == "sx" ? t.record.scaling.x
-                        : name == "sy"           ? t.record.scaling.y
-                        : name == "rx"           ? t.record.resolutionConversion.x
-                                                 : t.record.resolutionConversion.y;
-                    target = f;
-                    continue;
-                }
-                if (!keyValue(word, key, v))
-                    return fail("transform wants key=value");
-                if (key == "reset") t.record.reset = int32_t(v);
-                else if (key == "symmetry") t.record.symmetry = int32_t(v);
-                else if (key == "rotation") t.record.rotation = int32_t(v);
-                else if (key == "auto_shift") t.record.auto_shift = int32_t(v);
-                else if (key == "shift_x") t.record.shift.x = int32_t(v);
-                else if (key == "shift_y") t.record.shift.y = int32_t(v);
-                else if (key == "scaling_method") t.record.scaling_method = int32_t(v);
-                else if (key == "line_width_scaling")
-                    t.record.lineWidthScaling = int32_t(v);
-                else if (key == "halftoning") t.record.halftoning_method = int32_t(v);
-                else if (key == "width") t.width = int32_t(v);
-                else return fail("unknown transform key");
-            }
-        } else {
-            return fail("unknown command");
-        }
-    }
-    return true;
-}
-
-// The renderers' strip buffers of a page and the strips they were made for.
-struct ScriptedHost::StripRing {
-    // A strip's planes, and what becomes of it: the one-bit lines of a streamed page (and their
-    // group 4 codes when several threads render), the RGB lines of a streamed colour page.
-    struct Buffers {
-        std::vector<std::vector<uint8_t>> planes;
-        std::vector<uint8_t> folded, colour;
-        G4Lines coded;
-    };
-    // What stays of a strip of a streamed page until it is written, once its planes are given
-    // back: its group 4 codes and its last one-bit line (the reference line of the strip below).
-    struct Coded {
-        G4Lines coded;
-        std::vector<uint8_t> last;
-    };
-    struct Shape {
-        int32_t slots { 0 }, buffers { 0 };
-        int planes { 0 };
-        int32_t stripBytes { 0 }, stripLines { 0 };
-        bool ownLines { false }, colour { false };
-        int32_t lineBytes { 0 }, width { 0 };
-        bool operator==(const Shape&) const = default;
-    };
-    Shape shape;
-    // The strips in flight, a strip s in slot s % slots; the strip buffers, fewer (each taken by
-    // a strip for its rendering, and given back once its lines are coded, folded or kept).
-    std::vector<Coded> slots;
-    std::vector<Buffers> buffers;
-    std::vector<int32_t> free;
-};
 
 ScriptedHost::ScriptedHost(Script script) : m_script(std::move(script)) { }
 
@@ -660,7 +294,30 @@ void ScriptedHost::run()
         init.max_number_of_vertices_in_polygons = kDisplayListPathPoints;
     }
     init.dl_storage_path = "";
-    // The script's dithering methods: each cell in its dot order, the levels spread evenly.
+    const size_t methods = makeDitheringMethods();
+    init.dithering_max_methods = int16_t(methods);
+    init.dithering_method_info = methods ? m_ditheringMethods.data() : nullptr;
+    init.dithering_permanent_data = 1;
+    init.inks_generation_infos = m_script.inkGeneration.empty() ? nullptr : m_script.inkGeneration.data();
+    for (const CmmEntry& e : m_script.cmms) {
+        auto path = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+        m_cmmEntries.push_back({ e.scope,
+            { path(e.inputRgb), path(e.inputCmyk), path(e.outputRgb), path(e.outputCmyk), e.intent, e.quality,
+                e.module } });
+    }
+    m_kernel.quorbInit(heap, 64, &init, this, this);
+    const auto start = std::chrono::steady_clock::now();
+    m_kernel.quorbStart();
+    if (m_script.timing) {
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        note("seconds total=%.3f rasterize=%.3f encode=%.3f", total, m_rasterizeSeconds, m_encodeSeconds);
+    }
+    note("stopped");
+}
+
+// The script's dithering methods: each cell in its dot order, the levels spread evenly.
+size_t ScriptedHost::makeDitheringMethods()
+{
     const size_t methods = m_script.halftoneCells.size();
     m_levelTables.assign(methods, std::vector<uint16_t>(255, 0));
     m_cellPositions.assign(methods, {});
@@ -691,23 +348,7 @@ void ScriptedHost::run()
         m.monoDitheringInfo = m.cyanDitheringInfoInCMY = m.magentaDitheringInfoInCMY = m.yellowDitheringInfoInCMY
             = m.cyanDitheringInfo = m.magentaDitheringInfo = m.yellowDitheringInfo = m.blackDitheringInfo = &info;
     }
-    init.dithering_max_methods = int16_t(methods);
-    init.dithering_method_info = methods ? m_ditheringMethods.data() : nullptr;
-    init.dithering_permanent_data = 1;
-    init.inks_generation_infos = m_script.inkGeneration.empty() ? nullptr : m_script.inkGeneration.data();
-    for (const CmmEntry& e : m_script.cmms) {
-        auto path = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-        m_cmmEntries.push_back({ e.scope,
-            { path(e.inputRgb), path(e.inputCmyk), path(e.outputRgb), path(e.outputCmyk), e.intent, e.quality, e.module } });
-    }
-    m_kernel.quorbInit(heap, 64, &init, this, this);
-    const auto start = std::chrono::steady_clock::now();
-    m_kernel.quorbStart();
-    if (m_script.timing) {
-        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        note("seconds total=%.3f rasterize=%.3f encode=%.3f", total, m_rasterizeSeconds, m_encodeSeconds);
-    }
-    note("stopped");
+    return methods;
 }
 
 int32_t ScriptedHost::heapSize() const
@@ -783,63 +424,13 @@ namespace {
 // The TIFF block as the kernel resets it: CCITT images keep their photometric interpretation.
 QZ_TIFF_PARAMS tiffResetDefaults() { return QZ_TIFF_PARAMS { 1, 0 }; }
 
-} // namespace
-
-void ScriptedHost::startSection()
+// The section's language block: the usual settings of the CC (unless the scripted automate serves
+// it), ASCII and text languages, and the script's keys for the others. `dwfDirectory` is the DWF
+// library's work directory (the kernel keeps a copy).
+void languageParameters(
+    const Script& script, const Section& s, const std::string& dwfDirectory, QZ_PDL_SECTION_CONTEXT& context)
 {
-    const Section& s = m_script.sections[m_next++];
-    m_section = &s;
-    m_position = 0;
-    closeSectionFile();
-    m_sectionSize = s.data.size();
-    struct stat status { };
-    if (!s.dataFile.empty()) {
-        // A file that cannot be read now gives an empty section.
-        m_sectionFile = ::open(s.dataFile.c_str(), O_RDONLY | O_CLOEXEC);
-        m_sectionSize = m_sectionFile >= 0 && ::fstat(m_sectionFile, &status) == 0 ? size_t(status.st_size) : 0;
-    }
-    m_emptyLeft = s.emptyReads;
-    m_blocks = 0;
-    m_abortSent = false;
-    m_pageRefused = false;
-    m_sectionFirstPage = m_pages;
-    m_sectionErrors = 0;
-    m_sectionReason.clear();
-    m_sectionSkips.clear();
-    m_sectionUnlisted = 0;
-    m_sectionOffSheet.clear();
-    m_sectionWarnings.clear();
-    m_pageOffSheet.clear();
-    m_pageAllOffSheet = false;
-    m_sectionStopped = false;
-    m_sectionFailed = false;
-    note("section %zu", m_next);
-    tagQZ_PDL_SETTINGS settings {};
-    settings.resolution_x = settings.resolution_y = s.resolution;
-    if (s.lineResolution > 0)
-        settings.resolution_y = s.lineResolution;
-    m_resolution = s.resolution > 0 ? s.resolution : 300;
-    settings.inputtray = s.inputTray;
-    settings.maximumPlotLength = s.maximumPlotLength;
-    // A TIFF section read from one regular file is seekable unless the script says otherwise (or
-    // asks for "no data yet" answers, which a seekable section never gets): the reader then seeks
-    // to a directory after the data rather than holding the file.
-    const qz::Language* language = qz::languageByEmulation(s.emulation);
-    m_randomAccess = s.randomAccess == 1
-        || (s.randomAccess < 0 && language && language->code == qz::kTiff && m_sectionFile >= 0
-            && S_ISREG(status.st_mode) && s.emptyReads == 0 && s.emptyReadsBetween == 0);
-    if (m_randomAccess) {
-        settings.is_random_access = 1;
-        std::snprintf(settings.section_name, sizeof settings.section_name, "%s", s.dataFile.c_str());
-    }
-    m_kernel.pdlHandleSettings(&settings, sizeof settings);
-    QZ_PDL_SECTION_CONTEXT context {};
-    context.global.colorMode = s.colorMode;
-    context.global.processRasterDitheringAtInterpretation = s.ditherAtInterpretation;
-    context.global.dithering_method = int16_t(s.ditheringMethod != 0 ? s.ditheringMethod : m_script.ditherCellMethod);
-    // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
-    // languages.
-    const auto& scripted = m_script.scriptedLanguages;
+    const auto& scripted = script.scriptedLanguages;
     const qz::Language* row = qz::languageByEmulation(s.emulation);
     const qz::LanguageParams block = row ? row->params : qz::LanguageParams::kNone;
     if (block == qz::LanguageParams::kCc && std::find(scripted.begin(), scripted.end(), row->code) == scripted.end()) {
@@ -876,9 +467,6 @@ void ScriptedHost::startSection()
     }
     if (block == qz::LanguageParams::kCals)
         context.language.cals.supportOrientation = s.supportOrientation;
-    // DWF: the library's work directory (the kernel keeps a copy).
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dwfDirectory = tmp && *tmp ? tmp : "/tmp";
     if (block == qz::LanguageParams::kDwf)
         context.language.dwf.tmpDirPath = dwfDirectory.c_str();
     if (block == qz::LanguageParams::kHp2) {
@@ -893,9 +481,80 @@ void ScriptedHost::startSection()
     }
     if (block == qz::LanguageParams::kHp)
         hpglParameters(s, context.language.hp);
+}
+
+} // namespace
+
+void ScriptedHost::startSection()
+{
+    const Section& s = m_script.sections[m_next++];
+    const bool regularFile = openSection(s);
+    note("section %zu", m_next);
+    tagQZ_PDL_SETTINGS settings = sectionSettings(s, regularFile);
+    m_kernel.pdlHandleSettings(&settings, sizeof settings);
+    QZ_PDL_SECTION_CONTEXT context {};
+    context.global.colorMode = s.colorMode;
+    context.global.processRasterDitheringAtInterpretation = s.ditherAtInterpretation;
+    context.global.dithering_method = int16_t(s.ditheringMethod != 0 ? s.ditheringMethod : m_script.ditherCellMethod);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dwfDirectory = tmp && *tmp ? tmp : "/tmp";
+    languageParameters(m_script, s, dwfDirectory, context);
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();
+}
+
+bool ScriptedHost::openSection(const Section& s)
+{
+    struct stat status { };
+    m_section = &s;
+    m_position = 0;
+    closeSectionFile();
+    m_sectionSize = s.data.size();
+    if (!s.dataFile.empty()) {
+        // A file that cannot be read now gives an empty section.
+        m_sectionFile = ::open(s.dataFile.c_str(), O_RDONLY | O_CLOEXEC);
+        m_sectionSize = m_sectionFile >= 0 && ::fstat(m_sectionFile, &status) == 0 ? size_t(status.st_size) : 0;
+    }
+    m_emptyLeft = s.emptyReads;
+    m_blocks = 0;
+    m_abortSent = false;
+    m_pageRefused = false;
+    m_sectionFirstPage = m_pages;
+    m_sectionErrors = 0;
+    m_sectionReason.clear();
+    m_sectionSkips.clear();
+    m_sectionUnlisted = 0;
+    m_sectionOffSheet.clear();
+    m_sectionWarnings.clear();
+    m_pageOffSheet.clear();
+    m_pageAllOffSheet = false;
+    m_sectionStopped = false;
+    m_sectionFailed = false;
+    return S_ISREG(status.st_mode);
+}
+
+tagQZ_PDL_SETTINGS ScriptedHost::sectionSettings(const Section& s, bool regularFile)
+{
+    tagQZ_PDL_SETTINGS settings {};
+    settings.resolution_x = settings.resolution_y = s.resolution;
+    if (s.lineResolution > 0)
+        settings.resolution_y = s.lineResolution;
+    m_resolution = s.resolution > 0 ? s.resolution : 300;
+    settings.inputtray = s.inputTray;
+    settings.maximumPlotLength = s.maximumPlotLength;
+    // A TIFF section read from one regular file is seekable unless the script says otherwise (or
+    // asks for "no data yet" answers, which a seekable section never gets): the reader then seeks
+    // to a directory after the data rather than holding the file.
+    const qz::Language* language = qz::languageByEmulation(s.emulation);
+    m_randomAccess = s.randomAccess == 1
+        || (s.randomAccess < 0 && language && language->code == qz::kTiff && m_sectionFile >= 0 && regularFile
+            && s.emptyReads == 0 && s.emptyReadsBetween == 0);
+    if (m_randomAccess) {
+        settings.is_random_access = 1;
+        std::snprintf(settings.section_name, sizeof settings.section_name, "%s", s.dataFile.c_str());
+    }
+    return settings;
 }
 
 void ScriptedHost::pilPoll(int)
@@ -1117,570 +776,347 @@ int32_t ScriptedHost::renderThreads() const
 void ScriptedHost::renderAndSecure(int32_t id)
 {
     auto it = std::find_if(m_listed.begin(), m_listed.end(), [&](const Offered& o) { return o.id == id; });
-    if (it != m_listed.end()) {
-        Offered frame = *it;
-        m_listed.erase(it);
-        const Transformation& transformation
-            = m_section && m_section->transformation.set ? m_section->transformation : m_script.transformation;
-        if (transformation.set) {
-            tagQZ_PDL_TRANSFORMATION tr = transformation.record;
-            // A page in several frames gets the swap area, so the kernel can turn it whole.
-            std::iostream* swap = nullptr;
-            if (frame.partial || m_pagePartial || frame.tag.swap_area_required) {
-                if (!m_swap)
-                    m_swap = openSwapFile();
-                swap = m_swap.get();
-            }
-            const int32_t reports = m_errorReports;
-            m_scalingRefused = false;
-            m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
-            // A page the display list turned a quarter is as wide as it was long. Only a raster
-            // page the kernel asks the swap area for is turned there, and offered at its turned
-            // size; a vector page is turned by its display list however many frames it takes,
-            // and so is a raster page the swap area cannot hold.
-            const bool swapTurned = swap && frame.tag.swap_area_required && m_errorReports == reports;
-            if (!swapTurned) {
-                // The page grows or shrinks with the drawing: its lines by the x factors, its
-                // columns by the y ones (a scaling the kernel refused leaves it), so the strips'
-                // image box holds the whole scaled drawing.
-                const auto factor = [](float f) { return std::isfinite(f) && f > 0 ? double(f) : 1.0; };
-                const bool refused = m_scalingRefused;
-                const double lines = (refused ? 1.0 : factor(tr.scaling.x)) * factor(tr.resolutionConversion.x);
-                const double columns = (refused ? 1.0 : factor(tr.scaling.y)) * factor(tr.resolutionConversion.y);
-                frame.tag.image_height
-                    = uint32_t(std::clamp(std::lround(double(frame.tag.image_height) * lines), 1L, 0x7FFFFFFFL));
-                frame.tag.image_width
-                    = uint32_t(std::clamp(std::lround(double(frame.tag.image_width) * columns), 1L, 0x7FFFFFFFL));
-                if ((((tr.rotation % 4) + 4) % 4) % 2 == 1)
-                    std::swap(frame.tag.image_width, frame.tag.image_height);
-            }
-        }
-        // The kernel's word on the drawing off the page, unless the transformation moved the
-        // drawing onto it: a page with nothing on it is not written, part of it off is a warning.
-        if (!frame.partial && !m_pageOffSheet.empty()) {
-            const std::string offSheet = std::exchange(m_pageOffSheet, std::string());
-            const bool shifted = transformation.set && transformation.record.auto_shift == 1;
-            if (!shifted && std::exchange(m_pageAllOffSheet, false)) {
-                note("secured %d (nothing on the page)", id);
-                fail("section %zu: nothing drawn: %s", m_next, offSheet.c_str());
-                m_kernel.pdlFrameSecured(id);
-                m_pagePartial = false;
-                m_swap.reset();
-                m_bands.reset();
-                m_page.clear();
-                m_colourPage.clear();
-                m_pageWidth = m_pageLines = 0;
-                return;
-            }
-            if (!shifted)
-                m_sectionOffSheet.push_back("page " + std::to_string(m_pages + 1) + ": " + offSheet);
-        }
-        m_pageAllOffSheet = false;
-        const int32_t stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
-        // A page in partial frames keeps what its frames drew as strips in a band store, every
-        // plane as rendered; each later frame is drawn over them strip by strip (its strips are
-        // not cleared), so what it draws opaque replaces what lay under it, as in one frame, and
-        // the page is assembled only from the strips of its final frame.
-        const bool continuing = m_pagePartial;
-        if (!continuing) {
-            m_bands.reset();
-            if (frame.partial) {
-                m_bands = std::make_unique<BandStore>();
-                if (!m_bands->open()) {
-                    m_bands.reset();
-                    fail("section %zu: no temporary file for the frames of a page: they are added up", m_next);
-                }
-            }
-        }
-        const bool kept = m_bands && frame.partial; // strips go to the band store, not the page
-        const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
-        const int32_t lines = int32_t(frame.tag.image_height);
-        const bool colourTiff = m_script.colorMode != 0 && tiffOutput();
-        // A TIFF page with nothing of it held from earlier frames goes to its file strip by strip
-        // from its final frame: one-bit pages as group 4, colour pages as RGB.
-        const bool streamable = !frame.partial && !kept && tiffOutput() && !m_script.pageSink && m_page.empty()
-            && m_colourPage.empty() && lines > 0 && width > 0;
-        // What the frame would take in the host: the page unless it is streamed or kept in the
-        // band store (1-bit, and RGB for a colour TIFF), and a strip of every plane. A frame past
-        // the script's maxBufferBytes is not rendered.
-        {
-            const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
-            const bool held = !kept && !streamable;
-            const uint64_t page = held && !colourTiff ? w / 8 * h : 0;
-            const uint64_t colour = held && colourTiff ? w * h * 3 : 0;
-            const uint64_t strip = w * 4 * uint64_t(stripLines);
-            const uint64_t most = std::min(m_script.maxBufferBytes, kMaxBufferBytes);
-            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || page > most || colour > most || strip > most) {
-                note("secured %d (page of %llux%llu pixels refused)", id, (unsigned long long)frame.tag.image_width,
-                    (unsigned long long)h);
-                // The section cannot come to a page: it is aborted, once, rather than rendered
-                // frame by frame into refusals.
-                if (!m_pageRefused)
-                    fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,
-                        (unsigned long long)frame.tag.image_width, (unsigned long long)h);
-                m_pageRefused = true;
-                m_pagePartial = frame.partial;
-                m_kernel.pdlFrameSecured(id);
-                if (!frame.partial) {
-                    m_swap.reset();
-                    m_bands.reset();
-                    m_page.clear();
-                    m_colourPage.clear();
-                    m_pageWidth = m_pageLines = 0;
-                }
-                return;
-            }
-        }
-        m_pagePartial = frame.partial;
-        BandStore* const bands = m_bands.get();
-        const int32_t lineBytes = width / 8;
-        m_streamed = streamable && !colourTiff && openTiffFor(m_pages + 1)
-            && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
-        // A colour page whose file cannot be made is rendered, not held, and reported unwritten.
-        m_streamedColour = streamable && colourTiff;
-        m_rgbTiff.reset();
-        if (m_streamedColour) {
-            IPageImages* images = pageImages();
-            // As wide as the image, as the one-bit page is, not as the strips.
-            const int32_t image = int32_t(frame.tag.image_width);
-            if (images)
-                m_rgbTiff
-                    = images->openRgbTiff(pagePath(m_pages + 1), image > 0 && image <= width ? image : width, lines);
-        }
-        // Other pages are assembled first (colour strips also as a colour page, only when a TIFF
-        // file is written).
-        if (!kept && !m_streamedColour && colourTiff
-            && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
-            m_colourPage = regrown(m_colourPage, size_t(m_pageWidth) * 3, size_t(m_pageLines), size_t(width) * 3,
-                size_t(std::max(lines, 0)), 255);
-        // (A one-bit page whose file cannot be made is not held either: it is reported unwritten.)
-        if (!kept && !streamable && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
-            m_page = regrown(m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(lineBytes), size_t(std::max(lines, 0)), 0);
-        m_pageWidth = width;
-        m_pageLines = lines;
-        m_imageWidth = int32_t(frame.tag.image_width);
-        // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the
-        // middle) becomes a black pixel of the 1-bit page.
-        const int32_t mode = m_script.colorMode;
-        const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
-        const int32_t stripBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : lineBytes);
-        // A strip's planes, and what becomes of it: the one-bit lines of a streamed page (and
-        // their group 4 codes when several threads render), the RGB lines of a streamed colour
-        // page.
-        using StripBuffers = StripRing::Buffers;
-        auto makeBuffers = [&](StripBuffers& b) {
-            b.planes.assign(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
-            // (A one-plane strip of a streamed page is coded from its plane.)
-            b.folded.assign(m_streamed && mode != 0 ? size_t(lineBytes) * size_t(stripLines) : 0, 0);
-            b.colour.assign(m_streamedColour ? size_t(width) * 3 * size_t(stripLines) : 0, 0);
-        };
-        auto stripParms = [&](StripBuffers& b, int32_t first, int32_t count) {
-            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
-            rp.frame_id = id;
-            for (int p = 0; p < planes; ++p)
-                rp.render_parms.bitmap.address[p] = b.planes[size_t(p)].data();
-            rp.render_parms.color_mode = mode;
-            rp.render_parms.ink_reduction = m_script.inkReduction;
-            rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, width) : width;
-            rp.render_parms.pa_y_size = count;
-            rp.render_parms.pa_org_y = first;
-            rp.render_parms.image_max_x = width - 1;
-            rp.render_parms.image_max_y = lines - 1;
-            rp.render_parms.state = 1;
-            rp.colorManagementStrategy = m_script.cmmStrategy;
-            rp.nbCmms = int32_t(m_cmmEntries.size());
-            rp.cmms = m_cmmEntries.empty() ? nullptr : m_cmmEntries.data();
-            return rp;
-        };
-        // The strip's one-bit lines (none for a streamed colour page) and colour lines (none
-        // unless a colour TIFF is written): into the page held, or the strip's own lines of a
-        // streamed page. Strips of different lines may be folded at once.
-        auto fold = [&](StripBuffers& b, int32_t first, int32_t count) {
-            const std::vector<std::vector<uint8_t>>& strip = b.planes;
-            uint8_t* const target = m_streamed ? b.folded.data()
-                : m_page.empty()               ? nullptr
-                                               : m_page.data() + size_t(first) * size_t(lineBytes);
-            uint8_t* const colourTarget = m_streamedColour ? b.colour.data()
-                : m_colourPage.empty()                     ? nullptr
-                                                           : m_colourPage.data() + size_t(first) * size_t(width) * 3;
-            if (m_streamed)
-                std::fill(b.folded.begin(), b.folded.end(), 0);
-            if (m_streamedColour)
-                std::fill(b.colour.begin(), b.colour.end(), 255);
-            for (int32_t l = 0; l < count; ++l) {
-                uint8_t* out = target ? target + size_t(l) * size_t(lineBytes) : nullptr;
-                uint8_t* const colourLine = colourTarget ? colourTarget + size_t(l) * size_t(width) * 3 : nullptr;
-                const size_t at = size_t(l) * size_t(stripBytes);
-                if (mode == 0) {
-                    if (out)
-                        orLine(out, strip[0].data() + at, size_t(lineBytes));
-                    continue;
-                }
-                // A streamed RGB strip starts white and nothing else darkens it: its lines are the
-                // rendered RGB lines.
-                if (mode == 4 && !out && m_streamedColour) {
-                    std::copy_n(strip[0].begin() + long(at), size_t(width) * 3, colourLine);
-                    continue;
-                }
-                for (int32_t x = 0; x < width; ++x) {
-                    // Eight pixels without ink in any bit plane change nothing.
-                    if ((mode == 1 || mode == 2) && (x & 7) == 0) {
-                        bool any = false;
-                        for (int p = 0; p < planes; ++p)
-                            any = any || strip[size_t(p)][at + size_t(x >> 3)] != 0;
-                        if (!any) {
-                            x += 7;
-                            continue;
-                        }
-                    }
-                    bool ink = false;
-                    if (mode == 3)
-                        ink = strip[0][at + size_t(x)] < 128;
-                    else if (mode == 4)
-                        ink = int(strip[0][at + 3 * size_t(x)]) + strip[0][at + 3 * size_t(x) + 1] + strip[0][at + 3 * size_t(x) + 2] < 384;
-                    else
-                        for (int p = 0; p < planes; ++p)
-                            ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
-                    if (ink && out)
-                        out[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                    if (!colourLine)
-                        continue; // no colour page is written
-                    // The colour page: C, M, Y take away red, green, blue; K and 1-bit ink all three.
-                    uint8_t rgb[3] { 255, 255, 255 };
-                    auto bit = [&](int p) { return (strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1; };
-                    if (mode == 3) {
-                        rgb[0] = rgb[1] = rgb[2] = strip[0][at + size_t(x)];
-                    } else if (mode == 4) {
-                        for (int k = 0; k < 3; ++k)
-                            rgb[k] = strip[0][at + 3 * size_t(x) + size_t(k)];
-                    } else if (mode == 0 || (mode == 2 && bit(3))) {
-                        if (bit(mode == 0 ? 0 : 3))
-                            rgb[0] = rgb[1] = rgb[2] = 0;
-                    } else {
-                        for (int k = 0; k < 3; ++k)
-                            if (bit(k))
-                                rgb[k] = 0;
-                    }
-                    uint8_t* px = colourLine + size_t(x) * 3;
-                    for (int k = 0; k < 3; ++k)
-                        px[k] = std::min(px[k], rgb[k]);
-                }
-            }
-        };
-        // Several threads render a page of more than one strip, when the kernel can render the
-        // frame so; a frame of a page in partial frames too, each strip drawn over what the
-        // earlier frames left of it in the band store.
-        const int32_t strips = width > 0 && lines > 0 ? (lines + stripLines - 1) / stripLines : 0;
-        int renderers = 0;
-        if (renderThreads() > 1 && strips > 1 && !m_script.basicRenderCall) {
-            // The first strip's parameters without its planes (the renderers' set-up reads none).
-            StripBuffers first;
-            first.planes.resize(size_t(planes));
-            renderers = m_kernel.pdlOpenStripRenderers(
-                stripParms(first, 0, std::min(stripLines, lines)), std::min(renderThreads(), strips));
-            if (renderers < 2) {
-                m_kernel.pdlCloseStripRenderers();
-                renderers = 0;
-            }
-        }
-        if (renderers >= 2) {
-            // Each renderer takes the next strip not yet taken (so its own strips go down the page),
-            // into one of a ring of slots; the strips go to the page in order from this thread. A
-            // strip starts once the one a ring's length before the strip above it is written, so
-            // the strip above (whose last line a group 4 strip is coded below) is still held. The
-            // ring: two strips a renderer and one (a renderer's next strip is rendered while its
-            // last waits to be written), at most kStripsInFlightBytes of planes and one-bit lines
-            // (fewer renderers for wide strips); at least two renderers. A strip renders into
-            // one of the strip buffers, one a renderer, taken in the strips' order (so the
-            // highest strip not yet coded always has one) and given back once its lines are
-            // coded (a streamed page: its codes and last line stay in its slot), folded into the
-            // page or kept in the band store, or, for a streamed colour page, written.
-            const auto loopStart = std::chrono::steady_clock::now();
-            const bool ownLines = m_streamed && mode != 0; // a one-plane strip is coded from its plane
-            const uint64_t slotBytes = (uint64_t(planes) * uint64_t(stripBytes) + (ownLines ? uint64_t(lineBytes) : 0)
-                                           + (m_streamedColour ? uint64_t(width) * 3 : 0))
-                * uint64_t(stripLines);
-            const int32_t ring = int32_t(std::clamp<uint64_t>(
-                kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(2 * renderers + 1)));
-            renderers = std::min(renderers, ring - 1);
-            // Each strip buffer is made by the renderer of its first strip (on the renderers'
-            // threads), once for the frames of a page with these strips.
-            const int32_t buffers = renderers;
-            const StripRing::Shape shape { ring, buffers, planes, stripBytes, stripLines, m_streamed && mode != 0,
-                m_streamedColour, lineBytes, width };
-            if (!m_stripRing || !(m_stripRing->shape == shape)) {
-                m_stripRing = std::make_unique<StripRing>();
-                m_stripRing->shape = shape;
-                m_stripRing->slots.resize(static_cast<size_t>(ring));
-                m_stripRing->buffers.resize(static_cast<size_t>(buffers));
-            }
-            std::vector<StripRing::Coded>& slots = m_stripRing->slots;
-            std::vector<StripBuffers>& pool = m_stripRing->buffers;
-            std::vector<int32_t>& freeBuffers = m_stripRing->free;
-            freeBuffers.clear();
-            for (int32_t k = buffers; k-- > 0;)
-                freeBuffers.push_back(k);
-            // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
-            const bool fromPlane = m_streamed && mode == 0;
-            auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
-            std::mutex lock, bandLock;
-            std::condition_variable changed;
-            int32_t written = 0;
-            std::vector<uint8_t> done(size_t(strips), 0), coded(size_t(strips), 1);
-            // A strip whose earlier frames could not be read back (1) or that could not be kept
-            // for the next frame (2), reported in page order.
-            std::vector<uint8_t> bandFault(size_t(strips), 0);
-            // Each strip's buffer while it holds one; the next strip to take one.
-            std::vector<int32_t> bufferOf(size_t(strips), -1);
-            int32_t nextBuffer = 0;
-            // (Under `lock`.)
-            auto takeBuffer = [&](int32_t strip) {
-                bufferOf[size_t(strip)] = freeBuffers.back();
-                freeBuffers.pop_back();
-                ++nextBuffer;
-            };
-            auto giveBack = [&](int32_t strip) {
-                if (bufferOf[size_t(strip)] >= 0)
-                    freeBuffers.push_back(bufferOf[size_t(strip)]);
-                bufferOf[size_t(strip)] = -1;
-                changed.notify_all();
-            };
-            auto lastLine = [&](int32_t strip) { return slots[size_t(strip % ring)].last.data(); };
-            int32_t next = 0; // the next strip to take
-            // Strip s with renderer `worker`: rendered and folded; a streamed strip is coded once
-            // the strip above it is rendered too, by whichever of the two renderers is last, who
-            // then codes the strips below already rendered (no renderer waits for another).
-            std::vector<uint8_t> rendered(size_t(strips), 0), taken(size_t(strips), 0);
-            auto renderOne = [&](int worker, int32_t s) {
-                StripBuffers& b = pool[size_t(bufferOf[size_t(s)])];
-                const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
-                bool ok = true;
-                try {
-                    if (b.planes.empty()) {
-                        makeBuffers(b);
-                        const std::lock_guard<std::mutex> hold(lock);
-                        ++m_stripSlotsMade;
-                    }
-                    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(b, first, count);
-                    if (bands) {
-                        // Paper, then what the earlier frames drew on these lines.
-                        rp.render_parms.state = 0;
-                        uint8_t* stripPlanes[4] {};
-                        for (int p = 0; p < planes; ++p) {
-                            std::fill(b.planes[size_t(p)].begin(), b.planes[size_t(p)].end(),
-                                p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
-                            stripPlanes[p] = b.planes[size_t(p)].data();
-                        }
-                        const std::lock_guard<std::mutex> hold(bandLock);
-                        if (!bands->load(first, stripPlanes, planes, count, stripBytes))
-                            bandFault[size_t(s)] = 1;
-                        else if (!kept)
-                            bands->drop(first); // the page's last frame: read once
-                    }
-                    m_kernel.pdlRenderStripWith(worker, rp);
-                    if (kept) {
-                        uint8_t* stripPlanes[4] {};
-                        for (int p = 0; p < planes; ++p)
-                            stripPlanes[p] = b.planes[size_t(p)].data();
-                        const std::lock_guard<std::mutex> hold(bandLock);
-                        if (!bands->put(first, stripPlanes, planes, count, stripBytes))
-                            bandFault[size_t(s)] = 2;
-                    } else if (!fromPlane) {
-                        fold(b, first, count);
-                    }
-                    if (m_streamed) {
-                        std::vector<uint8_t>& last = slots[size_t(s % ring)].last;
-                        last.resize(size_t(lineBytes));
-                        std::copy_n(bits(b) + size_t(count - 1) * size_t(lineBytes), size_t(lineBytes), last.data());
-                    }
-                } catch (const std::exception&) {
-                    ok = false;
-                }
-                std::unique_lock<std::mutex> hold(lock);
-                if (!m_streamed) {
-                    coded[size_t(s)] = ok ? 1 : 0;
-                    done[size_t(s)] = 1;
-                    // A streamed colour strip's lines are written from its buffer.
-                    if (!m_streamedColour)
-                        giveBack(s);
-                    changed.notify_all();
-                    return;
-                }
-                rendered[size_t(s)] = ok ? 1 : 2;
-                for (int32_t c = s;
-                     c < strips && rendered[size_t(c)] && !taken[size_t(c)] && (c == 0 || rendered[size_t(c - 1)]);
-                     ++c) {
-                    taken[size_t(c)] = 1;
-                    // A strip not rendered (its slot perhaps not made) is not coded, nor the one below.
-                    const bool both = rendered[size_t(c)] == 1 && (c == 0 || rendered[size_t(c - 1)] == 1);
-                    StripBuffers& cb = pool[size_t(bufferOf[size_t(c)])];
-                    hold.unlock();
-                    const int32_t cCount = std::min(stripLines, lines - c * stripLines);
-                    bool cOk = false;
-                    try {
-                        cOk = both
-                            && codeG4Lines(c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, lineBytes, m_imageWidth,
-                                slots[size_t(c % ring)].coded);
-                    } catch (const std::exception&) {
-                    }
-                    hold.lock();
-                    coded[size_t(c)] = cOk ? 1 : 0;
-                    done[size_t(c)] = 1;
-                    giveBack(c);
-                    changed.notify_all();
-                }
-            };
-            auto work = [&](int worker) {
-                for (;;) {
-                    int32_t s = 0;
-                    {
-                        std::unique_lock<std::mutex> hold(lock);
-                        if (next >= strips)
-                            return;
-                        s = next++;
-                        changed.wait(
-                            hold, [&] { return s < written + ring - 1 && s == nextBuffer && !freeBuffers.empty(); });
-                        takeBuffer(s);
-                        changed.notify_all(); // the next strip may take one
-                    }
-                    renderOne(worker, s);
-                }
-            };
-            std::vector<std::thread> threads;
-            try {
-                for (int w = 0; w < renderers; ++w)
-                    threads.emplace_back(work, w);
-            } catch (const std::system_error&) {
-                // The threads started take every strip; without any this thread renders them.
-            }
-            double writing = 0;
-            for (int32_t s = 0; s < strips; ++s) {
-                if (threads.empty()) {
-                    next = s + 1;
-                    {
-                        const std::lock_guard<std::mutex> hold(lock);
-                        takeBuffer(s);
-                    }
-                    renderOne(0, s);
-                }
-                {
-                    std::unique_lock<std::mutex> hold(lock);
-                    changed.wait(hold, [&] { return done[size_t(s)] != 0; });
-                }
-                const auto writeStart = std::chrono::steady_clock::now();
-                const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
-                note("rendered %d (lines %d-%d of %d)", id, first, first + count - 1, lines);
-                if (bandFault[size_t(s)] == 1)
-                    fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
-                if (bandFault[size_t(s)] == 2)
-                    fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
-                if (!coded[size_t(s)])
-                    fail("section %zu: the strip at line %d could not be coded", m_next, first);
-                else if (m_streamed)
-                    m_tiff->addCoded(slots[size_t(s % ring)].coded, lastLine(s), lineBytes);
-                if (m_streamedColour) {
-                    // (A buffer that could not be made has no lines.)
-                    int32_t held = -1;
-                    {
-                        const std::lock_guard<std::mutex> hold(lock);
-                        held = bufferOf[size_t(s)];
-                    }
-                    if (m_rgbTiff && held >= 0 && !pool[size_t(held)].colour.empty())
-                        addColourLines(pool[size_t(held)].colour.data(), count);
-                }
-                writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
-                const std::lock_guard<std::mutex> hold(lock);
-                written = s + 1;
-                if (m_streamedColour)
-                    giveBack(s);
-                changed.notify_all();
-            }
-            for (std::thread& t : threads)
-                t.join();
-            m_kernel.pdlCloseStripRenderers();
-            ++m_framesOnThreads;
-            if (!kept)
-                m_stripRing.reset(); // the page's last frame
-            m_rasterizeSeconds
-                += std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() - writing;
-            m_encodeSeconds += writing;
-        }
-        // One strip's buffers, made only when this thread renders the strips; a one-plane strip
-        // of a streamed page is coded from its plane.
-        const bool onePlane = m_streamed && mode == 0;
-        StripBuffers one;
-        if (renderers < 2)
-            makeBuffers(one);
-        for (int32_t first = 0; renderers < 2 && first < lines && width > 0; first += stripLines) {
-            const int32_t count = std::min(stripLines, lines - first);
-            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(one, first, count);
-            if (bands) {
-                // Paper, then what the earlier frames drew on these lines.
-                rp.render_parms.state = 0;
-                uint8_t* stripPlanes[4] {};
-                for (int p = 0; p < planes; ++p) {
-                    std::fill(one.planes[size_t(p)].begin(), one.planes[size_t(p)].end(),
-                        p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
-                    stripPlanes[p] = one.planes[size_t(p)].data();
-                }
-                if (!bands->load(first, stripPlanes, planes, count, stripBytes))
-                    fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
-                else if (!kept)
-                    bands->drop(first); // the page's last frame: read once
-            }
-            const auto rasterStart = std::chrono::steady_clock::now();
-            m_strip = { first, count, lines };
-            if (m_script.basicRenderCall) {
-                tagQZ_PDL_RENDER_FRAME_PARMS basic {};
-                basic.frame_id = rp.frame_id;
-                basic.render_parms = rp.render_parms;
-                if (!m_cmmEntries.empty())
-                    basic.cmmParms = m_cmmEntries.front().cmmParms;
-                m_kernel.pdlRenderFrame(&basic);
-            } else {
-                m_kernel.pdlRenderFrameExtended(rp);
-            }
-            m_strip = {};
-            if (m_script.stripSink) {
-                const uint8_t* stripPlanes[4] {};
-                for (int p = 0; p < planes; ++p)
-                    stripPlanes[p] = one.planes[size_t(p)].data();
-                m_script.stripSink(first, count, planes, size_t(stripBytes), stripPlanes);
-            }
-            const auto encodeStart = std::chrono::steady_clock::now();
-            m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
-            if (kept) {
-                uint8_t* stripPlanes[4] {};
-                for (int p = 0; p < planes; ++p)
-                    stripPlanes[p] = one.planes[size_t(p)].data();
-                if (!bands->put(first, stripPlanes, planes, count, stripBytes))
-                    fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
-                m_encodeSeconds
-                    += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
-                continue;
-            }
-            if (onePlane) {
-                m_tiff->addLines(one.planes[0].data(), count, lineBytes);
-            } else {
-                fold(one, first, count);
-                if (m_streamed)
-                    m_tiff->addLines(one.folded.data(), count, lineBytes);
-            }
-            if (m_rgbTiff)
-                addColourLines(one.colour.data(), count);
-            m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
-        }
-        note("secured %d", id);
+    if (it == m_listed.end()) {
+        note("secured %d (unknown)", id);
         m_kernel.pdlFrameSecured(id);
-        if (!frame.partial) {
-            m_swap.reset();
-            m_bands.reset();
-            writePage();
-        }
         return;
     }
-    note("secured %d (unknown)", id);
+    Offered frame = *it;
+    m_listed.erase(it);
+    const Transformation& transformation
+        = m_section && m_section->transformation.set ? m_section->transformation : m_script.transformation;
+    if (transformation.set)
+        transformFrame(frame, transformation);
+    if (securedOffSheet(frame, transformation))
+        return;
+    m_pageAllOffSheet = false;
+    keepEarlierFrames(frame);
+    const FrameStrips strips = stripsOf(frame);
+    if (refusedAsTooLarge(frame, strips))
+        return;
+    m_pagePartial = frame.partial;
+    openPageOutput(strips, frame.tag.image_width);
+    holdPage(strips, frame.tag.image_width);
+    const int renderers = openStripRenderers(strips);
+    if (renderers >= 2)
+        ThreadedStrips(*this, strips, renderers).run();
+    else
+        renderStripsInTurn(strips);
+    note("secured %d", id);
     m_kernel.pdlFrameSecured(id);
+    if (!frame.partial) {
+        m_swap.reset();
+        m_bands.reset();
+        writePage();
+    }
+}
+
+void ScriptedHost::transformFrame(Offered& frame, const Transformation& transformation)
+{
+    tagQZ_PDL_TRANSFORMATION tr = transformation.record;
+    // A page in several frames gets the swap area, so the kernel can turn it whole.
+    std::iostream* swap = nullptr;
+    if (frame.partial || m_pagePartial || frame.tag.swap_area_required) {
+        if (!m_swap)
+            m_swap = openSwapFile();
+        swap = m_swap.get();
+    }
+    const int32_t reports = m_errorReports;
+    m_scalingRefused = false;
+    m_kernel.pdlTransformFrame(frame.id, &tr, transformation.width, swap);
+    // A page the display list turned a quarter is as wide as it was long. Only a raster page the
+    // kernel asks the swap area for is turned there, and offered at its turned size; a vector page
+    // is turned by its display list however many frames it takes, and so is a raster page the swap
+    // area cannot hold.
+    const bool swapTurned = swap && frame.tag.swap_area_required && m_errorReports == reports;
+    if (swapTurned)
+        return;
+    // The page grows or shrinks with the drawing: its lines by the x factors, its columns by the
+    // y ones (a scaling the kernel refused leaves it), so the strips' image box holds the whole
+    // scaled drawing.
+    const auto factor = [](float f) { return std::isfinite(f) && f > 0 ? double(f) : 1.0; };
+    const bool refused = m_scalingRefused;
+    const double lines = (refused ? 1.0 : factor(tr.scaling.x)) * factor(tr.resolutionConversion.x);
+    const double columns = (refused ? 1.0 : factor(tr.scaling.y)) * factor(tr.resolutionConversion.y);
+    frame.tag.image_height = uint32_t(std::clamp(std::lround(double(frame.tag.image_height) * lines), 1L, 0x7FFFFFFFL));
+    frame.tag.image_width = uint32_t(std::clamp(std::lround(double(frame.tag.image_width) * columns), 1L, 0x7FFFFFFFL));
+    if ((((tr.rotation % 4) + 4) % 4) % 2 == 1)
+        std::swap(frame.tag.image_width, frame.tag.image_height);
+}
+
+bool ScriptedHost::securedOffSheet(const Offered& frame, const Transformation& transformation)
+{
+    // The kernel's word on the drawing off the page, unless the transformation moved the drawing
+    // onto it: a page with nothing on it is not written, part of it off is a warning.
+    if (frame.partial || m_pageOffSheet.empty())
+        return false;
+    const std::string offSheet = std::exchange(m_pageOffSheet, std::string());
+    const bool shifted = transformation.set && transformation.record.auto_shift == 1;
+    if (!shifted && std::exchange(m_pageAllOffSheet, false)) {
+        note("secured %d (nothing on the page)", frame.id);
+        fail("section %zu: nothing drawn: %s", m_next, offSheet.c_str());
+        m_kernel.pdlFrameSecured(frame.id);
+        m_pagePartial = false;
+        dropPage();
+        return true;
+    }
+    if (!shifted)
+        m_sectionOffSheet.push_back("page " + std::to_string(m_pages + 1) + ": " + offSheet);
+    return false;
+}
+
+void ScriptedHost::dropPage()
+{
+    m_swap.reset();
+    m_bands.reset();
+    m_page.clear();
+    m_colourPage.clear();
+    m_pageWidth = m_pageLines = 0;
+}
+
+void ScriptedHost::keepEarlierFrames(const Offered& frame)
+{
+    // A page in partial frames keeps what its frames drew as strips in a band store, every plane
+    // as rendered; each later frame is drawn over them strip by strip (its strips are not
+    // cleared), so what it draws opaque replaces what lay under it, as in one frame, and the page
+    // is assembled only from the strips of its final frame.
+    if (m_pagePartial)
+        return;
+    m_bands.reset();
+    if (!frame.partial)
+        return;
+    m_bands = std::make_unique<BandStore>();
+    if (!m_bands->open()) {
+        m_bands.reset();
+        fail("section %zu: no temporary file for the frames of a page: they are added up", m_next);
+    }
+}
+
+FrameStrips ScriptedHost::stripsOf(const Offered& frame) const
+{
+    FrameStrips f;
+    f.id = frame.id;
+    f.stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
+    f.bands = m_bands.get();
+    f.kept = m_bands && frame.partial; // strips go to the band store, not the page
+    f.width = int32_t((frame.tag.image_width + 31) / 32 * 32);
+    f.lines = int32_t(frame.tag.image_height);
+    f.lineBytes = f.width / 8;
+    f.colourTiff = m_script.colorMode != 0 && tiffOutput();
+    // A TIFF page with nothing of it held from earlier frames goes to its file strip by strip from
+    // its final frame: one-bit pages as group 4, colour pages as RGB.
+    f.streamable = !frame.partial && !f.kept && tiffOutput() && !m_script.pageSink && m_page.empty()
+        && m_colourPage.empty() && f.lines > 0 && f.width > 0;
+    // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the middle)
+    // becomes a black pixel of the 1-bit page.
+    f.mode = m_script.colorMode;
+    f.planes = f.mode == 1 ? 3 : (f.mode == 2 ? 4 : 1);
+    f.stripBytes = f.mode == 3 ? (f.width + 3) / 4 * 4 : (f.mode == 4 ? (3 * f.width + 3) / 4 * 4 : f.lineBytes);
+    return f;
+}
+
+bool ScriptedHost::refusedAsTooLarge(const Offered& frame, const FrameStrips& f)
+{
+    // What the frame would take in the host: the page unless it is streamed or kept in the band
+    // store (1-bit, and RGB for a colour TIFF), and a strip of every plane. A frame past the
+    // script's maxBufferBytes is not rendered.
+    const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
+    const bool held = !f.kept && !f.streamable;
+    const uint64_t page = held && !f.colourTiff ? w / 8 * h : 0;
+    const uint64_t colour = held && f.colourTiff ? w * h * 3 : 0;
+    const uint64_t strip = w * 4 * uint64_t(f.stripLines);
+    const uint64_t most = std::min(m_script.maxBufferBytes, kMaxBufferBytes);
+    if (w <= 0x7FFFFFFF && h <= 0x7FFFFFFF && page <= most && colour <= most && strip <= most)
+        return false;
+    note("secured %d (page of %llux%llu pixels refused)", frame.id, (unsigned long long)frame.tag.image_width,
+        (unsigned long long)h);
+    // The section cannot come to a page: it is aborted, once, rather than rendered frame by frame
+    // into refusals.
+    if (!m_pageRefused)
+        fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,
+            (unsigned long long)frame.tag.image_width, (unsigned long long)h);
+    m_pageRefused = true;
+    m_pagePartial = frame.partial;
+    m_kernel.pdlFrameSecured(frame.id);
+    if (!frame.partial)
+        dropPage();
+    return true;
+}
+
+void ScriptedHost::openPageOutput(const FrameStrips& f, uint32_t imageWidth)
+{
+    m_streamed = f.streamable && !f.colourTiff && openTiffFor(m_pages + 1)
+        && m_tiff->beginPage(int32_t(imageWidth), f.lines, m_resolution);
+    // A colour page whose file cannot be made is rendered, not held, and reported unwritten.
+    m_streamedColour = f.streamable && f.colourTiff;
+    m_rgbTiff.reset();
+    if (!m_streamedColour)
+        return;
+    IPageImages* images = pageImages();
+    // As wide as the image, as the one-bit page is, not as the strips.
+    const int32_t image = int32_t(imageWidth);
+    if (images)
+        m_rgbTiff
+            = images->openRgbTiff(pagePath(m_pages + 1), image > 0 && image <= f.width ? image : f.width, f.lines);
+}
+
+void ScriptedHost::holdPage(const FrameStrips& f, uint32_t imageWidth)
+{
+    // Other pages are assembled first (colour strips also as a colour page, only when a TIFF file
+    // is written).
+    const int32_t width = f.width, lines = f.lines;
+    if (!f.kept && !m_streamedColour && f.colourTiff
+        && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
+        m_colourPage = regrown(m_colourPage, size_t(m_pageWidth) * 3, size_t(m_pageLines), size_t(width) * 3,
+            size_t(std::max(lines, 0)), 255);
+    // (A one-bit page whose file cannot be made is not held either: it is reported unwritten.)
+    if (!f.kept && !f.streamable && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
+        m_page = regrown(
+            m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(f.lineBytes), size_t(std::max(lines, 0)), 0);
+    m_pageWidth = width;
+    m_pageLines = lines;
+    m_imageWidth = int32_t(imageWidth);
+}
+
+void ScriptedHost::makeStripBuffers(const FrameStrips& f, StripBuffers& b) const
+{
+    b.planes.assign(size_t(f.planes), std::vector<uint8_t>(size_t(f.stripBytes) * size_t(f.stripLines)));
+    // (A one-plane strip of a streamed page is coded from its plane.)
+    b.folded.assign(m_streamed && f.mode != 0 ? size_t(f.lineBytes) * size_t(f.stripLines) : 0, 0);
+    b.colour.assign(m_streamedColour ? size_t(f.width) * 3 * size_t(f.stripLines) : 0, 0);
+}
+
+QZ_PDL_RENDER_FRAME_PARMS_EXTENDED ScriptedHost::stripParms(
+    const FrameStrips& f, StripBuffers& b, int32_t first, int32_t count) const
+{
+    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
+    rp.frame_id = f.id;
+    for (int p = 0; p < f.planes; ++p)
+        rp.render_parms.bitmap.address[p] = b.planes[size_t(p)].data();
+    rp.render_parms.color_mode = f.mode;
+    rp.render_parms.ink_reduction = m_script.inkReduction;
+    rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, f.width) : f.width;
+    rp.render_parms.pa_y_size = count;
+    rp.render_parms.pa_org_y = first;
+    rp.render_parms.image_max_x = f.width - 1;
+    rp.render_parms.image_max_y = f.lines - 1;
+    rp.render_parms.state = 1;
+    rp.colorManagementStrategy = m_script.cmmStrategy;
+    rp.nbCmms = int32_t(m_cmmEntries.size());
+    rp.cmms = m_cmmEntries.empty() ? nullptr : m_cmmEntries.data();
+    return rp;
+}
+
+void ScriptedHost::foldStrip(const FrameStrips& f, StripBuffers& b, int32_t first, int32_t count)
+{
+    // The strip's one-bit lines (none for a streamed colour page) and colour lines (none unless a
+    // colour TIFF is written): into the page held, or the strip's own lines of a streamed page.
+    // Strips of different lines may be folded at once.
+    uint8_t* const target = m_streamed ? b.folded.data()
+        : m_page.empty()               ? nullptr
+                                       : m_page.data() + size_t(first) * size_t(f.lineBytes);
+    uint8_t* const colourTarget = m_streamedColour ? b.colour.data()
+        : m_colourPage.empty()                     ? nullptr
+                                                   : m_colourPage.data() + size_t(first) * size_t(f.width) * 3;
+    if (m_streamed)
+        std::fill(b.folded.begin(), b.folded.end(), 0);
+    if (m_streamedColour)
+        std::fill(b.colour.begin(), b.colour.end(), 255);
+    const StripLines lines { f.mode, f.planes, f.width, f.lineBytes };
+    for (int32_t l = 0; l < count; ++l)
+        foldStripLine(lines, b.planes, size_t(l) * size_t(f.stripBytes),
+            target ? target + size_t(l) * size_t(f.lineBytes) : nullptr,
+            colourTarget ? colourTarget + size_t(l) * size_t(f.width) * 3 : nullptr, m_streamedColour);
+}
+
+int ScriptedHost::openStripRenderers(const FrameStrips& f)
+{
+    // Several threads render a page of more than one strip, when the kernel can render the frame
+    // so; a frame of a page in partial frames too, each strip drawn over what the earlier frames
+    // left of it in the band store.
+    const int32_t strips = f.strips();
+    if (renderThreads() <= 1 || strips <= 1 || m_script.basicRenderCall)
+        return 0;
+    // The first strip's parameters without its planes (the renderers' set-up reads none).
+    StripBuffers first;
+    first.planes.resize(size_t(f.planes));
+    const int renderers = m_kernel.pdlOpenStripRenderers(
+        stripParms(f, first, 0, std::min(f.stripLines, f.lines)), std::min(renderThreads(), strips));
+    if (renderers < 2) {
+        m_kernel.pdlCloseStripRenderers();
+        return 0;
+    }
+    return renderers;
+}
+
+void ScriptedHost::renderStripsInTurn(const FrameStrips& f)
+{
+    // One strip's buffers, made only when this thread renders the strips; a one-plane strip of a
+    // streamed page is coded from its plane.
+    StripBuffers one;
+    makeStripBuffers(f, one);
+    for (int32_t first = 0; first < f.lines && f.width > 0; first += f.stripLines) {
+        const int32_t count = f.countAt(first);
+        QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(f, one, first, count);
+        if (f.bands) {
+            // Paper, then what the earlier frames drew on these lines.
+            rp.render_parms.state = 0;
+            uint8_t* stripPlanes[4] {};
+            paperPlanes(one, f.planes, f.mode, stripPlanes);
+            if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
+                fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
+            else if (!f.kept)
+                f.bands->drop(first); // the page's last frame: read once
+        }
+        const auto rasterStart = std::chrono::steady_clock::now();
+        renderStripInTurn(f, one, rp, first, count);
+        const auto encodeStart = std::chrono::steady_clock::now();
+        m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
+        writeStripInTurn(f, one, first, count);
+        m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
+    }
+}
+
+void ScriptedHost::renderStripInTurn(
+    const FrameStrips& f, StripBuffers& one, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& rp, int32_t first, int32_t count)
+{
+    m_strip = { first, count, f.lines };
+    if (m_script.basicRenderCall) {
+        tagQZ_PDL_RENDER_FRAME_PARMS basic {};
+        basic.frame_id = rp.frame_id;
+        basic.render_parms = rp.render_parms;
+        if (!m_cmmEntries.empty())
+            basic.cmmParms = m_cmmEntries.front().cmmParms;
+        m_kernel.pdlRenderFrame(&basic);
+    } else {
+        m_kernel.pdlRenderFrameExtended(rp);
+    }
+    m_strip = {};
+    if (m_script.stripSink) {
+        uint8_t* stripPlanes[4] {};
+        planePointers(one, f.planes, stripPlanes);
+        m_script.stripSink(first, count, f.planes, size_t(f.stripBytes), stripPlanes);
+    }
+}
+
+void ScriptedHost::writeStripInTurn(const FrameStrips& f, StripBuffers& one, int32_t first, int32_t count)
+{
+    if (f.kept) {
+        uint8_t* stripPlanes[4] {};
+        planePointers(one, f.planes, stripPlanes);
+        if (!f.bands->put(first, stripPlanes, f.planes, count, f.stripBytes))
+            fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
+        return;
+    }
+    if (m_streamed && f.mode == 0) {
+        m_tiff->addLines(one.planes[0].data(), count, f.lineBytes);
+    } else {
+        foldStrip(f, one, first, count);
+        if (m_streamed)
+            m_tiff->addLines(one.folded.data(), count, f.lineBytes);
+    }
+    if (m_rgbTiff)
+        addColourLines(one.colour.data(), count);
 }
 
 bool ScriptedHost::writePbm(const std::string& name) const

@@ -20,6 +20,10 @@ namespace pdlhost {
 class BandStore;
 class G4Tiff;
 class IRgbTiffPage;
+class ThreadedStrips;
+struct FrameStrips;
+struct StripBuffers;
+struct StripRing;
 
 struct Transformation {
     bool set { false };
@@ -205,6 +209,9 @@ public:
     void log(int severity, int reserved, const char* text, const void* extra, int extraSize) override;
 
 private:
+    // The frames of a page rendered on several threads.
+    friend class ThreadedStrips;
+
     struct Offered {
         int32_t id;
         QZ_FRAME_TAG tag;
@@ -212,13 +219,48 @@ private:
     };
 
     void startSection();
+    // The section's state at its start and its data file opened; true when that is one regular
+    // file.
+    bool openSection(const Section& s);
+    tagQZ_PDL_SETTINGS sectionSettings(const Section& s, bool regularFile);
+    // The script's dithering methods as the kernel is handed them; how many.
+    size_t makeDitheringMethods();
     // The heap the kernel is started with (Script::heap, heapSet, heapLimit).
     int32_t heapSize() const;
     // The display-list bands of a TIFF section's first image on a one-bit page (0: no TIFF image).
     static int64_t tiffBandBytes(const Section& s);
     static constexpr size_t kHeadBytes = 1 << 20; // a section's bytes read for its header
     void closeSectionFile();
+    // A frame the kernel asks to be secured, stage by stage: transformed, refused when nothing of
+    // it is on the page or it is more than the host holds, its page's output opened, its strips
+    // rendered (on several threads, or in turn), and the page written after its final frame.
     void renderAndSecure(int32_t id);
+    void transformFrame(Offered& frame, const Transformation& transformation);
+    // True when the frame was secured unrendered: all of its drawing lies off the page.
+    bool securedOffSheet(const Offered& frame, const Transformation& transformation);
+    // The page being assembled is given up: its swap area, band store and lines.
+    void dropPage();
+    // The band store of a page whose first frame is partial.
+    void keepEarlierFrames(const Offered& frame);
+    FrameStrips stripsOf(const Offered& frame) const;
+    // True when the frame was secured unrendered: it takes more than the host holds.
+    bool refusedAsTooLarge(const Offered& frame, const FrameStrips& strips);
+    // The page's TIFF (group 4 or RGB) opened for its strips when they are streamed.
+    void openPageOutput(const FrameStrips& strips, uint32_t imageWidth);
+    // The page held for frames not streamed, grown to the frame's size.
+    void holdPage(const FrameStrips& strips, uint32_t imageWidth);
+    void makeStripBuffers(const FrameStrips& strips, StripBuffers& buffers) const;
+    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED stripParms(
+        const FrameStrips& strips, StripBuffers& buffers, int32_t first, int32_t count) const;
+    // A rendered strip into the page held, or into its own lines of a streamed page.
+    void foldStrip(const FrameStrips& strips, StripBuffers& buffers, int32_t first, int32_t count);
+    // The kernel's strip renderers for the frame (0: the strips are rendered in turn).
+    int openStripRenderers(const FrameStrips& strips);
+    // Strip after strip on the kernel's thread.
+    void renderStripsInTurn(const FrameStrips& strips);
+    void renderStripInTurn(const FrameStrips& strips, StripBuffers& one, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& rp,
+        int32_t first, int32_t count);
+    void writeStripInTurn(const FrameStrips& strips, StripBuffers& one, int32_t first, int32_t count);
     // The threads the pages are rendered with.
     int32_t renderThreads() const;
     void writePage();
@@ -312,7 +354,6 @@ private:
     // The renderers' ring of strip buffers, kept from one partial frame of a page to the next
     // (made again, the slots on the threads that first use them, per frame, it left blocks of the
     // allocator's arenas resident between frames) and given back after the page's last frame.
-    struct StripRing;
     std::unique_ptr<StripRing> m_stripRing;
     int m_stripSlotsMade { 0 };
     // TIFF output: group 4 pages, one file per page (a "%d" in the name) or all in one file.

@@ -1,0 +1,268 @@
+#include "ThreadedStrips.h"
+
+#include "BandStore.h"
+#include "StripRing.h"
+#include "pdlhost/ScriptedHost.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+namespace pdlhost {
+
+// Each renderer takes the next strip not yet taken (so its own strips go down the page), into one
+// of a ring of slots; the strips go to the page in order from this thread. A strip starts once the
+// one a ring's length before the strip above it is written, so the strip above (whose last line a
+// group 4 strip is coded below) is still held. The ring: two strips a renderer and one (a
+// renderer's next strip is rendered while its last waits to be written), at most
+// kStripsInFlightBytes of planes and one-bit lines (fewer renderers for wide strips); at least two
+// renderers. A strip renders into one of the strip buffers, one a renderer, taken in the strips'
+// order (so the highest strip not yet coded always has one) and given back once its lines are
+// coded (a streamed page: its codes and last line stay in its slot), folded into the page or kept
+// in the band store, or, for a streamed colour page, written.
+ThreadedStrips::ThreadedStrips(ScriptedHost& host, const FrameStrips& frame, int renderers)
+    : m_host(host), m_frame(frame), m_start(std::chrono::steady_clock::now())
+{
+    const FrameStrips& f = m_frame;
+    const bool ownLines = host.m_streamed && f.mode != 0; // a one-plane strip is coded from its plane
+    const uint64_t slotBytes = (uint64_t(f.planes) * uint64_t(f.stripBytes) + (ownLines ? uint64_t(f.lineBytes) : 0)
+                                   + (host.m_streamedColour ? uint64_t(f.width) * 3 : 0))
+        * uint64_t(f.stripLines);
+    m_ring = int32_t(std::clamp<uint64_t>(
+        ScriptedHost::kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(2 * renderers + 1)));
+    m_renderers = std::min(renderers, m_ring - 1);
+    // Each strip buffer is made by the renderer of its first strip (on the renderers' threads),
+    // once for the frames of a page with these strips.
+    const int32_t buffers = m_renderers;
+    const StripRing::Shape shape { m_ring, buffers, f.planes, f.stripBytes, f.stripLines, ownLines,
+        host.m_streamedColour, f.lineBytes, f.width };
+    if (!host.m_stripRing || !(host.m_stripRing->shape == shape)) {
+        host.m_stripRing = std::make_unique<StripRing>();
+        host.m_stripRing->shape = shape;
+        host.m_stripRing->slots.resize(static_cast<size_t>(m_ring));
+        host.m_stripRing->buffers.resize(static_cast<size_t>(buffers));
+    }
+    m_stripRing = host.m_stripRing.get();
+    m_stripRing->free.clear();
+    for (int32_t k = buffers; k-- > 0;)
+        m_stripRing->free.push_back(k);
+    m_fromPlane = host.m_streamed && f.mode == 0;
+    const size_t strips = size_t(f.strips());
+    m_done.assign(strips, 0);
+    m_coded.assign(strips, 1);
+    m_bandFault.assign(strips, 0);
+    m_bufferOf.assign(strips, -1);
+    m_rendered.assign(strips, 0);
+    m_taken.assign(strips, 0);
+}
+
+void ThreadedStrips::takeBuffer(int32_t strip)
+{
+    m_bufferOf[size_t(strip)] = m_stripRing->free.back();
+    m_stripRing->free.pop_back();
+    ++m_nextBuffer;
+}
+
+void ThreadedStrips::giveBack(int32_t strip)
+{
+    if (m_bufferOf[size_t(strip)] >= 0)
+        m_stripRing->free.push_back(m_bufferOf[size_t(strip)]);
+    m_bufferOf[size_t(strip)] = -1;
+    m_changed.notify_all();
+}
+
+uint8_t* ThreadedStrips::lastLine(int32_t strip) { return m_stripRing->slots[size_t(strip % m_ring)].last.data(); }
+
+uint8_t* ThreadedStrips::bits(StripBuffers& b) const { return m_fromPlane ? b.planes[0].data() : b.folded.data(); }
+
+void ThreadedStrips::run()
+{
+    const FrameStrips& f = m_frame;
+    const int32_t strips = f.strips();
+    std::vector<std::thread> threads;
+    try {
+        for (int w = 0; w < m_renderers; ++w)
+            threads.emplace_back([this, w] { work(w); });
+    } catch (const std::system_error&) {
+        // The threads started take every strip; without any this thread renders them.
+    }
+    double writing = 0;
+    for (int32_t s = 0; s < strips; ++s) {
+        if (threads.empty()) {
+            m_next = s + 1;
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                takeBuffer(s);
+            }
+            renderOne(0, s);
+        }
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_changed.wait(hold, [&] { return m_done[size_t(s)] != 0; });
+        }
+        writing += writeStrip(s);
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_written = s + 1;
+        if (m_host.m_streamedColour)
+            giveBack(s);
+        m_changed.notify_all();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    m_host.m_kernel.pdlCloseStripRenderers();
+    ++m_host.m_framesOnThreads;
+    if (!f.kept)
+        m_host.m_stripRing.reset(); // the page's last frame
+    m_host.m_rasterizeSeconds
+        += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() - writing;
+    m_host.m_encodeSeconds += writing;
+}
+
+void ThreadedStrips::work(int worker)
+{
+    const int32_t strips = m_frame.strips();
+    for (;;) {
+        int32_t s = 0;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            if (m_next >= strips)
+                return;
+            s = m_next++;
+            m_changed.wait(
+                hold, [&] { return s < m_written + m_ring - 1 && s == m_nextBuffer && !m_stripRing->free.empty(); });
+            takeBuffer(s);
+            m_changed.notify_all(); // the next strip may take one
+        }
+        renderOne(worker, s);
+    }
+}
+
+void ThreadedStrips::loadEarlier(StripBuffers& b, int32_t s, int32_t first, int32_t count)
+{
+    const FrameStrips& f = m_frame;
+    uint8_t* stripPlanes[4] {};
+    paperPlanes(b, f.planes, f.mode, stripPlanes);
+    const std::lock_guard<std::mutex> hold(m_bandLock);
+    if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
+        m_bandFault[size_t(s)] = 1;
+    else if (!f.kept)
+        f.bands->drop(first); // the page's last frame: read once
+}
+
+void ThreadedStrips::keepForNext(StripBuffers& b, int32_t s, int32_t first, int32_t count)
+{
+    const FrameStrips& f = m_frame;
+    uint8_t* stripPlanes[4] {};
+    planePointers(b, f.planes, stripPlanes);
+    const std::lock_guard<std::mutex> hold(m_bandLock);
+    if (!f.bands->put(first, stripPlanes, f.planes, count, f.stripBytes))
+        m_bandFault[size_t(s)] = 2;
+}
+
+void ThreadedStrips::renderOne(int worker, int32_t s)
+{
+    const FrameStrips& f = m_frame;
+    StripBuffers& b = m_stripRing->buffers[size_t(m_bufferOf[size_t(s)])];
+    const int32_t first = s * f.stripLines, count = f.countAt(first);
+    bool ok = true;
+    try {
+        if (b.planes.empty()) {
+            m_host.makeStripBuffers(f, b);
+            const std::lock_guard<std::mutex> hold(m_lock);
+            ++m_host.m_stripSlotsMade;
+        }
+        QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = m_host.stripParms(f, b, first, count);
+        if (f.bands) {
+            // Paper, then what the earlier frames drew on these lines.
+            rp.render_parms.state = 0;
+            loadEarlier(b, s, first, count);
+        }
+        m_host.m_kernel.pdlRenderStripWith(worker, rp);
+        if (f.kept)
+            keepForNext(b, s, first, count);
+        else if (!m_fromPlane)
+            m_host.foldStrip(f, b, first, count);
+        if (m_host.m_streamed) {
+            std::vector<uint8_t>& last = m_stripRing->slots[size_t(s % m_ring)].last;
+            last.resize(size_t(f.lineBytes));
+            std::copy_n(bits(b) + size_t(count - 1) * size_t(f.lineBytes), size_t(f.lineBytes), last.data());
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (!m_host.m_streamed) {
+        m_coded[size_t(s)] = ok ? 1 : 0;
+        m_done[size_t(s)] = 1;
+        // A streamed colour strip's lines are written from its buffer.
+        if (!m_host.m_streamedColour)
+            giveBack(s);
+        m_changed.notify_all();
+        return;
+    }
+    m_rendered[size_t(s)] = ok ? 1 : 2;
+    codeRendered(s, hold);
+}
+
+// A streamed strip is coded once the strip above it is rendered too, by whichever of the two
+// renderers is last, who then codes the strips below already rendered (no renderer waits for
+// another).
+void ThreadedStrips::codeRendered(int32_t from, std::unique_lock<std::mutex>& hold)
+{
+    const FrameStrips& f = m_frame;
+    const int32_t strips = f.strips();
+    for (int32_t c = from;
+         c < strips && m_rendered[size_t(c)] && !m_taken[size_t(c)] && (c == 0 || m_rendered[size_t(c - 1)]); ++c) {
+        m_taken[size_t(c)] = 1;
+        // A strip not rendered (its slot perhaps not made) is not coded, nor the one below.
+        const bool both = m_rendered[size_t(c)] == 1 && (c == 0 || m_rendered[size_t(c - 1)] == 1);
+        StripBuffers& cb = m_stripRing->buffers[size_t(m_bufferOf[size_t(c)])];
+        hold.unlock();
+        const int32_t cCount = f.countAt(c * f.stripLines);
+        bool cOk = false;
+        try {
+            cOk = both
+                && codeG4Lines(c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, f.lineBytes, m_host.m_imageWidth,
+                    m_stripRing->slots[size_t(c % m_ring)].coded);
+        } catch (const std::exception&) {
+        }
+        hold.lock();
+        m_coded[size_t(c)] = cOk ? 1 : 0;
+        m_done[size_t(c)] = 1;
+        giveBack(c);
+        m_changed.notify_all();
+    }
+}
+
+double ThreadedStrips::writeStrip(int32_t s)
+{
+    const FrameStrips& f = m_frame;
+    ScriptedHost& host = m_host;
+    const auto writeStart = std::chrono::steady_clock::now();
+    const int32_t first = s * f.stripLines, count = f.countAt(first);
+    host.note("rendered %d (lines %d-%d of %d)", f.id, first, first + count - 1, f.lines);
+    if (m_bandFault[size_t(s)] == 1)
+        host.fail("section %zu: the strip at line %d of an earlier frame cannot be read back", host.m_next, first);
+    if (m_bandFault[size_t(s)] == 2)
+        host.fail("section %zu: the strip at line %d cannot be kept for the next frame", host.m_next, first);
+    if (!m_coded[size_t(s)])
+        host.fail("section %zu: the strip at line %d could not be coded", host.m_next, first);
+    else if (host.m_streamed)
+        host.m_tiff->addCoded(m_stripRing->slots[size_t(s % m_ring)].coded, lastLine(s), f.lineBytes);
+    if (host.m_streamedColour) {
+        // (A buffer that could not be made has no lines.)
+        int32_t held = -1;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            held = m_bufferOf[size_t(s)];
+        }
+        const std::vector<StripBuffers>& pool = m_stripRing->buffers;
+        if (host.m_rgbTiff && held >= 0 && !pool[size_t(held)].colour.empty())
+            host.addColourLines(pool[size_t(held)].colour.data(), count);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
+}
+
+} // namespace pdlhost

@@ -1,0 +1,70 @@
+#pragma once
+// A frame's strips rendered on several of the kernel's strip renderers at once and written to the
+// page in page order from the kernel's thread.
+#include "FrameStrips.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace pdlhost {
+
+class ScriptedHost;
+struct StripBuffers;
+struct StripRing;
+
+class ThreadedStrips {
+public:
+    // `renderers` (at least 2) were opened for the frame; fewer may be used for wide strips.
+    ThreadedStrips(ScriptedHost& host, const FrameStrips& frame, int renderers);
+
+    // Renders every strip, writes them in order and closes the renderers.
+    void run();
+
+private:
+    // Under m_lock: strip `strip` takes the next free buffer, or gives its own back.
+    void takeBuffer(int32_t strip);
+    void giveBack(int32_t strip);
+    uint8_t* lastLine(int32_t strip);
+    // A strip's one-bit lines: a one-plane strip of a streamed page is coded from its plane.
+    uint8_t* bits(StripBuffers& b) const;
+    // A renderer's loop: the next strip not yet taken, until none is left.
+    void work(int worker);
+    // Strip s on renderer `worker`: rendered and folded (or kept); a streamed strip is coded once
+    // the strip above it is rendered too.
+    void renderOne(int worker, int32_t s);
+    // Strip s's planes: paper and what the earlier frames drew of it, or kept for the next frame.
+    void loadEarlier(StripBuffers& b, int32_t s, int32_t first, int32_t count);
+    void keepForNext(StripBuffers& b, int32_t s, int32_t first, int32_t count);
+    // Codes the rendered strips from `from` on whose strip above is rendered; under m_lock (held
+    // by `hold`, let go while coding).
+    void codeRendered(int32_t from, std::unique_lock<std::mutex>& hold);
+    // Strip s to the page file, on the kernel's thread, once it is done; the seconds it took.
+    double writeStrip(int32_t s);
+
+    ScriptedHost& m_host;
+    const FrameStrips m_frame;
+    const std::chrono::steady_clock::time_point m_start;
+    int m_renderers { 0 };
+    int32_t m_ring { 0 };
+    bool m_fromPlane { false };
+    StripRing* m_stripRing { nullptr };
+    std::mutex m_lock, m_bandLock;
+    std::condition_variable m_changed;
+    // Under m_lock: strips written to the page, done (rendered and coded or folded), coded well.
+    int32_t m_written { 0 };
+    std::vector<uint8_t> m_done, m_coded;
+    // A strip whose earlier frames could not be read back (1) or that could not be kept for the
+    // next frame (2), reported in page order.
+    std::vector<uint8_t> m_bandFault;
+    // Each strip's buffer while it holds one; the next strip to take one; the next strip to take.
+    std::vector<int32_t> m_bufferOf;
+    int32_t m_nextBuffer { 0 };
+    int32_t m_next { 0 };
+    // A streamed page's strips: rendered (1, or 2 when it failed) and taken for coding.
+    std::vector<uint8_t> m_rendered, m_taken;
+};
+
+} // namespace pdlhost
