@@ -1,6 +1,7 @@
 // Numeric address texts, in a file of their own: a caller that needs only these does not link
 // the resolver.
 #include <arpa/inet.h>
+#include <cwchar>
 #include <string>
 
 #include "plat/Errors.h"
@@ -21,15 +22,16 @@ int InetPtonA(int family, const char* text, void* address)
 
 int InetPtonW(int family, const wchar_t* text, void* address)
 {
-    std::string narrow;
-    for (const wchar_t* c = text; c && *c; ++c) {
-        if (*c <= 0 || *c > 0x7F) {
-            narrow = "-"; // no address has such a character
-            break;
-        }
-        narrow.push_back(static_cast<char>(*c));
+    if (!text)
+        return InetPtonA(family, nullptr, address);
+    // An address is ASCII: a text with another character is none (its family still checked).
+    std::string narrow(std::wcslen(text), '\0');
+    bool ascii = true;
+    for (std::size_t i = 0; i < narrow.size(); ++i) {
+        ascii = ascii && text[i] > 0 && text[i] <= 0x7F;
+        narrow[i] = ascii ? static_cast<char>(text[i]) : '-';
     }
-    return InetPtonA(family, text ? narrow.c_str() : nullptr, address);
+    return InetPtonA(family, narrow.c_str(), address);
 }
 
 } // namespace plat::net
