@@ -343,9 +343,9 @@ bool PagesCanBeWritten(const std::string& output)
     return true;
 }
 
-// The files given, as sections of the host's script: those rendered (as given, and their absolute
-// paths), and a line for each file that cannot be rendered (named and left out; the files after
-// it are rendered).
+// The command line's files as sections of the host's script: the names of those rendered as the
+// user typed them (for the messages) and as absolute paths (for the script), and a line for each
+// file that cannot be rendered (named and left out; the files after it are rendered).
 struct FileSections {
     std::vector<std::string> paths, rendered, skipped;
 };

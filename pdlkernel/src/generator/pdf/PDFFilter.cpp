@@ -301,7 +301,7 @@ uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t
             return 128;
         // The holder writes to the filter's sink through a stream of its own; its working memory
         // is the filter's.
-        m_jpeg.reset(new (std::nothrow) JpegWriteSequencer());
+        m_jpeg.reset(new (std::nothrow) JpegEncoder());
         m_jpegBuffer.reset(new (std::nothrow) SinkBuf(m_sink));
         if (m_jpegBuffer)
             m_jpegStream.reset(new (std::nothrow) std::ostream(m_jpegBuffer.get()));

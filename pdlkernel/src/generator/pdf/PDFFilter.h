@@ -112,7 +112,7 @@ private:
     std::vector<uint8_t> m_work;
     std::unique_ptr<qz::CodecHolder> m_codec;
     // DCT: the JPEG holder and the stream it writes to, on the filter's sink.
-    std::unique_ptr<JpegWriteSequencer> m_jpeg;
+    std::unique_ptr<JpegEncoder> m_jpeg;
     std::unique_ptr<std::streambuf> m_jpegBuffer;
     std::unique_ptr<std::ostream> m_jpegStream;
     // The running Adler-32 of the data, while a zlib trailer is due (a flag of its own: the

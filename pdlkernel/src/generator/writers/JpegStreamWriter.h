@@ -86,3 +86,7 @@ private:
     uint32_t m_state { kIdle };
     JpegStreamWriter* m_writer { nullptr };
 };
+
+// The JPEG encoder holder the PDF filters drive: one encoding context and its state word, with
+// the sequencer's operations (configure, work memory, marker, lines, finish) and answers.
+using JpegEncoder = JpegWriteSequencer;
