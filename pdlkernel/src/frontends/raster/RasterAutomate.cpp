@@ -176,19 +176,8 @@ uint32_t RasterAutomate::postRejection(uint32_t e)
 {
     if (*m_interpreter.rejectReason())
         qz::message(1, "%s", m_interpreter.rejectReason());
-    if (e & tifferror::kInvalid)
-        return postImageError142();
-    if (e & tifferror::kUnsupported)
-        return postImageError145();
-    if (e & tifferror::kCombination)
-        return postImageError144();
-    if (e & tifferror::kRowTooLarge)
-        return postImageTooLarge();
-    if (e & tifferror::kDataLost)
-        return postImageError147();
-    if (e & tifferror::kColourMapLength)
-        return postImageError143();
-    return postImageError169();
+    const uint32_t cause = postCause(e);
+    return cause ? cause : postImageError169();
 }
 
 uint32_t RasterAutomate::translate(uint32_t s, uint32_t e)
