@@ -38,7 +38,8 @@ RasterIntake::~RasterIntake() = default;
 void RasterIntake::geometry(int planes, int bits)
 {
     m_planes = std::clamp(planes, 1, kMaxPlanes);
-    m_bits = bits == 8 || bits == 24 ? bits : 1;
+    // Packed indexes of 1 to 8 bits, or 24-bit pixels; anything else is read as one bit.
+    m_bits = (bits >= 1 && bits <= 8) || bits == 24 ? bits : 1;
     m_rowBytes = rowBytesFor(m_width, m_bits);
     m_rows.assign(size_t(m_planes), std::vector<uint8_t>(m_rowBytes, 0));
     m_plane = 0;

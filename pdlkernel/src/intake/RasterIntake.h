@@ -39,7 +39,7 @@ public:
     RasterIntake(const RasterIntake&) = delete;
     RasterIntake& operator=(const RasterIntake&) = delete;
 
-    // A raster of width pixels, planes per row and bits per pixel of each plane (1, 8 or 24);
+    // A raster of width pixels, planes per row and bits per pixel of each plane (1 to 8, or 24);
     // methods 10 and 44 always give one 24-bit plane (44: 8-bit when bitsPerPixel is 8).
     uint32_t start(uint32_t width, int planes, int bitsPerPixel, int method);
     // Method 0-8, 10 or 44; any other value is 0.

@@ -8,6 +8,19 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+// Index of pixel x in a row of packed indexes of 1 to 8 bits, high bits first; an index may run
+// over into the next byte of the row.
+unsigned packedIndexAt(const uint8_t* row, uint32_t x, int bits)
+{
+    const size_t bit = size_t(x) * size_t(bits);
+    const size_t at = bit >> 3;
+    const int shift = int(bit & 7);
+    const unsigned window = unsigned(row[at]) << 8 | (shift + bits > 8 ? row[at + 1] : 0u);
+    return (window >> (16 - bits - shift)) & ((1u << bits) - 1u);
+}
+} // namespace
+
 RtlRaster::RtlRaster(HP2Graphics& graphics, KernelRawBuffer* input, KernelRasterBuffer* row)
     : m_graphics(graphics), m_intake(input, row)
 {
@@ -393,8 +406,7 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
                     index |= ((planes[k][x >> 3] >> (7 - (x & 7))) & 1) << k;
                 c = m_cmy[index & 255];
             } else {
-                const size_t bit = size_t(x) * size_t(bits);
-                c = m_cmy[(planes[0][bit >> 3] >> (8 - bits - (bit & 7))) & ((1 << bits) - 1)];
+                c = m_cmy[packedIndexAt(planes[0], x, bits)];
             }
             for (int k = 0; k < 3; ++k)
                 out[size_t(k) * plane + x] = c[k];
@@ -416,9 +428,7 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
                     index |= ((planes[k][x >> 3] >> (7 - (x & 7))) & 1) << k;
                 ink = m_ink[index & 255];
             } else {
-                const size_t bit = size_t(x) * size_t(bits);
-                const int index = (planes[0][bit >> 3] >> (8 - bits - (bit & 7))) & ((1 << bits) - 1);
-                ink = m_ink[index];
+                ink = m_ink[packedIndexAt(planes[0], x, bits)];
             }
             if (ink)
                 out[x >> 3] |= uint8_t(0x80 >> (x & 7));
@@ -461,24 +471,23 @@ void RtlRaster::greyRow(const uint8_t* const* planes, int planeCount, int bits, 
     } else {
         src.planes[0] = const_cast<uint8_t*>(planes[0]);
         src.bytesPerRow = uint32_t(rowBytes);
-        uint8_t kernelBits = uint8_t(bits);
-        if (bits != 2 && bits != 4 && bits != 8) {
-            // Index sizes the kernels do not read (3, 5, 6, 7 bits) as a byte each.
-            m_scratch.resize(size_t(m_width));
-            for (size_t x = 0; x < size_t(m_width); ++x) {
-                const size_t bit = x * size_t(bits);
-                unsigned v = 0;
-                for (int b = 0; b < bits; ++b)
-                    v = (v << 1) | ((planes[0][(bit + size_t(b)) >> 3] >> (7 - ((bit + size_t(b)) & 7))) & 1u);
-                m_scratch[x] = uint8_t(v);
-            }
-            src.planes[0] = m_scratch.data();
-            src.bytesPerRow = uint32_t(m_width);
-            kernelBits = 8;
-        }
+        const uint8_t kernelBits = kernelIndexes(planes[0], bits, src);
         halftoned ? m_processor->packedIndexToGrey1(*m_table, kernelBits, src, dst)
                   : m_processor->packedIndexToGrey8(*m_table, kernelBits, src, dst);
     }
+}
+
+uint8_t RtlRaster::kernelIndexes(const uint8_t* row, int bits, RasterBand& src)
+{
+    if (bits == 1 || bits == 2 || bits == 4 || bits == 8)
+        return uint8_t(bits);
+    // Index sizes the kernels do not read (3, 5, 6, 7 bits) as a byte each.
+    m_indexes.resize(size_t(m_width));
+    for (uint32_t x = 0; x < uint32_t(m_width); ++x)
+        m_indexes[x] = uint8_t(packedIndexAt(row, x, bits));
+    src.planes[0] = m_indexes.data();
+    src.bytesPerRow = uint32_t(m_width);
+    return 8;
 }
 
 void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t* out)
@@ -507,11 +516,12 @@ void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t*
         dst.yOffset = uint32_t(m_rowsDone);
         m_processor->indexedPlanesToCmy1(*m_table, n, src, dst);
         break;
-    case Convert::PackedCmy:
+    case Convert::PackedCmy: {
         dst.yOffset = uint32_t(m_rowsDone);
-        // Indexes of one or eight bits (the intake's).
-        m_processor->packedIndexToCmy1(*m_table, uint8_t(m_intake.bitsPerPixel()), src, dst);
+        const uint8_t kernelBits = kernelIndexes(planes[0], m_intake.bitsPerPixel(), src);
+        m_processor->packedIndexToCmy1(*m_table, kernelBits, src, dst);
         break;
+    }
     default: m_processor->reorderBitPlanes(n, src, dst); break;
     }
 }

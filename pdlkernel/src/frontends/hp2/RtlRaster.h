@@ -17,6 +17,7 @@
 class HP2Graphics;
 class HP2Interpreter;
 class RasterProcessor;
+struct RasterBand;
 struct ColourTable;
 
 class RtlRaster final : private qz::intake::RowSink {
@@ -116,6 +117,9 @@ private:
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
     // Grey ink of one decoded row into the band row `out` through the kernels.
     void greyRow(const uint8_t* const* planes, int planeCount, int bits, uint8_t* out);
+    // Packed indexes of `row` as the kernels read them: `src` over one byte an index for 3, 5, 6
+    // and 7 bits; answers the index size to hand the kernel.
+    uint8_t kernelIndexes(const uint8_t* row, int bits, RasterBand& src);
     // One-bit colour planes of one decoded row into the band row `out`.
     void planesRow(const uint8_t* const* planes, int planeCount, uint8_t* out);
     // A negative Y offset inside a raster: the band drawn so far, and the rows that follow placed
@@ -172,6 +176,7 @@ private:
     RasterProcessor* m_processor { nullptr };
     std::unique_ptr<ColourTable> m_table; // RGB and grey ink of each index for the kernels
     std::vector<uint8_t> m_scratch;
+    std::vector<uint8_t> m_indexes; // unpacked indexes of one row
     size_t m_outBytes { 0 };
     uint8_t m_ink[256] {};
     // Colour rasters: the C, M, Y ink amounts of each index (direct colours: of each pixel).

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -339,6 +340,68 @@ TEST_F(RtlColourHost, DirectColoursInRgbAndInPlanes)
         }
         for (int strip : { 1, 13 })
             EXPECT_EQ(renderRtl(data, mode, strip), page) << strip;
+    }
+}
+
+// Palette indexes packed in rows of every index size, 1 to 8 bits (those of 3, 5, 6 and 7 bits
+// run over byte boundaries): 16-pixel blocks of up to eight entries spread over the index range,
+// black, red, green, yellow, blue, magenta, cyan and white.
+constexpr uint8_t kBlockRgb[8][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 }, { 0, 0, 255 },
+    { 255, 0, 255 }, { 0, 255, 255 }, { 255, 255, 255 } };
+int packedSlot(int x, int y, int bits) { return (x / 16 + y / 12) % 8 % std::min(8, 1 << bits); }
+int packedIndex(int slot, int bits) { return bits < 3 ? slot : slot * ((1 << bits) - 1) / 7; }
+// `grey`: the entries are white and black by turns instead.
+std::string packedRaster(int bits, bool grey = false)
+{
+    std::string setUp = std::string("\x1b*v6W\x00\x01", 7) + char(bits) + std::string("\x08\x08\x08", 3);
+    for (int slot = 0; slot < std::min(8, 1 << bits); ++slot) {
+        const uint8_t* c = grey ? kBlockRgb[slot % 2 ? 0 : 7] : kBlockRgb[slot];
+        setUp += "\x1b*v" + std::to_string(c[0]) + "a" + std::to_string(c[1]) + "b" + std::to_string(c[2]) + "c"
+            + std::to_string(packedIndex(slot, bits)) + "I";
+    }
+    std::string rows;
+    for (int y = 0; y < kRtlH; ++y) {
+        std::vector<uint8_t> r(size_t(kRtlW * bits + 7) / 8, 0);
+        for (int x = 0; x < kRtlW; ++x) {
+            const unsigned index = unsigned(packedIndex(packedSlot(x, y, bits), bits));
+            for (int b = 0; b < bits; ++b)
+                if ((index >> (bits - 1 - b)) & 1) {
+                    const size_t bit = size_t(x * bits + b);
+                    r[bit / 8] |= uint8_t(0x80 >> (bit % 8));
+                }
+        }
+        rows += rowCommand(r, 'W');
+    }
+    return rtlFile(setUp, rows);
+}
+
+// Every pixel shows its entry's colour in one-bit planes of three and four inks and in RGB
+// strips, and its white or black on a one-bit page, halftoned while interpreted or in contone.
+TEST_F(RtlColourHost, PackedIndexesOfEverySize)
+{
+    auto wrongPixels = [](const std::vector<uint8_t>& page, int bits, bool grey) {
+        int wrong = 0;
+        for (int y = 0; y < kRtlH; ++y)
+            for (int x = 0; x < kRtlW; ++x) {
+                const int slot = packedSlot(x, y, bits);
+                const uint8_t* want = grey ? kBlockRgb[slot % 2 ? 0 : 7] : kBlockRgb[slot];
+                for (int c = 0; c < 3; ++c)
+                    wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != want[c];
+            }
+        return wrong;
+    };
+    for (int bits = 1; bits <= 8; ++bits) {
+        SCOPED_TRACE(std::to_string(bits) + "-bit indexes");
+        for (int mode : { 1, 2, 4 }) {
+            const std::vector<uint8_t> page = renderRtl(packedRaster(bits), mode, 40);
+            ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3) << "mode " << mode;
+            EXPECT_EQ(wrongPixels(page, bits, false), 0) << "mode " << mode;
+        }
+        for (int dither : { 1, 0 }) {
+            const std::vector<uint8_t> page = renderRtl(packedRaster(bits, true), 0, 40, dither);
+            ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3) << "dither " << dither;
+            EXPECT_EQ(wrongPixels(page, bits, true), 0) << "dither " << dither;
+        }
     }
 }
 

@@ -190,6 +190,33 @@ TEST(RasterIntake, PlanesRowsAndSeeds)
     }
 }
 
+TEST(RasterIntake, PackedIndexRowsKeepTheirLength)
+{
+    // Packed indexes of 1 to 8 bits: a row of 11 pixels is (11 x bits + 7) / 8 bytes, delivered
+    // whole (unencoded and in PackBits); sizes outside are one-bit rows.
+    for (int bits : { 1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 16 }) {
+        const int read = bits >= 1 && bits <= 8 ? bits : 1;
+        const size_t length = size_t(11 * read + 7) / 8;
+        std::vector<uint8_t> row(length);
+        for (size_t i = 0; i < length; ++i)
+            row[i] = uint8_t(0x5A ^ (i * 37));
+        for (int method : { 0, 2 }) {
+            qz::intake::RasterIntake intake;
+            Collect sink;
+            intake.start(11, 1, bits, method);
+            EXPECT_EQ(intake.bitsPerPixel(), read) << bits;
+            ASSERT_EQ(intake.rowBytes(), length) << bits;
+            sink.bytes = intake.rowBytes();
+            std::vector<uint8_t> coded = row;
+            if (method == 2) // one literal run of the whole row
+                coded.insert(coded.begin(), uint8_t(length - 1));
+            intake.transfer(coded.data(), coded.size(), true, sink);
+            ASSERT_EQ(sink.rows.size(), 1u);
+            EXPECT_EQ(sink.rows[0], row) << bits << " bits, method " << method;
+        }
+    }
+}
+
 TEST(RasterIntake, ColourMethods)
 {
     // Method 10: a run of eight black pixels and one of eight white ones.
