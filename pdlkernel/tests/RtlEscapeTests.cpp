@@ -886,6 +886,49 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
     }
 }
 
+// With a transparent colour, only that colour keeps its ink: an entry of the same ink but another
+// colour prints one level lighter, in a raster started by escape * r A as in one started by its
+// first row.
+TEST(RtlEscapes, TransparentColourKeepsItsInkInEveryRaster)
+{
+    for (bool started : { true, false }) {
+        SCOPED_TRACE(started ? "escape * r 1 A" : "first row");
+        Converted graphics(RasterProcessor::Grey);
+        PageHost host(0, 0); // a contone host: 8-bit grey ink
+        HP2Interpreter in(graphics);
+        in.setPageEvents(&host);
+        in.start();
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        // Two entries of one ink: 0 the transparent grey, 1 a colour of its luminance.
+        const Bytes configuration { 0, 0, 1, 8, 8, 8 };
+        in.escape(command('v', 'W', 6));
+        in.escapeData(configuration.data(), configuration.size(), true);
+        in.escape(command('v', 'A', 100)), in.escape(command('v', 'B', 100)), in.escape(command('v', 'C', 100));
+        in.escape(command('v', 'I', 0));
+        in.escape(command('v', 'A', 102)), in.escape(command('v', 'B', 99)), in.escape(command('v', 'C', 101));
+        in.escape(command('v', 'I', 1));
+        const uint8_t ink = in.palette().grey(0);
+        ASSERT_EQ(in.palette().grey(1), ink);
+        in.setTransparentColour(100, 100, 100);
+        in.escape(command('r', 'S', 16));
+        if (started)
+            in.escape(command('r', 'A', 1));
+        const Bytes row { 0x00, 0xFF };
+        in.escape(command('b', 'W', float(row.size())));
+        in.escapeData(row.data(), row.size(), true);
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        in.escape(end);
+        ASSERT_EQ(graphics.bands.size(), 1u);
+        ASSERT_EQ(graphics.bands[0].pixelType, 1);
+        Bytes want(16, ink);
+        std::fill(want.begin() + 8, want.end(), uint8_t(ink - 1));
+        EXPECT_EQ(graphics.planes[0], want);
+    }
+}
+
 // A raster without a height is placed as long as the plot size; a negative Y offset inside the
 // raster draws what came before and places the following rows that many rows back.
 TEST(RtlEscapes, OpenHeightAndOffsetsBack)

@@ -239,6 +239,10 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             m_rtlState.rasterActive = true;
+            // The raster takes its colours from the palette now: the transparent colour's index
+            // is made its own first, as for a raster its first row starts.
+            if (m_rtlState.transparentColour[0] >= 0)
+                mapTransparentIndex();
             // The page's extent for a scaled raster without a destination size; outside RTL a
             // raster without a width takes the room right of its start.
             double roomX = 0, roomY = 0;
