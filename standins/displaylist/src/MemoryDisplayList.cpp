@@ -1161,8 +1161,13 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
     void* raw = m_memory->allocate(1, int32_t(sizeof(ImageElement)));
     if (!raw)
         return kDlDrain;
-    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height, m_drawMode == 1 || m_drawMode == 5,
-        { m_textColour[0], m_textColour[1], m_textColour[2] } };
+    uint8_t mode = 0;
+    if (m_drawMode >= 4 && m_drawMode <= 7) {
+        const auto rop = m_options.find(109);
+        mode = rop != m_options.end() ? uint8_t(rop->second.words[0]) : uint8_t(252);
+    }
+    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height,
+        m_drawMode == 1 || m_drawMode == 5, { m_textColour[0], m_textColour[1], m_textColour[2] }, mode };
     m_imageBlocks.push_back(raw);
     m_image = static_cast<const ImageElement*>(raw);
     m_bytesHeld += int32_t(sizeof(ImageElement));
@@ -1237,6 +1242,9 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         b.opaque = e.opaque;
         b.element = r.image;
         b.ink = e.opaque ? 1 : 0;
+        b.mode = e.mode;
+        // A mode byte holds the raster operations of both passes (paper and ink).
+        b.noSecondPass = e.mode != 0 ? 0 : 1;
         std::memcpy(b.foreground, e.foreground, 3);
         bands.push_back(b);
     }

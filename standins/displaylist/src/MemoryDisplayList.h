@@ -263,6 +263,9 @@ private:
         int32_t srcWidth, srcHeight, x, y, width, height;
         bool opaque;
         uint8_t foreground[3];
+        // The mode byte: the raster-operation byte (option 109) in force when the image was
+        // placed under a draw mode of another raster operation than a copy (4-7), else 0.
+        uint8_t mode;
     };
     struct ImageBandRecord {
         const ImageElement* image;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,56 @@ TEST(DisplayListImageBands, CarryTheScalingMethodOfTheFrame)
         // (A turned image may come as one band.)
         EXPECT_GE(methods.size(), 2u) << f.name;
         EXPECT_EQ(methods, std::vector<int>(methods.size(), f.method)) << f.name;
+    }
+}
+
+// An image placed under a draw mode of a raster operation other than a copy (4 to 7) carries the
+// raster-operation byte in force as its mode byte, with both of its passes; copies (1, 2) and
+// draw mode 0 carry none.
+TEST(DisplayListImageBands, CarryTheirRasterOperationAsTheModeByte)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        uint8_t drawMode;
+        intptr_t rop; // option 109 before the image; -1: never given
+        uint8_t mode, noSecondPass;
+    };
+    const Case cases[] = {
+        { 7, -1, 252, 0 },
+        { 5, 102, 102, 0 },
+        { 4, 136, 136, 0 },
+        { 6, 90, 90, 0 },
+        { 1, 102, 0, 1 },
+        { 2, 102, 0, 1 },
+        { 0, 102, 0, 1 },
+    };
+    for (const Case& c : cases) {
+        if (c.rop >= 0) {
+            DlOption rop;
+            rop.words[0] = c.rop;
+            list->setOption(109, rop);
+        }
+        list->setDrawMode(c.drawMode);
+        ASSERT_EQ(list->placeImage(16, 8, 10, 20, 8, 16), 0u);
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, 8, 4, 1, 1, 16, 2, 3);
+        ASSERT_TRUE(band);
+        ASSERT_EQ(list->addImageBand(band), 0u);
+    }
+    std::vector<DlImageBand> bands;
+    list->visitImageBands(
+        [](void* context, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(context)->push_back(b); },
+        &bands);
+    ASSERT_EQ(bands.size(), std::size(cases));
+    for (size_t i = 0; i < bands.size(); ++i) {
+        SCOPED_TRACE(int(cases[i].drawMode));
+        EXPECT_EQ(bands[i].mode, cases[i].mode);
+        EXPECT_EQ(bands[i].noSecondPass, cases[i].noSecondPass);
     }
 }
 

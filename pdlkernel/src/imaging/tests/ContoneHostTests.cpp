@@ -405,6 +405,64 @@ TEST_F(RtlColourHost, PackedIndexesOfEverySize)
     }
 }
 
+// Two 24-bit rasters at one place: the first, opaque, black on its left half and white on its
+// right; the second drawn over it with the merge operation `merge`, a colour on its top half and
+// white below.
+constexpr uint8_t kOverColour[3] = { 64, 128, 192 };
+std::string mergedRasters(int merge)
+{
+    auto raster = [](const std::string& setUp, auto colour) {
+        std::string rows;
+        for (int y = 0; y < kRtlH; ++y) {
+            std::vector<uint8_t> r;
+            for (int x = 0; x < kRtlW; ++x)
+                for (int c = 0; c < 3; ++c)
+                    r.push_back(colour(x, y, c));
+            rows += rowCommand(r, 'W');
+        }
+        return setUp + std::string("\x1b*v6W\x00\x03\x00\x08\x08\x08", 11) + "\x1b*r" + std::to_string(kRtlW)
+            + "S\x1b*r" + std::to_string(kRtlH) + "T\x1b*p300x600Y\x1b*r1A\x1b*b0M" + rows + "\x1b*rC";
+    };
+    return "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+           "E\x1b%0BIN;\x1b"
+           "E\x1b%0A\x1b*t100R"
+        + raster("\x1b*v1N", [](int x, int, int) { return x < kRtlW / 2 ? 0 : 255; })
+        + raster("\x1b*l" + std::to_string(merge) + "O",
+            [](int, int y, int c) { return y < kRtlH / 2 ? int(kOverColour[c]) : 255; })
+        + "\x1b%0BPG;\x1b%-12345X@PJL EOJ\n";
+}
+
+// A raster drawn with a merge operation other than a copy merges with the page under it: with
+// 102 (exclusive or) the colour stays over black and is inverted over white, and white inverts
+// the page; with 252 (a copy) the second raster covers the first.
+TEST_F(RtlColourHost, MergeOperationReachesTheImage)
+{
+    struct Case {
+        int merge;
+        uint8_t (*want)(bool overBlack, bool colour, int c);
+    };
+    const Case cases[] = {
+        { 102,
+            [](bool overBlack, bool colour, int c) {
+                const uint8_t s = colour ? kOverColour[c] : 255;
+                return uint8_t(overBlack ? s : 255 - s);
+            } },
+        { 252, [](bool, bool colour, int c) { return colour ? kOverColour[c] : uint8_t(255); } },
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.merge);
+        const std::vector<uint8_t> page = renderRtl(mergedRasters(t.merge), 4, 40, 0);
+        ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
+        int wrong = 0;
+        for (int y = 0; y < kRtlH; ++y)
+            for (int x = 0; x < kRtlW; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)]
+                        != t.want(x < kRtlW / 2, y < kRtlH / 2, c);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // A grey ramp of four steps, 32 columns each, sent as 8-bit palette indexes (entry v is grey v)
 // and as 24-bit pixels.
 constexpr uint8_t kRamp[4] = { 224, 160, 96, 32 };
