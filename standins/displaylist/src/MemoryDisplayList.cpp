@@ -67,11 +67,11 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
         }
     }
     m_bands.clear();
-    for (PathElement* p = m_paths; p;) {
-        PathElement* next = p->next;
-        m_memory->deallocate(1, p);
-        p = next;
-    }
+    for (void* b : m_pathBlocks)
+        m_memory->deallocate(1, b);
+    m_pathBlocks.clear();
+    m_pathNext = nullptr;
+    m_pathLeft = 0;
     m_paths = m_lastPath = nullptr;
     m_pointExtent = PointExtent {};
     m_heldPoints = m_heldContours = 0;
@@ -189,11 +189,11 @@ uint32_t MemoryDisplayList::addVectorPath(const DlPath& path, uint8_t fill)
     return addPoints(path.kinds, path.points, path.count, false, uint8_t(1 + std::min<uint8_t>(fill, 2)));
 }
 
-int32_t MemoryDisplayList::outlineCount(const PathElement* e)
+int32_t MemoryDisplayList::outlineCount(const uint8_t* kinds, int32_t count)
 {
     int32_t contours = 0, run = 0;
-    for (uint16_t i = 0; i <= e->count; ++i) {
-        if (i == e->count || e->kinds[i] == 1) {
+    for (int32_t i = 0; i <= count; ++i) {
+        if (i == count || kinds[i] == 1) {
             contours += run >= 2 ? 1 : 0;
             run = 0;
         }
@@ -670,12 +670,39 @@ DlBox MemoryDisplayList::windowAfterMatrix(const float (&w)[4]) const
         int32_t(std::max(y[0], y[1])) };
 }
 
-bool MemoryDisplayList::beyondReserve(int64_t elements)
+bool MemoryDisplayList::beyondReserve(int64_t elements, int64_t charge)
 {
     if (m_reserve.perElement <= 0)
         return false;
     const int64_t need = elements * m_reserve.perElement + m_reserve.frame;
-    return need > m_reserve.lent && need - m_reserve.held > int64_t(m_memory->getAvailableSize(1));
+    return need > m_reserve.lent && need - m_reserve.held > int64_t(m_memory->getAvailableSize(1)) - charge;
+}
+
+void* MemoryDisplayList::takePathBytes(size_t bytes)
+{
+    if (bytes <= m_pathLeft) {
+        void* p = m_pathNext;
+        m_pathNext += bytes, m_pathLeft -= bytes;
+        return p;
+    }
+    if (bytes > size_t(INT32_MAX))
+        return nullptr;
+    // A new block when the partition has one; else the element's bytes alone (a partition too
+    // small for a block still takes every element it has room for).
+    size_t size = std::max(bytes, kPathBlockBytes);
+    void* raw = m_memory->allocate(1, int32_t(size));
+    if (!raw && size > bytes) {
+        size = bytes;
+        raw = m_memory->allocate(1, int32_t(size));
+    }
+    if (!raw)
+        return nullptr;
+    m_pathBlocks.push_back(raw);
+    if (size - bytes > m_pathLeft) {
+        m_pathNext = static_cast<uint8_t*>(raw) + bytes;
+        m_pathLeft = size - bytes;
+    }
+    return raw;
 }
 
 uint32_t MemoryDisplayList::addPoints(
@@ -687,7 +714,13 @@ uint32_t MemoryDisplayList::addPoints(
     if (n > 65535)
         return 0x40000;
     const uint16_t count = uint16_t(n);
-    void* raw = m_memory->allocate(1, int32_t(pathBytes(count)));
+    const size_t bytes = (pathBytes(count) + 7) / 8 * 8;
+    const int32_t added = vector || filled ? 1 : outlineCount(kinds, count);
+    if (m_vectorCount > 0 && added > 0 && beyondReserve(int64_t(m_vectorCount) + added, pathCharge(bytes))) {
+        // Too little left to render the elements with this one: the frame is rendered first.
+        return kDlDrain;
+    }
+    void* raw = takePathBytes(bytes);
     if (!raw)
         return kDlDrain;
     auto* e = static_cast<PathElement*>(raw);
@@ -720,12 +753,6 @@ uint32_t MemoryDisplayList::addPoints(
     e->count = count;
     std::memcpy(e->kinds, kinds, count);
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
-    const int32_t added = vector || filled ? 1 : outlineCount(e);
-    if (m_vectorCount > 0 && added > 0 && beyondReserve(int64_t(m_vectorCount) + added)) {
-        // Too little left to render the elements with this one: the frame is rendered first.
-        m_memory->deallocate(1, raw);
-        return kDlDrain;
-    }
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
     m_heldPoints += count;

@@ -198,6 +198,19 @@ private:
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
     static size_t pathBytes(uint16_t count);
+    // Path elements are cut from blocks of the display-list partition, one after the other, so
+    // that an element costs its own bytes rather than a heap block and a header of its own; an
+    // element larger than a block, or one the partition no longer has a whole block for, takes a
+    // block of its own size. The blocks go back when the elements are freed.
+    static constexpr size_t kPathBlockBytes = 65536 - 64;
+    std::vector<void*> m_pathBlocks;
+    uint8_t* m_pathNext { nullptr };
+    size_t m_pathLeft { 0 };
+    // What taking `bytes` (a multiple of 8) charges the partition: 0 when the current block
+    // holds them.
+    int64_t pathCharge(size_t bytes) const { return bytes <= m_pathLeft ? 0 : int64_t(bytes) + 4; }
+    // `bytes` (a multiple of 8) for a path element, or null when the partition refuses them.
+    void* takePathBytes(size_t bytes);
     // The text line of a path element; in m_order a path stands as kPathMark until then.
     static std::string pathText(const PathElement* e);
     static constexpr char kPathMark = '\x01';
@@ -210,7 +223,8 @@ private:
     };
     std::vector<BandBytes> m_bandSums;
     // Contours of two points or more in a graphics-layer outline.
-    static int32_t outlineCount(const PathElement* e);
+    static int32_t outlineCount(const PathElement* e) { return outlineCount(e->kinds, e->count); }
+    static int32_t outlineCount(const uint8_t* kinds, int32_t count);
     static float* pathPoints(PathElement* e);
     // x' = a x + b y + tx, y' = c x + d y + ty
     struct Affine {
@@ -236,7 +250,8 @@ private:
     // Rendering memory the held vector elements will need (setElementReserve).
     DlElementReserve m_reserve;
     // True when rendering `elements` vector elements needs more than the partition can give.
-    bool beyondReserve(int64_t elements);
+    // `charge`: bytes the next element will take of the partition's free memory.
+    bool beyondReserve(int64_t elements, int64_t charge = 0);
     float m_penWidth[2] { 1, 1 };
     uint8_t m_penColour[12] {};
     uint8_t m_drawMode { 0 };
