@@ -324,18 +324,16 @@ void MemoryDisplayList::fillVisitCache()
                 m_visitStrokes.push_back(stroke);
                 m_visitPens.push_back(pen);
             }
-            const auto strokeIndex = uint32_t(m_visitStrokes.size() - 1);
+            p->visitStroke = uint32_t(m_visitStrokes.size() - 1);
             if (p->vector || p->filled) {
-                m_visitCache.push_back(
-                    VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false, count, strokeIndex });
+                m_visitCache.push_back(VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false });
                 continue;
             }
             // An outline: one entry per contour of two points or more.
             uint16_t from = 0;
             for (const int32_t n : counts) {
                 if (n >= 2)
-                    m_visitCache.push_back(
-                        VisitEntry { p, from, uint16_t(n), 1, fill, white, dot, count, strokeIndex });
+                    m_visitCache.push_back(VisitEntry { p, from, uint16_t(n), 1, fill, white, dot });
                 from = uint16_t(from + n);
             }
         }
@@ -409,8 +407,8 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
     for (const VisitEntry& v : m_visitCache) {
         if (!v.white) {
             entryPoints(v, points, counts);
-            visit(context, index, points.data(), counts.data(), v.contours, v.fill, m_visitPens[v.stroke],
-                m_visitStrokes[v.stroke]);
+            visit(context, index, points.data(), counts.data(), v.contours, v.fill, m_visitPens[v.element->visitStroke],
+                m_visitStrokes[v.element->visitStroke]);
         }
         ++index;
     }
@@ -515,7 +513,7 @@ void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context, int
                 continue;
             entryPoints(v, points, counts);
             seed->lines[i] = visit(context, int32_t(i), points.data(), counts.data(), v.contours, v.fill,
-                m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
+                m_visitPens[v.element->visitStroke], m_visitStrokes[v.element->visitStroke]);
         }
     };
     // Threads only for lists whose visits outweigh starting them; a thread that cannot be started
@@ -647,7 +645,7 @@ void MemoryDisplayList::visitPass(
         }
         entryPoints(v, p.points, p.pointCounts);
         p.lines[size_t(i)] = visit(context, i, p.points.data(), p.pointCounts.data(), v.contours, v.fill,
-            m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
+            m_visitPens[v.element->visitStroke], m_visitStrokes[v.element->visitStroke]);
     }
 }
 
@@ -725,6 +723,7 @@ uint32_t MemoryDisplayList::addPoints(
         return kDlDrain;
     auto* e = static_cast<PathElement*>(raw);
     e->next = nullptr;
+    e->visitStroke = 0;
     m_visitCache.clear();
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);

@@ -179,22 +179,24 @@ private:
     // A path element: its pen and its points, in one block of the display-list partition.
     struct PathElement {
         PathElement* next;
-        float penWidth[2];
-        uint8_t colour[12];
+        uint16_t count;
         uint8_t drawMode;
         uint8_t rasterOperation; // operation 109 when the element was added
         uint8_t fillRule; // operation 121 when the element was added: 1 nonzero winding
         uint8_t pixelPlacement; // operation 148 when the element was added; 1 when never given
         uint8_t filled; // a filled polygon rather than a stroked path
         uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
+        // Its stroke and pen in m_visitStrokes and m_visitPens, while the visit cache holds it.
+        uint32_t visitStroke;
+        float penWidth[2];
+        uint8_t colour[12];
         uint8_t dot; // a dot (operation 6): its point and a point a quarter unit on along its line
         // Cap, join and miter limit (the patterns are looked up when the element is visited).
         uint8_t cap, join;
-        float miterLimit;
         // The window in force (operation 162, device coordinates), when `windowed`.
         uint8_t windowed;
+        float miterLimit;
         float window[4];
-        uint16_t count;
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
     static size_t pathBytes(uint16_t count);
@@ -304,9 +306,8 @@ private:
         uint8_t fill;
         uint8_t white : 1;
         uint8_t dot : 1; // a dot: its second point is its first
-        uint16_t elementCount; // the element's points (where they lie in it follows from it)
-        uint32_t stroke; // index into m_visitStrokes and m_visitPens
     };
+    static_assert(sizeof(VisitEntry) <= 16);
     std::vector<VisitEntry> m_visitCache;
     std::vector<uint32_t> m_visitPens; // each stroke's pen
     Affine m_visitMatrix; // the matrix the cache was filled under
@@ -320,7 +321,7 @@ private:
     // The entry's first point as the element holds it.
     static const float* pointsOf(const VisitEntry& v)
     {
-        const size_t kinds = (offsetof(PathElement, kinds) + v.elementCount + 3) / 4 * 4;
+        const size_t kinds = (offsetof(PathElement, kinds) + v.element->count + 3) / 4 * 4;
         return reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(v.element) + kinds) + 2 * size_t(v.from);
     }
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it

@@ -164,3 +164,20 @@ TEST(DisplayListElementStorage, APartitionSmallerThanABlockTakesTheElementsItHol
         EXPECT_EQ(seen[0], (std::vector<int32_t> { 1, 1, 4, 50 }));
     }
 }
+
+// The visit cache takes 16 bytes an entry (besides the strokes the elements share), whatever the
+// elements' points: a frame's cache is a small share of its elements.
+TEST(DisplayListElementStorage, TheVisitCacheTakesSixteenBytesAnEntry)
+{
+    CountingMemory memory(8000000);
+    List list = makeList(memory);
+    ASSERT_NE(list, nullptr);
+    constexpr int kElements = 10000;
+    for (int k = 0; k < kElements; ++k)
+        ASSERT_EQ(addLine(*list, k), 0u);
+    std::vector<std::vector<int32_t>> seen;
+    list->visitVectorPaths(collect, &seen);
+    ASSERT_EQ(seen.size(), size_t(kElements));
+    EXPECT_GT(list->visitBytes(), 0);
+    EXPECT_LE(list->visitBytes(), 16 * kElements + 4096);
+}
