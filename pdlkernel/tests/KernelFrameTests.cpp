@@ -449,6 +449,75 @@ TEST_F(KernelFrame, BlockStreamReadsManyBytesAsOneByOne)
     EXPECT_EQ(core->available(qz::kKernel), before);
 }
 
+// Bytes taken through the stream's window (nextByte, no call) count as read by every other
+// operation: mixed with single reads, reads of many bytes, pushing back, looking ahead and blocks
+// added on the way, the bytes and positions are those of getByte alone.
+TEST_F(KernelFrame, BlockStreamWindowReadsAsGetByte)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(200000, 150000, false));
+    const int32_t before = core->available(qz::kKernel);
+    {
+        QzBlockInputStream window(core.get()), single(core.get());
+        int32_t total = 0;
+        auto add = [&](int32_t length) {
+            for (QzBlockInputStream* s : { &window, &single }) {
+                auto* block = static_cast<uint8_t*>(core->allocate(qz::kKernel, length));
+                for (int32_t i = 0; i < length; ++i)
+                    block[i] = uint8_t((total + i) * 13 + (total + i) / 241);
+                ASSERT_TRUE(s->addBlock(block, length));
+            }
+            total += length;
+        };
+        add(5000);
+        add(9);
+        enum Op { kNext, kRead, kPushBack, kAvailable, kAdd };
+        const struct {
+            Op op;
+            int32_t n;
+        } steps[] = { { kNext, 10 }, { kPushBack, 10 }, { kNext, 4200 }, { kAvailable, 0 }, { kNext, 700 },
+            { kRead, 50 }, { kNext, 5 }, { kPushBack, 4096 }, { kNext, 4095 }, { kAdd, 3000 }, { kNext, 1000 },
+            { kPushBack, 4097 }, { kNext, 1 }, { kAdd, 1 }, { kAdd, 6000 }, { kRead, 7 }, { kNext, 20000 },
+            { kPushBack, 300 }, { kNext, 20000 } };
+        int step = 0;
+        for (const auto& st : steps) {
+            SCOPED_TRACE("step " + std::to_string(step++));
+            if (st.op == kNext) {
+                std::vector<uint8_t> a, b;
+                uint8_t byte = 0;
+                int ra = 0, rb = 0;
+                for (int32_t i = 0; i < st.n && ra == 0; ++i)
+                    if ((ra = window.nextByte(byte)) == 0)
+                        a.push_back(byte);
+                for (int32_t i = 0; i < st.n && rb == 0; ++i)
+                    if ((rb = single.getByte(byte)) == 0)
+                        b.push_back(byte);
+                EXPECT_EQ(a, b);
+                EXPECT_EQ(ra, rb);
+            } else if (st.op == kRead) {
+                std::vector<uint8_t> a(size_t(st.n)), b;
+                a.resize(size_t(window.read(a.data(), st.n)));
+                uint8_t byte = 0;
+                while (int32_t(b.size()) < st.n && single.getByte(byte) == 0)
+                    b.push_back(byte);
+                EXPECT_EQ(a, b);
+            } else if (st.op == kPushBack) {
+                EXPECT_EQ(window.pushBack(st.n), single.pushBack(st.n));
+            } else if (st.op == kAvailable) {
+                EXPECT_EQ(window.available(100000), single.available(100000));
+            } else {
+                add(st.n);
+            }
+            EXPECT_EQ(window.position(), single.position());
+            EXPECT_EQ(window.available(100000), single.available(100000));
+        }
+        window.setEnded();
+        single.setEnded();
+        EXPECT_EQ(window.available(1), -1);
+        EXPECT_EQ(window.position(), total);
+    }
+    EXPECT_EQ(core->available(qz::kKernel), before);
+}
+
 TEST_F(KernelFrame, BlockStreamReadsABlockAddedAfterRunningDry)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(100000, 50000, false));

@@ -42,9 +42,24 @@ public:
     virtual int32_t available(int32_t n) = 0;
     // Moves back over bytes already read: 0 done, else refused.
     virtual int pushBack(int32_t count) = 0;
+    // getByte without a call for the bytes of the window a stream keeps open (a reader of
+    // every byte, the HP-GL/2 decoder, reads through it).
+    int nextByte(uint8_t& byte)
+    {
+        if (m_windowNext < m_windowEnd) {
+            byte = *m_windowNext++;
+            return 0;
+        }
+        return getByte(byte);
+    }
 
 protected:
     ~QzInputStream() = default;
+    // Bytes a stream lets nextByte take without asking it: from m_windowNext up to m_windowEnd.
+    // The stream counts what was taken (the window's start it set and m_windowNext) in every
+    // operation of its own, and closes the window before its bytes stop being the next ones.
+    const uint8_t* m_windowNext { nullptr };
+    const uint8_t* m_windowEnd { nullptr };
 };
 
 // A section the host can seek (a file): reading goes through a buffered window; a seek inside the

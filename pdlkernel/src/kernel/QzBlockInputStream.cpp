@@ -23,12 +23,15 @@ bool QzBlockInputStream::addBlock(uint8_t* data, int32_t length)
 
 int QzBlockInputStream::getByte(uint8_t& byte)
 {
+    takeWindow();
     if (m_offset < m_fastEnd) {
         byte = m_fastData[m_offset++];
         --m_buffered;
+        openWindow();
         return 0;
     }
     m_fastEnd = 0;
+    m_windowNext = m_windowEnd = nullptr;
     while (m_current < m_blocks.size() && m_offset >= m_blocks[m_current].length) {
         ++m_current;
         m_offset = 0;
@@ -46,11 +49,14 @@ int QzBlockInputStream::getByte(uint8_t& byte)
     const int32_t length = m_blocks[m_current].length;
     m_fastData = m_blocks[m_current].data;
     m_fastEnd = m_current == 0 ? length : int32_t(std::clamp<int64_t>(kKeep - after - 1, 0, length));
+    openWindow();
     return 0;
 }
 
 int32_t QzBlockInputStream::read(uint8_t* to, int32_t n)
 {
+    takeWindow();
+    m_windowNext = m_windowEnd = nullptr;
     int32_t got = 0;
     while (got < n) {
         if (m_offset < m_fastEnd) {
@@ -64,13 +70,18 @@ int32_t QzBlockInputStream::read(uint8_t* to, int32_t n)
         // Passing or releasing blocks, one byte at a time.
         if (getByte(to[got]) != 0)
             break;
+        takeWindow();
+        m_windowNext = m_windowEnd = nullptr;
         ++got;
     }
+    openWindow();
     return got;
 }
 
 int32_t QzBlockInputStream::available(int32_t n)
 {
+    takeWindow();
+    openWindow();
     if (m_buffered == 0 && m_ended)
         return -1;
     return static_cast<int32_t>(m_buffered < n ? m_buffered : n);
@@ -78,6 +89,8 @@ int32_t QzBlockInputStream::available(int32_t n)
 
 int QzBlockInputStream::pushBack(int32_t count)
 {
+    takeWindow();
+    openWindow();
     if (count < 0)
         return 1;
     // Bytes read that are still held.
@@ -87,6 +100,7 @@ int QzBlockInputStream::pushBack(int32_t count)
     if (count > held || count > kKeep)
         return 1;
     m_fastEnd = 0;
+    m_windowNext = m_windowEnd = nullptr;
     int32_t left = count;
     while (left > 0) {
         if (m_offset == 0) {

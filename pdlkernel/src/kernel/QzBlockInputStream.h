@@ -28,7 +28,7 @@ public:
     int32_t available(int32_t n) override;
     int pushBack(int32_t count) override;
     // The offset in the section of the next byte read.
-    int64_t position() const { return m_added - m_buffered; }
+    int64_t position() const { return m_added - m_buffered + windowTaken(); }
 
 private:
     struct Block {
@@ -36,6 +36,21 @@ private:
         int32_t length;
     };
     void trim();
+    // The bytes nextByte took from the window since the stream last counted.
+    int32_t windowTaken() const { return m_windowNext ? int32_t(m_windowNext - (m_fastData + m_offset)) : 0; }
+    // Counts them as read.
+    void takeWindow()
+    {
+        const int32_t taken = windowTaken();
+        m_offset += taken;
+        m_buffered -= taken;
+    }
+    // The window over the rest of the bytes read without bookkeeping (none when there are none).
+    void openWindow()
+    {
+        m_windowNext = m_fastData ? m_fastData + m_offset : nullptr;
+        m_windowEnd = m_fastData && m_offset < m_fastEnd ? m_fastData + m_fastEnd : m_windowNext;
+    }
 
     QzPdlMemoryManager* m_core;
     std::deque<Block> m_blocks;

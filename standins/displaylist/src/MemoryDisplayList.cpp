@@ -67,11 +67,11 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
         }
     }
     m_bands.clear();
-    for (PathElement* p = m_paths; p;) {
-        PathElement* next = p->next;
-        m_memory->deallocate(1, p);
-        p = next;
-    }
+    for (void* b : m_pathBlocks)
+        m_memory->deallocate(1, b);
+    m_pathBlocks.clear();
+    m_pathNext = nullptr;
+    m_pathLeft = 0;
     m_paths = m_lastPath = nullptr;
     m_pointExtent = PointExtent {};
     m_heldPoints = m_heldContours = 0;
@@ -189,11 +189,11 @@ uint32_t MemoryDisplayList::addVectorPath(const DlPath& path, uint8_t fill)
     return addPoints(path.kinds, path.points, path.count, false, uint8_t(1 + std::min<uint8_t>(fill, 2)));
 }
 
-int32_t MemoryDisplayList::outlineCount(const PathElement* e)
+int32_t MemoryDisplayList::outlineCount(const uint8_t* kinds, int32_t count)
 {
     int32_t contours = 0, run = 0;
-    for (uint16_t i = 0; i <= e->count; ++i) {
-        if (i == e->count || e->kinds[i] == 1) {
+    for (int32_t i = 0; i <= count; ++i) {
+        if (i == count || kinds[i] == 1) {
             contours += run >= 2 ? 1 : 0;
             run = 0;
         }
@@ -324,18 +324,16 @@ void MemoryDisplayList::fillVisitCache()
                 m_visitStrokes.push_back(stroke);
                 m_visitPens.push_back(pen);
             }
-            const auto strokeIndex = uint32_t(m_visitStrokes.size() - 1);
+            p->visitStroke = uint32_t(m_visitStrokes.size() - 1);
             if (p->vector || p->filled) {
-                m_visitCache.push_back(
-                    VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false, count, strokeIndex });
+                m_visitCache.push_back(VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false });
                 continue;
             }
             // An outline: one entry per contour of two points or more.
             uint16_t from = 0;
             for (const int32_t n : counts) {
                 if (n >= 2)
-                    m_visitCache.push_back(
-                        VisitEntry { p, from, uint16_t(n), 1, fill, white, dot, count, strokeIndex });
+                    m_visitCache.push_back(VisitEntry { p, from, uint16_t(n), 1, fill, white, dot });
                 from = uint16_t(from + n);
             }
         }
@@ -409,8 +407,8 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
     for (const VisitEntry& v : m_visitCache) {
         if (!v.white) {
             entryPoints(v, points, counts);
-            visit(context, index, points.data(), counts.data(), v.contours, v.fill, m_visitPens[v.stroke],
-                m_visitStrokes[v.stroke]);
+            visit(context, index, points.data(), counts.data(), v.contours, v.fill, m_visitPens[v.element->visitStroke],
+                m_visitStrokes[v.element->visitStroke]);
         }
         ++index;
     }
@@ -515,7 +513,7 @@ void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context, int
                 continue;
             entryPoints(v, points, counts);
             seed->lines[i] = visit(context, int32_t(i), points.data(), counts.data(), v.contours, v.fill,
-                m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
+                m_visitPens[v.element->visitStroke], m_visitStrokes[v.element->visitStroke]);
         }
     };
     // Threads only for lists whose visits outweigh starting them; a thread that cannot be started
@@ -647,7 +645,7 @@ void MemoryDisplayList::visitPass(
         }
         entryPoints(v, p.points, p.pointCounts);
         p.lines[size_t(i)] = visit(context, i, p.points.data(), p.pointCounts.data(), v.contours, v.fill,
-            m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
+            m_visitPens[v.element->visitStroke], m_visitStrokes[v.element->visitStroke]);
     }
 }
 
@@ -670,12 +668,39 @@ DlBox MemoryDisplayList::windowAfterMatrix(const float (&w)[4]) const
         int32_t(std::max(y[0], y[1])) };
 }
 
-bool MemoryDisplayList::beyondReserve(int64_t elements)
+bool MemoryDisplayList::beyondReserve(int64_t elements, int64_t charge)
 {
     if (m_reserve.perElement <= 0)
         return false;
     const int64_t need = elements * m_reserve.perElement + m_reserve.frame;
-    return need > m_reserve.lent && need - m_reserve.held > int64_t(m_memory->getAvailableSize(1));
+    return need > m_reserve.lent && need - m_reserve.held > int64_t(m_memory->getAvailableSize(1)) - charge;
+}
+
+void* MemoryDisplayList::takePathBytes(size_t bytes)
+{
+    if (bytes <= m_pathLeft) {
+        void* p = m_pathNext;
+        m_pathNext += bytes, m_pathLeft -= bytes;
+        return p;
+    }
+    if (bytes > size_t(INT32_MAX))
+        return nullptr;
+    // A new block when the partition has one; else the element's bytes alone (a partition too
+    // small for a block still takes every element it has room for).
+    size_t size = std::max(bytes, kPathBlockBytes);
+    void* raw = m_memory->allocate(1, int32_t(size));
+    if (!raw && size > bytes) {
+        size = bytes;
+        raw = m_memory->allocate(1, int32_t(size));
+    }
+    if (!raw)
+        return nullptr;
+    m_pathBlocks.push_back(raw);
+    if (size - bytes > m_pathLeft) {
+        m_pathNext = static_cast<uint8_t*>(raw) + bytes;
+        m_pathLeft = size - bytes;
+    }
+    return raw;
 }
 
 uint32_t MemoryDisplayList::addPoints(
@@ -687,11 +712,18 @@ uint32_t MemoryDisplayList::addPoints(
     if (n > 65535)
         return 0x40000;
     const uint16_t count = uint16_t(n);
-    void* raw = m_memory->allocate(1, int32_t(pathBytes(count)));
+    const size_t bytes = (pathBytes(count) + 7) / 8 * 8;
+    const int32_t added = vector || filled ? 1 : outlineCount(kinds, count);
+    if (m_vectorCount > 0 && added > 0 && beyondReserve(int64_t(m_vectorCount) + added, pathCharge(bytes))) {
+        // Too little left to render the elements with this one: the frame is rendered first.
+        return kDlDrain;
+    }
+    void* raw = takePathBytes(bytes);
     if (!raw)
         return kDlDrain;
     auto* e = static_cast<PathElement*>(raw);
     e->next = nullptr;
+    e->visitStroke = 0;
     m_visitCache.clear();
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
@@ -720,12 +752,6 @@ uint32_t MemoryDisplayList::addPoints(
     e->count = count;
     std::memcpy(e->kinds, kinds, count);
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
-    const int32_t added = vector || filled ? 1 : outlineCount(e);
-    if (m_vectorCount > 0 && added > 0 && beyondReserve(int64_t(m_vectorCount) + added)) {
-        // Too little left to render the elements with this one: the frame is rendered first.
-        m_memory->deallocate(1, raw);
-        return kDlDrain;
-    }
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
     m_heldPoints += count;

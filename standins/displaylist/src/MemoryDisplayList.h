@@ -179,25 +179,40 @@ private:
     // A path element: its pen and its points, in one block of the display-list partition.
     struct PathElement {
         PathElement* next;
-        float penWidth[2];
-        uint8_t colour[12];
+        uint16_t count;
         uint8_t drawMode;
         uint8_t rasterOperation; // operation 109 when the element was added
         uint8_t fillRule; // operation 121 when the element was added: 1 nonzero winding
         uint8_t pixelPlacement; // operation 148 when the element was added; 1 when never given
         uint8_t filled; // a filled polygon rather than a stroked path
         uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
+        // Its stroke and pen in m_visitStrokes and m_visitPens, while the visit cache holds it.
+        uint32_t visitStroke;
+        float penWidth[2];
+        uint8_t colour[12];
         uint8_t dot; // a dot (operation 6): its point and a point a quarter unit on along its line
         // Cap, join and miter limit (the patterns are looked up when the element is visited).
         uint8_t cap, join;
-        float miterLimit;
         // The window in force (operation 162, device coordinates), when `windowed`.
         uint8_t windowed;
+        float miterLimit;
         float window[4];
-        uint16_t count;
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
     static size_t pathBytes(uint16_t count);
+    // Path elements are cut from blocks of the display-list partition, one after the other, so
+    // that an element costs its own bytes rather than a heap block and a header of its own; an
+    // element larger than a block, or one the partition no longer has a whole block for, takes a
+    // block of its own size. The blocks go back when the elements are freed.
+    static constexpr size_t kPathBlockBytes = 65536 - 64;
+    std::vector<void*> m_pathBlocks;
+    uint8_t* m_pathNext { nullptr };
+    size_t m_pathLeft { 0 };
+    // What taking `bytes` (a multiple of 8) charges the partition: 0 when the current block
+    // holds them.
+    int64_t pathCharge(size_t bytes) const { return bytes <= m_pathLeft ? 0 : int64_t(bytes) + 4; }
+    // `bytes` (a multiple of 8) for a path element, or null when the partition refuses them.
+    void* takePathBytes(size_t bytes);
     // The text line of a path element; in m_order a path stands as kPathMark until then.
     static std::string pathText(const PathElement* e);
     static constexpr char kPathMark = '\x01';
@@ -210,7 +225,8 @@ private:
     };
     std::vector<BandBytes> m_bandSums;
     // Contours of two points or more in a graphics-layer outline.
-    static int32_t outlineCount(const PathElement* e);
+    static int32_t outlineCount(const PathElement* e) { return outlineCount(e->kinds, e->count); }
+    static int32_t outlineCount(const uint8_t* kinds, int32_t count);
     static float* pathPoints(PathElement* e);
     // x' = a x + b y + tx, y' = c x + d y + ty
     struct Affine {
@@ -236,7 +252,8 @@ private:
     // Rendering memory the held vector elements will need (setElementReserve).
     DlElementReserve m_reserve;
     // True when rendering `elements` vector elements needs more than the partition can give.
-    bool beyondReserve(int64_t elements);
+    // `charge`: bytes the next element will take of the partition's free memory.
+    bool beyondReserve(int64_t elements, int64_t charge = 0);
     float m_penWidth[2] { 1, 1 };
     uint8_t m_penColour[12] {};
     uint8_t m_drawMode { 0 };
@@ -292,9 +309,8 @@ private:
         uint8_t fill;
         uint8_t white : 1;
         uint8_t dot : 1; // a dot: its second point is its first
-        uint16_t elementCount; // the element's points (where they lie in it follows from it)
-        uint32_t stroke; // index into m_visitStrokes and m_visitPens
     };
+    static_assert(sizeof(VisitEntry) <= 16);
     std::vector<VisitEntry> m_visitCache;
     std::vector<uint32_t> m_visitPens; // each stroke's pen
     Affine m_visitMatrix; // the matrix the cache was filled under
@@ -308,7 +324,7 @@ private:
     // The entry's first point as the element holds it.
     static const float* pointsOf(const VisitEntry& v)
     {
-        const size_t kinds = (offsetof(PathElement, kinds) + v.elementCount + 3) / 4 * 4;
+        const size_t kinds = (offsetof(PathElement, kinds) + v.element->count + 3) / 4 * 4;
         return reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(v.element) + kinds) + 2 * size_t(v.from);
     }
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it

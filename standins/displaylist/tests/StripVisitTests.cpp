@@ -137,8 +137,8 @@ TEST(DisplayListStripVisit, ElementsBeyondTheRenderingReserveDrain)
     EXPECT_EQ(list->addVectorPath(path, 0), kDlDrain);
     EXPECT_EQ(core->available(qz::kDisplayList), before) << "a refused element keeps no memory";
     EXPECT_EQ(list->vectorPathCount(), 1);
-    // Room for three elements' rendering next to their own bytes.
-    reserve(before - 3 * perElement - 1000, 0, 0);
+    // Room for three elements' rendering next to their own bytes (a few hundred at most).
+    reserve(before - 3 * perElement - 500, 0, 0);
     EXPECT_EQ(list->addVectorPath(path, 0), 0u);
     EXPECT_EQ(list->addVectorPath(path, 0), 0u);
     EXPECT_EQ(list->addVectorPath(path, 0), kDlDrain);

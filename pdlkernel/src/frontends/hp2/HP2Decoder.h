@@ -57,7 +57,7 @@ private:
             return true;
         }
         m_fromReplay = false;
-        if (m_source.getByte(byte) != 0)
+        if (m_source.nextByte(byte) != 0)
             return false;
         if (m_sinceReplay < 0xFFFFFFFFu)
             ++m_sinceReplay;

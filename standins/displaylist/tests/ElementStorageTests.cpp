@@ -1,0 +1,183 @@
+// Path elements are cut from a few blocks of the display-list partition, not a heap block each:
+// what the partition gives is counted here, and every element reads back as it was added.
+#include "displaylist/DisplayListFactory.h"
+#include "framework/CBA_BaseComponent.h"
+#include "kernel/include/IMemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A display-list partition of `budget` bytes charged as the kernel charges it (a block's size
+// and 4), counting the blocks it hands out and holds.
+class CountingMemory final : public CBA_BaseComponent, public IMemoryManager {
+public:
+    explicit CountingMemory(int64_t budget) : available(budget)
+    {
+        RegisterInterface(IMemoryManager::iid(), static_cast<IMemoryManager*>(this), "IMemoryManager");
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { }
+    void* allocate(int, int32_t size) override { return allocate(size); }
+    void* allocate(int32_t size) override
+    {
+        if (size <= 0 || int64_t(size) + 4 > available)
+            return nullptr;
+        void* p = std::malloc(size_t(size));
+        if (!p)
+            return nullptr;
+        ++given;
+        available -= int64_t(size) + 4;
+        sizes.push_back({ p, size });
+        return p;
+    }
+    void deallocate(int, void* block) override { deallocate(block); }
+    void deallocate(void* block) override
+    {
+        for (size_t i = 0; i < sizes.size(); ++i)
+            if (sizes[i].first == block) {
+                available += int64_t(sizes[i].second) + 4;
+                sizes.erase(sizes.begin() + std::ptrdiff_t(i));
+                std::free(block);
+                return;
+            }
+        ADD_FAILURE() << "a block freed that was not given";
+    }
+    int32_t getAvailableSize(int) override { return getAvailableSize(); }
+    int32_t getAvailableSize() override { return int32_t(std::clamp<int64_t>(available - 4, 0, INT32_MAX)); }
+    int64_t available;
+    int given { 0 };
+    std::vector<std::pair<void*, int32_t>> sizes; // held
+};
+
+using List = std::unique_ptr<IDisplayList, void (*)(IDisplayList*)>;
+
+List makeList(CountingMemory& memory)
+{
+    PtrOf<IMemoryManager> mm(static_cast<IMemoryManager*>(&memory));
+    return List(DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+}
+
+// Element k: a line from (k, k % 97) to (k + 3, 50).
+uint32_t addLine(IDisplayList& list, int k)
+{
+    DlPath path {};
+    path.count = 2;
+    path.kinds[0] = 1, path.kinds[1] = 2;
+    path.points[0][0] = float(k), path.points[0][1] = float(k % 97);
+    path.points[1][0] = float(k + 3), path.points[1][1] = 50;
+    return list.addVectorPath(path, 0);
+}
+
+void collect(void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t, uint32_t,
+    const DlStroke&)
+{
+    auto* out = static_cast<std::vector<std::vector<int32_t>>*>(context);
+    int32_t n = 0;
+    for (int32_t c = 0; c < contours; ++c)
+        n += counts[c];
+    out->emplace_back(points, points + 2 * n);
+}
+
+} // namespace
+
+TEST(DisplayListElementStorage, PathElementsShareBlocksOfThePartition)
+{
+    CountingMemory memory(8000000);
+    const int64_t budget = memory.available;
+    {
+        List list = makeList(memory);
+        ASSERT_NE(list, nullptr);
+        const int given = memory.given;
+        constexpr int kElements = 5000;
+        for (int k = 0; k < kElements; ++k)
+            ASSERT_EQ(addLine(*list, k), 0u) << k;
+        // A heap block each would be 5000 blocks.
+        EXPECT_LE(memory.given - given, kElements / 100);
+        std::vector<std::vector<int32_t>> seen;
+        list->visitVectorPaths(collect, &seen);
+        ASSERT_EQ(seen.size(), size_t(kElements));
+        for (int k = 0; k < kElements; ++k)
+            ASSERT_EQ(seen[size_t(k)], (std::vector<int32_t> { k, k % 97, k + 3, 50 })) << k;
+        // A polygon larger than a block takes one of its own, read back whole.
+        std::vector<float> points;
+        std::vector<uint8_t> kinds(20000, 2);
+        kinds[0] = 1;
+        for (int i = 0; i < 20000; ++i)
+            points.push_back(float(i % 1000)), points.push_back(float(i / 1000));
+        ASSERT_EQ(list->fillPolygon(reinterpret_cast<const float(*)[2]>(points.data()), kinds.data(), 20000), 0u);
+        seen.clear();
+        list->visitVectorPaths(collect, &seen);
+        ASSERT_EQ(seen.size(), size_t(kElements + 1));
+        ASSERT_EQ(seen.back().size(), 40000u);
+        EXPECT_EQ(seen.back()[2 * 12345], 345);
+        EXPECT_EQ(seen.back()[2 * 12345 + 1], 12);
+        // The elements freed after a partial frame give every block back.
+        EXPECT_EQ(list->compact(), 1);
+        EXPECT_TRUE(memory.sizes.empty());
+        EXPECT_EQ(memory.available, budget);
+        const int afterCompact = memory.given;
+        for (int k = 0; k < 100; ++k)
+            ASSERT_EQ(addLine(*list, k), 0u);
+        EXPECT_EQ(memory.given, afterCompact + 1);
+    }
+    EXPECT_EQ(memory.sizes.size(), 0u) << "every block given back with the list";
+    EXPECT_EQ(memory.available, budget);
+}
+
+// A partition with no room for a whole block still takes every element it has room for, then
+// asks for a drain; after it the elements are taken again.
+TEST(DisplayListElementStorage, APartitionSmallerThanABlockTakesTheElementsItHolds)
+{
+    struct Case {
+        const char* name;
+        int64_t budget;
+    } cases[] = { { "room for a few elements", 2000 }, { "room for one block and some", 70000 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingMemory memory(c.budget + 100000);
+        List list = makeList(memory);
+        ASSERT_NE(list, nullptr);
+        // What the list took for itself is outside the budget under test.
+        memory.available = c.budget;
+        int taken = 0;
+        while (taken < 100000 && addLine(*list, taken) == 0)
+            ++taken;
+        ASSERT_LT(taken, 100000);
+        EXPECT_GT(taken, 1);
+        EXPECT_EQ(addLine(*list, taken), kDlDrain);
+        // Less than one more element's room is left (an element is about a hundred bytes).
+        EXPECT_LT(memory.available, 200);
+        EXPECT_EQ(list->vectorPathCount(), taken);
+        EXPECT_EQ(list->compact(), 1);
+        EXPECT_EQ(addLine(*list, 1), 0u);
+        std::vector<std::vector<int32_t>> seen;
+        list->visitVectorPaths(collect, &seen);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], (std::vector<int32_t> { 1, 1, 4, 50 }));
+    }
+}
+
+// The visit cache takes 16 bytes an entry (besides the strokes the elements share), whatever the
+// elements' points: a frame's cache is a small share of its elements.
+TEST(DisplayListElementStorage, TheVisitCacheTakesSixteenBytesAnEntry)
+{
+    CountingMemory memory(8000000);
+    List list = makeList(memory);
+    ASSERT_NE(list, nullptr);
+    constexpr int kElements = 10000;
+    for (int k = 0; k < kElements; ++k)
+        ASSERT_EQ(addLine(*list, k), 0u);
+    std::vector<std::vector<int32_t>> seen;
+    list->visitVectorPaths(collect, &seen);
+    ASSERT_EQ(seen.size(), size_t(kElements));
+    EXPECT_GT(list->visitBytes(), 0);
+    EXPECT_LE(list->visitBytes(), 16 * kElements + 4096);
+}
