@@ -174,7 +174,7 @@ void FinishingPreset::remove(RegistryCustomPresetsService& store)
 
 std::unique_ptr<Preset<FinishingPreset::Id>> FinishingPreset::read(const TaggedRegistryValue& record)
 {
-    try {
+    return ReadRecord(record, L"finishing", L"Finishing", [&]() -> std::unique_ptr<Preset<Id>> {
         const Id id = EnumField(record, L"id", &E::FINISHING_PRESET_ENUMFromString);
         const Deposit deposit = EnumField(record, L"mediaDeposit", &E::MEDIA_DEPOSIT_ENUMFromString);
         std::shared_ptr<FoldDetailsValues> fold;
@@ -198,13 +198,7 @@ std::unique_ptr<Preset<FinishingPreset::Id>> FinishingPreset::read(const TaggedR
             fold.reset(); // a preset without fold values
         }
         return std::make_unique<FinishingPreset>(record.GetName(), id, deposit, fold);
-    } catch (const RegistryOperationFailure&) {
-        TraceRejectedRecord(L"finishing");
-        return nullptr;
-    } catch (...) {
-        LogSkippedRecord(L"Finishing", record.GetName());
-        return nullptr;
-    }
+    });
 }
 
 FinishingPresetSetting::FinishingPresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed,

@@ -289,7 +289,7 @@ void ImagePreset::remove(RegistryCustomPresetsService& store)
 
 std::unique_ptr<Preset<ImagePreset::Id>> ImagePreset::read(const TaggedRegistryValue& record)
 {
-    try {
+    return ReadRecord(record, L"image", L"Image", [&]() -> std::unique_ptr<Preset<Id>> {
         // In the record's order.
         const Id id = E::IMAGE_PRESET_ENUMFromString(ShortText(record, L"id").c_str());
         const auto printContent = E::PRINT_CONTENT_ENUMFromString(ShortText(record, L"printContent").c_str());
@@ -312,13 +312,7 @@ std::unique_ptr<Preset<ImagePreset::Id>> ImagePreset::read(const TaggedRegistryV
         return std::make_unique<ImagePreset>(record.GetName(), id, printContent, resolution, colorMode, mirror, stamp,
             stampContent, stampFontName, stampFontSize, stampFontColor, stampPosition, stampLocation,
             std::move(stampText), printQuality, colorFeel, renderingIntent, rgbProfile, useDefaultMirror);
-    } catch (const RegistryOperationFailure&) {
-        TraceRejectedRecord(L"image");
-        return nullptr;
-    } catch (...) {
-        LogSkippedRecord(L"Image", record.GetName());
-        return nullptr;
-    }
+    });
 }
 
 ImagePresetSetting::ImagePresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed,

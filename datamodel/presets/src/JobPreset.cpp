@@ -56,16 +56,10 @@ void JobPreset::remove(RegistryCustomPresetsService& store)
 
 std::unique_ptr<Preset<JobPreset::Id>> JobPreset::read(const TaggedRegistryValue& record)
 {
-    try {
+    return ReadRecord(record, L"job", L"Job", [&]() -> std::unique_ptr<Preset<Id>> {
         return std::make_unique<JobPreset>(record.GetName(), EnumField(record, L"id", &E::JOB_PRESET_ENUMFromString),
             Bool(record, L"collate"), EnumField(record, L"pageOrder", &E::PAGEORDER_ENUMFromString));
-    } catch (const RegistryOperationFailure&) {
-        TraceRejectedRecord(L"job");
-        return nullptr;
-    } catch (...) {
-        LogSkippedRecord(L"Job", record.GetName());
-        return nullptr;
-    }
+    });
 }
 
 JobPresetSetting::JobPresetSetting(

@@ -194,7 +194,7 @@ void LayoutPreset::remove(RegistryCustomPresetsService& store)
 
 std::unique_ptr<Preset<LayoutPreset::Id>> LayoutPreset::read(const TaggedRegistryValue& record)
 {
-    try {
+    return ReadRecord(record, L"layout", L"Layout", [&]() -> std::unique_ptr<Preset<Id>> {
         // In the record's order; the constructor takes each flag beside its value.
         const Id id = EnumField(record, L"id", &E::LAYOUT_PRESET_ENUMFromString);
         const auto cutMethod = EnumField(record, L"cutMethod", &E::CUT_METHOD_ENUMFromString);
@@ -215,13 +215,7 @@ std::unique_ptr<Preset<LayoutPreset::Id>> LayoutPreset::read(const TaggedRegistr
         return std::make_unique<LayoutPreset>(record.GetName(), id, cutMethod, cutLength, leadingEdge,
             leadingEdgeEnabled, trailingEdge, trailingEdgeEnabled, rotation, alignment, alignmentEnabled, hShift,
             vShift, shiftEnabled, scaleStrategy, scaleX, scaleY);
-    } catch (const RegistryOperationFailure&) {
-        TraceRejectedRecord(L"layout");
-        return nullptr;
-    } catch (...) {
-        LogSkippedRecord(L"Layout", record.GetName());
-        return nullptr;
-    }
+    });
 }
 
 LayoutPresetSetting::LayoutPresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed,

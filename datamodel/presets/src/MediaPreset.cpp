@@ -236,7 +236,7 @@ void MediaPreset::remove(RegistryCustomPresetsService& store)
 
 std::unique_ptr<Preset<MediaPreset::Id>> MediaPreset::read(const TaggedRegistryValue& record)
 {
-    try {
+    return ReadRecord(record, L"media", L"Media", [&]() -> std::unique_ptr<Preset<Id>> {
         auto optionalName = [&](const wchar_t* field) -> std::optional<std::wstring> {
             try {
                 std::wstring text = Text(record, field);
@@ -247,18 +247,13 @@ std::unique_ptr<Preset<MediaPreset::Id>> MediaPreset::read(const TaggedRegistryV
                 return std::nullopt;
             }
         };
-        return std::make_unique<MediaPreset>(record.GetName(), EnumField(record, L"id", &E::MEDIA_PRESET_ENUMFromString),
+        return std::make_unique<MediaPreset>(record.GetName(),
+            EnumField(record, L"id", &E::MEDIA_PRESET_ENUMFromString),
             EnumField(record, L"mediaType", &E::MEDIA_TYPE_ENUMFromString),
             EnumField(record, L"mediaSize", &E::FORMAT_ID_ENUMFromString),
             EnumField(record, L"mediaSource", &E::MEDIA_SOURCE_ENUMFromString), optionalName(L"dynamicMediaType"),
             optionalName(L"dynamicMediaSize"));
-    } catch (const RegistryOperationFailure&) {
-        TraceRejectedRecord(L"media");
-        return nullptr;
-    } catch (...) {
-        LogSkippedRecord(L"Media", record.GetName());
-        return nullptr;
-    }
+    });
 }
 
 MediaPresetSetting::MediaPresetSetting(Id initial, Id defaultValue, const std::vector<Id>& allowed,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "registry/RegistryOperationFailure.h"
 #include "registry/TaggedRegistryValue.h"
 
 namespace vexa::preset_support {
@@ -43,5 +44,23 @@ void TraceRejectedRecord(const wchar_t* family);
 // A record whose text is no value of its enumeration is skipped and logged, so that one bad
 // stored record does not keep the printer configuration from being built.
 void LogSkippedRecord(const wchar_t* family, const std::wstring& name);
+
+// A family's stored record read by `make` (which builds the preset from its fields), or none:
+// a field missing or unreadable rejects it (TraceRejectedRecord with `family`), any other failure
+// skips it (LogSkippedRecord with `logFamily` and the record's name).
+template <class Make>
+auto ReadRecord(const TaggedRegistryValue& record, const wchar_t* family, const wchar_t* logFamily, Make make)
+    -> decltype(make())
+{
+    try {
+        return make();
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(family);
+        return nullptr;
+    } catch (...) {
+        LogSkippedRecord(logFamily, record.GetName());
+        return nullptr;
+    }
+}
 
 } // namespace vexa::preset_support

@@ -6,18 +6,6 @@
 #include <cstring>
 #include <new>
 
-const CBA_UUID& IRasterBuffer::iid()
-{
-    static const CBA_UUID id("32589644-c60f-11d4-8061-000629ee2d57");
-    return id;
-}
-
-const CBA_UUID& IRasterBufferEx::iid()
-{
-    static const CBA_UUID id("ed016982-1491-4c4e-af6b-b2d806a536c4");
-    return id;
-}
-
 const CBA_UUID& RasterBuffer::classId()
 {
     static const CBA_UUID id("79375a8e-c612-11d4-8061-000629ee2d57");

@@ -4,12 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-const CBA_UUID& IMemoryManager::iid()
-{
-    static const CBA_UUID id("2768ca0f-4079-40a5-8d7d-cfad12c1ac01");
-    return id;
-}
-
 int32_t HostRequest::word(int n) const
 {
     int32_t v = 0;

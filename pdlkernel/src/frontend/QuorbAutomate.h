@@ -6,7 +6,7 @@
 #include "graphics/AffinMatrix.h"
 #include "graphics/GrowableBuffer.h"
 #include "graphics/PolygonBuffer.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 #include <cstdint>
 #include <vector>

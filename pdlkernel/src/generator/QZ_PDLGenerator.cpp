@@ -169,12 +169,17 @@ uint32_t QZ_PDLGenerator::endDocument()
         r = m_document->endDocument();
         m_document->closeStream();
     }
+    dropWriters();
+    return r;
+}
+
+void QZ_PDLGenerator::dropWriters()
+{
     m_document.reset();
     m_pageWriter.reset();
     m_shapeWriter.reset();
     m_textWriter.reset();
     m_imageWriter.reset();
-    return r;
 }
 
 void QZ_PDLGenerator::releaseWriters()
@@ -183,9 +188,5 @@ void QZ_PDLGenerator::releaseWriters()
         m_document->closeStream();
         m_document->releasePage();
     }
-    m_document.reset();
-    m_pageWriter.reset();
-    m_shapeWriter.reset();
-    m_textWriter.reset();
-    m_imageWriter.reset();
+    dropWriters();
 }

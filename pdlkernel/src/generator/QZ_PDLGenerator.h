@@ -43,6 +43,8 @@ public:
     void copySettings();
 
 private:
+    // Releases the family's five writers, the document writer first.
+    void dropWriters();
     uint32_t beginPdfDocument(std::ostream* stream);
     // The finish of the HP-GL/2, Sun raster, CALS and JFIF families: a failing beginDocument of
     // the document writer is returned and the generator stays idle.

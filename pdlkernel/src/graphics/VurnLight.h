@@ -7,7 +7,7 @@
 #include "graphics/LineTypeState.h"
 #include "graphics/RasterProcessor.h"
 
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 class QuorbAutomate;
 

@@ -3,7 +3,7 @@
 // holds the display-list partition and, per section, the language partition carved from it.
 #include "framework/CBA_BaseComponent.h"
 #include "framework/IBuffer.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 #include <cstdint>
 #include <memory>

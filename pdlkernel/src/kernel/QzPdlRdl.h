@@ -2,7 +2,7 @@
 // The link of one page to its display list: the page's geometry, the frame flags, and the host's
 // frame transformations after checking what the frame allows.
 #include "displaylist/IDisplayList.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 #include "kernel/include/QzLanguages.h"
 #include "kernel/include/QzPdlApi.h"
 

@@ -133,6 +133,149 @@ TEST(IpcFileMapping, RefusedRequests)
     EXPECT_EQ(GetLastError(), kError(ERROR_FILE_NOT_FOUND));
 }
 
+namespace {
+
+// A file of `size` bytes whose byte i is i * 7 + 3, open as `access` asks.
+File PatternFile(const std::filesystem::path& path, std::size_t size, DWORD access)
+{
+    {
+        File writer = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+        std::vector<unsigned char> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+        DWORD written = 0;
+        if (size) {
+            EXPECT_TRUE(writer.Write(bytes.data(), static_cast<DWORD>(size), &written));
+        }
+    }
+    return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+std::vector<unsigned char> ReadAll(const std::filesystem::path& path)
+{
+    std::vector<unsigned char> bytes(std::filesystem::file_size(path));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(IpcFileMappingOfFile, ViewsShareTheFileAndCopyViewsKeepTheirWrites)
+{
+    test::TempRoot root;
+    const auto path = root.path() / "scratch.bin";
+    const std::size_t size = 3 * 65536 + 100;
+    File file = PatternFile(path, size, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(file.IsValid());
+    UniqueHandle mapping(CreateFileMappingW(file, PAGE_READWRITE, 0, 0, nullptr));
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(GetLastError(), kError(ERROR_SUCCESS));
+    // The mapping holds the file open by itself.
+    file.Close();
+
+    UniqueView tail(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 3 * 65536, 0));
+    ASSERT_TRUE(tail);
+    const auto* bytes = static_cast<const unsigned char*>(tail.get());
+    for (std::size_t i = 0; i < 100; ++i) {
+        ASSERT_EQ(bytes[i], static_cast<unsigned char>((3 * 65536 + i) * 7 + 3)) << i;
+    }
+    UniqueView writer(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 65536, 16));
+    ASSERT_TRUE(writer);
+    std::memcpy(writer.get(), "written", 7);
+    UniqueView copy(MapViewOfFile(mapping.get(), FILE_MAP_COPY, 0, 2 * 65536, 0));
+    ASSERT_TRUE(copy);
+    std::memcpy(copy.get(), "private", 7);
+    UniqueView shared(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    ASSERT_TRUE(shared);
+    const auto* all = static_cast<const unsigned char*>(shared.get());
+    EXPECT_EQ(std::memcmp(all + 65536, "written", 7), 0);
+    EXPECT_EQ(all[2 * 65536], static_cast<unsigned char>(2 * 65536 * 7 + 3));
+
+    for (UniqueView* view : { &tail, &writer, &copy, &shared })
+        view->reset();
+    mapping.reset();
+    const auto onDisk = ReadAll(path);
+    ASSERT_EQ(onDisk.size(), size);
+    EXPECT_EQ(std::memcmp(onDisk.data() + 65536, "written", 7), 0);
+    EXPECT_EQ(onDisk[2 * 65536], static_cast<unsigned char>(2 * 65536 * 7 + 3));
+}
+
+TEST(IpcFileMappingOfFile, SizesAndProtectionsFollowTheFile)
+{
+    test::TempRoot root;
+    const auto path = root.path() / "f.bin";
+    struct Row {
+        std::size_t fileSize;
+        DWORD fileAccess, protect, low;
+        const wchar_t* name;
+        LONG error; // ERROR_SUCCESS: created
+        std::uintmax_t sizeAfter;
+    } rows[] = {
+        { 0, GENERIC_READ | GENERIC_WRITE, PAGE_READWRITE, 0, nullptr, ERROR_FILE_INVALID, 0 },
+        { 0, GENERIC_READ | GENERIC_WRITE, PAGE_READWRITE, 100, nullptr, ERROR_SUCCESS, 100 },
+        { 10, GENERIC_READ | GENERIC_WRITE, PAGE_EXECUTE_READWRITE, 70000, nullptr, ERROR_SUCCESS, 70000 },
+        { 10, GENERIC_READ, PAGE_READONLY, 100, nullptr, ERROR_ACCESS_DENIED, 10 },
+        { 10, GENERIC_READ, PAGE_READONLY, 0, nullptr, ERROR_SUCCESS, 10 },
+        { 10, GENERIC_READ, PAGE_EXECUTE_READ, 5, nullptr, ERROR_SUCCESS, 10 },
+        { 10, GENERIC_READ, PAGE_READWRITE, 0, nullptr, ERROR_ACCESS_DENIED, 10 },
+        { 10, GENERIC_WRITE, PAGE_READONLY, 0, nullptr, ERROR_ACCESS_DENIED, 10 },
+        { 10, GENERIC_READ | GENERIC_WRITE, 0x08 /* PAGE_WRITECOPY */, 0, nullptr, ERROR_INVALID_PARAMETER, 10 },
+        { 10, GENERIC_READ | GENERIC_WRITE, PAGE_READWRITE, 0, L"Local\\named", ERROR_INVALID_PARAMETER, 10 },
+    };
+    for (const Row& r : rows) {
+        File file = PatternFile(path, r.fileSize, r.fileAccess);
+        ASSERT_TRUE(file.IsValid());
+        UniqueHandle mapping(CreateFileMappingW(file, r.protect, 0, r.low, r.name));
+        EXPECT_EQ(GetLastError(), kError(r.error)) << r.fileSize << " " << r.protect << " " << r.low;
+        EXPECT_EQ(static_cast<bool>(mapping), r.error == ERROR_SUCCESS) << r.protect << " " << r.low;
+        EXPECT_EQ(std::filesystem::file_size(path), r.sizeAfter) << r.protect << " " << r.low;
+    }
+    EXPECT_EQ(CreateFileMappingW(File(), PAGE_READONLY, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), kError(ERROR_INVALID_HANDLE));
+}
+
+TEST(IpcFileMappingOfFile, ViewsAskOnlyWhatTheMappingGives)
+{
+    test::TempRoot root;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwAllocationGranularity, 65536u);
+    EXPECT_EQ(info.dwPageSize, static_cast<DWORD>(::sysconf(_SC_PAGESIZE)));
+
+    File file = PatternFile(root.path() / "v.bin", 2 * 65536, GENERIC_READ | GENERIC_WRITE);
+    UniqueHandle readOnly(CreateFileMappingW(file, PAGE_READONLY, 0, 0, nullptr));
+    UniqueHandle readWrite(CreateFileMappingW(file, PAGE_READWRITE, 0, 0, nullptr));
+    UniqueHandle executes(CreateFileMappingW(file, PAGE_EXECUTE_READ, 0, 0, nullptr));
+    ASSERT_TRUE(readOnly && readWrite && executes);
+    struct Row {
+        HANDLE mapping;
+        DWORD access, offset;
+        std::size_t bytes;
+        LONG error; // ERROR_SUCCESS: mapped
+    } rows[] = {
+        { readOnly.get(), FILE_MAP_READ, 65536, 0, ERROR_SUCCESS },
+        { readOnly.get(), FILE_MAP_COPY, 0, 0, ERROR_SUCCESS },
+        { readOnly.get(), FILE_MAP_WRITE, 0, 0, ERROR_ACCESS_DENIED },
+        { readWrite.get(), FILE_MAP_EXECUTE | FILE_MAP_READ, 0, 0, ERROR_ACCESS_DENIED },
+        { executes.get(), FILE_MAP_EXECUTE | FILE_MAP_READ, 0, 4096, ERROR_SUCCESS },
+        { executes.get(), FILE_MAP_EXECUTE | FILE_MAP_WRITE, 0, 0, ERROR_ACCESS_DENIED },
+        { readWrite.get(), FILE_MAP_READ, 4096, 0, ERROR_MAPPED_ALIGNMENT },
+        { readWrite.get(), FILE_MAP_READ, 2 * 65536, 0, ERROR_INVALID_PARAMETER },
+        { readWrite.get(), FILE_MAP_WRITE, 65536, 65537, ERROR_INVALID_PARAMETER },
+        { readWrite.get(), 0, 0, 0, ERROR_INVALID_PARAMETER },
+    };
+    for (const Row& r : rows) {
+        UniqueView view(MapViewOfFile(r.mapping, r.access, 0, r.offset, r.bytes));
+        EXPECT_EQ(GetLastError(), kError(r.error)) << r.access << " " << r.offset;
+        EXPECT_EQ(static_cast<bool>(view), r.error == ERROR_SUCCESS) << r.access << " " << r.offset;
+    }
+}
+
 // A platform root on a file system without room for a named object's file (a tmpfs of 64 KB,
 // filled, in a mount namespace of a child of its own): creating the object fails with
 // ERROR_DISK_FULL, leaves no file, and the process lives on; once there is room it works.

@@ -1,12 +1,10 @@
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "plat/AccessRights.h"
 #include "plat/Errors.h"
 #include "plat/File.h"
+#include "plat/FileMapping.h"
 #include "plat/Text.h"
 #include "quorb/Exceptions.h"
 #include "quorb/Namespace.h"
@@ -31,10 +29,10 @@ public:
         std::uint8_t* storage = static_cast<std::uint8_t*>(GetArray().data);
         if (!storage)
             return;
-        if (::munmap(storage - m_viewOffset, m_viewOffset + Capacity()) != 0) {
+        if (!plat::UnmapViewOfFile(storage - m_viewOffset)) {
             // Reported, never thrown out of a destructor.
             logging::variadic_log log { &io::CurrentNS::NS().Logger(), 400, "File", nullptr, 0 };
-            log("Unmapping failed! System error %d", plat::ErrorFromErrno(errno));
+            log("Unmapping failed! System error %d", static_cast<int>(plat::GetLastError()));
         }
     }
 
@@ -74,35 +72,55 @@ namespace quorb::io {
 namespace {
 
 struct ModeRow {
-    int protection;
-    int sharing;
+    plat::DWORD access;
     bool readOnly;
 };
 
 constexpr ModeRow kModes[] = {
-    { PROT_READ, MAP_SHARED, true },
-    { PROT_READ | PROT_WRITE, MAP_SHARED, false },
+    { plat::FILE_MAP_READ, true },
+    { plat::FILE_MAP_WRITE, false },
     // Copy-on-write: changes stay private to the view.
-    { PROT_READ | PROT_WRITE, MAP_PRIVATE, true },
-    { PROT_READ | PROT_EXEC, MAP_SHARED, true },
-    { PROT_READ | PROT_WRITE | PROT_EXEC, MAP_SHARED, false },
+    { plat::FILE_MAP_COPY, true },
+    { plat::FILE_MAP_EXECUTE | plat::FILE_MAP_READ, true },
+    { plat::FILE_MAP_EXECUTE | plat::FILE_MAP_READ | plat::FILE_MAP_WRITE, false },
 };
 
 constexpr std::uint64_t kTwoGiB = std::uint64_t { 1 } << 31;
+
+// The file's descriptor as a platform file for one call, without taking it over.
+class Borrowed {
+public:
+    explicit Borrowed(int fd) : m_file(fd) { }
+    ~Borrowed() { m_file.Release(); }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    plat::File& operator*() { return m_file; }
+    plat::File* operator->() { return &m_file; }
+
+private:
+    plat::File m_file;
+};
+
+void RemoveFile(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
 
 } // namespace
 
 std::uint64_t File::Granularity()
 {
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<std::uint64_t>(size) : 4096;
+    plat::SYSTEM_INFO info;
+    plat::GetSystemInfo(&info);
+    return info.dwAllocationGranularity;
 }
 
 void File::FailAndRemove(const char* message, unsigned int code)
 {
-    ::close(m_fd);
+    plat::File(m_fd).Close();
     m_fd = -1;
-    ::unlink(m_path.c_str());
+    RemoveFile(m_path);
     throw SystemException(code, message, nullptr);
 }
 
@@ -119,22 +137,30 @@ File::File(const char* path, std::uint64_t size) : m_size(size)
     if (!file.IsValid())
         throw SystemException(plat::GetLastError(), "Invalid file handle!", nullptr);
     m_fd = file.Release();
+    Borrowed handle(m_fd);
     // The size is a signed 32-bit distance: 2 GiB and more cannot be set.
     if (size >= kTwoGiB)
         FailAndRemove("SetFilePointer failed!", plat::ERROR_NEGATIVE_SEEK);
-    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
-        FailAndRemove("SetEndOfFile failed!", plat::ErrorFromErrno(errno));
-    // An empty file cannot be mapped (ERROR_FILE_INVALID).
-    if (size == 0)
-        FailAndRemove("CreateFileMapping failed!", 1006);
+    if (!handle->Seek(static_cast<plat::LONGLONG>(size), plat::FILE_BEGIN))
+        FailAndRemove("SetFilePointer failed!", plat::GetLastError());
+    if (!handle->SetEnd())
+        FailAndRemove("SetEndOfFile failed!", plat::GetLastError());
+    // Read, write and execute: every mode of Map can take its view of the one mapping. An empty
+    // file cannot be mapped (ERROR_FILE_INVALID).
+    m_mapping
+        = plat::CreateFileMappingW(*handle, plat::PAGE_EXECUTE_READWRITE, 0, static_cast<plat::DWORD>(size), nullptr);
+    if (!m_mapping)
+        FailAndRemove("CreateFileMapping failed!", plat::GetLastError());
 }
 
 File::~File()
 {
+    if (m_mapping)
+        plat::CloseHandle(m_mapping);
     if (m_fd >= 0)
-        ::close(m_fd);
+        plat::File(m_fd).Close();
     if (!m_path.empty())
-        ::unlink(m_path.c_str());
+        RemoveFile(m_path);
 }
 
 IMappedBuffer* File::Map(int mode, std::uint64_t offset, std::uint32_t length)
@@ -149,24 +175,25 @@ IMappedBuffer* File::Map(int mode, std::uint64_t offset, std::uint32_t length)
     if (length == 0 || offset > m_size || length > m_size - offset)
         throw SystemException(static_cast<unsigned int>(plat::ERROR_ACCESS_DENIED), "MapViewOfFile failed!", nullptr);
     const ModeRow& row = kModes[mode];
-    void* view = ::mmap(nullptr, viewOffset + length, row.protection, row.sharing, m_fd,
-        static_cast<off_t>(viewStart));
-    if (view == MAP_FAILED)
-        throw SystemException(static_cast<unsigned int>(plat::ErrorFromErrno(errno)), "MapViewOfFile failed!", nullptr);
+    void* view = plat::MapViewOfFile(m_mapping, row.access, static_cast<plat::DWORD>(viewStart >> 32),
+        static_cast<plat::DWORD>(viewStart), static_cast<std::size_t>(viewOffset + length));
+    if (!view)
+        throw SystemException(static_cast<unsigned int>(plat::GetLastError()), "MapViewOfFile failed!", nullptr);
     try {
         return new (true) nio::MappedBuffer(static_cast<std::uint8_t*>(view), viewOffset, length, row.readOnly);
     } catch (...) {
-        ::munmap(view, viewOffset + length);
+        plat::UnmapViewOfFile(view);
         throw;
     }
 }
 
 std::uint32_t File::GetFileSize() const
 {
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0)
+    Borrowed handle(m_fd);
+    plat::LONGLONG size = 0;
+    if (!handle->GetSize(&size))
         return 0;
-    return static_cast<std::uint32_t>(info.st_size);
+    return static_cast<std::uint32_t>(size);
 }
 
 } // namespace quorb::io

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/FileMapping.h"
 #include "plat/test/LockHolder.h"
 #include "plat/test/TempRoot.h"
 #include "quorb/Exceptions.h"
@@ -87,8 +88,11 @@ TEST_F(QuorbMappedFile, RefusedSizesLeaveNoFile)
 
 TEST_F(QuorbMappedFile, ViewsStartOnTheSystemGranularity)
 {
-    const std::uint64_t granularity = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    EXPECT_EQ(io::File::Granularity(), granularity);
+    // The allocation granularity of the platform's mappings: a view at 70000 starts at 65536.
+    plat::SYSTEM_INFO info;
+    plat::GetSystemInfo(&info);
+    EXPECT_EQ(io::File::Granularity(), info.dwAllocationGranularity);
+    EXPECT_EQ(io::File::Granularity(), 65536u);
     io::File file(path.c_str(), 100000);
     const std::uint64_t offset = 70000;
     Ref<io::IMappedBuffer> view(file.Map(io::IFile::map_write, offset, 100));

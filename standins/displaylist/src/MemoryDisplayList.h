@@ -2,7 +2,7 @@
 // A display list held in the kernel's display-list partition: boxes in chunks, one chain of
 // chunks per band of 256 page lines, and one affine transformation applied on readback.
 #include "displaylist/IDisplayList.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,6 +6,13 @@
 #include "plat/Loader.h"
 #include "qelkpx2log/LogExports.h"
 
+// The presenter's two log sources, each defined here only: its progress (construction, tiles,
+// the windows it opens, the settings it handles) and the failures met there are written under
+// "Morvui Presenter", its warnings about missing strategies, presets and presenters and its
+// failed updates under "MorvuiPresenter".
+inline constexpr wchar_t kPresenterSource[] = L"Morvui Presenter";
+inline constexpr wchar_t kPresenterShortSource[] = L"MorvuiPresenter";
+
 class UiLog {
 public:
     // The process-wide binding, created on the first call and kept until the process ends.

@@ -429,7 +429,7 @@ PageSizeEntries DriverPresenter::BuildPageSetupEntries() const
     auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_driverModel->GetStrategy(ui_const::kPageSize));
     SettingStrategy* orientation = m_driverModel->GetStrategy(ui_const::kPageOrientation);
     if (!size || !orientation) {
-        UiLog::Write(0, L"Morvui Presenter", L"Discrete setting info/resource manager creation failed");
+        UiLog::Write(0, kPresenterSource, L"Discrete setting info/resource manager creation failed");
         throw MorvuiException("Discrete setting information could not be retrieved or resource manager creation failed");
     }
     const PaperSizeText texts(*m_driverModel);
@@ -476,7 +476,7 @@ PageSizeEntries DriverPresenter::BuildPageSetupEntries() const
 
 void DriverPresenter::OpenPageSetupList(const qelan::ActionEvent* anchor)
 {
-    UiLog::Write(3, L"Morvui Presenter", L"Creating page setup list");
+    UiLog::Write(3, kPresenterSource, L"Creating page setup list");
     PageSizeEntries entries = BuildPageSetupEntries();
     qelan::ItemList items;
     for (const auto& entry : entries)

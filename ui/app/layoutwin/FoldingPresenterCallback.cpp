@@ -94,7 +94,7 @@ bool FoldingPresenterCallback::OpenFoldingWindow(MorvuiPresenter& presenter, Anc
 {
     Model* model = presenter.GetModel();
     if (!model || !model->GetStrategy(ui_const::kFolding) || !model->GetStrategy(ui_const::kFoldMethod)) {
-        UiLog::Write(1, L"MorvuiPresenter", L"The folding window needs a printer with fold methods");
+        UiLog::Write(1, kPresenterShortSource, L"The folding window needs a printer with fold methods");
         return false;
     }
     FoldingSecondaryWindowPresenter window(model, &presenter, anchor ? *anchor : qelan::ActionEvent {});

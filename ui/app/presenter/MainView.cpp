@@ -24,8 +24,6 @@
 
 namespace {
 
-const wchar_t kShortSource[] = L"MorvuiPresenter";
-
 // The printer models that show the printer's base address and always offer the link.
 
 std::wstring HostName(Model* model)
@@ -121,8 +119,8 @@ std::wstring MorvuiPresenter::BuildPrinterLink() const
     if (host.empty())
         return host;
     if (vexa::IsCommandProtocolModel(PrinterModel(m_model)))
-        return BuildCheckedPrinterAddress(host, secure, kShortSource);
-    return BuildCheckedPrinterLink(host, folder, secure, kShortSource);
+        return BuildCheckedPrinterAddress(host, secure, kPresenterShortSource);
+    return BuildCheckedPrinterLink(host, folder, secure, kPresenterShortSource);
 }
 
 void MorvuiPresenter::UpdatePrinterLink()

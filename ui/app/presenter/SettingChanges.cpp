@@ -22,8 +22,6 @@
 
 namespace {
 
-const wchar_t kSource[] = L"Morvui Presenter";
-const wchar_t kShortSource[] = L"MorvuiPresenter";
 const wchar_t kMediaSizeKey[] = L"text.mediaSize.";
 
 DynamicValue Companion(int id, const wchar_t* text)
@@ -45,7 +43,7 @@ void MorvuiPresenter::HandleChange(const std::wstring& name, const std::function
 {
     SettingStrategy* strategy = m_model->GetStrategy(name);
     if (!strategy) {
-        UiLog::Write(1, kShortSource, L"Cannot retrieve setting strategy");
+        UiLog::Write(1, kPresenterShortSource, L"Cannot retrieve setting strategy");
         return;
     }
     if (!m_model->IsSettingApplicable(strategy))
@@ -96,13 +94,13 @@ void MorvuiPresenter::HandleTextSettingChange(const std::wstring& name, const wc
 void MorvuiPresenter::ApplySettingValue(const std::wstring& name, int value, Anchor anchor,
     const DynamicValue& companion1, const DynamicValue& companion2)
 {
-    UiLog::Write(3, kSource, L"Handling setting (" + name + L")");
+    UiLog::Write(3, kPresenterSource, L"Handling setting (" + name + L")");
     CreateChangeHandler(name, m_model->ApplySettingValue(name, value, companion1, companion2), anchor);
 }
 
 void MorvuiPresenter::ApplySettingText(const std::wstring& name, const wchar_t* text, Anchor anchor)
 {
-    UiLog::Write(3, kSource, L"Handling setting (" + name + L")");
+    UiLog::Write(3, kPresenterSource, L"Handling setting (" + name + L")");
     CreateChangeHandler(name, m_model->UpdateSettingValue(name, text), anchor);
 }
 
@@ -241,7 +239,7 @@ void MorvuiPresenter::SyncPresetModel(const std::wstring& presetName, bool reset
 {
     PresetModel* preset = m_model->FindPredefinedPreset(presetName);
     if (!preset) {
-        UiLog::Write(1, kShortSource, L"Cannot retrieve preset model");
+        UiLog::Write(1, kPresenterShortSource, L"Cannot retrieve preset model");
         return;
     }
     if (reset) {
@@ -357,7 +355,7 @@ void MorvuiPresenter::ToggleBooleanSetting(const std::wstring& name, Anchor anch
         return;
     const std::vector<int> values = strategy->GetSupportedValues();
     if (values.size() != 2) {
-        UiLog::Write(1, kSource, L"Boolean tile does not have exactly two values!");
+        UiLog::Write(1, kPresenterSource, L"Boolean tile does not have exactly two values!");
         return;
     }
     const int value = strategy->GetValue() == values[0] ? values[1] : values[0];

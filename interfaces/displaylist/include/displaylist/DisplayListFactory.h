@@ -1,7 +1,7 @@
 #pragma once
 // The display-list library's factory (exported).
 #include "IDisplayList.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "framework/CBA_BaseComponent.h"
 #include "framework/IRasterBuffer.h"
 #include "frontends/dwf/DwfInterfaces.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 class QuorbAutomate;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The HP kernel's drawing seam over a Vurn graphics layer, shared by the HP vector automates.
 #include "frontends/hp2/HP2Graphics.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "frontends/raster/C4Decoder.h"
 
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,13 +19,8 @@ uint32_t C4Decoder::step(int32_t budget)
 {
     if (!m_automate)
         return 2;
-    budget = std::max(budget, int32_t(1));
-    uint32_t result = 0;
-    while (budget >= 1 && result == 0) {
-        result = runState();
-        --budget;
-    }
-    return result;
+    return runStates(
+        budget, [this] { return runState(); }, [] { return true; });
 }
 
 uint32_t C4Decoder::runState()

@@ -20,13 +20,8 @@ uint32_t CALSDecoder::step(int32_t budget)
 {
     if (m_nested)
         return runNested();
-    budget = std::max(budget, int32_t(1));
-    uint32_t result = 0;
-    while (budget >= 1 && result == 0 && !m_nested) {
-        result = runState();
-        --budget;
-    }
-    return result;
+    return runStates(
+        budget, [this] { return runState(); }, [this] { return !m_nested; });
 }
 
 uint32_t CALSDecoder::runState()

@@ -6,6 +6,10 @@
 #include "frontends/raster/RasterSink.h"
 #include "frontends/raster/TiffInterpreter.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace raster {
 
 class CALSDecoder;
@@ -59,6 +63,77 @@ protected:
     int32_t m_imagesEnded { 0 };
     // The last TIFF step asked the kernel to drain for memory (141).
     bool m_drainAsked { false };
+};
+
+// A decoder's step: runs state functions while the budget lasts (below 1 it counts as 1), the last
+// one answered 0 and `more` allows another; each uses one unit. The last answer.
+template <class State, class More>
+uint32_t runStates(int32_t budget, State state, More more)
+{
+    budget = std::max(budget, int32_t(1));
+    uint32_t result = 0;
+    while (budget >= 1 && result == 0 && more()) {
+        result = state();
+        --budget;
+    }
+    return result;
+}
+
+// An automate that runs a decoder's state functions (the CALS and C4 automates): `step` runs one,
+// `run` runs budgets of 2^31 - 1 until the decoder answers, `runSteps` (n) counts n state
+// functions (unsigned, in budgets of at most 2^31 - 1; 0 runs one), and event 70 ends the
+// decoder's image. The first step reads the host settings and sets the sink up; every step draws
+// in mode 1.
+template <class Decoder>
+class DecoderAutomate : public RasterAutomate {
+public:
+    using RasterAutomate::RasterAutomate;
+
+    uint32_t step() override
+    {
+        begin();
+        return decoder().step(1);
+    }
+    uint32_t run() override
+    {
+        uint32_t r = 0;
+        while (r == 0) {
+            begin();
+            r = decoder().step(INT32_MAX);
+        }
+        return r;
+    }
+    uint32_t runSteps(uint32_t n) override
+    {
+        begin();
+        do {
+            const uint32_t budget = std::min<uint32_t>(n, INT32_MAX);
+            if (const uint32_t r = decoder().step(int32_t(budget)))
+                return r;
+            n -= budget;
+        } while (n != 0);
+        return 0;
+    }
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        if (event == 70)
+            return decoder().end();
+        return commonEvent(event);
+    }
+
+protected:
+    virtual Decoder& decoder() = 0;
+
+private:
+    void begin()
+    {
+        if (!m_started) {
+            m_started = true;
+            readSettings();
+            m_sink.setUp(1);
+        }
+        m_sink.layer().setDrawMode(1);
+    }
 };
 
 } // namespace raster

@@ -58,6 +58,28 @@ void setTypeName(PDFSlots& slots, const char* name)
     slots["Type"] = pdfNew<PDFName>(name);
 }
 
+// The key takes the name of code 1, 2 or 3; any other code empties it. kPdfAlloc when the name
+// cannot be made.
+uint32_t setNameByCode(PDFSlots& slots, const char* key, const char* const (&names)[3], int code)
+{
+    if (code < 1 || code > 3) {
+        slots[key].reset();
+        return 0;
+    }
+    slots[key] = pdfNew<PDFName>(names[code - 1]);
+    return slots[key] ? 0 : kPdfAlloc;
+}
+
+// A typed dictionary's children: its filled slots in table order (but `skip`), then the
+// dictionary's other entries.
+template <class D>
+uint32_t loadSlotsAndEntries(D& dictionary, PDFCrossReferenceTable& writer, int skip = -1)
+{
+    if (const uint32_t r = dictionary.slots.loadChildren(writer, 0, skip))
+        return r;
+    return dictionary.PDFDictionary::loadChildren(writer);
+}
+
 std::string g_fixedIdentifier;
 
 // Calls visit(node) for node and its ancestors through Parent, until visit returns true; a
@@ -134,9 +156,7 @@ uint32_t PDFPage::setCropBox(const PDFRef<PDFArray>& box)
 
 uint32_t PDFPage::loadChildren(PDFCrossReferenceTable& writer)
 {
-    if (const uint32_t r = slots.loadChildren(writer, 0, slots.index("Parent")))
-        return r;
-    return PDFDictionary::loadChildren(writer);
+    return loadSlotsAndEntries(*this, writer, slots.index("Parent"));
 }
 
 PDFRef<PDFPagesTree> PDFPage::parent() const
@@ -218,12 +238,7 @@ PDFRef<PDFPagesTree> PDFPagesTree::parent() const
     return resolvedAs<PDFPagesTree>(slots.get("Parent"));
 }
 
-uint32_t PDFPagesTree::loadChildren(PDFCrossReferenceTable& writer)
-{
-    if (const uint32_t r = slots.loadChildren(writer))
-        return r;
-    return PDFDictionary::loadChildren(writer);
-}
+uint32_t PDFPagesTree::loadChildren(PDFCrossReferenceTable& writer) { return loadSlotsAndEntries(*this, writer); }
 
 uint32_t PDFPagesTree::prepareKids()
 {
@@ -321,12 +336,7 @@ PDFCatalog::PDFCatalog() : slots(kCatalogKeys, kCatalogReaders)
     setTypeName(slots, "Catalog");
 }
 
-uint32_t PDFCatalog::loadChildren(PDFCrossReferenceTable& writer)
-{
-    if (const uint32_t r = slots.loadChildren(writer))
-        return r;
-    return PDFDictionary::loadChildren(writer);
-}
+uint32_t PDFCatalog::loadChildren(PDFCrossReferenceTable& writer) { return loadSlotsAndEntries(*this, writer); }
 
 PDFRef<PDFPagesTree> PDFCatalog::pages() const
 {
@@ -335,24 +345,14 @@ PDFRef<PDFPagesTree> PDFCatalog::pages() const
 
 uint32_t PDFCatalog::setPageLayout(int code)
 {
-    static const char* const names[] = { nullptr, "OneColumn", "TwoColumnLeft", "TwoColumnRight" };
-    if (code < 1 || code > 3) {
-        slots["PageLayout"].reset();
-        return 0;
-    }
-    slots["PageLayout"] = pdfNew<PDFName>(names[code]);
-    return slots["PageLayout"] ? 0 : kPdfAlloc;
+    static const char* const names[] = { "OneColumn", "TwoColumnLeft", "TwoColumnRight" };
+    return setNameByCode(slots, "PageLayout", names, code);
 }
 
 uint32_t PDFCatalog::setPageMode(int code)
 {
-    static const char* const names[] = { nullptr, "UseOutlines", "UseThumbs", "FullScreen" };
-    if (code < 1 || code > 3) {
-        slots["PageMode"].reset();
-        return 0;
-    }
-    slots["PageMode"] = pdfNew<PDFName>(names[code]);
-    return slots["PageMode"] ? 0 : kPdfAlloc;
+    static const char* const names[] = { "UseOutlines", "UseThumbs", "FullScreen" };
+    return setNameByCode(slots, "PageMode", names, code);
 }
 
 uint32_t PDFCatalog::setViewerPreferences(uint32_t flags)
@@ -422,12 +422,7 @@ uint32_t PDFCatalog::writeEntries(PDFCrossReferenceTable& writer)
 
 PDFInfo::PDFInfo() : slots(kInfoKeys, kInfoReaders) { }
 
-uint32_t PDFInfo::loadChildren(PDFCrossReferenceTable& writer)
-{
-    if (const uint32_t r = slots.loadChildren(writer))
-        return r;
-    return PDFDictionary::loadChildren(writer);
-}
+uint32_t PDFInfo::loadChildren(PDFCrossReferenceTable& writer) { return loadSlotsAndEntries(*this, writer); }
 
 uint32_t PDFInfo::setText(const char* key, const std::string& text) { return put(key, pdfNew<PDFString>(text)); }
 

@@ -1,6 +1,7 @@
 #include "generator/writers/PDLG_CALSWriters.h"
 
 #include "generator/QZ_Image.h"
+#include "generator/writers/ReadOnlyBuf.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,15 +14,6 @@ namespace {
 
 constexpr uint32_t kRecord = 128;
 constexpr uint32_t kHeader = 2048;
-
-// Read-only stream buffer over the caller's lines.
-struct ReadOnlyBuf : std::streambuf {
-    ReadOnlyBuf(const uint8_t* data, size_t size)
-    {
-        char* p = const_cast<char*>(reinterpret_cast<const char*>(data));
-        setg(p, p, p + size);
-    }
-};
 
 std::string orNone(const std::string& v) { return v.empty() ? "NONE" : v; }
 

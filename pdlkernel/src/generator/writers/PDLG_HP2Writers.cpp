@@ -5,6 +5,7 @@
 #include "framework/IParameterSet.h"
 #include "framework/Parameter.h"
 #include "framework/RasterBuffer.h"
+#include "generator/writers/ReadOnlyBuf.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,14 +21,6 @@ namespace {
 constexpr char ESC = 0x1B;
 
 std::string esc(const std::string& text) { return std::string(1, ESC) + text; }
-
-struct ReadOnlyBuf : std::streambuf {
-    ReadOnlyBuf(const uint8_t* data, size_t size)
-    {
-        char* p = const_cast<char*>(reinterpret_cast<const char*>(data));
-        setg(p, p, p + size);
-    }
-};
 
 // Output into a fixed area; a write past its end fails the stream.
 struct FixedBuf : std::streambuf {

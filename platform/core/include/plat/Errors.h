@@ -41,6 +41,7 @@ inline constexpr LONG ERROR_NOT_OWNER = 288;
 inline constexpr LONG ERROR_DIRECTORY = 267;
 inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
 inline constexpr LONG ERROR_MAPPED_ALIGNMENT = 1132;
+inline constexpr LONG ERROR_FILE_INVALID = 1006;
 inline constexpr LONG ERROR_CANNOT_FIND_WND_CLASS = 1407;
 inline constexpr LONG ERROR_CLASS_HAS_WINDOWS = 1412;
 inline constexpr LONG ERROR_NOT_ENOUGH_QUOTA = 1816;

@@ -387,6 +387,33 @@ TEST_F(PresenterTest, ChangeOfAnUnknownSettingIsLoggedAndIgnored)
     EXPECT_EQ(presenter->applied, 0);
 }
 
+// The presenter's two log sources keep the spellings the logs are read with.
+TEST_F(PresenterTest, LogSourcesKeepTheirSpellings)
+{
+    auto presenter = MakePresenter();
+    presenter->HandleSettingChange(L"copies", 2, nullptr);
+    presenter->HandleSettingChange(L"noSuchSetting", 1, nullptr);
+    struct Row {
+        const wchar_t* message;
+        const wchar_t* source;
+    } rows[] = {
+        { L"Constructing the Morvui Presenter", L"Morvui Presenter" },
+        { L"Handling setting (copies)", L"Morvui Presenter" },
+        { L"Cannot retrieve setting strategy", L"MorvuiPresenter" },
+    };
+    for (const Row& row : rows) {
+        bool found = false;
+        for (const ui_test::LogLine& line : m_log.Lines()) {
+            if (line.message != row.message) {
+                continue;
+            }
+            found = true;
+            EXPECT_EQ(line.source, row.source) << line.message;
+        }
+        EXPECT_TRUE(found) << row.message;
+    }
+}
+
 // A numeric tile's callback logs the event and writes the new value (not the old one) into the
 // tile's setting.
 TEST_F(PresenterTest, NumericTileCallbackWritesTheNewValue)

@@ -4,7 +4,7 @@
 #include "frontends/raster/C4Decoder.h"
 #include "frontends/raster/C4Format.h"
 #include "frontends/raster/CalsHeader.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 #include <gtest/gtest.h>
 

@@ -572,8 +572,9 @@ TEST_F(QuorbTIFFTest, CalsSectionsStepThroughTheirStates)
 }
 
 // The CALS and C4 automates' step runs one state function of their decoder, as a decoder stepped
-// state by state does; runSteps counts state functions (0 runs one) and run takes the decoder on
-// until it answers: the messages stay the same.
+// state by state does; runSteps counts state functions (0 runs one; 2^31 and more are as many,
+// not a budget turned negative) and run takes the decoder on until it answers: the messages stay
+// the same.
 TEST_F(QuorbTIFFTest, CalsAndC4StepsCountStateFunctions)
 {
     const fs::path cals = root.path() / "x.cal";
@@ -621,6 +622,10 @@ TEST_F(QuorbTIFFTest, CalsAndC4StepsCountStateFunctions)
         const Outcome whole = run(*row.file, 0, row.product, 297.0f, [](QuorbAutomate& a) { return a.run(); });
         EXPECT_EQ(whole.messages, reference.messages);
         EXPECT_LT(whole.calls, threes.calls);
+        const Outcome huge
+            = run(*row.file, 0, row.product, 297.0f, [](QuorbAutomate& a) { return a.runSteps(0x80000000u); });
+        EXPECT_EQ(huge.messages, reference.messages);
+        EXPECT_EQ(huge.calls, whole.calls);
     }
 }
 

@@ -58,6 +58,8 @@ private:
     [[noreturn]] void FailAndRemove(const char* message, unsigned int code);
 
     int m_fd { -1 };
+    // The file's mapping (a platform handle), from which every view is taken.
+    void* m_mapping { nullptr };
     std::uint64_t m_size { 0 };
     std::string m_path;
 };

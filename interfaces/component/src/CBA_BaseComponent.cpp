@@ -35,13 +35,15 @@ std::recursive_mutex& baseLock2()
     return lock;
 }
 
-template <class Component> int32_t addRef(std::recursive_mutex& lock, int32_t& count)
+template <class Component>
+int32_t addRef(std::recursive_mutex& lock, int32_t& count)
 {
     std::lock_guard guard(lock);
     return ++count;
 }
 
-template <class Component> int32_t release(std::recursive_mutex& lock, int32_t& count, Component* self)
+template <class Component>
+int32_t release(std::recursive_mutex& lock, int32_t& count, Component* self)
 {
     std::lock_guard guard(lock);
     const int32_t old = count;
@@ -62,10 +64,7 @@ void copyName(char (&dst)[128], const char* src)
 
 } // namespace
 
-CBA_BaseComponent::CBA_BaseComponent()
-{
-    RegisterInterface(cba::iid_CBA_IBase(), this, "CBA_IBase");
-}
+CBA_BaseComponent::CBA_BaseComponent() { RegisterInterface(cba::iid_CBA_IBase(), this, "CBA_IBase"); }
 
 CBA_BaseComponent::~CBA_BaseComponent() = default;
 
@@ -78,15 +77,9 @@ void CBA_BaseComponent::RegisterInterface(const CBA_UUID& id, CBA_IBase* part, c
     m_table.push_back(e);
 }
 
-int32_t CBA_BaseComponent::AddRef()
-{
-    return addRef<CBA_BaseComponent>(baseLock1(), m_count);
-}
+int32_t CBA_BaseComponent::AddRef() { return addRef<CBA_BaseComponent>(baseLock1(), m_count); }
 
-int32_t CBA_BaseComponent::Release()
-{
-    return release(baseLock1(), m_count, this);
-}
+int32_t CBA_BaseComponent::Release() { return release(baseLock1(), m_count, this); }
 
 int CBA_BaseComponent::QueryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out)
 {
@@ -99,10 +92,7 @@ int CBA_BaseComponent::QueryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out)
     return 2;
 }
 
-int CBA_BaseComponent::GetInterfaceCount()
-{
-    return static_cast<int>(m_table.size());
-}
+int CBA_BaseComponent::GetInterfaceCount() { return static_cast<int>(m_table.size()); }
 
 void CBA_BaseComponent::GetInterfaceIds(CBA_UUID* ids)
 {
@@ -119,20 +109,11 @@ const char* CBA_BaseComponent::GetInterfaceName(int index)
     return m_table[static_cast<size_t>(index)].name;
 }
 
-int32_t CBA_BaseComponent2::AddRef()
-{
-    return addRef<CBA_BaseComponent2>(baseLock2(), m_count);
-}
+int32_t CBA_BaseComponent2::AddRef() { return addRef<CBA_BaseComponent2>(baseLock2(), m_count); }
 
-int32_t CBA_BaseComponent2::Release()
-{
-    return release(baseLock2(), m_count, this);
-}
+int32_t CBA_BaseComponent2::Release() { return release(baseLock2(), m_count, this); }
 
-CBA_IBase* CBA_BaseComponent2::FindInterface(const CBA_UUID& id)
-{
-    return id == cba::iid_CBA_IBase() ? this : nullptr;
-}
+CBA_IBase* CBA_BaseComponent2::FindInterface(const CBA_UUID& id) { return id == cba::iid_CBA_IBase() ? this : nullptr; }
 
 int CBA_BaseComponent2::QueryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out)
 {

@@ -8,8 +8,9 @@ public:
 
     virtual void SetFormatCode(int code) = 0;
     // 1 done, 3 no memory, 4-9 rejected geometry (nothing changed).
-    virtual int SetGeometry(int lines, int components, int bitsPerComponent, int pixelsPerLine, int bytesPerLine,
-        int organisation) = 0;
+    virtual int SetGeometry(
+        int lines, int components, int bitsPerComponent, int pixelsPerLine, int bytesPerLine, int organisation)
+        = 0;
     virtual void SetState(int state) = 0;
     virtual int SetPosition(int x, int y) = 0;
     virtual int GetOrganisation() = 0;
@@ -48,7 +49,8 @@ public:
     // 1 when out holds the new buffer, 0 when it could not be allocated.
     virtual int CreateRasterBuffer(PtrOf<CBA_IBase>& out, int memoryMode, int lines, int components,
         int bitsPerComponent, int pixelsPerLine, int bytesPerLine, int organisation, int state, int formatCode,
-        void* data, int length, int strategy, RasterDeleteCallback callback) = 0;
+        void* data, int length, int strategy, RasterDeleteCallback callback)
+        = 0;
 
 protected:
     ~IRasterBufferEx() = default;

@@ -45,6 +45,6 @@ CBA_UUID::CBA_UUID(const char* text)
 
 bool CBA_UUID::operator==(const CBA_UUID& other) const
 {
-    return m_data1 == other.m_data1 && m_data2 == other.m_data2 && m_data3 == other.m_data3
-        && m_data4 == other.m_data4 && std::memcmp(m_node, other.m_node, sizeof m_node) == 0;
+    return m_data1 == other.m_data1 && m_data2 == other.m_data2 && m_data3 == other.m_data3 && m_data4 == other.m_data4
+        && std::memcmp(m_node, other.m_node, sizeof m_node) == 0;
 }

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-template <class I> class PtrOf;
+template <class I>
+class PtrOf;
 
 class CBA_IBase {
 public:
@@ -22,7 +23,8 @@ protected:
 };
 
 // Holds one reference on one interface; calling through an empty pointer throws CBA_NullObject.
-template <class I> class PtrOf {
+template <class I>
+class PtrOf {
 public:
     PtrOf() = default;
     PtrOf(I* raw) : m_ptr(raw)
@@ -88,13 +90,15 @@ using PtrOf_CBA_IBase = PtrOf<CBA_IBase>;
 
 // The interface part a query answered, seen as the interface asked for. The caller asks with the
 // id of I, so the part is an I.
-template <class I> PtrOf<I> interfaceCast(const PtrOf<CBA_IBase>& part)
+template <class I>
+PtrOf<I> interfaceCast(const PtrOf<CBA_IBase>& part)
 {
     return PtrOf<I>(static_cast<I*>(part.raw()));
 }
 
 // Queries obj for id and hands the result out typed; 1 found, 2 not found (out unchanged).
-template <class I> int queryAs(CBA_IBase& obj, const CBA_UUID& id, PtrOf<I>& out)
+template <class I>
+int queryAs(CBA_IBase& obj, const CBA_UUID& id, PtrOf<I>& out)
 {
     PtrOf<CBA_IBase> part;
     const int r = obj.QueryInterface(id, part);
@@ -107,7 +111,7 @@ template <class I> int queryAs(CBA_IBase& obj, const CBA_UUID& id, PtrOf<I>& out
 #define CBA_FORWARD_IBASE(Base)                                                                                        \
     int32_t AddRef() override { return Base::AddRef(); }                                                               \
     int32_t Release() override { return Base::Release(); }                                                             \
-    int QueryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out) override { return Base::QueryInterface(id, out); }    \
+    int QueryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out) override { return Base::QueryInterface(id, out); }   \
     int GetInterfaceCount() override { return Base::GetInterfaceCount(); }                                             \
     void GetInterfaceIds(CBA_UUID* ids) override { Base::GetInterfaceIds(ids); }                                       \
     const char* GetInterfaceName(int index) override { return Base::GetInterfaceName(index); }

@@ -5,7 +5,10 @@
 class CBA_Exception {
 public:
     CBA_Exception(const char* message, int code) : m_code(code) { setMessage(message); }
-    CBA_Exception(const CBA_Exception& other) : m_code(other.m_code) { std::memcpy(m_message, other.m_message, sizeof m_message); }
+    CBA_Exception(const CBA_Exception& other) : m_code(other.m_code)
+    {
+        std::memcpy(m_message, other.m_message, sizeof m_message);
+    }
     CBA_Exception& operator=(const CBA_Exception& other)
     {
         std::memcpy(m_message, other.m_message, sizeof m_message);
