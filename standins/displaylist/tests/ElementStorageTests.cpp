@@ -2,7 +2,7 @@
 // what the partition gives is counted here, and every element reads back as it was added.
 #include "displaylist/DisplayListFactory.h"
 #include "framework/CBA_BaseComponent.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 
 #include <gtest/gtest.h>
 
