@@ -748,6 +748,9 @@ TEST(LineDecoders, LzwControlCodesAtEveryWidth)
         { "a string code after Clear", { 'A', kClear, 258 }, "A", qz::Decompressor::kFormatError },
         // A code past the next free entry stands for the previous string and its first byte.
         { "a code past the table", { 'A', 'B', 261 }, "ABBB", qz::Decompressor::kInputUsedUp },
+        // The same among codes read eight bytes at a time: decoding goes on after it.
+        { "a code past the table, more codes", { 'A', 'B', 261, 'C', 'D', 'E', 'F', 'G', 'H', 'I', 259, kEnd },
+            "ABBBCDEFGHIBB", kEndResult },
     };
     for (size_t n : { size_t(253), size_t(254), size_t(600), size_t(1400), size_t(2100), size_t(5000) }) {
         // Past 254 literals the codes have 10 bits, past 766 11, past 1790 12; past 4094 the

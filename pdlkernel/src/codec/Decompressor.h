@@ -5,6 +5,7 @@
 // full, 16 no memory or work memory too small, 32 bad argument, 64 not supported here.
 #include <cstdint>
 #include <iosfwd>
+#include <streambuf>
 
 namespace qz {
 
@@ -13,6 +14,17 @@ struct LZWParams {
     uint32_t colors { 1 };
     uint32_t bitsPerComponent { 1 };
     uint32_t earlyChange { 1 };
+};
+
+// A read-only stream over bytes in memory, which can be moved over other bytes.
+class MemoryStreamBuffer : public std::streambuf {
+public:
+    MemoryStreamBuffer(const uint8_t* data, uint32_t length) { over(data, length); }
+    void over(const uint8_t* data, uint32_t length)
+    {
+        char* p = const_cast<char*>(reinterpret_cast<const char*>(data));
+        setg(p, p, p + length);
+    }
 };
 
 class Decompressor {

@@ -56,28 +56,21 @@ uint32_t LZWDecompressor::start()
 {
     if (!m_work || m_rowSize == 0)
         return kNoMemory;
-    // Input area (a row and 2 bytes), suffixes, the stack, then the prefixes on a 4-byte boundary:
-    // at most 3 bytes of the work size go to the alignment. Behind them, on an 8-byte boundary
-    // (at most 7 bytes), the code entries, the first bytes and the window.
+    // The input area (a row and 2 bytes), then on an 8-byte boundary (at most 7 bytes) the
+    // suffixes, the stack, the prefixes, the code entries, the first bytes and the window.
     m_input = m_work;
-    m_suffix = m_input + uint64_t(m_rowSize) + 2;
-    m_stack = m_suffix + kTableEntries;
-    uint8_t* at = m_stack + kTableEntries;
-    at += (4 - reinterpret_cast<uintptr_t>(at) % 4) % 4;
-    m_prefix = reinterpret_cast<uint16_t*>(at);
-    at += kTableEntries * sizeof(uint16_t);
+    uint8_t* at = m_input + uint64_t(m_rowSize) + 2;
     at += (8 - reinterpret_cast<uintptr_t>(at) % 8) % 8;
-    m_entry = reinterpret_cast<Entry*>(at);
-    m_first = at + kEntries * sizeof(Entry);
-    m_window = m_first + kEntries;
+    m_tables = reinterpret_cast<Tables*>(at);
+    Tables& t = *m_tables;
     for (uint32_t i = 0; i < 256; ++i) {
-        m_prefix[i] = 0;
-        m_suffix[i] = static_cast<uint8_t>(i);
-        m_entry[i] = { i, 1, 1u << 8 };
-        m_first[i] = static_cast<uint8_t>(i);
+        t.prefix[i] = 0;
+        t.suffix[i] = static_cast<uint8_t>(i);
+        t.entry[i] = { i, 1, 1u << 8 };
+        t.first[i] = static_cast<uint8_t>(i);
     }
-    m_entry[kClear] = { 0, kControl, 0 };
-    m_entry[kEndOfInformation] = { 0, kControl, 0 };
+    t.entry[kClear] = { 0, kControl, 0 };
+    t.entry[kEndOfInformation] = { 0, kControl, 0 };
     m_read = m_input;
     m_available = 0;
     m_acc = m_accBits = 0;
@@ -109,7 +102,7 @@ void LZWDecompressor::emit(uint8_t*& out, uint8_t* outEnd)
     // The stack holds the string's last byte at the bottom.
     const uint32_t n = std::min<uint32_t>(m_stackCount, static_cast<uint32_t>(outEnd - out));
     for (uint32_t i = 0; i < n; ++i)
-        out[i] = m_stack[m_stackCount - 1 - i];
+        out[i] = m_tables->stack[m_stackCount - 1 - i];
     m_stackCount -= n;
     out += n;
 }
@@ -156,14 +149,14 @@ uint32_t LZWDecompressor::decodeBytes()
     uint32_t result;
     do {
         if (m_fill == kWindow) {
-            std::memmove(m_window, m_window + kWindow - kHistory, kHistory);
+            std::memmove(m_tables->window, m_tables->window + kWindow - kHistory, kHistory);
             m_windowBase += kWindow - kHistory;
             m_fill = kHistory;
         }
         const uint32_t room = std::min<uint32_t>(m_wanted, kWindow - m_fill);
         uint32_t taken = 0, made = 0;
-        result = decodeChunk(m_read, m_available, m_window + m_fill, room, taken, made);
-        std::memcpy(m_outPtr, m_window + m_fill, made);
+        result = decodeChunk(m_read, m_available, m_tables->window + m_fill, room, taken, made);
+        std::memcpy(m_outPtr, m_tables->window + m_fill, made);
         m_fill += made;
         m_read += taken;
         m_available -= taken;
@@ -217,10 +210,7 @@ uint32_t LZWDecompressor::decodeCodes(Cursor& s)
     const uint8_t* const inEnd = s.inEnd;
     const uint64_t posEnd = s.posEnd;
     const uintptr_t origin = s.origin;
-    Entry* const entries = m_entry;
-    uint8_t* const firsts = m_first;
-    uint8_t* const suffixes = m_suffix;
-    uint16_t* const prefixes = m_prefix;
+    Tables& t = *m_tables;
     uint32_t result = kOk;
 
     // Writes a string that fits: up to eight bytes from the head alone, with no read of output
@@ -238,7 +228,7 @@ uint32_t LZWDecompressor::decodeCodes(Cursor& s)
             const bool unknown = code + 1 == next;
             uint32_t c = unknown ? prior : code;
             const uint32_t known = length - unsigned(unknown);
-            const uint64_t from = atOf(entries[c]);
+            const uint64_t from = atOf(t.entry[c]);
             if (from >= s.base) {
                 // A string written earlier in this window: the rest copied from there. The
                 // string's first copy stays its source: a later one may have been written
@@ -247,8 +237,8 @@ uint32_t LZWDecompressor::decodeCodes(Cursor& s)
             } else {
                 uint8_t* p = out + known - 1;
                 for (uint32_t k = known; k > 8; --k) {
-                    *p-- = suffixes[c];
-                    c = prefixes[c];
+                    *p-- = t.suffix[c];
+                    c = t.prefix[c];
                 }
             }
             // An unknown code's last byte, its first (else the string's own, written again).
@@ -259,7 +249,7 @@ uint32_t LZWDecompressor::decodeCodes(Cursor& s)
     // One code; false when decoding stops (result says why) or the width changes.
     const auto step = [&]<uint32_t kI>() __attribute__((always_inline))->bool
     {
-        uint32_t code = static_cast<uint32_t>(acc >> (64 - kWidth));
+        const uint32_t code = static_cast<uint32_t>(acc >> (64 - kWidth));
         acc <<= kWidth;
         // accBits counts the group's codes when it stops or ends.
         const auto stop = [&](uint32_t why) {
@@ -267,32 +257,28 @@ uint32_t LZWDecompressor::decodeCodes(Cursor& s)
             accBits -= kWidth * (kI + 1);
             return false;
         };
+        // A code past the next free entry: decodeChunk decides.
         if (code > next) [[unlikely]] {
-            // After a Clear next is 257: a string code with no string before it is an error.
-            // Beyond that, a code past the next free entry is taken as that entry, the previous
-            // string followed by its first byte (its own entry holds nothing yet).
-            if (next == 257)
-                return stop(kFormatError);
-            code = next;
+            return stop(kPastTable);
         }
         // The entry made by this code: the previous string and this one's first byte. A code
         // not yet in the table (the next one) is that entry, so it is read after it is made.
         // (After a Clear the entry goes to 257, never read as a string.)
-        const uint8_t first = firsts[code];
+        const uint8_t first = t.first[code];
         const uint32_t prior = previous;
         if (kWidth < 12 || next < kEntries - 1) {
             // The previous string ends where this one begins, followed in the output by this
             // string's first byte, which also begins the next code's. Entry 4096 (never a code)
             // only keeps the last real entry from reading as a code not yet in the table.
             if (kWidth < 12 || next < kTableEntries) {
-                prefixes[next] = static_cast<uint16_t>(previous);
-                suffixes[next] = first;
+                t.prefix[next] = static_cast<uint16_t>(previous);
+                t.suffix[next] = first;
             }
-            entries[next] = { previousHead | first * previousAppend,
+            t.entry[next] = { previousHead | first * previousAppend,
                 (pos - previousLength) << kLengthBits | (previousLength + 1u), previousAppend << 8 };
-            firsts[++next] = first;
+            t.first[++next] = first;
         }
-        const Entry& entry = entries[code];
+        const Entry& entry = t.entry[code];
         const uint32_t length = lengthOf(entry);
         const uint64_t head = entry.head;
         previous = code;
@@ -329,10 +315,10 @@ uint32_t LZWDecompressor::decodeCodes(Cursor& s)
             uint32_t count = 0;
             uint32_t k = code;
             while (k > 255) {
-                m_stack[count++] = suffixes[k];
-                k = prefixes[k];
+                t.stack[count++] = t.suffix[k];
+                k = t.prefix[k];
             }
-            m_stack[count++] = static_cast<uint8_t>(k);
+            t.stack[count++] = static_cast<uint8_t>(k);
             m_stackCount = count;
             uint8_t* o = out;
             emit(o, reinterpret_cast<uint8_t*>(origin + posEnd));
@@ -425,13 +411,13 @@ uint32_t LZWDecompressor::decodeChunk(
     s.width = m_width;
     s.next = m_next;
     s.previous = m_previous >= 0 ? static_cast<uint32_t>(m_previous) : 0;
-    s.previousLength = m_previous >= 0 ? lengthOf(m_entry[m_previous]) : kControl;
-    s.previousHead = m_previous >= 0 ? m_entry[m_previous].head : 0;
-    s.previousAppend = m_previous >= 0 ? m_entry[m_previous].append : 0;
+    s.previousLength = m_previous >= 0 ? lengthOf(m_tables->entry[m_previous]) : kControl;
+    s.previousHead = m_previous >= 0 ? m_tables->entry[m_previous].head : 0;
+    s.previousAppend = m_previous >= 0 ? m_tables->entry[m_previous].append : 0;
     s.in = in;
     s.inEnd = in + inLength;
     s.base = m_windowBase;
-    s.origin = reinterpret_cast<uintptr_t>(m_window) - s.base;
+    s.origin = reinterpret_cast<uintptr_t>(m_tables->window) - s.base;
     s.pos = reinterpret_cast<uintptr_t>(out) - s.origin;
     s.posEnd = reinterpret_cast<uintptr_t>(outEnd) - s.origin; // after what the stack gave
     const bool early = m_params.earlyChange != 0;
@@ -451,6 +437,19 @@ uint32_t LZWDecompressor::decodeChunk(
             result = early ? decodeCodes<12, 1>(s) : decodeCodes<12, 0>(s);
             break;
         }
+        if (result == kPastTable) {
+            // After a Clear next is 257: a string code with no string before it is an error.
+            // Beyond that, a code past the next free entry is taken as that entry, the previous
+            // string followed by its first byte (its own entry holds nothing yet): the code goes
+            // back to the bit buffer as that entry and is read again.
+            if (s.next == 257) {
+                result = kFormatError;
+            } else {
+                s.acc = (s.acc >> s.width) | uint64_t(s.next) << (64 - s.width);
+                s.accBits += s.width;
+                result = kWidthChange;
+            }
+        }
     } while (result == kWidthChange);
     in = s.in;
     uint32_t accBits = s.accBits;
@@ -467,7 +466,7 @@ uint32_t LZWDecompressor::decodeChunk(
     m_previous = s.previousLength < kControl ? static_cast<int32_t>(s.previous) : -1;
     consumed = static_cast<uint32_t>(in - inStart);
     made = static_cast<uint32_t>(
-        s.pos + reinterpret_cast<uintptr_t>(m_window) - s.base - reinterpret_cast<uintptr_t>(outStart));
+        s.pos + reinterpret_cast<uintptr_t>(m_tables->window) - s.base - reinterpret_cast<uintptr_t>(outStart));
     return result;
 }
 
@@ -541,7 +540,8 @@ uint32_t LZWDecompressor::decodeStream(std::istream& in, uint32_t blockBytes, ui
             return answer(r);
     }
     for (;;) {
-        // Every byte buffered went to the bit buffer: the portion fills the input area.
+        // Every byte buffered went to the bit buffer: the portion fills the input area (copied
+        // there, the bytes are decoded faster than where they lie).
         const uint32_t left = blockBytes > m_blockRead ? blockBytes - m_blockRead : 0;
         const bool last = left <= m_portion;
         const uint32_t n = last ? left : m_portion;
@@ -647,12 +647,18 @@ uint32_t SW_ImageDecompressor::setInput(const uint8_t* data, uint32_t length)
 {
     HwSwDecompressor::setInput(data, length);
     if (data) {
-        m_stream.reset();
-        m_piece.reset(new (std::nothrow) PieceBuffer(data, length));
-        if (m_piece)
-            m_stream.reset(new (std::nothrow) std::istream(m_piece.get()));
-        if (!m_stream)
-            m_status |= kFatal;
+        // The stream over the last piece is opened over this one (a stream made for every piece
+        // costs more than decoding a small piece).
+        if (m_stream) {
+            m_piece->over(data, length);
+            m_stream->clear();
+        } else {
+            m_piece.reset(new (std::nothrow) MemoryStreamBuffer(data, length));
+            if (m_piece)
+                m_stream.reset(new (std::nothrow) std::istream(m_piece.get()));
+            if (!m_stream)
+                m_status |= kFatal;
+        }
     }
     return m_status;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <streambuf>
 
 class QuorbAutomate;
 
@@ -17,7 +16,8 @@ class CodecHolder;
 // zero bytes and undone with the TIFF predictor 2 when asked. Everything lives in the caller's
 // work memory: the input area (a row and 2 bytes), the suffix table, the decoding stack and the
 // prefix table (row size + 16,389 bytes), then each code's head entry and first byte and the
-// window the codes are decoded into (kFastWork bytes). The input is read in portions of one row.
+// window the codes are decoded into (kFastWork bytes more). The input is read in portions of one
+// row.
 class LZWDecompressor : public Decompressor {
 public:
     LZWDecompressor() : Decompressor(kLZW) { }
@@ -41,7 +41,20 @@ public:
     };
     static constexpr uint32_t kEntries = 4098; // 258 .. 4096 made, the first byte of one more
     static constexpr uint32_t kWindow = 65536, kHistory = 16384;
-    static constexpr uint32_t kFastWork = 7 + kEntries * sizeof(Entry) + kEntries + kWindow + 16;
+    // The tables behind the input area, on an 8-byte boundary: all of them at fixed distances
+    // from one address, which the decoding loop keeps in a register.
+    struct Tables {
+        uint8_t suffix[4096];
+        uint8_t stack[4096];
+        uint16_t prefix[4096];
+        Entry entry[kEntries];
+        uint8_t first[kEntries]; // each code's first byte, the next code's too
+        uint8_t window[kWindow + 16]; // and 16 bytes of room for copies past its end
+    };
+    // Beyond the input area (a row and 2 bytes), the 16,384 bytes of suffixes, stack and
+    // prefixes and 3 for an alignment: the entries, first bytes, window and up to 7 bytes to
+    // put the tables on their boundary.
+    static constexpr uint32_t kFastWork = 2 + 7 + sizeof(Tables) - kExtraWork;
 
 protected:
     // Decodes at most m_wanted bytes to the output pointer: 0 end of information, 2 input awaited
@@ -56,7 +69,7 @@ protected:
     uint32_t m_wanted { 0 }; // bytes still to produce for the current row (raw: the pass)
 
 private:
-    enum Step : uint32_t { kNeedInput = 2, kFull = 8, kEnd = 0x20, kWidthChange = 0x10000 };
+    enum Step : uint32_t { kNeedInput = 2, kFull = 8, kEnd = 0x20, kWidthChange = 0x10000, kPastTable = 0x20000 };
     struct Cursor;
     void clearTable();
     // Decodes into the window and copies what it gives to out.
@@ -68,12 +81,7 @@ private:
     // Writes what fits of the string left on the stack.
     void emit(uint8_t*& out, uint8_t* outEnd);
 
-    uint8_t* m_suffix { nullptr };
-    uint8_t* m_stack { nullptr };
-    uint16_t* m_prefix { nullptr };
-    Entry* m_entry { nullptr };
-    uint8_t* m_first { nullptr }; // each code's first byte, the next code's too
-    uint8_t* m_window { nullptr }; // kWindow bytes and 16 of room for copies past its end
+    Tables* m_tables { nullptr };
     uint32_t m_available { 0 };
     uint8_t* m_read { nullptr };
     uint32_t m_acc { 0 }; // the bit buffer: m_accBits unread bits, lowest
@@ -120,15 +128,6 @@ public:
     const void* workBlock() const { return m_workBlock; }
 
 private:
-    // A read-only stream over one input piece.
-    class PieceBuffer : public std::streambuf {
-    public:
-        PieceBuffer(const uint8_t* data, uint32_t length)
-        {
-            char* p = const_cast<char*>(reinterpret_cast<const char*>(data));
-            setg(p, p, p + length);
-        }
-    };
     void releaseWork();
     void bindDecodeBuffer();
 
@@ -137,7 +136,7 @@ private:
     uint32_t m_outputLength { 0 };
     uint32_t m_workSize { 0 };
     void* m_workBlock { nullptr };
-    std::unique_ptr<PieceBuffer> m_piece;
+    std::unique_ptr<MemoryStreamBuffer> m_piece;
     std::unique_ptr<std::istream> m_stream;
     bool m_active { false };
     std::unique_ptr<CodecHolder> m_holder;
