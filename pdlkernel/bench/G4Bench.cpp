@@ -1,6 +1,7 @@
 // G4 encode and decode, our codec next to libtiff's on the same data: an A0 drawing at 600 dpi
 // (19,866 x 28,087 bilevel pixels) and an A3 picture at 300 dpi screened with clustered dots
-// (3,508 x 4,961, short runs on every line, the page of a grey picture). Rates are of the
+// (3,508 x 4,961, short runs on every line, the page of a grey picture); the same pages coded as
+// modified Huffman (one-dimensional lines), equal to libtiff's strip. Rates are of the
 // uncompressed page (bytes processed per second).
 #include "BenchMain.h"
 #include "codec/CcittCompressor.h"
@@ -199,6 +200,56 @@ void BM_G4DecodeLibtiff(benchmark::State& state, const Page& (*source)())
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.data.size()));
 }
 
+// Modified Huffman (one-dimensional lines, each padded to a byte) of the same pages, checked
+// against libtiff's strip: the one-dimensional coder's rate.
+std::string encodeOursModifiedHuffman(const Page& page)
+{
+    qz::CCITTRLECompressor codec;
+    uint32_t size = 0;
+    codec.init({}, { page.width, 0 }, size);
+    std::vector<uint8_t> work(size);
+    codec.setWorkMemory(work.data(), size);
+    PageBuffer buffer(page.data);
+    std::istream in(&buffer);
+    std::ostringstream out;
+    codec.compressLines(in, out, page.height);
+    codec.finish(&out);
+    return out.str();
+}
+
+std::string libtiffModifiedHuffmanStrip(const Page& page)
+{
+    const std::string path = tempPath();
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.height);
+    TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(page.data.data()), static_cast<tmsize_t>(page.data.size()));
+    TIFFClose(tif);
+    tif = TIFFOpen(path.c_str(), "r");
+    std::string strip(static_cast<size_t>(TIFFRawStripSize(tif, 0)), '\0');
+    TIFFReadRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+    TIFFClose(tif);
+    std::remove(path.c_str());
+    return strip;
+}
+
+void BM_ModifiedHuffmanEncodeOurs(benchmark::State& state, const Page& (*source)())
+{
+    const Page& page = source();
+    if (encodeOursModifiedHuffman(page) != libtiffModifiedHuffmanStrip(page)) {
+        state.SkipWithError("coded page differs from libtiff's");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encodeOursModifiedHuffman(page));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.data.size()));
+}
+
 BENCHMARK_CAPTURE(BM_G4EncodeOurs, drawing, drawing)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_G4EncodeLibtiff, drawing, drawing)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_G4DecodeOurs, drawing, drawing)->Unit(benchmark::kMillisecond);
@@ -207,6 +258,8 @@ BENCHMARK_CAPTURE(BM_G4EncodeOurs, screened, screened)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_G4EncodeLibtiff, screened, screened)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_G4DecodeOurs, screened, screened)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_G4DecodeLibtiff, screened, screened)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModifiedHuffmanEncodeOurs, drawing, drawing)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModifiedHuffmanEncodeOurs, screened, screened)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -42,7 +42,9 @@ TEST(CodecHolder, CreationRulesByTypeCode)
     EXPECT_EQ(h.compress(&in, &out, 0), 1);
     EXPECT_TRUE(out.str().empty());
     EXPECT_EQ(h.compress(nullptr, &out, 1), 5);
-    EXPECT_EQ(h.createLZWDecoder(10, 0, 2, {}), 64u);
+    uint32_t workSize = 7;
+    EXPECT_EQ(h.createLZWDecoder(10, 0, 2, {}, workSize), 64u);
+    EXPECT_EQ(workSize, 0u);
 
     // An empty holder decodes nothing.
     qz::CodecHolder none;
@@ -171,6 +173,20 @@ TEST(RGBDeltaRow, RowsAgainstTheSeed)
     EXPECT_EQ(h.decodeBuffer(nullptr, 0, consumed, produced), 128u);
     ASSERT_EQ(h.createRGBDeltaRowDecoder(4, 0, 2, work), 0u);
     EXPECT_EQ(work, 12u);
+    // It is a decompressor of kind 2: rows from memory only, and a row of no pixels refused.
+    EXPECT_EQ(h.decoder(), nullptr) << "the LZW slot stays empty";
+    {
+        qz::RGBDeltaRowDecompressor rgb;
+        EXPECT_EQ(rgb.kind(), uint32_t(qz::Decompressor::kRGBDeltaRow));
+        uint32_t size = 0;
+        EXPECT_EQ(rgb.configure(0, 0, nullptr, size), qz::Decompressor::kBadArgument);
+        ASSERT_EQ(rgb.configure(5, 0, nullptr, size), 0u);
+        EXPECT_EQ(size, 15u);
+        std::istringstream none;
+        uint32_t c = 9, q = 9;
+        EXPECT_EQ(rgb.decodeStream(none, 4, c, q), qz::Decompressor::kNotSupported);
+        EXPECT_EQ(c + q, 0u);
+    }
     std::vector<uint8_t> seed(work), out(3 * 4 * 3);
     EXPECT_EQ(h.setDecodeWorkMemory(seed.data(), work - 1), 16u);
     ASSERT_EQ(h.setDecodeWorkMemory(seed.data(), work), 0u);

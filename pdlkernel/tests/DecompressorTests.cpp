@@ -2,7 +2,11 @@
 #include "TiffTestFiles.h"
 #include "codec/HwSwDecompressor.h"
 #include "codec/CcittDecompressors.h"
+#include "codec/CodecHolder.h"
 #include "codec/LZWDecompressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "frontend/QuorbAutomate.h"
+#include "kernel/include/IMemoryManager.h"
 #include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@
 namespace {
 
 using namespace pktest;
+// The code entries and the window behind the input area and the three tables.
+constexpr uint32_t kFast = qz::LZWDecompressor::kFastWork;
 
 struct Decoded {
     std::vector<uint8_t> pixels;
@@ -398,6 +404,229 @@ TEST(CcittDecoders, UncompressedModeInTwoDimensionalLines)
     }
 }
 
+// LZW rows in the caller's work memory: the work size is a row, 16,389 bytes and the code
+// entries and window (kFastWork), less is
+// refused, and once it is given nothing is allocated; each row is followed by its padding in zero
+// bytes (the output cut to whole padded rows), predictor 2 undone; a raw decompressor fills
+// the whole buffer with the bytes as they come. Parameters outside the codes' range are refused.
+TEST(LzwDecompressors, RowsWithPaddingInTheCallersWorkMemory)
+{
+    const uint32_t width = 45, lines = 30;
+    std::vector<uint8_t> image(size_t(width) * lines);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
+    for (uint32_t predictor : { 1u, 2u })
+        for (uint16_t padding : { uint16_t(0), uint16_t(3) }) {
+            SCOPED_TRACE("predictor " + std::to_string(predictor) + " padding " + std::to_string(padding));
+            const auto coded
+                = encode(qz::kCompressionLZW, params(predictor, 3, 8, 1, 4096), { width * 8, 0 }, image, lines);
+            qz::LZWDecompressor d;
+            const qz::LZWParams p { predictor, 3, 8, 1 };
+            uint32_t work = 0;
+            ASSERT_EQ(d.configure(width, padding, &p, work), 0u);
+            EXPECT_EQ(work, width + 16389u + kFast);
+            std::vector<uint8_t> memory(work);
+            EXPECT_EQ(d.setWorkMemory(memory.data(), work - 1), qz::Decompressor::kNoMemory);
+            const uint32_t padded = width + padding;
+            // Room for 7 padded rows and a bit: the buffer is used for 7 at a time.
+            std::vector<uint8_t> out(padded * 7 + padded - 1, 0xEE);
+            std::istringstream in(std::string(coded.begin(), coded.end()));
+            std::vector<uint8_t> rows;
+            rows.reserve(size_t(padded) * (lines + 7));
+            uint32_t r = 0, consumed = 0, produced = 0;
+            {
+                qeltest::FailingAllocations refuse(1);
+                ASSERT_EQ(d.setWorkMemory(memory.data(), work), 0u);
+                ASSERT_EQ(d.setOutput(out.data(), static_cast<uint32_t>(out.size())), 0u);
+                for (int guard = 0; guard < 100; ++guard) {
+                    r = d.decodeStream(in, static_cast<uint32_t>(coded.size()), consumed, produced);
+                    if (!(r & qz::Decompressor::kOutputFull))
+                        break;
+                    EXPECT_EQ(produced, padded * 7);
+                    rows.insert(rows.end(), out.begin(), out.begin() + produced);
+                    d.setOutput(out.data(), static_cast<uint32_t>(out.size()));
+                }
+                EXPECT_EQ(r, qz::Decompressor::kInputUsedUp);
+                EXPECT_EQ(consumed, coded.size());
+                r = d.finish(produced);
+                EXPECT_EQ(refuse.refused(), 0u);
+            }
+            EXPECT_EQ(r, qz::Decompressor::kOk);
+            rows.insert(rows.end(), out.begin(), out.begin() + produced);
+            ASSERT_EQ(rows.size(), size_t(padded) * lines);
+            for (uint32_t y = 0; y < lines; ++y) {
+                EXPECT_TRUE(
+                    std::equal(image.begin() + y * width, image.begin() + (y + 1) * width, rows.begin() + y * padded))
+                    << "row " << y;
+                EXPECT_TRUE(std::all_of(rows.begin() + y * padded + width, rows.begin() + (y + 1) * padded,
+                    [](uint8_t b) { return b == 0; }));
+            }
+            EXPECT_EQ(d.setOutput(out.data(), padded - 1), qz::Decompressor::kBadArgument);
+            EXPECT_EQ(d.setOutput(nullptr, padded), qz::Decompressor::kBadArgument);
+            uint32_t c = 9, q = 9;
+            EXPECT_EQ(d.decodeBuffer(coded.data(), 4, c, q), qz::Decompressor::kNotSupported);
+            EXPECT_EQ(c + q, 0u);
+        }
+
+    const qz::LZWParams refused[] = { { 1, 1, 8, 2 }, { 2, 3, 3, 1 }, { 2, 5, 8, 1 }, { 2, 0, 8, 1 }, { 3, 1, 8, 1 } };
+    for (const qz::LZWParams& p : refused) {
+        qz::LZWDecompressor d;
+        uint32_t work = 7;
+        EXPECT_EQ(d.configure(10, 0, &p, work), qz::Decompressor::kBadArgument);
+        EXPECT_EQ(work, 0u);
+    }
+    qz::LZWRawDataDecompressor raw;
+    uint32_t work = 0;
+    EXPECT_EQ(raw.configure(0, 0, nullptr, work), qz::Decompressor::kBadArgument);
+
+    // The holder: raw data without padding and predictor, rows otherwise; an LZW decompressor
+    // only for type 1, and decodeLines only for one.
+    qz::CodecHolder h;
+    uint32_t size = 0;
+    EXPECT_EQ(h.createLZWDecoder(8, 0, 1, { 1, 1, 8, 1 }, size), 0u);
+    EXPECT_NE(dynamic_cast<qz::LZWRawDataDecompressor*>(h.decoder()), nullptr);
+    EXPECT_EQ(size, 8u + 16389u + kFast);
+    EXPECT_EQ(h.createLZWDecoder(8, 2, 1, { 1, 1, 8, 1 }, size), 0u);
+    EXPECT_EQ(dynamic_cast<qz::LZWRawDataDecompressor*>(h.decoder()), nullptr);
+    EXPECT_NE(h.decoder(), nullptr);
+    EXPECT_EQ(h.setDecodeWorkMemory(nullptr, 10), qz::Decompressor::kNoMemory);
+    EXPECT_EQ(h.createLZWDecoder(8, 0, 1, { 1, 1, 8, 7 }, size), qz::Decompressor::kBadArgument);
+    EXPECT_TRUE(h.empty());
+    std::istringstream none;
+    uint32_t c = 0, q = 0;
+    EXPECT_EQ(h.decodeLines(none, 0, c, q), 128u);
+    EXPECT_EQ(h.setDecodeBuffer(nullptr, 4), 16u);
+    EXPECT_EQ(h.createRGBDeltaRowDecoder(4, 0, 2, size), 0u);
+    EXPECT_EQ(h.decodeLines(none, 0, c, q), 64u);
+}
+
+// The kernel's memory as the automate hands it out, counted.
+class CountingMemory final : public CBA_BaseComponent, public IMemoryManager {
+public:
+    CountingMemory() { RegisterInterface(IMemoryManager::iid(), static_cast<IMemoryManager*>(this), "IMemoryManager"); }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+    void* allocate(int, int32_t size) override { return allocate(size); }
+    void* allocate(int32_t size) override
+    {
+        ++asked;
+        lastSize = size;
+        if (refuse)
+            return nullptr;
+        ++held;
+        return ::operator new(size_t(size));
+    }
+    void deallocate(int, void* block) override { deallocate(block); }
+    void deallocate(void* block) override
+    {
+        if (block) {
+            --held;
+            ::operator delete(block);
+        }
+    }
+    int32_t getAvailableSize(int) override { return 0; }
+    int32_t getAvailableSize() override { return 0; }
+    bool refuse { false };
+    int asked { 0 }, held { 0 };
+    int32_t lastSize { 0 };
+};
+
+uint32_t noAnswer(void*, HostRequest*, intptr_t, intptr_t) { return 0x1000000; }
+
+class MemoryAutomate final : public QuorbAutomate {
+public:
+    MemoryAutomate(PtrOf<IMemoryManager> mm, QzMessageRecord& record)
+        : QuorbAutomate(nullptr, std::move(mm), noAnswer, &record, nullptr, nullptr)
+    {
+    }
+    uint32_t step() override { return 0; }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+};
+
+// Code 9 takes a work block of a row, 16,389 bytes and kFastWork from the automate at each block start and
+// gives it back once the strip's data is decoded (refused: fatal, no work size). The block's
+// last code, ending inside its last byte, is decoded by the finish in the call that reads it;
+// a strip whose data stops inside a line gives that line back (its room stays).
+TEST(LzwDecompressors, ImageDecompressorWorksInTheAutomatesMemory)
+{
+    const uint32_t width = 23, lines = 6;
+    std::vector<uint8_t> image(size_t(width) * lines);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 7 + i / 5);
+    const auto coded = encode(qz::kCompressionLZW, params(1, 1, 8, 1, 4096), { width * 8, 0 }, image, lines);
+    QzMessageRecord record;
+    auto* mm = new CountingMemory;
+    MemoryAutomate automate(PtrOf<IMemoryManager>(static_cast<IMemoryManager*>(mm)), record);
+
+    for (uint32_t predictor : { 1u, 2u }) {
+        SCOPED_TRACE(predictor);
+        const auto data = predictor == 1
+            ? coded
+            : encode(qz::kCompressionLZW, params(2, 1, 8, 1, 4096), { width * 8, 0 }, image, lines);
+        qz::SW_ImageDecompressor d;
+        d.setAutomate(&automate);
+        d.setParameters(predictor, 1, 8, 1);
+        // A line more than the strip has: the decoder reaches End of Information.
+        std::vector<uint8_t> out(image.size() + width, 0xEE);
+        qz::ImageDescriptor all { width * 8, 0, width, out.data() };
+        d.setOutput(&all, lines + 1);
+        const int asked = mm->asked;
+        d.startBlock(static_cast<int32_t>(data.size()), static_cast<int32_t>(lines));
+        EXPECT_EQ(mm->asked, asked + 1);
+        EXPECT_EQ(mm->lastSize, int32_t(width + 16389 + kFast));
+        EXPECT_EQ(d.workSize(), width + 16389u + kFast);
+        EXPECT_EQ(mm->held, 1);
+        d.setInput(data.data(), static_cast<uint32_t>(data.size()));
+        const uint32_t status = d.decode();
+        EXPECT_EQ(status & (qz::kDataError | qz::kFatal | qz::kOutputFull), 0u);
+        EXPECT_NE(status & qz::kInputUsedUp, 0u);
+        EXPECT_EQ(all.linesDone, lines);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), out.begin()));
+        EXPECT_EQ(mm->held, 0) << "the work block is given back";
+    }
+
+    // A strip cut inside its fourth line: three lines, the fourth's room kept.
+    {
+        qz::SW_ImageDecompressor d;
+        d.setAutomate(&automate);
+        d.setParameters(1, 1, 8, 1);
+        std::vector<uint8_t> out(image.size(), 0xEE);
+        qz::ImageDescriptor all { width * 8, 0, width, out.data() };
+        d.setOutput(&all, lines);
+        // The last cut that still gives three lines: its codes have begun the fourth.
+        size_t cut = 0;
+        for (size_t n = 1; n < coded.size(); ++n) {
+            const Decoded part
+                = decodePiece(9, std::vector<uint8_t>(coded.begin(), coded.begin() + long(n)), width * 8, lines, n);
+            if (part.linesDone >= 4)
+                break;
+            if (part.linesDone == 3)
+                cut = n;
+        }
+        ASSERT_GT(cut, 0u);
+        d.startBlock(int32_t(cut), int32_t(lines));
+        d.setInput(coded.data(), uint32_t(cut));
+        const uint32_t status = d.decode();
+        EXPECT_EQ(all.linesDone, 3u);
+        EXPECT_EQ(d.room(), (lines - 3) * width) << "the partly decoded line is given back";
+        EXPECT_EQ(status & qz::kLineOpen, 0u);
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + 3 * width, out.begin()));
+        EXPECT_EQ(mm->held, 0);
+    }
+
+    mm->refuse = true;
+    qz::SW_ImageDecompressor d;
+    d.setAutomate(&automate);
+    std::vector<uint8_t> out(image.size(), 0xEE);
+    qz::ImageDescriptor all { width * 8, 0, width, out.data() };
+    d.setOutput(&all, lines);
+    EXPECT_NE(d.startBlock(static_cast<int32_t>(coded.size()), static_cast<int32_t>(lines)) & qz::kFatal, 0u);
+    EXPECT_EQ(d.workSize(), 0u);
+    d.setInput(coded.data(), static_cast<uint32_t>(coded.size()));
+    d.decode();
+    EXPECT_EQ(all.linesDone, 0u);
+}
+
 // A strip that starts without its Clear code decodes as one that starts with it.
 TEST(LineDecoders, LzwStripWithoutTheFirstClearCode)
 {
@@ -463,6 +692,7 @@ TEST(LineDecoders, LzwEarlyChangeBothWays)
 TEST(LineDecoders, LzwControlCodesAtEveryWidth)
 {
     constexpr uint32_t kClear = 256, kEnd = 257;
+    constexpr uint32_t kEndResult = qz::Decompressor::kOk; // end of information
     struct Codes {
         std::vector<uint8_t> bytes;
         std::string expect;
@@ -511,12 +741,16 @@ TEST(LineDecoders, LzwControlCodesAtEveryWidth)
         uint32_t result;
     };
     std::vector<Case> cases = {
-        { "End first", { kEnd }, "", qz::LZWDecoder::kEnd },
-        { "Clear, End", { kClear, kEnd }, "", qz::LZWDecoder::kEnd },
-        { "Clear twice", { kClear, kClear, 'A', kEnd }, "A", qz::LZWDecoder::kEnd },
-        { "unknown code", { 'A', 'B', 258, 260, kEnd }, "ABABABA", qz::LZWDecoder::kEnd },
-        { "a string code after Clear", { 'A', kClear, 258 }, "A", qz::LZWDecoder::kFormatError },
-        { "a code past the table", { 'A', 'B', 261 }, "AB", qz::LZWDecoder::kFormatError },
+        { "End first", { kEnd }, "", kEndResult },
+        { "Clear, End", { kClear, kEnd }, "", kEndResult },
+        { "Clear twice", { kClear, kClear, 'A', kEnd }, "A", kEndResult },
+        { "unknown code", { 'A', 'B', 258, 260, kEnd }, "ABABABA", kEndResult },
+        { "a string code after Clear", { 'A', kClear, 258 }, "A", qz::Decompressor::kFormatError },
+        // A code past the next free entry stands for the previous string and its first byte.
+        { "a code past the table", { 'A', 'B', 261 }, "ABBB", qz::Decompressor::kInputUsedUp },
+        // The same among codes read eight bytes at a time: decoding goes on after it.
+        { "a code past the table, more codes", { 'A', 'B', 261, 'C', 'D', 'E', 'F', 'G', 'H', 'I', 259, kEnd },
+            "ABBBCDEFGHIBB", kEndResult },
     };
     for (size_t n : { size_t(253), size_t(254), size_t(600), size_t(1400), size_t(2100), size_t(5000) }) {
         // Past 254 literals the codes have 10 bits, past 766 11, past 1790 12; past 4094 the
@@ -525,33 +759,63 @@ TEST(LineDecoders, LzwControlCodesAtEveryWidth)
         const std::string lit = text(codes);
         std::vector<uint32_t> withClear = codes;
         withClear.insert(withClear.end(), { kClear, 'Z', 'Y', 258, kEnd });
-        cases.push_back({ "literals, Clear", withClear, lit + "ZYZY", qz::LZWDecoder::kEnd });
+        cases.push_back({ "literals, Clear", withClear, lit + "ZYZY", kEndResult });
         std::vector<uint32_t> thenEnd = codes;
         thenEnd.insert(thenEnd.end(), { kClear, kEnd });
-        cases.push_back({ "literals, Clear, End", thenEnd, lit, qz::LZWDecoder::kEnd });
+        cases.push_back({ "literals, Clear, End", thenEnd, lit, kEndResult });
         codes.push_back(kEnd);
-        cases.push_back({ "literals, End", codes, lit, qz::LZWDecoder::kEnd });
+        cases.push_back({ "literals, End", codes, lit, kEndResult });
     }
     for (const Case& c : cases) {
         const std::vector<uint8_t> data = pack(c.codes);
         for (size_t inPiece : { size_t(1), size_t(3), data.size() })
             for (size_t outPiece : { size_t(1), size_t(7), size_t(70000) }) {
-                qz::LZWDecoder d;
-                ASSERT_EQ(d.configure(1, {}), 0u);
-                d.start();
+                qz::LZWRawDataDecompressor d;
+                uint32_t work = 0;
+                ASSERT_EQ(d.configure(1, 0, nullptr, work), 0u);
+                ASSERT_EQ(work, 1u + 16389u + kFast);
+                std::vector<uint8_t> memory(work);
+                ASSERT_EQ(d.setWorkMemory(memory.data(), work - 1), qz::Decompressor::kNoMemory);
+                ASSERT_EQ(d.setWorkMemory(memory.data(), work), 0u);
                 std::string got;
                 std::vector<uint8_t> buffer(outPiece);
-                size_t at = 0;
-                uint32_t r = qz::LZWDecoder::kOk;
-                for (int guard = 0; guard < 100000; ++guard) {
-                    const size_t avail = std::min(inPiece, data.size() - at);
-                    size_t consumed = 0, produced = 0;
-                    r = d.decode(data.data() + at, avail, buffer.data(), buffer.size(), consumed, produced);
-                    at += consumed;
-                    got.append(reinterpret_cast<const char*>(buffer.data()), produced);
-                    if (r == qz::LZWDecoder::kEnd || r == qz::LZWDecoder::kFormatError
-                        || (r == qz::LZWDecoder::kNeedInput && at == data.size()))
+                ASSERT_EQ(d.setOutput(buffer.data(), static_cast<uint32_t>(buffer.size())), 0u);
+                const auto take
+                    = [&](uint32_t produced) { got.append(reinterpret_cast<const char*>(buffer.data()), produced); };
+                uint32_t r = 0;
+                bool ended = false;
+                // Each piece is a block of the stream; a full output buffer is taken and given
+                // again.
+                for (size_t at = 0; at < data.size() && !ended;) {
+                    const size_t n = std::min(inPiece, data.size() - at);
+                    std::istringstream in(std::string(data.begin() + long(at), data.begin() + long(at + n)));
+                    at += n;
+                    for (;;) {
+                        uint32_t consumed = 0, produced = 0;
+                        r = d.decodeStream(in, static_cast<uint32_t>(n), consumed, produced);
+                        if (r & qz::Decompressor::kOutputFull) {
+                            take(produced);
+                            d.setOutput(buffer.data(), static_cast<uint32_t>(buffer.size()));
+                            if (r & qz::Decompressor::kInputUsedUp)
+                                break;
+                            continue;
+                        }
+                        if (r & qz::Decompressor::kInputUsedUp) {
+                            EXPECT_EQ(consumed, n);
+                            break;
+                        }
+                        take(produced);
+                        ended = true;
                         break;
+                    }
+                }
+                while (!ended) {
+                    uint32_t produced = 0;
+                    r = d.finish(produced);
+                    take(produced);
+                    if (!(r & qz::Decompressor::kOutputFull))
+                        break;
+                    d.setOutput(buffer.data(), static_cast<uint32_t>(buffer.size()));
                 }
                 const std::string where = std::string(c.what) + " (" + std::to_string(c.codes.size()) + " codes), in "
                     + std::to_string(inPiece) + ", out " + std::to_string(outPiece);

@@ -43,20 +43,28 @@ public:
     // geometry or a work-memory codec, 4 for Halvark (10), 0 for LZW (8) and unknown codes.
     int createOwnBuffers(int type, const CompressorParams* params, const LineGeometry* geometry);
     // Codecs in caller memory (2, 5, 6, 8, 9): the result of Compressor::init with the size.
-    int createWithWorkMemory(int type, const CompressorParams* params, const LineGeometry* geometry,
-        uint32_t& workSize);
+    int createWithWorkMemory(
+        int type, const CompressorParams* params, const LineGeometry* geometry, uint32_t& workSize);
     int setWorkMemory(void* memory, uint32_t size);
     int compress(std::istream* in, std::ostream* out, uint32_t lines);
     int finish(std::ostream* out);
 
-    // LZW decoder: 64 for a type other than 1, else the decoder's configure result (0 or 32).
-    uint32_t createLZWDecoder(uint32_t bytesPerLine, uint16_t variant, int type, const LZWParams& params);
-    LZWDecoder* decoder() { return m_decoder.get(); }
+    // LZW decompressor (LZWRawDataDecompressor without padding and predictor, else
+    // LZWDecompressor), configured: 0 with its work size, 64 for a type other than 1, 16 when it
+    // cannot be created, 32 for parameters it refuses (none kept then).
+    uint32_t createLZWDecoder(
+        uint32_t rowSize, uint16_t rowPadding, int type, const LZWParams& params, uint32_t& workSize);
+    Decompressor* decoder() { return m_decoder.get(); }
+    // The held decompressor's output area (Decompressor::setOutput); 16 when none is held.
+    uint32_t setDecodeBuffer(uint8_t* buffer, uint32_t length);
+    // Decompressor::decodeStream of the held LZW decompressor: 128 when none is held, 64 for
+    // another kind.
+    uint32_t decodeLines(std::istream& in, uint32_t blockBytes, uint32_t& consumed, uint32_t& produced);
 
     // RGB delta-row decoder: 64 for a type other than 2, 16 without memory, else its configure
     // result with the work size.
     uint32_t createRGBDeltaRowDecoder(uint32_t width, uint32_t padding, int type, uint32_t& workSize);
-    // 16 without a decoder or for a block below its work size; else the decoder's start.
+    // 16 without a decompressor or for a block below its work size; else its start.
     uint32_t setDecodeWorkMemory(uint8_t* block, uint32_t size);
     uint32_t setDecodeOutput(uint8_t* buffer, uint32_t length);
     // 128 when empty, 64 for another kind of codec.
@@ -67,7 +75,7 @@ public:
 
 private:
     std::unique_ptr<Compressor> m_compressor;
-    std::unique_ptr<LZWDecoder> m_decoder;
+    std::unique_ptr<Decompressor> m_decoder;
     std::unique_ptr<RGBDeltaRowDecompressor> m_rgb;
     uint32_t m_rgbWorkSize { 0 };
     std::unique_ptr<HwSwDecompressor> m_decompressor;

@@ -2,10 +2,12 @@
 
 #include "codec/CodecHolder.h"
 #include "codec/Predictor.h"
+#include "frontend/QuorbAutomate.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <istream>
 #include <new>
 #include <utility>
 
@@ -14,69 +16,93 @@ namespace qz {
 namespace {
 constexpr uint32_t kClear = 256;
 constexpr uint32_t kEndOfInformation = 257;
+constexpr uint32_t kTableEntries = 4096;
+constexpr uint32_t kLengthBits = 20, kControl = 1u << 19;
 } // namespace
 
-uint32_t LZWDecoder::configure(uint32_t rowSize, const LZWParams& p)
+// ---- LZWDecompressor
+
+uint32_t LZWDecompressor::acceptParameters(const LZWParams* params)
 {
-    if (p.earlyChange > 1 || rowSize == 0)
-        return 32;
-    if (p.predictor == 2) {
-        const uint32_t b = p.bitsPerComponent;
-        if (!(b == 1 || b == 2 || b == 4 || b == 8) || p.colors < 1 || p.colors > 4)
-            return 32;
-    } else if (p.predictor != 1) {
-        return 32;
-    }
-    m_params = p;
-    m_rowSize = rowSize;
-    return 0;
+    const LZWParams& p = params ? *params : m_params;
+    if (p.earlyChange > 1 || m_rowSize == 0)
+        return 0;
+    if (p.predictor == 1)
+        return 1;
+    if (p.predictor != 2)
+        return 0;
+    const uint32_t b = p.bitsPerComponent;
+    return (b == 1 || b == 2 || b == 4 || b == 8) && p.colors >= 1 && p.colors <= 4;
 }
 
-void LZWDecoder::clearTable()
+uint32_t LZWDecompressor::getWorkSize()
+{
+    const uint64_t size = uint64_t(m_rowSize) + kExtraWork + kFastWork;
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+uint32_t LZWDecompressor::setOutput(uint8_t* buffer, uint32_t length)
+{
+    const uint32_t r = Decompressor::setOutput(buffer, length);
+    if (r != kOk)
+        return r;
+    m_remaining = 0;
+    if (const uint64_t padded = uint64_t(m_rowSize) + m_rowPadding)
+        m_outputLength = static_cast<uint32_t>(m_outputLength - m_outputLength % padded);
+    return kOk;
+}
+
+uint32_t LZWDecompressor::start()
+{
+    if (!m_work || m_rowSize == 0)
+        return kNoMemory;
+    // The input area (a row and 2 bytes), then on an 8-byte boundary (at most 7 bytes) the
+    // suffixes, the stack, the prefixes, the code entries, the first bytes and the window.
+    m_input = m_work;
+    uint8_t* at = m_input + uint64_t(m_rowSize) + 2;
+    at += (8 - reinterpret_cast<uintptr_t>(at) % 8) % 8;
+    m_tables = reinterpret_cast<Tables*>(at);
+    Tables& t = *m_tables;
+    for (uint32_t i = 0; i < 256; ++i) {
+        t.prefix[i] = 0;
+        t.suffix[i] = static_cast<uint8_t>(i);
+        t.entry[i] = { i, 1, 1u << 8 };
+        t.first[i] = static_cast<uint8_t>(i);
+    }
+    t.entry[kClear] = { 0, kControl, 0 };
+    t.entry[kEndOfInformation] = { 0, kControl, 0 };
+    m_read = m_input;
+    m_available = 0;
+    m_acc = m_accBits = 0;
+    m_endOfInformation = false;
+    m_formatError = false;
+    m_stackCount = 0;
+    m_windowBase = 0;
+    m_fill = 0;
+    m_outPtr = m_output;
+    m_remaining = 0;
+    if (const uint64_t padded = uint64_t(m_rowSize) + m_rowPadding)
+        m_outputLength = static_cast<uint32_t>(m_outputLength - m_outputLength % padded);
+    m_wanted = m_rowSize;
+    m_predictor = m_params.predictor == 2 ? &predictorUndo : nullptr;
+    m_blockRead = 0;
+    clearTable(); // decoding begins as after a Clear code
+    return kOk;
+}
+
+void LZWDecompressor::clearTable()
 {
     m_width = 9;
     m_next = 257;
     m_previous = -1;
 }
 
-void LZWDecoder::start()
-{
-    for (uint32_t i = 0; i < 256; ++i) {
-        m_prefix[i] = 0;
-        m_suffix[i] = static_cast<uint8_t>(i);
-        m_entry[i] = { i, 1, 1u << 8 };
-        m_first[i] = static_cast<uint8_t>(i);
-    }
-    m_entry[kClear] = { 0, kControl, 0 };
-    m_entry[kEndOfInformation] = { 0, kControl, 0 };
-    clearTable();
-    m_acc = 0;
-    m_accBits = 0;
-    m_stackCount = 0;
-    m_rowFill = 0;
-    m_fill = 0;
-    m_windowBase = 0;
-    m_end = false;
-}
-
-void LZWDecoder::undoRows(uint8_t* out, size_t produced)
-{
-    const uint64_t total = uint64_t(m_rowFill) + produced;
-    uint64_t rows = total / m_rowSize;
-    m_rowFill = static_cast<uint32_t>(total % m_rowSize);
-    if (m_params.predictor != 2)
-        return;
-    const uint32_t pixels = m_rowSize * 8 / (m_params.colors * m_params.bitsPerComponent);
-    for (uint8_t* rowEnd = out - m_rowFill; rows > 0; --rows, rowEnd -= m_rowSize)
-        predictorUndo(rowEnd - m_rowSize, pixels, m_params.colors, m_params.bitsPerComponent);
-}
-
-void LZWDecoder::emit(uint8_t*& out, uint8_t* outEnd)
+void LZWDecompressor::emit(uint8_t*& out, uint8_t* outEnd)
 {
     // The stack holds the string's last byte at the bottom.
     const uint32_t n = std::min<uint32_t>(m_stackCount, static_cast<uint32_t>(outEnd - out));
     for (uint32_t i = 0; i < n; ++i)
-        out[i] = m_stack[m_stackCount - 1 - i];
+        out[i] = m_tables->stack[m_stackCount - 1 - i];
     m_stackCount -= n;
     out += n;
 }
@@ -96,7 +122,7 @@ inline void copyOver(uint8_t* dst, const uint8_t* src, uint32_t n)
         }
 }
 
-// Writes a string's first eight bytes (as m_head holds them) at dst.
+// Writes a string's first eight bytes (as an entry's head holds them) at dst.
 inline void putHead(uint8_t* dst, uint64_t head)
 {
     if constexpr (std::endian::native == std::endian::big)
@@ -104,37 +130,56 @@ inline void putHead(uint8_t* dst, uint64_t head)
     std::memcpy(dst, &head, 8);
 }
 
+uint32_t lengthOf(const LZWDecompressor::Entry& e)
+{
+    return static_cast<uint32_t>(e.atLength & ((1u << kLengthBits) - 1));
+}
+uint64_t atOf(const LZWDecompressor::Entry& e) { return e.atLength >> kLengthBits; }
 } // namespace
 
-uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed,
-    size_t& produced)
+uint32_t LZWDecompressor::decodeBytes()
 {
-    // Decoded into the window, which keeps what earlier calls wrote, and copied out. A full
-    // window keeps its last part and goes on. With predictor 2 the rows completed by a call are
-    // undone in place when it returns, so rows must not be split between output buffers; the
-    // caller's buffers hold whole rows.
-    consumed = 0;
-    produced = 0;
-    uint32_t result = kOk;
+    if (m_endOfInformation && !m_stackCount)
+        return kOk;
+    // Past a format error nothing more is decoded.
+    if (m_formatError)
+        return kFormatError;
+    // Decoded into the window, which keeps what earlier calls wrote, and copied to the output. A
+    // full window keeps its last part and goes on.
+    uint32_t result;
     do {
         if (m_fill == kWindow) {
-            std::memmove(m_window, m_window + kWindow - kHistory, kHistory);
+            std::memmove(m_tables->window, m_tables->window + kWindow - kHistory, kHistory);
             m_windowBase += kWindow - kHistory;
             m_fill = kHistory;
         }
-        const size_t room = std::min<size_t>(outLength - produced, kWindow - m_fill);
-        size_t taken = 0, made = 0;
-        result = decodeChunk(in + consumed, inLength - consumed, m_window + m_fill, room, taken, made);
-        std::memcpy(out + produced, m_window + m_fill, made);
+        const uint32_t room = std::min<uint32_t>(m_wanted, kWindow - m_fill);
+        uint32_t taken = 0, made = 0;
+        result = decodeChunk(m_read, m_available, m_tables->window + m_fill, room, taken, made);
+        std::memcpy(m_outPtr, m_tables->window + m_fill, made);
         m_fill += made;
-        consumed += taken;
-        produced += made;
-    } while (result == kOutputFull && produced < outLength);
-    undoRows(out + produced, produced);
-    return result;
+        m_read += taken;
+        m_available -= taken;
+        m_outPtr += made;
+        m_wanted -= made;
+    } while (result == kFull && m_wanted);
+    switch (result) {
+    case kEnd:
+        return kOk;
+    case kFormatError:
+        m_formatError = true;
+        return kFormatError;
+    case kNeedInput:
+        // Every byte went to the bit buffer: the next portion goes to the input area's start.
+        m_read = m_input;
+        m_available = 0;
+        return m_wanted ? uint32_t(kInputUsedUp) : uint32_t(kInputUsedUp | kOutputFull);
+    default:
+        return result;
+    }
 }
 
-struct LZWDecoder::Cursor {
+struct LZWDecompressor::Cursor {
     uint64_t acc; // code bits waiting at the top
     uint32_t accBits;
     uint32_t width;
@@ -151,16 +196,12 @@ struct LZWDecoder::Cursor {
     uint64_t base; // the window's first position
 };
 
-namespace {
-constexpr uint32_t kWidthChange = 0x10000; // decodeCodes' answer: go on at s.width
-} // namespace
-
 template <uint32_t kWidth, uint32_t kEarlyChange>
-uint32_t LZWDecoder::decodeCodes(Cursor& s)
+uint32_t LZWDecompressor::decodeCodes(Cursor& s)
 {
-    // The state lives in locals: the output is written through a byte pointer, which could
-    // otherwise alias every member. The width is a constant here, so are the shifts, the codes
-    // a refill gives and the entry after which codes widen.
+    // The state and the tables' addresses live in locals: the output is written through a byte
+    // pointer, which could otherwise alias every member. The width is a constant here, so are the
+    // shifts, the codes a refill gives and the entry after which codes widen.
     constexpr uint32_t widen = (1u << kWidth) - 1 - kEarlyChange;
     constexpr uint32_t kGroup = 56 / kWidth;
     uint64_t acc = s.acc, previousHead = s.previousHead, previousAppend = s.previousAppend, pos = s.pos;
@@ -169,6 +210,7 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
     const uint8_t* const inEnd = s.inEnd;
     const uint64_t posEnd = s.posEnd;
     const uintptr_t origin = s.origin;
+    Tables& t = *m_tables;
     uint32_t result = kOk;
 
     // Writes a string that fits: up to eight bytes from the head alone, with no read of output
@@ -186,7 +228,7 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
             const bool unknown = code + 1 == next;
             uint32_t c = unknown ? prior : code;
             const uint32_t known = length - unsigned(unknown);
-            const uint64_t from = atOf(m_entry[c]);
+            const uint64_t from = atOf(t.entry[c]);
             if (from >= s.base) {
                 // A string written earlier in this window: the rest copied from there. The
                 // string's first copy stays its source: a later one may have been written
@@ -195,8 +237,8 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
             } else {
                 uint8_t* p = out + known - 1;
                 for (uint32_t k = known; k > 8; --k) {
-                    *p-- = m_suffix[c];
-                    c = m_prefix[c];
+                    *p-- = t.suffix[c];
+                    c = t.prefix[c];
                 }
             }
             // An unknown code's last byte, its first (else the string's own, written again).
@@ -215,25 +257,28 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
             accBits -= kWidth * (kI + 1);
             return false;
         };
-        // After a Clear next is 257, so the first code must be a byte or a control code.
+        // A code past the next free entry: decodeChunk decides.
         if (code > next) [[unlikely]] {
-            return stop(kFormatError);
+            return stop(kPastTable);
         }
         // The entry made by this code: the previous string and this one's first byte. A code
         // not yet in the table (the next one) is that entry, so it is read after it is made.
         // (After a Clear the entry goes to 257, never read as a string.)
-        const uint8_t first = m_first[code];
+        const uint8_t first = t.first[code];
         const uint32_t prior = previous;
-        if (kWidth < 12 || next < kTableSize - 1) {
+        if (kWidth < 12 || next < kEntries - 1) {
             // The previous string ends where this one begins, followed in the output by this
-            // string's first byte, which also begins the next code's.
-            m_prefix[next] = static_cast<uint16_t>(previous);
-            m_suffix[next] = first;
-            m_entry[next] = { previousHead | first * previousAppend,
+            // string's first byte, which also begins the next code's. Entry 4096 (never a code)
+            // only keeps the last real entry from reading as a code not yet in the table.
+            if (kWidth < 12 || next < kTableEntries) {
+                t.prefix[next] = static_cast<uint16_t>(previous);
+                t.suffix[next] = first;
+            }
+            t.entry[next] = { previousHead | first * previousAppend,
                 (pos - previousLength) << kLengthBits | (previousLength + 1u), previousAppend << 8 };
-            m_first[++next] = first;
+            t.first[++next] = first;
         }
-        const Entry& entry = m_entry[code];
+        const Entry& entry = t.entry[code];
         const uint32_t length = lengthOf(entry);
         const uint64_t head = entry.head;
         previous = code;
@@ -246,7 +291,7 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
         if (pos + length >= posEnd) [[unlikely]] {
             if (length >= kControl) {
                 if (code == kEndOfInformation) {
-                    m_end = true;
+                    m_endOfInformation = true;
                     return stop(kEnd);
                 }
                 // Clear: the entry just made is dropped with the others.
@@ -264,21 +309,21 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
             if (pos + length == posEnd) {
                 write(out, code, prior, length, head);
                 pos += length;
-                return stop(kOutputFull);
+                return stop(kFull);
             }
             // What does not fit waits in the stack for the next call.
             uint32_t count = 0;
             uint32_t k = code;
             while (k > 255) {
-                m_stack[count++] = m_suffix[k];
-                k = m_prefix[k];
+                t.stack[count++] = t.suffix[k];
+                k = t.prefix[k];
             }
-            m_stack[count++] = static_cast<uint8_t>(k);
+            t.stack[count++] = static_cast<uint8_t>(k);
             m_stackCount = count;
             uint8_t* o = out;
             emit(o, reinterpret_cast<uint8_t*>(origin + posEnd));
             pos = posEnd;
-            return stop(kOutputFull);
+            return stop(kFull);
         }
         write(out, code, prior, length, head);
         pos += length;
@@ -336,49 +381,43 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
     return result;
 }
 
-uint32_t LZWDecoder::decodeChunk(
-    const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed, size_t& produced)
+uint32_t LZWDecompressor::decodeChunk(
+    const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength, uint32_t& consumed, uint32_t& made)
 {
     const uint8_t* const inStart = in;
     uint8_t* const outStart = out;
     uint8_t* const outEnd = out + outLength;
+    consumed = 0;
     if (m_stackCount) {
         emit(out, outEnd);
         if (m_stackCount) {
-            consumed = 0;
-            produced = static_cast<size_t>(out - outStart);
-            return kOutputFull;
+            made = static_cast<uint32_t>(out - outStart);
+            return kFull;
         }
     }
-    if (m_end) {
-        consumed = 0;
-        produced = static_cast<size_t>(out - outStart);
-        return kEnd;
-    }
-    if (out == outEnd) {
-        consumed = 0;
-        produced = static_cast<size_t>(out - outStart);
-        return kOutputFull;
+    if (m_endOfInformation || out == outEnd) {
+        made = static_cast<uint32_t>(out - outStart);
+        return m_endOfInformation ? kEnd : kFull;
     }
     // The output lies in the window: a code whose string is in the window is copied from there,
     // sixteen bytes at a time (the window has room past its end); other strings are walked
-    // through the table. Positions count the bytes produced since start; origin + position is
-    // the address of a position within the window, which begins at position base. The code
-    // bits wait at the top of a 64-bit word, refilled from eight bytes at a time; the bytes not
-    // needed for the codes read are given back when the call returns.
+    // through the table. Positions count the bytes decoded since start; origin + position is the
+    // address of a position within the window, which begins at position base. The code bits
+    // wait at the top of a 64-bit word, refilled from eight bytes at a time; the bytes not needed
+    // for the codes read are given back when the call returns.
     Cursor s;
     s.accBits = m_accBits;
     s.acc = s.accBits ? uint64_t(m_acc) << (64 - s.accBits) : 0;
     s.width = m_width;
     s.next = m_next;
     s.previous = m_previous >= 0 ? static_cast<uint32_t>(m_previous) : 0;
-    s.previousLength = m_previous >= 0 ? lengthOf(m_entry[m_previous]) : kControl;
-    s.previousHead = m_previous >= 0 ? m_entry[m_previous].head : 0;
-    s.previousAppend = m_previous >= 0 ? m_entry[m_previous].append : 0;
+    s.previousLength = m_previous >= 0 ? lengthOf(m_tables->entry[m_previous]) : kControl;
+    s.previousHead = m_previous >= 0 ? m_tables->entry[m_previous].head : 0;
+    s.previousAppend = m_previous >= 0 ? m_tables->entry[m_previous].append : 0;
     s.in = in;
     s.inEnd = in + inLength;
     s.base = m_windowBase;
-    s.origin = reinterpret_cast<uintptr_t>(m_window) - s.base;
+    s.origin = reinterpret_cast<uintptr_t>(m_tables->window) - s.base;
     s.pos = reinterpret_cast<uintptr_t>(out) - s.origin;
     s.posEnd = reinterpret_cast<uintptr_t>(outEnd) - s.origin; // after what the stack gave
     const bool early = m_params.earlyChange != 0;
@@ -398,6 +437,19 @@ uint32_t LZWDecoder::decodeChunk(
             result = early ? decodeCodes<12, 1>(s) : decodeCodes<12, 0>(s);
             break;
         }
+        if (result == kPastTable) {
+            // After a Clear next is 257: a string code with no string before it is an error.
+            // Beyond that, a code past the next free entry is taken as that entry, the previous
+            // string followed by its first byte (its own entry holds nothing yet): the code goes
+            // back to the bit buffer as that entry and is read again.
+            if (s.next == 257) {
+                result = kFormatError;
+            } else {
+                s.acc = (s.acc >> s.width) | uint64_t(s.next) << (64 - s.width);
+                s.accBits += s.width;
+                result = kWidthChange;
+            }
+        }
     } while (result == kWidthChange);
     in = s.in;
     uint32_t accBits = s.accBits;
@@ -412,76 +464,274 @@ uint32_t LZWDecoder::decodeChunk(
     m_width = s.width;
     m_next = s.next;
     m_previous = s.previousLength < kControl ? static_cast<int32_t>(s.previous) : -1;
-    consumed = static_cast<size_t>(in - inStart);
-    produced = static_cast<size_t>(
-        s.pos + reinterpret_cast<uintptr_t>(m_window) - s.base - reinterpret_cast<uintptr_t>(outStart));
+    consumed = static_cast<uint32_t>(in - inStart);
+    made = static_cast<uint32_t>(
+        s.pos + reinterpret_cast<uintptr_t>(m_tables->window) - s.base - reinterpret_cast<uintptr_t>(outStart));
     return result;
 }
 
+uint32_t LZWDecompressor::decodeOutput()
+{
+    const uint32_t bitsPerPixel = m_params.colors * m_params.bitsPerComponent;
+    const uint32_t pixels = bitsPerPixel != 0 ? m_rowSize * 8 / bitsPerPixel : 0;
+    for (;;) {
+        const uint32_t r = decodeBytes();
+        if (m_wanted != 0)
+            return r;
+        uint8_t* row = m_outPtr - m_rowSize;
+        if (m_predictor)
+            m_predictor(row, pixels, m_params.colors, m_params.bitsPerComponent);
+        std::memset(m_outPtr, 0, m_rowPadding);
+        m_outPtr += m_rowPadding;
+        m_remaining -= m_rowSize + m_rowPadding;
+        m_wanted = m_rowSize;
+        if (m_remaining == 0)
+            return kOutputFull;
+        if (r != kOutputFull)
+            return r & ~uint32_t(kOutputFull);
+    }
+}
+
+uint32_t LZWRawDataDecompressor::decodeOutput()
+{
+    m_wanted = m_remaining;
+    const uint32_t r = decodeBytes();
+    m_remaining = m_wanted;
+    if (m_remaining == 0)
+        return kOutputFull;
+    return r & ~uint32_t(kOutputFull);
+}
+
+uint32_t LZWDecompressor::finish(uint32_t& produced)
+{
+    produced = 0;
+    if (!m_input || !m_output)
+        return kBadArgument;
+    // Codes are taken from the bit buffer as soon as their bits are there, so the final code is
+    // decoded even when it ends inside the last byte read: no byte is added for it.
+    if (m_remaining == 0) {
+        m_remaining = m_outputLength;
+        m_outPtr = m_output;
+    }
+    const uint32_t r = decodeOutput();
+    produced = this->produced();
+    return r;
+}
+
+uint32_t LZWDecompressor::decodeStream(std::istream& in, uint32_t blockBytes, uint32_t& consumed, uint32_t& produced)
+{
+    consumed = produced = 0;
+    if (!m_input || !m_output)
+        return kBadArgument;
+    const auto answer = [&](uint32_t r) {
+        if (consumed == 0)
+            consumed = m_blockRead;
+        produced = this->produced();
+        return r;
+    };
+    if (m_remaining == 0 || m_available != 0) {
+        // A new output pass, or bytes read but not yet decoded: what is buffered comes first.
+        if (m_remaining == 0) {
+            m_remaining = m_outputLength;
+            m_outPtr = m_output;
+        }
+        const uint32_t r = decodeOutput();
+        if (r != kInputUsedUp)
+            return answer(r);
+    }
+    for (;;) {
+        // Every byte buffered went to the bit buffer: the portion fills the input area (copied
+        // there, the bytes are decoded faster than where they lie).
+        const uint32_t left = blockBytes > m_blockRead ? blockBytes - m_blockRead : 0;
+        const bool last = left <= m_portion;
+        const uint32_t n = last ? left : m_portion;
+        in.read(reinterpret_cast<char*>(m_input), n);
+        const auto got = static_cast<uint32_t>(std::max<std::streamsize>(in.gcount(), 0));
+        m_read = m_input;
+        m_available = got;
+        m_blockRead += got;
+        if (got != n)
+            return answer(kReadFailed);
+        if (last) {
+            consumed = blockBytes;
+            m_blockRead = 0;
+        }
+        const uint32_t r = decodeOutput();
+        if (last || r != kInputUsedUp)
+            return answer(last ? r | kInputUsedUp : r);
+    }
+}
+
+// ---- SW_ImageDecompressor
+
 SW_ImageDecompressor::SW_ImageDecompressor() : m_holder(new (std::nothrow) CodecHolder()) { m_params = { 1, 1, 1, 1 }; }
 
-SW_ImageDecompressor::~SW_ImageDecompressor() = default;
-
-uint32_t SW_ImageDecompressor::setParameters(uint32_t predictor, uint32_t colors, uint32_t bitsPerComponent,
-    uint32_t earlyChange)
+SW_ImageDecompressor::~SW_ImageDecompressor()
 {
-    m_params = { predictor, colors, bitsPerComponent, earlyChange };
+    releaseWork();
+    m_stream.reset();
+    m_piece.reset();
+    m_holder.reset();
+}
+
+void SW_ImageDecompressor::releaseWork()
+{
+    if (m_workBlock) {
+        if (m_automate)
+            m_automate->deallocate(m_workBlock);
+        else
+            delete[] static_cast<uint8_t*>(m_workBlock);
+    }
+    m_workBlock = nullptr;
+    m_active = false;
+}
+
+uint32_t SW_ImageDecompressor::setParameters(
+    uint32_t predictor, uint32_t colors, uint32_t bitsPerComponent, uint32_t earlyChange)
+{
+    if (m_type == 1)
+        m_params = { predictor, colors, bitsPerComponent, earlyChange };
     return m_status;
 }
 
 uint32_t SW_ImageDecompressor::reset()
 {
-    if (m_holder)
-        m_holder->release();
-    m_active = false;
+    releaseWork();
     return HwSwDecompressor::reset();
+}
+
+void SW_ImageDecompressor::bindDecodeBuffer()
+{
+    m_outputLength = m_room;
+    if (m_holder)
+        m_holder->setDecodeBuffer(m_out, m_room);
 }
 
 uint32_t SW_ImageDecompressor::startBlock(int32_t blockBytes, int32_t blockLines)
 {
     HwSwDecompressor::startBlock(blockBytes, blockLines);
-    // The holder configures and starts the decoder of type 1 (LZW).
-    const uint32_t r = m_holder ? m_holder->createLZWDecoder(bytesPerLine(), 0, 1, m_params) : 16;
-    m_active = r == 0;
-    // 16: no memory for the decoder; else parameters it does not take.
-    if (!m_active)
+    releaseWork();
+    if (!m_holder) {
+        m_status |= kFatal;
+        return m_status;
+    }
+    uint32_t size = 0;
+    const uint32_t r = m_holder->createLZWDecoder(bytesPerLine(), 0, static_cast<int>(m_type), m_params, size);
+    if (r != 0) {
+        // 16: no memory for the decompressor; else parameters it does not take.
         m_status |= r == 16 ? kFatal : kDataError;
+        return m_status;
+    }
+    m_workSize = size;
+    if (size > 0x7FFFFFFFu) {
+        m_workBlock = nullptr;
+    } else if (m_automate) {
+        m_workBlock = m_automate->allocate(static_cast<int32_t>(size));
+    } else {
+        m_workBlock = new (std::nothrow) uint8_t[size];
+    }
+    if (!m_workBlock) {
+        m_status |= kFatal;
+        m_workSize = 0;
+        return m_status;
+    }
+    m_holder->setDecodeWorkMemory(static_cast<uint8_t*>(m_workBlock), m_workSize);
+    m_active = true;
+    if (m_image && m_image->buffer)
+        m_out = m_image->buffer + uint64_t(m_capacity) * bytesPerLine() - m_room;
+    bindDecodeBuffer();
+    return m_status;
+}
+
+uint32_t SW_ImageDecompressor::setInput(const uint8_t* data, uint32_t length)
+{
+    HwSwDecompressor::setInput(data, length);
+    if (data) {
+        // The stream over the last piece is opened over this one (a stream made for every piece
+        // costs more than decoding a small piece).
+        if (m_stream) {
+            m_piece->over(data, length);
+            m_stream->clear();
+        } else {
+            m_piece.reset(new (std::nothrow) MemoryStreamBuffer(data, length));
+            if (m_piece)
+                m_stream.reset(new (std::nothrow) std::istream(m_piece.get()));
+            if (!m_stream)
+                m_status |= kFatal;
+        }
+    }
+    return m_status;
+}
+
+uint32_t SW_ImageDecompressor::setOutput(ImageDescriptor* image, uint32_t lines)
+{
+    HwSwDecompressor::setOutput(image, lines);
+    if (m_active)
+        bindDecodeBuffer();
     return m_status;
 }
 
 uint32_t SW_ImageDecompressor::decode()
 {
-    m_status &= ~kLineOpen;
+    m_status &= ~uint32_t(kLineOpen);
     if (!m_active)
         return m_status;
-    size_t consumed = 0, produced = 0;
-    const uint32_t r = m_holder->decoder()->decode(m_in, m_inputCount, m_out, m_room, consumed, produced);
-    m_in += consumed;
-    m_inputCount -= static_cast<uint32_t>(consumed);
-    m_blockBytes -= static_cast<int32_t>(consumed);
-    m_out += produced;
-    m_room -= static_cast<uint32_t>(produced);
-    updateLinesDone();
+    uint32_t result = 0, consumed = 0, produced = 0;
+    if (m_blockBytes > 0) {
+        if (!m_stream) {
+            m_status |= kInputUsedUp;
+            return m_status;
+        }
+        result = m_holder->decodeLines(*m_stream, m_inputCount, consumed, produced);
+        if (result == 0 || (result & Decompressor::kInputUsedUp)) {
+            m_inputCount = 0;
+            m_blockBytes -= static_cast<int32_t>(std::min<uint32_t>(consumed, 0x7FFFFFFF));
+            m_status |= kInputUsedUp;
+        }
+    }
+    if (m_blockBytes <= 0 && !(result & ~uint32_t(Decompressor::kInputUsedUp))) {
+        // The block's bytes are all read: the decompressor finishes what it holds.
+        result = m_holder->finishDecoding(produced);
+        if (result != 0 && result != Decompressor::kOutputFull) {
+            result |= Decompressor::kFormatError;
+            if (result & Decompressor::kInputUsedUp) {
+                m_inputCount = 0;
+                m_status |= kInputUsedUp;
+            }
+        }
+        if (result == 0) {
+            releaseWork();
+            m_status |= kInputUsedUp;
+        }
+    }
     const uint32_t bpl = bytesPerLine();
-    if (produced >= bpl && bpl)
-        m_seedRow = m_out - bpl - (m_room % bpl ? bpl - m_room % bpl : 0);
+    if (bpl && m_image) {
+        m_image->linesDone = static_cast<uint32_t>((m_out + produced - m_image->buffer) / bpl);
+        if (m_image->linesDone)
+            m_seedRow = m_image->buffer + uint64_t(m_image->linesDone - 1) * bpl;
+    }
+    if (m_blockBytes <= 0 && bpl) {
+        // The block ends: a partly decoded last line is given back.
+        const uint32_t whole = produced / bpl * bpl;
+        m_out += whole;
+        m_outputLength -= whole;
+        if (m_active)
+            m_holder->setDecodeBuffer(m_out, m_outputLength);
+        produced = 0;
+    }
+    m_room = m_outputLength - produced;
     if (bpl && m_room % bpl)
         m_status |= kLineOpen;
-    if (m_inputCount == 0)
-        m_status |= kInputUsedUp;
-    if (m_room == 0)
-        m_status |= kOutputFull;
-    switch (r) {
-    case LZWDecoder::kFormatError:
+    if (result & (Decompressor::kReadFailed | Decompressor::kFormatError | 0x10 | 0x20 | 0x80))
+        releaseWork();
+    if (result & Decompressor::kFormatError)
         m_status |= kDataError;
-        m_active = false;
-        break;
-    case LZWDecoder::kEnd:
+    if (result & Decompressor::kOutputFull)
+        m_status |= kOutputFull;
+    if (result & Decompressor::kReadFailed)
         m_status |= kEndOfData;
-        m_active = false;
-        break;
-    default: break;
-    }
+    if (result & (0x10 | 0x20 | 0x80))
+        m_status |= kFatal;
     return m_status;
 }
 

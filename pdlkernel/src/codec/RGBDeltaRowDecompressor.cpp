@@ -7,15 +7,9 @@ namespace qz {
 
 namespace {
 
-int32_t signed5(uint32_t v)
-{
-    return (v & 0x10) ? static_cast<int32_t>(v) - 32 : static_cast<int32_t>(v);
-}
+int32_t signed5(uint32_t v) { return (v & 0x10) ? static_cast<int32_t>(v) - 32 : static_cast<int32_t>(v); }
 
-uint8_t clamp(int32_t v)
-{
-    return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
+uint8_t clamp(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 // Reads bytes of one row, reporting a cut-off instead of reading past it.
 struct RowReader {
@@ -44,25 +38,23 @@ struct RowReader {
 
 } // namespace
 
-uint32_t RGBDeltaRowDecompressor::configure(uint32_t width, uint32_t& workSize)
+uint32_t RGBDeltaRowDecompressor::getWorkSize()
 {
-    m_width = width;
-    workSize = 3 * width;
-    return width ? kOk : kBadArgument;
+    const uint64_t size = 3 * uint64_t(width());
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
-uint32_t RGBDeltaRowDecompressor::setWorkMemory(uint8_t* memory, uint32_t size)
+uint32_t RGBDeltaRowDecompressor::start()
 {
-    if (!memory || size < 3 * m_width)
+    if (!m_work)
         return kNoMemory;
-    m_seed = memory;
     m_rows = 0;
     return kOk;
 }
 
 uint32_t RGBDeltaRowDecompressor::setOutput(uint8_t* buffer, uint32_t length)
 {
-    if (!buffer || (m_width && length < 3 * m_width))
+    if (!buffer || (width() && length < 3 * uint64_t(width())))
         return kBadArgument;
     m_output = buffer;
     m_outputLength = length;
@@ -76,18 +68,18 @@ void RGBDeltaRowDecompressor::put(const uint8_t* pixel)
     uint8_t* out = m_output + m_written;
     for (uint32_t k = 0; k < 3; ++k) {
         out[k] = pixel[k];
-        m_seed[k * m_width + m_index] = pixel[k];
+        m_work[k * width() + m_index] = pixel[k];
     }
     m_written += 3;
     ++m_index;
 }
 
-uint32_t RGBDeltaRowDecompressor::decodeBuffer(const uint8_t* data, uint32_t length, uint32_t& consumed,
-    uint32_t& produced)
+uint32_t RGBDeltaRowDecompressor::decodeBuffer(
+    const uint8_t* data, uint32_t length, uint32_t& consumed, uint32_t& produced)
 {
     consumed = 0;
     produced = 0;
-    if (!m_seed || !m_output)
+    if (!m_work || !m_output)
         return kBadArgument;
     const uint32_t rowStart = m_written;
     m_index = 0;
@@ -125,17 +117,19 @@ uint32_t RGBDeltaRowDecompressor::decodeBuffer(const uint8_t* data, uint32_t len
                 px[k] = m_index > 0 ? m_output[m_written - 3 + k] : 255;
             break;
         case 2: { // northeast: the seed row one pixel on (the last pixel takes its own)
-            const uint32_t x = std::min(m_index + 1, m_width - 1);
+            const uint32_t x = std::min(m_index + 1, width() - 1);
             for (uint32_t k = 0; k < 3; ++k)
                 px[k] = seed(k, x);
             break;
         }
-        default: std::memcpy(px, cached, 3); break;
+        default:
+            std::memcpy(px, cached, 3);
+            break;
         }
     };
 
     uint8_t command;
-    while (m_index < m_width && in.take(command)) {
+    while (m_index < width() && in.take(command)) {
         const bool run = command & 0x80;
         const uint32_t source = (command >> 5) & 3;
         uint32_t offset = (command >> 3) & 3;
@@ -144,7 +138,7 @@ uint32_t RGBDeltaRowDecompressor::decodeBuffer(const uint8_t* data, uint32_t len
             result = kFormatError;
             break;
         }
-        if (offset > m_width - m_index) {
+        if (offset > width() - m_index) {
             result = kFormatError;
             break;
         }
@@ -168,7 +162,7 @@ uint32_t RGBDeltaRowDecompressor::decodeBuffer(const uint8_t* data, uint32_t len
                 break;
             }
             const uint32_t n = count + 2;
-            if (n > m_width - m_index) {
+            if (n > width() - m_index) {
                 result = kFormatError;
                 break;
             }
@@ -182,7 +176,7 @@ uint32_t RGBDeltaRowDecompressor::decodeBuffer(const uint8_t* data, uint32_t len
         bool firstPixel = true;
         bool more = true;
         while (more) {
-            if (batch > m_width - m_index) {
+            if (batch > width() - m_index) {
                 result = kFormatError;
                 break;
             }
@@ -211,7 +205,7 @@ uint32_t RGBDeltaRowDecompressor::decodeBuffer(const uint8_t* data, uint32_t len
             more = true;
             if (extension != 255) {
                 // The last batch: read it and stop.
-                if (batch > m_width - m_index) {
+                if (batch > width() - m_index) {
                     result = kFormatError;
                     break;
                 }
@@ -230,19 +224,19 @@ uint32_t RGBDeltaRowDecompressor::decodeBuffer(const uint8_t* data, uint32_t len
     }
     produced = m_written - rowStart;
     // The rest of the row comes from the seed row.
-    while (m_index < m_width) {
+    while (m_index < width()) {
         const uint8_t px[3] = { seed(0, m_index), seed(1, m_index), seed(2, m_index) };
         put(px);
     }
     consumed = length;
     ++m_rows;
     ++m_rowsInOutput;
-    if (result == kOk && m_rowsInOutput == m_outputLength / 3 / m_width) {
+    if (result == kOk && m_rowsInOutput == m_outputLength / 3 / width()) {
         m_written = 0;
         m_rowsInOutput = 0;
         return kOutputFull;
     }
-    if (m_rowsInOutput == m_outputLength / 3 / m_width) {
+    if (m_rowsInOutput == m_outputLength / 3 / width()) {
         m_written = 0;
         m_rowsInOutput = 0;
     }

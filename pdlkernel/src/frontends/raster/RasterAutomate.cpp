@@ -43,6 +43,7 @@ RasterAutomate::RasterAutomate(const QzAutomateArgs& a)
     , m_sink(*this, a.displayList, a.memoryManager)
     , m_interpreter(sectionStream(a, m_listBlocks), m_sink)
 {
+    m_interpreter.setAutomate(this);
 }
 
 void RasterAutomate::readSettings()

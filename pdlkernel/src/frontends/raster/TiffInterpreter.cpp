@@ -2,6 +2,7 @@
 
 #include "codec/CcittDecompressors.h"
 #include "codec/HwSwDecompressor.h"
+#include "codec/LZWDecompressor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,8 +410,10 @@ int TiffInterpreter::beginImage()
     // 16-bit samples are undone here, in the file's byte order; the codec's predictor takes
     // packed samples of up to 8 bits.
     m_predictor16 = m_predictor == 2 && m_bits[0] == 16;
-    if (kind == 9)
+    if (kind == 9) {
+        static_cast<qz::SW_ImageDecompressor*>(m_codec.get())->setAutomate(m_automate);
         m_codec->setParameters(m_predictor == 2 && !m_predictor16 ? 2 : 1, m_samples, m_bits[0], 1);
+    }
     m_invert = m_photometric == 1;
     if (m_convert == Convert::Copy1)
         m_sink.bilevelImage();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QuorbAutomate;
+
 namespace qz {
 class HwSwDecompressor;
 struct ImageDescriptor;
@@ -87,6 +89,8 @@ public:
     ~TiffInterpreter() override;
 
     TiffSettings& settings() { return m_settings; }
+    // The automate whose memory an LZW image's decompressor works in (not owned; null: the heap).
+    void setAutomate(QuorbAutomate* automate) { m_automate = automate; }
     // Pages finished so far (images drawn).
     uint32_t pages() const { return m_pages; }
     // Why the last image was refused, when it is a format or layout not read (else empty).
@@ -296,6 +300,7 @@ private:
     uint32_t m_bandCapacity { 0 };
     Convert m_convert { Convert::Copy1 };
     std::unique_ptr<qz::HwSwDecompressor> m_codec;
+    QuorbAutomate* m_automate { nullptr };
     int m_codecKind { 0 };
     bool m_predictor16 { false };
     bool m_reshape { false };
