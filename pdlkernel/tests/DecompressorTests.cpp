@@ -6,7 +6,7 @@
 #include "codec/LZWDecompressor.h"
 #include "framework/CBA_BaseComponent.h"
 #include "frontend/QuorbAutomate.h"
-#include "kernel/include/IMemoryManager.h"
+#include "framework/IMemoryManager.h"
 #include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
