@@ -847,14 +847,16 @@ TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
     };
     // A heap a little above the least the kernel takes: the tall page does not fit one frame.
     const std::string split = "heap 6600000\n";
+    // The LZW decoder's code tables and window take about 180 KB of the same heap.
+    const std::string splitLzw = "heap 6800000\n";
     std::vector<Row> rows;
     for (int rotation = 0; rotation < 4; ++rotation)
         for (int symmetry = 0; symmetry < 3; ++symmetry)
             if (rotation || symmetry)
                 rows.push_back({ small, "", rotation, symmetry, false });
     rows.insert(rows.end(),
-        { { tall, split, 1, 0, true }, { tall, split, 3, 1, true }, { lzw, split, 2, 2, true },
-            { lzw, split, 1, 2, true }, { tall, "heap 60000000\n", 1, 0, false } });
+        { { tall, split, 1, 0, true }, { tall, split, 3, 1, true }, { lzw, splitLzw, 2, 2, true },
+            { lzw, splitLzw, 1, 2, true }, { tall, "heap 60000000\n", 1, 0, false } });
     const char* turns[] = { "", "-r270", "-r180", "-r90" };
     const char* mirrors[] = { "", "-tb", "-lr" };
     for (const Row& row : rows) {
