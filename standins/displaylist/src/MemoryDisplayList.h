@@ -225,7 +225,6 @@ private:
     };
     std::vector<BandBytes> m_bandSums;
     // Contours of two points or more in a graphics-layer outline.
-    static int32_t outlineCount(const PathElement* e) { return outlineCount(e->kinds, e->count); }
     static int32_t outlineCount(const uint8_t* kinds, int32_t count);
     static float* pathPoints(PathElement* e);
     // x' = a x + b y + tx, y' = c x + d y + ty
