@@ -656,6 +656,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             c.aspectRatio = m_aspect;
             c.penRows = m_penStretched ? reinterpret_cast<const uint8_t(*)[64]>(m_penTable[0].data()) : nullptr;
             c.columnLimit = g.width;
+            c.pool = &m_pool;
             const bool wide = (e.pen & 0xFFFF) > 1 || (e.pen >> 16) > 1;
             const int32_t* points = e.points;
             // A wide pen's strokes, joins and caps overlap where they meet: painted as the

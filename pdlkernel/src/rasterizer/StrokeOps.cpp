@@ -1,5 +1,6 @@
 #include "rasterizer/StrokeOps.h"
 
+#include "rasterizer/EdgeFill.h"
 #include "rasterizer/JoinOps.h"
 #include "rasterizer/StripTarget.h"
 
@@ -951,7 +952,44 @@ void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64
         point(row0, column0, a + k * step);
     for (int k = 0; k <= steps; ++k)
         point(row1, column1, a - kPi + k * step);
-    fillConvex(c, outline, n);
+    if (!c.pool || c.pool->freeCount() < n) {
+        fillConvex(c, outline, n);
+        return;
+    }
+    // The outline's sides as raw segments, split into its left and right chains and filled from
+    // the first row of the strip to its last; what is left of the chains goes back.
+    EdgeNode *raw = nullptr, *last = nullptr;
+    for (int k = 0; k < n; ++k) {
+        EdgeNode* e = c.pool->take();
+        const double* p = outline[k];
+        const double* q = outline[(k + 1) % n];
+        e->line = int32_t(p[0]), e->position = int64_t(p[1]), e->endLine = int32_t(q[0]), e->step = int64_t(q[1]);
+        e->next = nullptr;
+        (last ? last->next : raw) = e;
+        last = e;
+    }
+    EdgeNode *left = nullptr, *right = nullptr;
+    splitConvexChains(raw, left, right, *c.pool);
+    // Rows above the strip are stepped over without drawing.
+    auto skipTo = [&](EdgeNode*& chain, int64_t line) {
+        while (chain && chain->line < line) {
+            if (chain->endLine <= line) {
+                EdgeNode* next = chain->next;
+                c.pool->give(chain);
+                chain = next;
+                if (chain)
+                    chain->prev = nullptr;
+                continue;
+            }
+            chain->position += chain->step * (line - chain->line);
+            chain->line = int32_t(line);
+        }
+    };
+    skipTo(left, c.clipFirstRow);
+    skipTo(right, c.clipFirstRow);
+    fillConvexChains(left, right, c.clipLastRow, *c.target, *c.pool);
+    freeEdgeList(left, *c.pool);
+    freeEdgeList(right, *c.pool);
 }
 
 void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn,

@@ -536,3 +536,28 @@ TEST(StrokeShapes, SharpMitersKeepTheirTip)
         EXPECT_FALSE(beveled.at(k.tipRow, 90));
     }
 }
+
+// Round strokes of pens of 64 lines and more are filled from their outline's left and right edge
+// chains: each line from the left chain's position to the right one's, both rounded to the nearest
+// pixel and included, over the lines [top, bottom) of the outline, so a dot of 64 lines covers 64
+// lines; strips of any height give the same pixels (the chains stepped over the lines above).
+TEST(StrokeShapes, WideRoundStrokesFillFromTheirEdgeChains)
+{
+    const std::vector<Line> lines { Line { { 128, 128 }, 0x00400040, 4, 4 } };
+    Page whole(256, 256);
+    render(whole, lines, 256);
+    const std::pair<int32_t, std::string> rows[] = { { 95, "" }, { 96, "128-128" }, { 97, "122-134" },
+        { 100, "114-142" }, { 128, "96-160" }, { 159, "122-134" }, { 160, "" } };
+    for (const auto& [row, runs] : rows)
+        EXPECT_EQ(whole.runs(row), runs) << "row " << row;
+    const std::vector<Line> stroke { Line { { 20, 20, 200, 60 }, 0x00500078, 4, 4 } };
+    Page strokeWhole(256, 256);
+    render(strokeWhole, stroke, 256);
+    for (int32_t stripRows : { 1, 7, 32 }) {
+        Page strips(256, 256), strokeStrips(256, 256);
+        render(strips, lines, stripRows);
+        render(strokeStrips, stroke, stripRows);
+        EXPECT_TRUE(strips.bits == whole.bits) << stripRows << "-line strips";
+        EXPECT_TRUE(strokeStrips.bits == strokeWhole.bits) << stripRows << "-line strips";
+    }
+}
