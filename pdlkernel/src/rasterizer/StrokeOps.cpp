@@ -653,11 +653,15 @@ void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t co
     const uint8_t* disc = roundPenRow(c, wr);
     const int64_t top = row - wr / 2;
     StripTarget::StrokeSpans spans(*c.target);
-    for (int k = 0; k < wr; ++k) {
-        const int64_t r = top + k;
-        if (r < c.clipFirstRow || r > c.clipLastRow)
-            continue;
-        spans.mergeSpan(r, std::min(column0, column1) - disc[k] / 2, std::llabs(column1 - column0) + disc[k]);
+    // The disc's rows inside the context's and the target's clip.
+    const int64_t first = std::max({ top, c.clipFirstRow, spans.firstRow() });
+    const int64_t last = std::min({ top + wr - 1, c.clipLastRow, spans.lastRow() });
+    const int64_t left = std::min(column0, column1), length = std::llabs(column1 - column0);
+    for (int64_t r = first; r <= last; ++r) {
+        const int k = int(r - top);
+        const int64_t a = left - disc[k] / 2, n = length + disc[k];
+        if (n > 0)
+            spans.mergeRowSpan(r, a, a + n);
     }
 }
 
@@ -667,9 +671,10 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
     const int64_t wc = pen >> 16;
     const uint8_t* disc = roundPenRow(c, wr);
     StripTarget::StrokeSpans spans(*c.target);
+    const int64_t first = std::max(c.clipFirstRow, spans.firstRow()), last = std::min(c.clipLastRow, spans.lastRow());
     auto chord = [&](int64_t r, int k) {
-        if (r >= c.clipFirstRow && r <= c.clipLastRow)
-            spans.mergeSpan(r, column - disc[k] / 2, disc[k]);
+        if (r >= first && r <= last && disc[k] > 0)
+            spans.mergeRowSpan(r, column - disc[k] / 2, column - disc[k] / 2 + disc[k]);
     };
     for (int k = 0; k <= wr / 2; ++k)
         chord(row0 - wr / 2 + k, k);
@@ -679,6 +684,21 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
     for (int k = wr / 2 + 1; k < wr; ++k)
         chord(row1 + k - wr / 2, k);
 }
+
+namespace {
+
+// n / d (d > 0) truncated towards zero, in 32 bits where both fit (the slopes of the strokes of a
+// page nearly always do), which divides several times faster. The round diagonals below convert
+// their slopes to integers by truncation, as std::trunc would, without its rounding sequence (the
+// values lie far inside the integers' range).
+int64_t quotient(int64_t n, int64_t d)
+{
+    if (n >= INT32_MIN && n <= INT32_MAX && d <= INT32_MAX)
+        return int32_t(n) / int32_t(d);
+    return n / d;
+}
+
+} // namespace
 
 namespace {
 
@@ -693,8 +713,8 @@ namespace {
         auto w = [&](int64_t k) { return int64_t(disc[k]); };
         const int64_t dr = row1 - row0, dc = column1 - column0;
         const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
-        const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
-        const int64_t iso = (int64_t(std::trunc(float(dc) / c.aspectRatio)) * 32768 + dr / 2) / dr;
+        const int64_t s = int64_t(float(dc * 32768 + dr / 2) / float(dr));
+        const int64_t iso = quotient(int64_t(float(dc) / c.aspectRatio) * 32768 + dr / 2, dr);
         const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
         const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
         const int64_t right0 = ((column0 + (w(r0 - t0) - 1) / 2 + 1) << 15) + (s > 0x7FFF ? s / 2 : 0x4000);
@@ -713,10 +733,12 @@ namespace {
         auto L = [&](int64_t r) { return left0 + s * (r - (r1 + 1)); };
         auto startLeft = [&](int64_t r) { return column0 - w(r - t0) / 2; };
         auto endRight = [&](int64_t r) { return column1 + (w(r - t1) - 1) / 2 + 1; };
-        const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
+        // Rows inside the context's and the target's clip only: the spans need no row check.
+        const int64_t first = std::max({ t0, c.clipFirstRow, t.firstRow() });
+        const int64_t last = std::min({ t1 + wr - 1, c.clipLastRow, t.lastRow() });
         auto span = [&](int64_t r, int64_t a, int64_t b) { // columns [a, b)
             if (b > a)
-                t.mergeSpan(r, a, b - a);
+                t.mergeRowSpan(r, a, b);
         };
         // The rows in bands of one shape each, so that no row decides its shape: above r0 the
         // start disc; from r0 to v the left side is the start disc up to r1, then the outline L,
@@ -753,8 +775,8 @@ namespace {
         auto w = [&](int64_t k) { return int64_t(disc[k]); };
         const int64_t dr = row1 - row0, dc = column1 - column0;
         const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
-        const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
-        const int64_t iso = -(int64_t(std::trunc(float(dc) / c.aspectRatio)) * 32768 + dr / 2) / dr;
+        const int64_t s = int64_t(float(dc * 32768 + dr / 2) / float(dr));
+        const int64_t iso = quotient(-(int64_t(float(dc) / c.aspectRatio) * 32768 + dr / 2), dr);
         const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
         const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
         const bool steep = s < -0x7FFF;
@@ -772,10 +794,12 @@ namespace {
         auto R = [&](int64_t r) { return right1 + s * (r - (r1 + 1)); };
         auto startRight = [&](int64_t r) { return column0 + (w(r - t0) - 1) / 2 + 1; };
         auto endLeft = [&](int64_t r) { return column1 - w(r - t1) / 2; };
-        const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
+        // Rows inside the context's and the target's clip only: the spans need no row check.
+        const int64_t first = std::max({ t0, c.clipFirstRow, t.firstRow() });
+        const int64_t last = std::min({ t1 + wr - 1, c.clipLastRow, t.lastRow() });
         auto span = [&](int64_t r, int64_t a, int64_t b) { // columns [a, b)
             if (b > a)
-                t.mergeSpan(r, a, b - a);
+                t.mergeRowSpan(r, a, b);
         };
         int64_t r = first;
         for (const int64_t end = std::min(last, r0 - 1); r <= end; ++r) {
@@ -806,9 +830,15 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     const int64_t wr = std::clamp(int64_t(pen & 0xFFFF), int64_t(1), int64_t(63));
     if (row0 - wr / 2 > c.clipLastRow || row1 - wr / 2 + wr - 1 < c.clipFirstRow)
         return;
-    ThinLineContext wide = c;
-    wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
-    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+    // Columns past the range are moved in along the segment (most segments lie inside it).
+    const int64_t limit = c.columnLimit + int64_t(pen & 0xFFFF) / 2, hi = std::max<int64_t>(32768, limit);
+    if (column0 < -32768 || column0 > hi || column1 < -32768 || column1 > hi) {
+        ThinLineContext wide = c;
+        wide.columnLimit = limit;
+        if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0)
+            return;
+    }
+    if (row1 <= row0 || column0 == column1)
         return;
     StripTarget::StrokeSpans spans(*c.target);
     if (column0 < column1)
