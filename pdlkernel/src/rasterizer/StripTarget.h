@@ -278,10 +278,20 @@ public:
         // inside them hands its spans to mergeRowSpan, which does not look at the row again.
         int64_t firstRow() const { return m_clip.row0; }
         int64_t lastRow() const { return m_clip.row1; }
+        bool gathering() const { return m_gathering; }
         // mergeSpan of columns [a, b), b > a, of a row from firstRow to lastRow.
         void mergeRowSpan(int64_t row, int64_t a, int64_t b)
         {
-            if (!m_gathering) {
+            if (m_gathering)
+                mergeRowSpanAs<true>(row, a, b);
+            else
+                mergeRowSpanAs<false>(row, a, b);
+        }
+        // The same for a stroke that knows whether a union gathers it (`gathering()`).
+        template <bool Gathering>
+        void mergeRowSpanAs(int64_t row, int64_t a, int64_t b)
+        {
+            if constexpr (!Gathering) {
                 m_t.paintSpan(row, a, b - a);
                 return;
             }

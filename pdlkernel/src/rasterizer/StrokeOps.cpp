@@ -698,6 +698,16 @@ int64_t quotient(int64_t n, int64_t d)
     return n / d;
 }
 
+// A stroke's spans, gathered by the strip's union or painted at once, the one or the other for the
+// whole stroke.
+template <bool Gathering>
+struct RowSpans {
+    StripTarget::StrokeSpans& spans;
+    int64_t firstRow() const { return spans.firstRow(); }
+    int64_t lastRow() const { return spans.lastRow(); }
+    void mergeRowSpan(int64_t row, int64_t a, int64_t b) { spans.mergeRowSpanAs<Gathering>(row, a, b); }
+};
+
 } // namespace
 
 namespace {
@@ -841,10 +851,16 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     if (row1 <= row0 || column0 == column1)
         return;
     StripTarget::StrokeSpans spans(*c.target);
-    if (column0 < column1)
-        roundForward(c, spans, row0, row1, column0, column1, pen);
+    auto draw = [&](auto t) {
+        if (column0 < column1)
+            roundForward(c, t, row0, row1, column0, column1, pen);
+        else
+            roundBackward(c, t, row0, row1, column0, column1, pen);
+    };
+    if (spans.gathering())
+        draw(RowSpans<true> { spans });
     else
-        roundBackward(c, spans, row0, row1, column0, column1, pen);
+        draw(RowSpans<false> { spans });
 }
 
 void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
