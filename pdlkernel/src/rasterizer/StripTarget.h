@@ -287,17 +287,20 @@ public:
             else
                 mergeRowSpanAs<false>(row, a, b);
         }
-        // The same for a stroke that knows whether a union gathers it (`gathering()`).
-        template <bool Gathering>
+        // Whether columns lo .. hi all lie inside the clip's columns.
+        bool insideColumns(int64_t lo, int64_t hi) const { return lo >= m_clip.column0 && hi <= m_clip.column1; }
+        // The same for a stroke that knows whether a union gathers it (`gathering()`) and, with
+        // `Inside`, that its columns lie inside the clip's (`insideColumns`).
+        template <bool Gathering, bool Inside = false>
         void mergeRowSpanAs(int64_t row, int64_t a, int64_t b)
         {
             if constexpr (!Gathering) {
                 m_t.paintSpan(row, a, b - a);
                 return;
             }
-            const int64_t c0 = a > m_clip.column0 ? a : m_clip.column0;
-            const int64_t c1 = b - 1 < m_clip.column1 ? b - 1 : m_clip.column1;
-            if (c0 > c1)
+            const int64_t c0 = Inside || a > m_clip.column0 ? a : m_clip.column0;
+            const int64_t c1 = Inside || b - 1 < m_clip.column1 ? b - 1 : m_clip.column1;
+            if (!Inside && c0 > c1)
                 return;
             Gathered& g = m_rows[size_t(row - m_firstRow)];
             if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {

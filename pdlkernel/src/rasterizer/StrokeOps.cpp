@@ -700,12 +700,12 @@ int64_t quotient(int64_t n, int64_t d)
 
 // A stroke's spans, gathered by the strip's union or painted at once, the one or the other for the
 // whole stroke.
-template <bool Gathering>
+template <bool Gathering, bool Inside>
 struct RowSpans {
     StripTarget::StrokeSpans& spans;
     int64_t firstRow() const { return spans.firstRow(); }
     int64_t lastRow() const { return spans.lastRow(); }
-    void mergeRowSpan(int64_t row, int64_t a, int64_t b) { spans.mergeRowSpanAs<Gathering>(row, a, b); }
+    void mergeRowSpan(int64_t row, int64_t a, int64_t b) { spans.mergeRowSpanAs<Gathering, Inside>(row, a, b); }
 };
 
 } // namespace
@@ -857,10 +857,14 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
         else
             roundBackward(c, t, row0, row1, column0, column1, pen);
     };
-    if (spans.gathering())
-        draw(RowSpans<true> { spans });
+    // Every span of the stroke lies within a disc row's width (at most 255) of its two columns: a
+    // stroke that far inside the clip's columns needs no column clipping.
+    if (!spans.gathering())
+        draw(RowSpans<false, false> { spans });
+    else if (spans.insideColumns(std::min(column0, column1) - 256, std::max(column0, column1) + 256))
+        draw(RowSpans<true, true> { spans });
     else
-        draw(RowSpans<false> { spans });
+        draw(RowSpans<true, false> { spans });
 }
 
 void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)

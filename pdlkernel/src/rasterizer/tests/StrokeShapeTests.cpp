@@ -561,3 +561,37 @@ TEST(StrokeShapes, WideRoundStrokesFillFromTheirEdgeChains)
         EXPECT_TRUE(strokeStrips.bits == strokeWhole.bits) << stripRows << "-line strips";
     }
 }
+
+// Round diagonals far inside the strip's columns and close to its edges are the same shapes: a
+// stroke in the middle of a wide page has the pixels of the same stroke on a narrow one, moved.
+TEST(StrokeShapes, RoundDiagonalsAlikeAcrossThePage)
+{
+    struct Case {
+        uint32_t pen;
+        std::vector<int32_t> points; // on the narrow page
+    } cases[] = {
+        { 0x00030003, { 20, 10, 90, 40 } },
+        { 0x000C000C, { 20, 60, 50, 10 } },
+        { 0x00210021, { 30, 30, 100, 200 } },
+        { 0x003F003F, { 100, 200, 40, 40 } },
+    };
+    constexpr int32_t kShift = 600;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pen);
+        Page narrow(256, 160), wide(1536, 160);
+        std::vector<int32_t> moved = k.points;
+        for (size_t i = 1; i < moved.size(); i += 2)
+            moved[i] += kShift;
+        render(narrow, { Line { k.points, k.pen, 4, 4 } }, 32);
+        render(wide, { Line { moved, k.pen, 4, 4 } }, 32);
+        ASSERT_GT(narrow.inked(), 0);
+        EXPECT_EQ(wide.inked(), narrow.inked());
+        for (int32_t r = 0; r < 160; ++r)
+            for (int32_t c = 0; c < 256; ++c)
+                if (narrow.at(r, c) != wide.at(r, c + kShift)) {
+                    ADD_FAILURE() << "row " << r << " column " << c;
+                    r = 160;
+                    break;
+                }
+    }
+}
