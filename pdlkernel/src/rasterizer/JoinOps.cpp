@@ -58,58 +58,6 @@ namespace {
 
 constexpr int32_t kFlat = 0x7FFFFFFF; // the slope of a line lying in one row
 
-// Fills a convex polygon of (row, 17.15 column) vertices row by row inside the context's rows:
-// each row spans [left >> 15, right >> 15) between the edges that cross it.
-void fillJoinPolygon(const ThinLineContext& c, const double (*v)[2], int count)
-{
-    if (count < 3 || count > 8)
-        return;
-    // Each edge set up once (its first and last row, its column there and its step); the rows are
-    // then stepped in integers.
-    struct Edge {
-        int64_t first, last, column, step; // a flat edge: its columns `column` .. `step`
-        bool flat;
-    } edges[8];
-    int n = 0;
-    double top = v[0][0], bottom = v[0][0];
-    for (int i = 0; i < count; ++i) {
-        const double* p = v[i];
-        const double* q = v[(i + 1) % count];
-        top = std::min(top, p[0]), bottom = std::max(bottom, p[0]);
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(q[0]) || !std::isfinite(q[1]))
-            return;
-        const double lo = std::min(p[0], q[0]), hi = std::max(p[0], q[0]);
-        const int64_t first = int64_t(std::ceil(lo)), last = int64_t(std::floor(hi));
-        if (first > last)
-            continue;
-        if (hi == lo) {
-            edges[n++] = { first, last, int64_t(std::min(p[1], q[1])), int64_t(std::max(p[1], q[1])), true };
-            continue;
-        }
-        const double slope = (q[1] - p[1]) / (q[0] - p[0]);
-        edges[n++] = { first, last, std::llround(p[1] + slope * (double(first) - p[0])), std::llround(slope), false };
-    }
-    const int64_t r0 = std::max<int64_t>(int64_t(std::ceil(top)), c.clipFirstRow);
-    const int64_t r1 = std::min<int64_t>(int64_t(std::floor(bottom)), c.clipLastRow);
-    for (int64_t r = r0; r <= r1; ++r) {
-        int64_t left = INT64_MAX, right = INT64_MIN;
-        bool any = false;
-        for (int k = 0; k < n; ++k) {
-            const Edge& e = edges[k];
-            if (r < e.first || r > e.last)
-                continue;
-            any = true;
-            const int64_t x = e.flat ? e.column : e.column + e.step * (r - e.first);
-            left = std::min(left, x), right = std::max(right, e.flat ? e.step : x);
-        }
-        if (!any)
-            continue;
-        const int64_t x0 = left >> 15, x1 = right >> 15;
-        if (x1 > x0)
-            c.target->mergeSpan(r, x0, x1 - x0);
-    }
-}
-
 // Row and column (in rows) of an outline point relative to the joint.
 Vec fromJoint(const OutlinePoint& p, int64_t jRow, int64_t jColumn, float rho)
 {
@@ -150,23 +98,14 @@ double penDistance(double dRow, double dColumn17, int wr, int wc)
     return std::sqrt(dc * dc / double(wc) / double(wc) + dRow * dRow / double(wr) / double(wr));
 }
 
-struct Geometry {
-    const ThinLineContext& c;
-    int64_t jRow, jColumn; // the joint; its column in pixels
-    int wr, wc;
-    JoinSide first, second;
-};
+} // namespace
 
-// The joint code: bit 0 when the joint is the current segment's second point in row order, bit 1
-// when it is the previous segment's.
 int jointCode(int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow, int64_t bColumn)
 {
     const bool previousEnds = jRow > aRow || (jRow == aRow && jColumn > aColumn);
     const bool currentEnds = jRow > bRow || (jRow == bRow && jColumn > bColumn);
     return (currentEnds ? 1 : 0) | (previousEnds ? 2 : 0);
 }
-
-} // namespace
 
 namespace {
 
@@ -199,7 +138,7 @@ OutlinePoint miterEdgePoint(const ThinLineContext& c, const OutlinePoint& clip, 
 }
 
 int miterPoints(const ThinLineContext& c, const JoinSide& first, const JoinSide& second, int64_t jRow, int64_t jColumn,
-    uint32_t pen, int join, float miterLimit, OutlinePoint& o1, OutlinePoint& o2)
+    uint32_t pen, int join, float miterLimit, OutlinePoint& o1, OutlinePoint& o2, int32_t* lineDevice)
 {
     const int wr = std::max(int(pen & 0xFFFF), 1), wc = std::max(int(pen >> 16), 1);
     const float rho = c.aspectRatio;
@@ -213,6 +152,8 @@ int miterPoints(const ThinLineContext& c, const JoinSide& first, const JoinSide&
         bevelIsotropic = int32_t(std::clamp(iso, -double(kFlat), double(kFlat)));
     }
     o1 = k1, o2 = k2;
+    if (lineDevice)
+        *lineDevice = bevelDevice;
     if (join == kJoinBeveled || bevelIsotropic == first.isotropic || bevelIsotropic == second.isotropic)
         return 0;
     // The miter tip where the two long edges meet.
@@ -235,6 +176,8 @@ int miterPoints(const ThinLineContext& c, const JoinSide& first, const JoinSide&
             row += 1;
         o1 = { row, int64_t(first.isotropic == kFlat ? t : lineAt(first.corner, first.device, double(row))) };
         o2 = { row, int64_t(second.isotropic == kFlat ? t : lineAt(second.corner, second.device, double(row))) };
+        if (lineDevice)
+            *lineDevice = kFlat;
         return 1;
     }
     if (join == kJoinMiteredBeveled || g <= 0)
@@ -296,57 +239,300 @@ void roundJoin(const ThinLineContext& c, int64_t jRow, int64_t jColumn, uint32_t
 
 namespace {
 
-// The polygon J -> first boundary point -> first corner -> outer points -> second corner ->
-// second boundary point.
-void fillJoin(const ThinLineContext& c, int64_t jRow, int64_t jColumn, const JoinSide& first, const JoinSide& second,
-    const OutlinePoint* outer, int outerCount)
+// Device slope of the line from a to b (rounded half a row), kFlat when they share a row.
+int32_t slopeBetween(const OutlinePoint& a, const OutlinePoint& b)
 {
-    double polygon[8][2];
-    int n = 0;
-    auto put = [&](const OutlinePoint& p) {
-        polygon[n][0] = double(p.row), polygon[n][1] = double(p.column);
-        ++n;
-    };
-    // The joint side runs along the two bodies' cap edges, from where they meet (the joint when
-    // they do not).
-    double meetRow = 0;
-    if (edgesMeet(c.aspectRatio, first.boundary, first.capIsotropic, second.boundary, second.capIsotropic, meetRow)
-        && std::fabs(meetRow - double(jRow))
-            <= 2.0 * double(std::max(std::llabs(first.corner.row - jRow), std::llabs(second.corner.row - jRow))) + 2) {
-        const double column = first.capIsotropic == kFlat ? lineAt(second.boundary, second.capDevice, meetRow)
-                                                          : lineAt(first.boundary, first.capDevice, meetRow);
-        polygon[n][0] = meetRow, polygon[n][1] = column;
-        ++n;
-    } else {
-        put(OutlinePoint { jRow, jColumn << 15 });
-    }
-    put(first.boundary);
-    put(first.corner);
-    for (int i = 0; i < outerCount; ++i)
-        put(outer[i]);
-    put(second.corner);
-    put(second.boundary);
-    fillJoinPolygon(c, polygon, n);
+    const int64_t dr = b.row - a.row;
+    if (dr == 0)
+        return kFlat;
+    return int32_t(std::clamp<int64_t>((b.column - a.column + dr / 2) / dr, -kFlat + 1, kFlat - 1));
 }
 
-bool sides(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, JoinSide& first, JoinSide& second)
+// One edge of a wedge: the line through `from` with device slope `slope` over the rows from
+// `from` to `to` (kFlat, or both in one row: the columns between the two points).
+struct WedgeEdge {
+    OutlinePoint from, to;
+    int32_t slope;
+};
+
+// Fills the rows the edges cover, each row spanning [left >> 15, right >> 15) between the
+// leftmost and the rightmost column of the edges that cross it (the polygon being convex, those
+// are its two sides there); rows clipped.
+void fillWedgeEdges(const ThinLineContext& c, const WedgeEdge* edges, int count)
+{
+    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (int k = 0; k < count; ++k) {
+        top = std::min({ top, edges[k].from.row, edges[k].to.row });
+        bottom = std::max({ bottom, edges[k].from.row, edges[k].to.row });
+    }
+    top = std::max(top, c.clipFirstRow);
+    bottom = std::min(bottom, c.clipLastRow);
+    for (int64_t r = top; r <= bottom; ++r) {
+        int64_t left = INT64_MAX, right = INT64_MIN;
+        for (int k = 0; k < count; ++k) {
+            const WedgeEdge& e = edges[k];
+            if (r < std::min(e.from.row, e.to.row) || r > std::max(e.from.row, e.to.row))
+                continue;
+            if (e.slope == kFlat || e.from.row == e.to.row) {
+                left = std::min({ left, e.from.column, e.to.column });
+                right = std::max({ right, e.from.column, e.to.column });
+                continue;
+            }
+            const int64_t x = e.from.column + int64_t(e.slope) * (r - e.from.row);
+            left = std::min(left, x), right = std::max(right, x);
+        }
+        if (left > right)
+            continue;
+        const int64_t x0 = left >> 15, x1 = right >> 15;
+        if (x1 > x0)
+            c.target->mergeSpan(r, x0, x1 - x0);
+    }
+}
+
+// Twice the signed area of (a, b, p), columns in pixels over the aspect ratio.
+double turn(float rho, const OutlinePoint& a, const OutlinePoint& b, const OutlinePoint& p)
+{
+    const double ax = double(b.column - a.column) / 32768 / double(rho), ay = double(b.row - a.row);
+    const double px = double(p.column - a.column) / 32768 / double(rho), py = double(p.row - a.row);
+    return ax * py - ay * px;
+}
+
+// The wedge every member fills; the members share it (their polygon is the same, only the
+// sides that bound it differ from one to the other).
+void fillWedge(const ThinLineContext& c, const JoinWedge& w)
+{
+    const OutlinePoint j { w.jRow, w.jColumn << 15 };
+    const OutlinePoint &k1 = w.first.boundary, &k2 = w.second.boundary;
+    const float rho = c.aspectRatio;
+    // No outer side: the two boundary points and the joint on one line.
+    if (turn(rho, j, k1, k2) == 0)
+        return;
+    OutlinePoint o1, o2;
+    int32_t line = kFlat;
+    if (w.outer) {
+        o1 = w.outer[0], o2 = w.outer[1];
+        line = slopeBetween(o1, o2);
+    } else {
+        miterPoints(c, w.first, w.second, w.jRow, w.jColumn, w.pen.extent, w.pen.join, w.pen.miterLimit, o1, o2, &line);
+        // Outer points on the joint's side of the bevel would fold the polygon: the bevel then.
+        const double side = turn(rho, k1, k2, j);
+        if (side * turn(rho, k1, k2, o1) > 0 || side * turn(rho, k1, k2, o2) > 0) {
+            o1 = k1, o2 = k2;
+            line = slopeBetween(k1, k2);
+        }
+    }
+    const WedgeEdge edges[7] = {
+        { k1, j, w.first.capDevice },
+        { k1, w.first.corner, slopeBetween(k1, w.first.corner) },
+        { w.first.corner, o1, w.first.device },
+        { o1, o2, line },
+        { w.second.corner, o2, w.second.device },
+        { k2, w.second.corner, slopeBetween(k2, w.second.corner) },
+        { k2, j, w.second.capDevice },
+    };
+    fillWedgeEdges(c, edges, 7);
+}
+
+// The rows of a triangle from its top vertex a through the middle one b to the bottom one c
+// (rows in that order): down to b between a-b and a-c, from b between b-c and a-c.
+void fillTriangleRows(const ThinLineContext& c, const OutlinePoint& a, const OutlinePoint& b, const OutlinePoint& v)
+{
+    auto slope = [](const OutlinePoint& p, const OutlinePoint& q) {
+        return q.row == p.row ? int64_t(kFlat) : (q.column - p.column) / (q.row - p.row);
+    };
+    auto at = [](const OutlinePoint& p, int64_t s, int64_t r) { return p.column + s * (r - p.row); };
+    const int64_t ab = slope(a, b), ac = slope(a, v), bc = slope(b, v);
+    auto span = [&](int64_t r, int64_t x1, int64_t x2) {
+        const int64_t left = std::min(x1, x2), right = std::max(x1, x2);
+        const int64_t n = (right >> 15) - (left >> 15);
+        if (n > 0)
+            c.target->mergeSpan(r, left >> 15, n);
+    };
+    const int64_t first = std::max(a.row, c.clipFirstRow), last = std::min(v.row, c.clipLastRow);
+    if (first > last)
+        return;
+    if (ac == kFlat) { // all three in one row
+        span(a.row, std::min({ a.column, b.column, v.column }), std::max({ a.column, b.column, v.column }));
+        return;
+    }
+    for (int64_t r = first; r < std::min(b.row, last + 1); ++r)
+        span(r, at(a, ab, r), at(a, ac, r));
+    const int64_t lower = std::max(b.row, first);
+    if (lower > last)
+        return;
+    if (bc == 0 && ac == 0) {
+        const int64_t left = std::min(b.column, at(a, ac, lower)), right = std::max(b.column, at(a, ac, lower));
+        if ((right >> 15) > (left >> 15))
+            c.target->mergeRect(lower, last, left >> 15, (right >> 15) - (left >> 15));
+        return;
+    }
+    for (int64_t r = lower; r <= last; ++r)
+        span(r, bc == kFlat ? (r == b.row ? b.column : v.column) : at(b, bc, r), at(a, ac, r));
+    if (bc == kFlat && b.row >= first && b.row <= last)
+        span(b.row, b.column, v.column);
+}
+
+// The triangle's vertices in row order (then column), filled.
+void fillTriangle(const ThinLineContext& c, OutlinePoint p, OutlinePoint q, OutlinePoint r)
+{
+    auto above = [](const OutlinePoint& a, const OutlinePoint& b) {
+        return a.row < b.row || (a.row == b.row && a.column < b.column);
+    };
+    if (above(q, p))
+        std::swap(p, q);
+    if (above(r, q))
+        std::swap(q, r);
+    if (above(q, p))
+        std::swap(p, q);
+    fillTriangleRows(c, p, q, r);
+}
+
+// Of the outline's pair at its far end from the joint, the midpoint relative to the joint.
+Vec farMiddle(const SegmentOutline& o, bool jointAtStart, int64_t jRow, int64_t jColumn, float rho)
+{
+    const int k = jointAtStart ? 2 : 0;
+    const Vec a = fromJoint(o.corners[k], jRow, jColumn, rho), b = fromJoint(o.corners[k + 1], jRow, jColumn, rho);
+    return { (a.y + b.y) / 2, (a.x + b.x) / 2 };
+}
+
+// The two copies of a join in the order of the joint code's rules, with each one's corner and
+// boundary point on the outer side of the turn: false for parallel outlines. `code` becomes 2
+// for code 1 (the copies exchanged).
+bool joinCopies(const ThinLineContext& c, const SegmentOutline& previous, const SegmentOutline& current, int64_t jRow,
+    int64_t jColumn, int& code, JoinWedge& w)
+{
+    if (previous.longSlope == current.longSlope)
+        return false;
+    const float rho = c.aspectRatio;
+    const bool previousAtStart = (code & 2) == 0, currentAtStart = (code & 1) == 0;
+    w.first = outerSide(
+        previous, previousAtStart, farMiddle(current, currentAtStart, jRow, jColumn, rho) * -1, jRow, jColumn, rho);
+    w.second = outerSide(
+        current, currentAtStart, farMiddle(previous, previousAtStart, jRow, jColumn, rho) * -1, jRow, jColumn, rho);
+    w.firstCopy = &previous, w.secondCopy = &current;
+    w.jRow = jRow, w.jColumn = jColumn;
+    auto exchange = [&] {
+        std::swap(w.first, w.second);
+        std::swap(w.firstCopy, w.secondCopy);
+    };
+    const int32_t i1 = w.first.isotropic, i2 = w.second.isotropic;
+    const bool signsDiffer = (i1 <= 0) != (i2 <= 0);
+    auto magnitude = [](int32_t s) { return std::llabs(int64_t(s)); };
+    if (code == 1) {
+        exchange();
+        code = 2;
+    } else if (code == 0) {
+        if (signsDiffer ? w.firstCopy->boundary[0].row >= w.secondCopy->boundary[0].row : magnitude(i1) < magnitude(i2))
+            exchange();
+    } else if (code == 3) {
+        if (signsDiffer ? w.firstCopy->boundary[3].row >= w.secondCopy->boundary[3].row
+                        : magnitude(w.second.device) < magnitude(w.first.device))
+            exchange();
+    }
+    return true;
+}
+
+bool outsideColumns(const ThinLineContext& c, int64_t jColumn, int64_t limit)
+{
+    return jColumn < -limit || jColumn > std::max<int64_t>(c.columnLimit, limit);
+}
+
+} // namespace
+
+void fillJoinWedge1(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
+void fillJoinWedge2(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
+void fillJoinWedge3(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
+void fillJoinWedge4(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
+void fillJoinWedge5(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
+void fillJoinWedge6(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
+
+JoinWedgeMember joinWedgeMember(int code, int32_t firstDevice, int32_t secondDevice)
+{
+    switch (code) {
+    case 1:
+    case 2:
+        return secondDevice < firstDevice ? fillJoinWedge1 : fillJoinWedge2;
+    case 3:
+        return secondDevice > 0 ? fillJoinWedge3 : fillJoinWedge4;
+    default:
+        return firstDevice <= 0 ? fillJoinWedge5 : fillJoinWedge6;
+    }
+}
+
+void fillJoinTriangle1(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.tip, t.k1, t.k2); }
+void fillJoinTriangle2(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.tip, t.k2, t.k1); }
+void fillJoinTriangle3(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.k2, t.tip, t.k1); }
+void fillJoinTriangle4(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.k2, t.k1, t.tip); }
+void fillJoinTriangle5(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.k1, t.tip, t.k2); }
+void fillJoinTriangle6(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.k1, t.k2, t.tip); }
+
+JoinTriangleMember joinTriangleMember(const JoinTriangle& t, int code, int64_t jColumn)
+{
+    if (t.tip.row < t.k1.row)
+        return t.k2.column >= t.k1.column ? fillJoinTriangle1 : fillJoinTriangle2;
+    if (t.k2.row < t.tip.row)
+        return t.k2.column < t.k1.column ? fillJoinTriangle3 : fillJoinTriangle4;
+    const bool between = t.k1.row < t.tip.row && t.tip.row < t.k2.row;
+    const int64_t reference = between || code == 1 || code == 2 ? jColumn << 15 : code == 0 ? t.k1.column : t.k2.column;
+    return t.tip.column >= reference ? fillJoinTriangle5 : fillJoinTriangle6;
+}
+
+void miterJoin(const ThinLineContext& c, const SegmentOutline& previous, const SegmentOutline& current, int64_t jRow,
+    int64_t jColumn, int code, const JoinPen& pen)
+{
+    JoinWedge w;
+    if (outsideColumns(c, jColumn, 32767) || !joinCopies(c, previous, current, jRow, jColumn, code, w))
+        return;
+    w.pen = pen;
+    joinWedgeMember(code, w.first.device, w.second.device)(c, w);
+}
+
+void triangularJoin(const ThinLineContext& c, const SegmentOutline& previous, const SegmentOutline& current,
+    int64_t jRow, int64_t jColumn, int code, const JoinPen& pen)
+{
+    JoinWedge w;
+    if (outsideColumns(c, jColumn, 32768) || !joinCopies(c, previous, current, jRow, jColumn, code, w))
+        return;
+    w.pen = pen;
+    bool found = false;
+    const JoinTriangle t { w.first.corner, w.second.corner,
+        triangleJoinTip(c, w.first.corner, w.second.corner, w.first.corner, w.first.isotropic, w.first.device,
+            w.second.corner, w.second.isotropic, w.second.device, jRow, jColumn, pen.extent, found) };
+    const int64_t top
+        = std::min({ w.first.boundary.row, w.second.boundary.row, t.k1.row, t.k2.row, found ? t.tip.row : jRow, jRow });
+    const int64_t bottom
+        = std::max({ w.first.boundary.row, w.second.boundary.row, t.k1.row, t.k2.row, found ? t.tip.row : jRow, jRow });
+    if (top - 1 > c.clipLastRow || bottom + 1 < c.clipFirstRow)
+        return;
+    // The bevel between the two bodies up to their corners, then the tip's triangle on it.
+    const OutlinePoint corners[2] = { t.k1, t.k2 };
+    w.outer = corners;
+    joinWedgeMember(code, w.first.device, w.second.device)(c, w);
+    if (found)
+        joinTriangleMember(t, code, jColumn)(c, t);
+}
+
+void roundJoin(const ThinLineContext& c, const SegmentOutline&, const SegmentOutline&, int64_t jRow, int64_t jColumn,
+    int, const JoinPen& pen)
+{
+    roundJoin(c, jRow, jColumn, pen.extent);
+}
+
+namespace {
+
+// The two butt outlines of the segments meeting at the joint and the joint code; false for a
+// point or parallel segments.
+bool outlines(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
+    int64_t bColumn, uint32_t pen, SegmentOutline& previous, SegmentOutline& current, int& code)
 {
     const float rho = c.aspectRatio;
     const Vec d1 { double(jRow - aRow), double(jColumn - aColumn) / double(rho) };
     const Vec d2 { double(bRow - jRow), double(bColumn - jColumn) / double(rho) };
     if (length(d1) == 0 || length(d2) == 0 || std::fabs(cross(d1 * (1 / length(d1)), d2 * (1 / length(d2)))) < 1e-9)
         return false; // a point, or parallel: nothing between the two bodies
-    SegmentOutline previous, current;
     outlineSegment(c, Segment { int32_t(aRow), int32_t(aColumn), int32_t(jRow), int32_t(jColumn) }, pen, previous);
     outlineSegment(c, Segment { int32_t(jRow), int32_t(jColumn), int32_t(bRow), int32_t(bColumn) }, pen, current);
-    if (previous.longSlope == current.longSlope)
-        return false;
-    const int code = jointCode(aRow, aColumn, jRow, jColumn, bRow, bColumn);
-    // The outer side of the previous body lies against the current segment's direction, that of
-    // the current body along the previous one's.
-    first = outerSide(previous, (code & 2) == 0, d2 * -1, jRow, jColumn, rho);
-    second = outerSide(current, (code & 1) == 0, d1, jRow, jColumn, rho);
+    code = jointCode(aRow, aColumn, jRow, jColumn, bRow, bColumn);
     return true;
 }
 
@@ -355,32 +541,21 @@ bool sides(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow
 void miterJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
     int64_t bColumn, uint32_t pen, int join, float miterLimit)
 {
-    JoinSide first, second;
-    if (jColumn < -32767 || jColumn > std::max<int64_t>(c.columnLimit, 32767)
-        || !sides(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, first, second))
-        return;
-    OutlinePoint outer[2];
-    miterPoints(c, first, second, jRow, jColumn, pen, join, miterLimit, outer[0], outer[1]);
-    fillJoin(c, jRow, jColumn, first, second, outer, 2);
+    SegmentOutline previous, current;
+    int code = 0;
+    if (!outsideColumns(c, jColumn, 32767)
+        && outlines(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, previous, current, code))
+        miterJoin(c, previous, current, jRow, jColumn, code, JoinPen { pen, join, miterLimit });
 }
 
 void triangularJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn,
     int64_t bRow, int64_t bColumn, uint32_t pen)
 {
-    JoinSide first, second;
-    if (jColumn < -32768 || jColumn > std::max<int64_t>(c.columnLimit, 32768)
-        || !sides(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, first, second))
-        return;
-    bool found = false;
-    const OutlinePoint tip = triangleJoinTip(c, first.corner, second.corner, first.corner, first.isotropic,
-        first.device, second.corner, second.isotropic, second.device, jRow, jColumn, pen, found);
-    const int64_t top = std::min(
-        { first.boundary.row, second.boundary.row, first.corner.row, second.corner.row, found ? tip.row : jRow, jRow });
-    const int64_t bottom = std::max(
-        { first.boundary.row, second.boundary.row, first.corner.row, second.corner.row, found ? tip.row : jRow, jRow });
-    if (top - 1 > c.clipLastRow || bottom + 1 < c.clipFirstRow)
-        return;
-    fillJoin(c, jRow, jColumn, first, second, &tip, found ? 1 : 0);
+    SegmentOutline previous, current;
+    int code = 0;
+    if (!outsideColumns(c, jColumn, 32768)
+        && outlines(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, previous, current, code))
+        triangularJoin(c, previous, current, jRow, jColumn, code, JoinPen { pen, kJoinTriangular, 5.0f });
 }
 
 void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,

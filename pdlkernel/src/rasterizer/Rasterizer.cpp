@@ -290,6 +290,43 @@ uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftone
     return result;
 }
 
+static_assert(kFrameColourPattern == kDlColourPattern);
+
+void Rasterizer::readPatternTable()
+{
+    m_patternTable.clear();
+    if (!m_displayList)
+        return;
+    const int32_t count = std::clamp(m_displayList->patternCount(), 0, kMaxFramePatterns);
+    m_patternTable.reserve(size_t(count));
+    auto usable = [](const DlPatternBitmap& b, int components) {
+        return b.data && b.width > 0 && b.height > 0 && b.components == components;
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        FramePattern p;
+        if (!m_displayList->patternEntry(i, p.words))
+            break;
+        if (!m_displayList->patternTileIndexes(i, p.tiles))
+            std::fill_n(p.tiles, 5, uint16_t(kDlColourPattern)); // no tiles
+        p.colour = p.words[3] == kDlColourPattern;
+        for (int k = 0; k < (p.colour ? 3 : 1); ++k) {
+            const uint16_t number = p.colour ? p.words[k] : p.words[3];
+            if (number >= kDlColourPattern)
+                continue;
+            DlPatternBitmap b;
+            const bool found = (m_displayList->patternBitmap(number, b) && usable(b, p.colour ? 3 : 1))
+                || (!p.colour && m_displayList->bilevelPatternHeader(number, b) && usable(b, 0));
+            if (!found)
+                continue;
+            FramePatternBitmap& out = p.patterns[k];
+            out.width = b.width, out.height = b.height, out.components = b.components, out.data = b.data;
+            std::copy_n(b.transparent, 3, out.transparent);
+            p.found[k] = true;
+        }
+        m_patternTable.push_back(p);
+    }
+}
+
 uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTranslationTable* pixelTranslation,
     const int32_t* rasterDescription, int32_t lineWidth, int32_t inkMode, int32_t scaleMode, FrameStatus& status)
 {
@@ -301,6 +338,7 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     DlOption penAspect;
     setPenAspect(m_displayList->lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
     m_patternMode = m_displayList->patternMode();
+    readPatternTable();
     m_aspect = m_displayList->aspectRatio() > 0 ? m_displayList->aspectRatio() : 1.0f;
     m_clip = ClipRect { 0, 0, INT32_MAX - 1, lineWidth - 1 };
     const uint8_t* translation = pixelTranslation ? pixelTranslation->table : nullptr;
@@ -656,6 +694,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             c.aspectRatio = m_aspect;
             c.penRows = m_penStretched ? reinterpret_cast<const uint8_t(*)[64]>(m_penTable[0].data()) : nullptr;
             c.columnLimit = g.width;
+            c.pool = &m_pool;
             const bool wide = (e.pen & 0xFFFF) > 1 || (e.pen >> 16) > 1;
             const int32_t* points = e.points;
             // A wide pen's strokes, joins and caps overlap where they meet: painted as the

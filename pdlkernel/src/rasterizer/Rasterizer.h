@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace qz::raster {
 
@@ -46,6 +47,30 @@ struct RasterElement {
     // The element's colour or pattern (null: black).
     const ElementFill* fill { nullptr };
 };
+
+// One entry of the display list's pattern table as a frame's set-up reads it: its four words
+// (operation 51: the numbers of its three components, then its own number or kDlColourPattern),
+// its tiles in plane lists 0 to 3 and in the mask list (operation 50), and its patterns: a colour
+// pattern's three components (byte patterns of three components, operation 37), any other entry
+// its own pattern, a byte pattern of one component (37) or a one-bit one (31), in patterns[0].
+// `found` is false where the list holds no pattern of that number and form.
+struct FramePatternBitmap {
+    uint16_t width { 0 }, height { 0 };
+    uint8_t components { 0 }; // 0 one bit per pixel, 1 or 3 bytes per pixel
+    uint8_t transparent[3] {};
+    const uint8_t* data { nullptr }; // the list's copy
+};
+struct FramePattern {
+    uint16_t words[4] {};
+    uint16_t tiles[5] {};
+    bool colour { false };
+    FramePatternBitmap patterns[3];
+    bool found[3] {};
+};
+// The fourth word of a colour pattern's entry; pattern numbers lie below it, so a table holds at
+// most as many entries.
+constexpr uint16_t kFrameColourPattern = 512;
+constexpr int32_t kMaxFramePatterns = kFrameColourPattern;
 
 class Rasterizer;
 
@@ -159,6 +184,12 @@ public:
     uint8_t inkLevel(int ink) const { return ink >= 0 && ink < 4 ? m_inkLevels[ink] : uint8_t(255); }
     const Bitmap1b* blackMasks(int plane) const { return plane >= 0 && plane < 3 ? m_blackMasks[plane] : nullptr; }
     int32_t patternMode() const { return m_patternMode; }
+    // The frame's pattern table (operations 43, 51, 50, 37 and 31 of the attached list), read by
+    // each frame's set-up: at most kMaxFramePatterns entries; an entry the list does not give
+    // ends the table, a number of 512 or more (other than the colour marker) or a pattern without
+    // rows or of the wrong form is not found.
+    void readPatternTable();
+    const std::vector<FramePattern>& patternTable() const { return m_patternTable; }
     // 1 when the frame's output type is not 0 (grey one-bit), else 0.
     int32_t colourOutput() const { return m_colourOutput; }
     // The bounds computer registered with the attached display list (the frame's raster processor
@@ -275,6 +306,7 @@ private:
     int32_t m_colourOutput { 0 };
     int32_t m_halftoneMethod { 2 };
     int32_t m_patternMode { 0 };
+    std::vector<FramePattern> m_patternTable;
     int32_t m_lineCount { 0 };
     uint8_t m_convertMonochrome { 0 };
     uint32_t m_maskLineCounter { 0 };

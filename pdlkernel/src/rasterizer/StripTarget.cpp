@@ -757,10 +757,19 @@ void StripTarget::beginUnion()
 void StripTarget::endUnion()
 {
     m_gathering = false;
+    // The merger's spans (most unions) handed on from here, as paintGathered hands them on.
+    QZ_I_Merger* merger = m_span == SpanRoutine::kMerger ? m_merger.raw() : nullptr;
+    const size_t lineBytes = size_t(m_g.lineBytes);
     for (int64_t r = m_gatheredFirst; r <= m_gatheredLast; ++r) {
-        Gathered& g = m_gathered[size_t(r - m_g.firstRow)];
-        if (g.c0 <= g.c1)
-            paintGathered(r, g.c0, g.c1);
+        const int64_t line = r - m_g.firstRow;
+        Gathered& g = m_gathered[size_t(line)];
+        if (g.c0 <= g.c1) {
+            if (merger)
+                merger->mergeSpan(
+                    uint32_t(size_t(line) * lineBytes), uint32_t(line), int32_t(g.c0), uint32_t(g.c1 - g.c0 + 1));
+            else
+                paintGathered(r, g.c0, g.c1);
+        }
         g = Gathered {};
     }
     m_gatheredFirst = 0, m_gatheredLast = -1;
@@ -770,7 +779,13 @@ void StripTarget::replaceHeld(Gathered& g, int64_t row, int64_t c0, int64_t c1)
 {
     const Gathered held = g;
     g.c0 = c0, g.c1 = c1;
-    paintGathered(row, held.c0, held.c1);
+    if (QZ_I_Merger* merger = m_merger.raw(); merger && m_span == SpanRoutine::kMerger) {
+        const int64_t line = row - m_g.firstRow;
+        merger->mergeSpan(uint32_t(size_t(line) * size_t(m_g.lineBytes)), uint32_t(line), int32_t(held.c0),
+            uint32_t(held.c1 - held.c0 + 1));
+        return;
+    }
+    paintGatheredOther(row, held.c0, held.c1);
 }
 
 void StripTarget::paintSpan(int64_t row, int64_t column, int64_t count)

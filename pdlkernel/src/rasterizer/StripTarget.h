@@ -274,6 +274,41 @@ public:
             }
             m_t.replaceGathered(g, row, c0, c1);
         }
+        // The rows a span may land in (the target's clip rows): a stroke that keeps its rows
+        // inside them hands its spans to mergeRowSpan, which does not look at the row again.
+        int64_t firstRow() const { return m_clip.row0; }
+        int64_t lastRow() const { return m_clip.row1; }
+        bool gathering() const { return m_gathering; }
+        // mergeSpan of columns [a, b), b > a, of a row from firstRow to lastRow.
+        void mergeRowSpan(int64_t row, int64_t a, int64_t b)
+        {
+            if (m_gathering)
+                mergeRowSpanAs<true>(row, a, b);
+            else
+                mergeRowSpanAs<false>(row, a, b);
+        }
+        // Whether columns lo .. hi all lie inside the clip's columns.
+        bool insideColumns(int64_t lo, int64_t hi) const { return lo >= m_clip.column0 && hi <= m_clip.column1; }
+        // The same for a stroke that knows whether a union gathers it (`gathering()`) and, with
+        // `Inside`, that its columns lie inside the clip's (`insideColumns`).
+        template <bool Gathering, bool Inside = false>
+        void mergeRowSpanAs(int64_t row, int64_t a, int64_t b)
+        {
+            if constexpr (!Gathering) {
+                m_t.paintSpan(row, a, b - a);
+                return;
+            }
+            const int64_t c0 = Inside || a > m_clip.column0 ? a : m_clip.column0;
+            const int64_t c1 = Inside || b - 1 < m_clip.column1 ? b - 1 : m_clip.column1;
+            if (!Inside && c0 > c1)
+                return;
+            Gathered& g = m_rows[size_t(row - m_firstRow)];
+            if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
+                g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
+                return;
+            }
+            m_t.replaceGathered(g, row, c0, c1);
+        }
         // mergeRect's rows, gathered as mergeSpan gathers them; outside a union the target's
         // own rectangle.
         void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count)

@@ -1,5 +1,6 @@
 #include "rasterizer/StrokeOps.h"
 
+#include "rasterizer/EdgeFill.h"
 #include "rasterizer/JoinOps.h"
 #include "rasterizer/StripTarget.h"
 
@@ -652,11 +653,15 @@ void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t co
     const uint8_t* disc = roundPenRow(c, wr);
     const int64_t top = row - wr / 2;
     StripTarget::StrokeSpans spans(*c.target);
-    for (int k = 0; k < wr; ++k) {
-        const int64_t r = top + k;
-        if (r < c.clipFirstRow || r > c.clipLastRow)
-            continue;
-        spans.mergeSpan(r, std::min(column0, column1) - disc[k] / 2, std::llabs(column1 - column0) + disc[k]);
+    // The disc's rows inside the context's and the target's clip.
+    const int64_t first = std::max({ top, c.clipFirstRow, spans.firstRow() });
+    const int64_t last = std::min({ top + wr - 1, c.clipLastRow, spans.lastRow() });
+    const int64_t left = std::min(column0, column1), length = std::llabs(column1 - column0);
+    for (int64_t r = first; r <= last; ++r) {
+        const int k = int(r - top);
+        const int64_t a = left - disc[k] / 2, n = length + disc[k];
+        if (n > 0)
+            spans.mergeRowSpan(r, a, a + n);
     }
 }
 
@@ -666,9 +671,10 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
     const int64_t wc = pen >> 16;
     const uint8_t* disc = roundPenRow(c, wr);
     StripTarget::StrokeSpans spans(*c.target);
+    const int64_t first = std::max(c.clipFirstRow, spans.firstRow()), last = std::min(c.clipLastRow, spans.lastRow());
     auto chord = [&](int64_t r, int k) {
-        if (r >= c.clipFirstRow && r <= c.clipLastRow)
-            spans.mergeSpan(r, column - disc[k] / 2, disc[k]);
+        if (r >= first && r <= last && disc[k] > 0)
+            spans.mergeRowSpan(r, column - disc[k] / 2, column - disc[k] / 2 + disc[k]);
     };
     for (int k = 0; k <= wr / 2; ++k)
         chord(row0 - wr / 2 + k, k);
@@ -678,6 +684,31 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
     for (int k = wr / 2 + 1; k < wr; ++k)
         chord(row1 + k - wr / 2, k);
 }
+
+namespace {
+
+// n / d (d > 0) truncated towards zero, in 32 bits where both fit (the slopes of the strokes of a
+// page nearly always do), which divides several times faster. The round diagonals below convert
+// their slopes to integers by truncation, as std::trunc would, without its rounding sequence (the
+// values lie far inside the integers' range).
+int64_t quotient(int64_t n, int64_t d)
+{
+    if (n >= INT32_MIN && n <= INT32_MAX && d <= INT32_MAX)
+        return int32_t(n) / int32_t(d);
+    return n / d;
+}
+
+// A stroke's spans, gathered by the strip's union or painted at once, the one or the other for the
+// whole stroke.
+template <bool Gathering, bool Inside>
+struct RowSpans {
+    StripTarget::StrokeSpans& spans;
+    int64_t firstRow() const { return spans.firstRow(); }
+    int64_t lastRow() const { return spans.lastRow(); }
+    void mergeRowSpan(int64_t row, int64_t a, int64_t b) { spans.mergeRowSpanAs<Gathering, Inside>(row, a, b); }
+};
+
+} // namespace
 
 namespace {
 
@@ -692,8 +723,8 @@ namespace {
         auto w = [&](int64_t k) { return int64_t(disc[k]); };
         const int64_t dr = row1 - row0, dc = column1 - column0;
         const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
-        const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
-        const int64_t iso = (int64_t(std::trunc(float(dc) / c.aspectRatio)) * 32768 + dr / 2) / dr;
+        const int64_t s = int64_t(float(dc * 32768 + dr / 2) / float(dr));
+        const int64_t iso = quotient(int64_t(float(dc) / c.aspectRatio) * 32768 + dr / 2, dr);
         const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
         const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
         const int64_t right0 = ((column0 + (w(r0 - t0) - 1) / 2 + 1) << 15) + (s > 0x7FFF ? s / 2 : 0x4000);
@@ -712,10 +743,12 @@ namespace {
         auto L = [&](int64_t r) { return left0 + s * (r - (r1 + 1)); };
         auto startLeft = [&](int64_t r) { return column0 - w(r - t0) / 2; };
         auto endRight = [&](int64_t r) { return column1 + (w(r - t1) - 1) / 2 + 1; };
-        const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
+        // Rows inside the context's and the target's clip only: the spans need no row check.
+        const int64_t first = std::max({ t0, c.clipFirstRow, t.firstRow() });
+        const int64_t last = std::min({ t1 + wr - 1, c.clipLastRow, t.lastRow() });
         auto span = [&](int64_t r, int64_t a, int64_t b) { // columns [a, b)
             if (b > a)
-                t.mergeSpan(r, a, b - a);
+                t.mergeRowSpan(r, a, b);
         };
         // The rows in bands of one shape each, so that no row decides its shape: above r0 the
         // start disc; from r0 to v the left side is the start disc up to r1, then the outline L,
@@ -752,8 +785,8 @@ namespace {
         auto w = [&](int64_t k) { return int64_t(disc[k]); };
         const int64_t dr = row1 - row0, dc = column1 - column0;
         const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
-        const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
-        const int64_t iso = -(int64_t(std::trunc(float(dc) / c.aspectRatio)) * 32768 + dr / 2) / dr;
+        const int64_t s = int64_t(float(dc * 32768 + dr / 2) / float(dr));
+        const int64_t iso = quotient(-(int64_t(float(dc) / c.aspectRatio) * 32768 + dr / 2), dr);
         const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
         const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
         const bool steep = s < -0x7FFF;
@@ -771,10 +804,12 @@ namespace {
         auto R = [&](int64_t r) { return right1 + s * (r - (r1 + 1)); };
         auto startRight = [&](int64_t r) { return column0 + (w(r - t0) - 1) / 2 + 1; };
         auto endLeft = [&](int64_t r) { return column1 - w(r - t1) / 2; };
-        const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
+        // Rows inside the context's and the target's clip only: the spans need no row check.
+        const int64_t first = std::max({ t0, c.clipFirstRow, t.firstRow() });
+        const int64_t last = std::min({ t1 + wr - 1, c.clipLastRow, t.lastRow() });
         auto span = [&](int64_t r, int64_t a, int64_t b) { // columns [a, b)
             if (b > a)
-                t.mergeSpan(r, a, b - a);
+                t.mergeRowSpan(r, a, b);
         };
         int64_t r = first;
         for (const int64_t end = std::min(last, r0 - 1); r <= end; ++r) {
@@ -805,15 +840,31 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     const int64_t wr = std::clamp(int64_t(pen & 0xFFFF), int64_t(1), int64_t(63));
     if (row0 - wr / 2 > c.clipLastRow || row1 - wr / 2 + wr - 1 < c.clipFirstRow)
         return;
-    ThinLineContext wide = c;
-    wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
-    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+    // Columns past the range are moved in along the segment (most segments lie inside it).
+    const int64_t limit = c.columnLimit + int64_t(pen & 0xFFFF) / 2, hi = std::max<int64_t>(32768, limit);
+    if (column0 < -32768 || column0 > hi || column1 < -32768 || column1 > hi) {
+        ThinLineContext wide = c;
+        wide.columnLimit = limit;
+        if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0)
+            return;
+    }
+    if (row1 <= row0 || column0 == column1)
         return;
     StripTarget::StrokeSpans spans(*c.target);
-    if (column0 < column1)
-        roundForward(c, spans, row0, row1, column0, column1, pen);
+    auto draw = [&](auto t) {
+        if (column0 < column1)
+            roundForward(c, t, row0, row1, column0, column1, pen);
+        else
+            roundBackward(c, t, row0, row1, column0, column1, pen);
+    };
+    // Every span of the stroke lies within a disc row's width (at most 255) of its two columns: a
+    // stroke that far inside the clip's columns needs no column clipping.
+    if (!spans.gathering())
+        draw(RowSpans<false, false> { spans });
+    else if (spans.insideColumns(std::min(column0, column1) - 256, std::max(column0, column1) + 256))
+        draw(RowSpans<true, true> { spans });
     else
-        roundBackward(c, spans, row0, row1, column0, column1, pen);
+        draw(RowSpans<true, false> { spans });
 }
 
 void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
@@ -951,7 +1002,44 @@ void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64
         point(row0, column0, a + k * step);
     for (int k = 0; k <= steps; ++k)
         point(row1, column1, a - kPi + k * step);
-    fillConvex(c, outline, n);
+    if (!c.pool || c.pool->freeCount() < n) {
+        fillConvex(c, outline, n);
+        return;
+    }
+    // The outline's sides as raw segments, split into its left and right chains and filled from
+    // the first row of the strip to its last; what is left of the chains goes back.
+    EdgeNode *raw = nullptr, *last = nullptr;
+    for (int k = 0; k < n; ++k) {
+        EdgeNode* e = c.pool->take();
+        const double* p = outline[k];
+        const double* q = outline[(k + 1) % n];
+        e->line = int32_t(p[0]), e->position = int64_t(p[1]), e->endLine = int32_t(q[0]), e->step = int64_t(q[1]);
+        e->next = nullptr;
+        (last ? last->next : raw) = e;
+        last = e;
+    }
+    EdgeNode *left = nullptr, *right = nullptr;
+    splitConvexChains(raw, left, right, *c.pool);
+    // Rows above the strip are stepped over without drawing.
+    auto skipTo = [&](EdgeNode*& chain, int64_t line) {
+        while (chain && chain->line < line) {
+            if (chain->endLine <= line) {
+                EdgeNode* next = chain->next;
+                c.pool->give(chain);
+                chain = next;
+                if (chain)
+                    chain->prev = nullptr;
+                continue;
+            }
+            chain->position += chain->step * (line - chain->line);
+            chain->line = int32_t(line);
+        }
+    };
+    skipTo(left, c.clipFirstRow);
+    skipTo(right, c.clipFirstRow);
+    fillConvexChains(left, right, c.clipLastRow, *c.target, *c.pool);
+    freeEdgeList(left, *c.pool);
+    freeEdgeList(right, *c.pool);
 }
 
 void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn,

@@ -117,7 +117,8 @@ void triangleBackward(
 
 // A round-capped stroke of a pen of 64 lines and more (a dot when both ends are the same point):
 // half an ellipse of the pen around each end, joined by straight sides, in steps of
-// pi / floor(2.828427126 x sqrt(wr / 2)), filled at pixel centres.
+// pi / floor(2.828427126 x sqrt(wr / 2)), filled from the outline's left and right edge chains
+// (nodes of the context's pool; at pixel centres when it has too few).
 void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64_t row1, int64_t column1,
     uint32_t pen);
 

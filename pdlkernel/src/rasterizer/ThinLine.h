@@ -7,6 +7,8 @@
 
 namespace qz::raster {
 
+class EdgePool;
+
 class StripTarget;
 
 struct ThinLineContext {
@@ -19,6 +21,9 @@ struct ThinLineContext {
     // The round pens' span table (65 rows of 64 spans) stretched for the pen aspect; null: the
     // pen discs as they are.
     const uint8_t (*penRows)[64] { nullptr };
+    // The frame's edge nodes for the convex outlines of wide strokes; null (or too few free): those
+    // outlines are filled at pixel centres instead.
+    EdgePool* pool { nullptr };
 };
 
 constexpr int kNotVisible = 0x800;

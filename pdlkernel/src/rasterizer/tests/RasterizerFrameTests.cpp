@@ -702,3 +702,58 @@ TEST(RasterizerFrame, InkTablesComeFromBuffer17)
     lender.shortId = -1;
     EXPECT_EQ(r.allocateInkTables(), 0u);
 }
+
+// Each frame's set-up reads the list's pattern table: the entries in number order with their
+// words and tiles, a colour pattern's three components and any other entry's own pattern in its
+// form (byte or one-bit); a pattern defined again before the next frame is read in its new form.
+TEST(RasterizerFrame, TheSetUpReadsThePatternTable)
+{
+    List list(1);
+    const uint8_t bits[2] { 0xA5, 0x5A };
+    const uint8_t grey[4] { 0, 10, 20, 30 };
+    const uint8_t colour[6] { 1, 2, 3, 4, 5, 6 };
+    const uint8_t none[3] { 0, 0, 0 }, white[3] { 255, 255, 255 };
+    ASSERT_EQ(list.list->definePattern(bits, 8, 2, 5), 0u);
+    ASSERT_EQ(list.list->defineBytePattern(grey, 2, 2, 1, none, 3), 0u);
+    ASSERT_EQ(list.list->defineBytePattern(colour, 2, 1, 3, white, 9), 0u);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    EXPECT_TRUE(r.patternTable().empty());
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+    struct Row {
+        uint16_t number;
+        bool colour;
+        uint16_t width, height;
+        uint8_t components;
+        const uint8_t* data;
+    } const rows[] = { { 3, false, 2, 2, 1, grey }, { 5, false, 8, 2, 0, bits }, { 9, true, 2, 1, 3, colour } };
+    const std::vector<FramePattern>& table = r.patternTable();
+    ASSERT_EQ(table.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Row& w = rows[i];
+        const FramePattern& p = table[i];
+        SCOPED_TRACE(w.number);
+        EXPECT_EQ(p.colour, w.colour);
+        EXPECT_EQ(p.words[3], w.colour ? kFrameColourPattern : w.number);
+        EXPECT_EQ(p.tiles[0], i);
+        for (int k = 0; k < (w.colour ? 3 : 1); ++k) {
+            ASSERT_TRUE(p.found[k]) << k;
+            EXPECT_EQ(p.patterns[k].width, w.width);
+            EXPECT_EQ(p.patterns[k].height, w.height);
+            EXPECT_EQ(p.patterns[k].components, w.components);
+            EXPECT_EQ(std::memcmp(p.patterns[k].data, w.data, w.colour ? 6 : w.components ? 4 : 2), 0);
+        }
+        EXPECT_EQ(p.found[1], w.colour);
+    }
+    EXPECT_EQ(table[2].patterns[0].transparent[0], 255);
+    // Number 5 becomes a byte pattern: the next frame reads it as one.
+    ASSERT_EQ(list.list->defineBytePattern(grey, 2, 2, 1, none, 5), 0u);
+    r.releaseFrameBuffers();
+    lender.restart();
+    ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+    ASSERT_EQ(r.patternTable().size(), 3u);
+    EXPECT_EQ(r.patternTable()[1].patterns[0].components, 1);
+    EXPECT_EQ(r.patternTable()[1].patterns[0].width, 2);
+}

@@ -1,5 +1,6 @@
 // Wide strokes through the rasterizer: every pen, cap and slope against a per-pixel model of the
 // stroke's outline, and the same pixels whatever the strip height.
+#include "rasterizer/JoinOps.h"
 #include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
 #include "rasterizer/StrokeOps.h"
@@ -96,8 +97,7 @@ std::vector<Line> strokeTable()
         { 0, 70 }, // in one row
         { 70, 0 }, // in one column
         { 50, 50 }, // 45 degrees
-        { 50, -50 },
-        { 20, 75 }, // shallow
+        { 50, -50 }, { 20, 75 }, // shallow
         { 75, -18 }, // steep, backward
         { 90, 1 }, // near-vertical
         { 3, 80 }, // near-horizontal
@@ -385,8 +385,9 @@ TEST(StrokeShapes, DotsWithADirection)
 // A right-angle joint of a 10 x 10 pen, along row 60 to column 150 and then down: the join is the
 // polygon from where the bodies' butt ends meet through the outer corners of the two bodies (rows
 // 55 and column 155) to its outer points, spans [left >> 15, right >> 15): the bevel, the miter
-// clipped at 1.2 pens (five rows from the joint, across at the bevel's slope), the full miter and
-// the triangular tip half the pen out.
+// clipped at 1.2 pens (across at the bevel's slope; below where the clip line meets it, the
+// vertical body's long edge at column 155 bounds the rows), the full miter and the triangular tip
+// half the pen out.
 TEST(StrokeShapes, JoinsFromTheBodiesOutlines)
 {
     struct Case {
@@ -395,7 +396,7 @@ TEST(StrokeShapes, JoinsFromTheBodiesOutlines)
         std::vector<std::string> rows; // 54..60
     } cases[] = {
         { 5, 5.0f, { "", "20-149", "20-150", "20-151", "20-152", "20-153", "20-154" } },
-        { 1, 1.2f, { "", "20-150", "20-151", "20-152", "20-153", "20-153", "20-154" } },
+        { 1, 1.2f, { "", "20-150", "20-151", "20-152", "20-154", "20-154", "20-154" } },
         { 1, 4.0f, { "", "20-154", "20-154", "20-154", "20-154", "20-154", "20-154" } },
         { 3, 5.0f, { "", "20-149", "20-153", "20-153", "20-153", "20-153", "20-154" } },
     };
@@ -420,5 +421,177 @@ TEST(StrokeShapes, JoinsFromTheBodiesOutlines)
         EXPECT_EQ(renderElements(rasterizer, &e, 1, t), 0);
         for (int32_t row = 54; row <= 60; ++row)
             EXPECT_EQ(page.runs(row), k.rows[size_t(row - 54)]) << "row " << row;
+    }
+}
+
+// The join members by joint code and slopes: wedges 1 and 2 for codes 1 and 2 by the second
+// copy's device slope against the first's, 3 and 4 for code 3 by the second's sign, 5 and 6 for
+// code 0 by the first's; triangles by the vertical order of the tip and K1, K2 and the columns.
+TEST(StrokeShapes, JoinMembersByCodeAndSlopes)
+{
+    struct WedgeCase {
+        int code;
+        int32_t first, second;
+        JoinWedgeMember member;
+    } wedges[] = {
+        { 1, 10, 5, fillJoinWedge1 },
+        { 2, 10, -5, fillJoinWedge1 },
+        { 2, 5, 10, fillJoinWedge2 },
+        { 1, 5, 5, fillJoinWedge2 },
+        { 3, 0, 7, fillJoinWedge3 },
+        { 3, 0, 0, fillJoinWedge4 },
+        { 3, 9, -7, fillJoinWedge4 },
+        { 0, 0, 9, fillJoinWedge5 },
+        { 0, -3, 9, fillJoinWedge5 },
+        { 0, 9, -3, fillJoinWedge6 },
+    };
+    for (const WedgeCase& k : wedges)
+        EXPECT_EQ(joinWedgeMember(k.code, k.first, k.second), k.member)
+            << "code " << k.code << " slopes " << k.first << ", " << k.second;
+
+    auto at = [](int64_t row, int64_t column) { return OutlinePoint { row, column << 15 }; };
+    struct TriangleCase {
+        JoinTriangle t;
+        int code;
+        int64_t jColumn;
+        JoinTriangleMember member;
+    } triangles[] = {
+        { { at(30, 40), at(40, 70), at(10, 50) }, 2, 40, fillJoinTriangle1 }, // tip above, K2 right
+        { { at(30, 70), at(40, 30), at(10, 50) }, 2, 40, fillJoinTriangle2 }, // tip above, K2 left
+        { { at(30, 60), at(10, 30), at(40, 50) }, 2, 40, fillJoinTriangle3 }, // K2 above the tip, left
+        { { at(30, 30), at(10, 60), at(40, 50) }, 2, 40, fillJoinTriangle4 }, // K2 above the tip, right
+        { { at(10, 30), at(40, 40), at(25, 70) }, 2, 40, fillJoinTriangle5 }, // tip right of the joint
+        { { at(10, 60), at(40, 50), at(25, 20) }, 2, 40, fillJoinTriangle6 }, // tip left of the joint
+        { { at(10, 30), at(40, 50), at(10, 60) }, 0, 90, fillJoinTriangle5 }, // code 0: against K1
+        { { at(10, 30), at(40, 70), at(40, 45) }, 3, 10, fillJoinTriangle6 }, // code 3: against K2
+    };
+    for (const TriangleCase& k : triangles) {
+        SCOPED_TRACE(
+            testing::Message() << "tip " << k.t.tip.row << "," << (k.t.tip.column >> 15) << " code " << k.code);
+        EXPECT_EQ(joinTriangleMember(k.t, k.code, k.jColumn), k.member);
+        // Each member fills its triangle: pixels whose centres lie a pixel inside it are inked,
+        // those a pixel outside are not.
+        Page page(96, 64);
+        StripTarget target = page.strip(0, 64);
+        ThinLineContext c;
+        c.target = &target;
+        c.clipFirstRow = 0, c.clipLastRow = 63;
+        k.member(c, k.t);
+        const OutlinePoint* v[3] = { &k.t.k1, &k.t.k2, &k.t.tip };
+        double area = 0;
+        for (int i = 0; i < 3; ++i) {
+            const OutlinePoint &p = *v[i], &q = *v[(i + 1) % 3];
+            area += double(p.column >> 15) * double(q.row) - double(q.column >> 15) * double(p.row);
+        }
+        int wrong = 0;
+        for (int32_t r = 0; r < 64; ++r)
+            for (int32_t col = 0; col < 96; ++col) {
+                double inside = 1e9;
+                for (int i = 0; i < 3; ++i) {
+                    const OutlinePoint &p = *v[i], &q = *v[(i + 1) % 3];
+                    const double dx = double((q.column - p.column) >> 15), dy = double(q.row - p.row);
+                    const double d = ((col + 0.5 - double(p.column >> 15)) * dy - (r - double(p.row)) * dx)
+                        / std::hypot(dx, dy) * (area > 0 ? -1 : 1);
+                    inside = std::min(inside, d);
+                }
+                wrong += (inside > 1 && !page.at(r, col)) || (inside < -1 && page.at(r, col));
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A sharp turn keeps its full miter while the limit allows it, whether the two segments start
+// at the joint (the tip above it) or end there (the tip below): the tip lies beyond the rows of
+// both bodies' corners and is drawn, not beveled.
+TEST(StrokeShapes, SharpMitersKeepTheirTip)
+{
+    struct Case {
+        std::vector<int32_t> points;
+        int32_t tipRow; // a pixel of column 90 only the miter reaches
+    } cases[] = {
+        { { 200, 40, 60, 90, 200, 140 }, 40 },
+        { { 60, 40, 200, 90, 60, 140 }, 220 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tipRow);
+        Page mitered(256, 256), beveled(256, 256);
+        RasterElement e;
+        const int32_t count = 3;
+        e.kind = RasterElement::kPolyline;
+        e.points = k.points.data();
+        e.counts = &count;
+        e.contours = 1;
+        e.pen = 0x000F000F;
+        e.cap = 1;
+        e.miterLimit = 10.0f;
+        for (auto [join, page] : { std::pair { uint8_t(1), &mitered }, std::pair { uint8_t(5), &beveled } }) {
+            e.join = join;
+            std::vector<uint64_t> memory(Rasterizer::memoryNeed(1, 64) / 8 + 1);
+            Rasterizer rasterizer;
+            ASSERT_TRUE(rasterizer.prepare(memory.data(), memory.size() * 8, &e, 1, ClipRect { 0, 0, 255, 255 }, 64));
+            StripTarget t = page->strip(0, 256);
+            EXPECT_EQ(renderElements(rasterizer, &e, 1, t), 0);
+        }
+        EXPECT_TRUE(mitered.at(k.tipRow, 90));
+        EXPECT_FALSE(beveled.at(k.tipRow, 90));
+    }
+}
+
+// Round strokes of pens of 64 lines and more are filled from their outline's left and right edge
+// chains: each line from the left chain's position to the right one's, both rounded to the nearest
+// pixel and included, over the lines [top, bottom) of the outline, so a dot of 64 lines covers 64
+// lines; strips of any height give the same pixels (the chains stepped over the lines above).
+TEST(StrokeShapes, WideRoundStrokesFillFromTheirEdgeChains)
+{
+    const std::vector<Line> lines { Line { { 128, 128 }, 0x00400040, 4, 4 } };
+    Page whole(256, 256);
+    render(whole, lines, 256);
+    const std::pair<int32_t, std::string> rows[] = { { 95, "" }, { 96, "128-128" }, { 97, "122-134" },
+        { 100, "114-142" }, { 128, "96-160" }, { 159, "122-134" }, { 160, "" } };
+    for (const auto& [row, runs] : rows)
+        EXPECT_EQ(whole.runs(row), runs) << "row " << row;
+    const std::vector<Line> stroke { Line { { 20, 20, 200, 60 }, 0x00500078, 4, 4 } };
+    Page strokeWhole(256, 256);
+    render(strokeWhole, stroke, 256);
+    for (int32_t stripRows : { 1, 7, 32 }) {
+        Page strips(256, 256), strokeStrips(256, 256);
+        render(strips, lines, stripRows);
+        render(strokeStrips, stroke, stripRows);
+        EXPECT_TRUE(strips.bits == whole.bits) << stripRows << "-line strips";
+        EXPECT_TRUE(strokeStrips.bits == strokeWhole.bits) << stripRows << "-line strips";
+    }
+}
+
+// Round diagonals far inside the strip's columns and close to its edges are the same shapes: a
+// stroke in the middle of a wide page has the pixels of the same stroke on a narrow one, moved.
+TEST(StrokeShapes, RoundDiagonalsAlikeAcrossThePage)
+{
+    struct Case {
+        uint32_t pen;
+        std::vector<int32_t> points; // on the narrow page
+    } cases[] = {
+        { 0x00030003, { 20, 10, 90, 40 } },
+        { 0x000C000C, { 20, 60, 50, 10 } },
+        { 0x00210021, { 30, 30, 100, 200 } },
+        { 0x003F003F, { 100, 200, 40, 40 } },
+    };
+    constexpr int32_t kShift = 600;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pen);
+        Page narrow(256, 160), wide(1536, 160);
+        std::vector<int32_t> moved = k.points;
+        for (size_t i = 1; i < moved.size(); i += 2)
+            moved[i] += kShift;
+        render(narrow, { Line { k.points, k.pen, 4, 4 } }, 32);
+        render(wide, { Line { moved, k.pen, 4, 4 } }, 32);
+        ASSERT_GT(narrow.inked(), 0);
+        EXPECT_EQ(wide.inked(), narrow.inked());
+        for (int32_t r = 0; r < 160; ++r)
+            for (int32_t c = 0; c < 256; ++c)
+                if (narrow.at(r, c) != wide.at(r, c + kShift)) {
+                    ADD_FAILURE() << "row " << r << " column " << c;
+                    r = 160;
+                    break;
+                }
     }
 }
