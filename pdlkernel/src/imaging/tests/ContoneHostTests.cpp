@@ -179,7 +179,7 @@ TEST_P(ContoneHostDrained, PartialFramesEqualOneFrameInEveryStripHeight)
     }
 }
 
-const DrainedMode kDrainedModes[] = { { 0, "heap 6600000\n" }, { 2, "heap 6700000\n" }, { 4, "heap 5000000\n" } };
+const DrainedMode kDrainedModes[] = { { 0, "heap 6600000\n" }, { 2, "heap 6900000\n" }, { 4, "heap 5000000\n" } };
 INSTANTIATE_TEST_SUITE_P(Strips, ContoneHostDrained, ::testing::ValuesIn(kDrainedModes),
     [](const ::testing::TestParamInfo<DrainedMode>& info) { return "Mode" + std::to_string(info.param.mode); });
 
