@@ -1,6 +1,5 @@
 #include "toolkit/factory/ComponentFactory.h"
 
-#include "toolkit/components/ButtonEvent.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/ButtonControls.h"
 
@@ -192,18 +191,8 @@ IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int i
     if (!pane)
         return nullptr;
     Item item(0, 0, L"");
-    auto self = std::make_shared<PushButtonComponent*>(nullptr);
-    std::unique_ptr<PushButtonComponent> component(new (std::nothrow) PushButtonComponent(
-        pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, pane, item, [self, callback] {
-            PushButtonComponent* button = *self;
-            if (!callback || !button)
-                return;
-            PushButtonControl* control = button->GetControl();
-            ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
-            callback->Execute(static_cast<IPushButton*>(button), &event);
-        }));
-    if (component)
-        *self = component.get();
+    std::unique_ptr<PushButtonComponent> component(new (std::nothrow)
+            PushButtonComponent(pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, pane, item, callback));
     if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
         return nullptr;
     return component.release();
@@ -393,20 +382,10 @@ IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, 
     auto* owner = dynamic_cast<TableButtonsComponent*>(table);
     if (!owner)
         return nullptr;
-    auto self = std::make_shared<BitmapButtonComponent*>(nullptr);
-    std::unique_ptr<BitmapButtonComponent> button(new (std::nothrow) BitmapButtonComponent(
-        owner->GetDoubleBuffer(), owner->GetNavigationManager(), id, owner, item, [self, callback] {
-            BitmapButtonComponent* button = *self;
-            if (!callback || !button)
-                return;
-            // Reported as every push button's click: the button itself and its rectangles.
-            PushButtonControl* control = button->GetControl();
-            ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
-            callback->Execute(static_cast<IPushButton*>(button), &event);
-        }));
+    std::unique_ptr<BitmapButtonComponent> button(new (std::nothrow)
+            BitmapButtonComponent(owner->GetDoubleBuffer(), owner->GetNavigationManager(), id, owner, item, callback));
     if (!button)
         return nullptr;
-    *self = button.get();
     button->SetImageKind(5);
     if (!owner->AddButton(button.get(), row, column))
         return nullptr; // deleted here; it leaves the table's children
