@@ -482,10 +482,10 @@ IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int i
         parent, position, id, std::move(title), pictureArea, item, callback, name);
 }
 
-ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
-                                               ItemsActionCallback* callback, Item item, TemplateNameCallback* rename)
+ITemplateButton* CreateTemplateButtonComponent(
+    IWidget* parent, unsigned position, int id, ItemsActionCallback* callback, TemplateNameCallback* rename)
 {
-    return InPane<TemplateButtonComponent, ITemplateButton>(parent, position, id, callback, item, rename);
+    return InPane<TemplateButtonComponent, ITemplateButton>(parent, position, id, callback, rename);
 }
 
 IStyledInfoArea* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item, int style,
