@@ -164,12 +164,26 @@ ILayoutButton* CreateDualLayoutButtonComponent(IWidget* parent, unsigned positio
 
 IImage* CreateImageComponent(IWidget* parent, unsigned position, int id, std::wstring path)
 {
-    return InPane<ImageComponent, IImage>(parent, position, id, path);
+    auto* pane = dynamic_cast<PaneComponent*>(parent);
+    if (!pane)
+        return nullptr;
+    std::unique_ptr<ImageComponent> component(
+        new (std::nothrow) ImageComponent(pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, path, pane));
+    if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
+        return nullptr;
+    return component.release();
 }
 
 IStaticText* CreateStaticTextComponent(IWidget* parent, unsigned position, int id, std::wstring text, int style)
 {
-    return InPane<StaticTextComponent, IStaticText>(parent, position, id, text, style);
+    auto* pane = dynamic_cast<PaneComponent*>(parent);
+    if (!pane)
+        return nullptr;
+    std::unique_ptr<StaticTextComponent> component(new (std::nothrow)
+            StaticTextComponent(pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, text, pane, style));
+    if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
+        return nullptr;
+    return component.release();
 }
 
 IClickableText* CreateClickableTextComponent(IWidget* parent, unsigned position, int id, std::wstring text,

@@ -277,6 +277,24 @@ TEST_F(ToolkitButtonComponents, EveryPushButtonKindHoldsTheCallbackItIsBuiltWith
     PumpModal();
 }
 
+TEST_F(ToolkitButtonComponents, ImageAndStaticTextTakeTheirValueBeforeTheirPane)
+{
+    // (…, id, value, parent[, style]): the value comes before the pane the component joins.
+    auto image = std::make_unique<ImageComponent>(
+        graphics->GetDoubleBuffer(), navigation.get(), 80, std::wstring(L"/nonexistent/b.png"), pane.get());
+    auto text = std::make_unique<StaticTextComponent>(
+        graphics->GetDoubleBuffer(), navigation.get(), 81, std::wstring(L"Ready"), pane.get(), 2);
+    EXPECT_EQ(image->GetValue(), L"/nonexistent/b.png");
+    EXPECT_EQ(image->GetParent(), pane.get());
+    EXPECT_EQ(text->GetValue(), L"Ready");
+    EXPECT_EQ(text->GetParent(), pane.get());
+    text->CreateAt(window.m_hWnd, RECT { 0, 0, 0, 0 });
+    ASSERT_NE(text->GetControl(), nullptr);
+    wchar_t shown[40] = {};
+    plat::GetWindowTextW(text->GetControl()->m_hWnd, shown, 40);
+    EXPECT_EQ(std::wstring(shown), L"Ready");
+}
+
 TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
 {
     // A 200 x 100 image: at most 130 wide, then at most the available height tall.
