@@ -893,9 +893,9 @@ void PresetCardComponent::SetItem(const Item& item, int state)
         m_control->SetItem(m_item, m_state);
 }
 
-void PresetCardComponent::SetRenameEnabled(bool enabled)
+void PresetCardComponent::SetRenameEnabled(int flag)
 {
-    m_renameEnabled = enabled;
+    m_renameEnabled = flag != 0;
     if (m_control)
         m_control->SetSaveAvailable(m_renameEnabled);
 }

@@ -35,8 +35,8 @@ public:
     // The item's text and pictures with `state` as the card's draw state (2 falls back to 5
     // after five seconds); a disabled card keeps its disabled look.
     virtual void SetItem(const Item& item, int state) = 0;
-    // Whether the card offers its save button and Ctrl+S.
-    virtual void SetRenameEnabled(bool enabled) = 0;
+    // Whether the card offers its save button and Ctrl+S (any non-zero flag).
+    virtual void SetRenameEnabled(int flag) = 0;
 };
 
 // The name typed into a preset card's name box (reasons: 1 typing, 3 Enter, 5 Escape); the
@@ -321,7 +321,7 @@ public:
     void SetValue(ItemList items) override;
     void SetTitle(const std::wstring& title) override;
     void SetItem(const Item& item, int state) override;
-    void SetRenameEnabled(bool enabled) override;
+    void SetRenameEnabled(int flag) override;
     void SetPictureArea(int flag) override;
     void SetImageAreaVisible(bool visible) override { SetPictureArea(visible ? 1 : 0); }
     void Create(plat::HWND parentWindow, const RECT& area) override;
