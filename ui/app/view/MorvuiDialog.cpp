@@ -324,7 +324,7 @@ void MorvuiDialog::AddTemplateButton(qelan::ItemsActionCallback* callback, qelan
     qelan::IWidget* pane = GetPane(6);
     if (!pane)
         return;
-    m_templateButton = qelan::CreateTemplateButtonComponent(pane, 88, 1209, callback, LineItem(0, 0, L""), rename);
+    m_templateButton = qelan::CreateTemplateButtonComponent(pane, 88, 1209, callback, rename);
     if (m_templateButton)
         m_templateButton->SetRenameEnabled(rename != nullptr);
 }
@@ -339,9 +339,8 @@ void MorvuiDialog::UpdateTemplateButton(const std::wstring& value, bool flag)
 {
     if (!m_templateButton)
         return;
-    qelan::Item item = LineItem(0, 0, value);
-    item.selected = flag;
-    m_templateButton->SetItem(item);
+    m_templateButton->SetTemplate(value, flag);
+    m_templateButton->SetFlag(flag);
 }
 
 bool MorvuiDialog::IsExpanded() const { return m_mainDialog && m_mainDialog->IsExpanded(); }

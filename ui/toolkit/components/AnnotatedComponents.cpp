@@ -14,9 +14,9 @@ plat::mfc::CWnd* WindowOf(plat::HWND h) { return plat::mfc::CWnd::FromHandle(h);
 
 AnnotatedComposedImageComponent::AnnotatedComposedImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation,
     int id, Component* parent, std::vector<IImageItem*> items, std::wstring annotation)
-    : BaseAnnotationComponent(std::move(annotation))
+    : BaseComposedImageComponent(std::move(items))
+    , BaseAnnotationComponent(std::move(annotation))
     , Component(buffer, navigation, id, parent, nullptr)
-    , m_items(std::move(items))
 {
     m_item.values.clear();
     m_controlId = id;
@@ -24,16 +24,19 @@ AnnotatedComposedImageComponent::AnnotatedComposedImageComponent(IDoubleBuffer* 
 
 AnnotatedComposedImageComponent::AnnotatedComposedImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation,
     int id, Component* parent, const Item& item, std::wstring annotation)
-    : BaseAnnotationComponent(std::move(annotation)), Component(buffer, navigation, id, parent, nullptr), m_item(item)
+    : BaseComposedImageComponent({})
+    , BaseAnnotationComponent(std::move(annotation))
+    , Component(buffer, navigation, id, parent, nullptr)
+    , m_item(item)
 {
     m_controlId = id;
 }
 
 void AnnotatedComposedImageComponent::SetImageItems(std::vector<IImageItem*> items)
 {
-    m_items = std::move(items);
+    BaseComposedImageComponent::SetImageItems(std::move(items));
     if (m_control)
-        m_control->SetItems(m_items);
+        m_control->SetItems(m_imageItems);
 }
 
 void AnnotatedComposedImageComponent::SetAnnotation(const std::wstring& text)
@@ -66,7 +69,7 @@ void AnnotatedComposedImageComponent::Create(plat::HWND parentWindow, const RECT
     if (!m_control)
         return;
     m_control->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()), m_item);
-    m_control->SetItems(m_items);
+    m_control->SetItems(m_imageItems);
     m_control->SetAnnotation(m_annotation);
 }
 
@@ -104,7 +107,7 @@ void AnnotatedComposedImageButtonComponent::SetImageItems(std::vector<IImageItem
 {
     AnnotatedComposedImageComponent::SetImageItems(items);
     if (m_button)
-        m_button->SetItems(m_items);
+        m_button->SetItems(m_imageItems);
 }
 
 void AnnotatedComposedImageButtonComponent::SetAnnotation(const std::wstring& text)
@@ -137,7 +140,7 @@ void AnnotatedComposedImageButtonComponent::Create(plat::HWND parentWindow, cons
     if (!m_button)
         return;
     m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()), m_value);
-    m_button->SetItems(m_items);
+    m_button->SetItems(m_imageItems);
     m_button->SetAnnotation(m_annotation);
 }
 

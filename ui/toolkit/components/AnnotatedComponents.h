@@ -14,6 +14,19 @@ class AnnotatedComposedImageStaticControl;
 class AnnotatedComposedImageButtonControl;
 class AnnotatedImageStaticControl;
 
+// The image items a composed picture shows; borrowed from the caller, who deletes them.
+class BaseComposedImageComponent {
+public:
+    explicit BaseComposedImageComponent(std::vector<IImageItem*> items) : m_imageItems(std::move(items)) { }
+    virtual ~BaseComposedImageComponent() = default;
+    // Replaces the list.
+    virtual void SetImageItems(std::vector<IImageItem*> items) { m_imageItems = std::move(items); }
+    const std::vector<IImageItem*>& GetImageItems() const { return m_imageItems; }
+
+protected:
+    std::vector<IImageItem*> m_imageItems;
+};
+
 // The annotation text the captioned pictures and the clickable text hold.
 class BaseAnnotationComponent {
 public:
@@ -40,6 +53,7 @@ public:
 };
 
 class AnnotatedComposedImageComponent : public IAnnotatedComposedImage,
+                                        public BaseComposedImageComponent,
                                         public BaseAnnotationComponent,
                                         public Component {
 public:
@@ -57,7 +71,6 @@ public:
 protected:
     void OnEnabledChanged() override;
 
-    std::vector<IImageItem*> m_items;
     AnnotatedComposedImageStaticControl* m_control { nullptr };
     Item m_item { Item(0, 0, L"") };
 };

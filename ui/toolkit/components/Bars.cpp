@@ -25,11 +25,11 @@ int ButtonWidth(PushButtonComponent* button)
 
 // Builds `Kind` for `toolbar` and files it under the tool's id; null (and nothing left) when the
 // id is taken.
-template<typename Kind, typename Bar>
-Kind* MakeButton(Bar& toolbar, int id, const Item& item, std::function<void()> action)
+template <typename Kind, typename Bar>
+Kind* MakeButton(Bar& toolbar, int id, const Item& item, ItemsActionCallback* callback)
 {
-    std::unique_ptr<Kind> button(new (std::nothrow) Kind(toolbar.GetDoubleBuffer(), toolbar.GetNavigationManager(), id,
-                                                         &toolbar, item, std::move(action)));
+    std::unique_ptr<Kind> button(new (std::nothrow)
+            Kind(toolbar.GetDoubleBuffer(), toolbar.GetNavigationManager(), id, &toolbar, item, callback));
     if (!button || !toolbar.InsertButton(static_cast<unsigned>(id), button.get()))
         return nullptr; // deleted here; it leaves the toolbar's children
     return button.release();
@@ -39,41 +39,16 @@ Kind* MakeButton(Bar& toolbar, int id, const Item& item, std::function<void()> a
 
 // ---------------------------------------------------------------- factory tools
 
-std::function<void()> PushButtonFactoryTool::ClickAction(std::shared_ptr<Component*> self) const
-{
-    ItemsActionCallback* callback = m_callback;
-    return [self, callback] {
-        auto* button = dynamic_cast<PushButtonComponent*>(*self);
-        if (!callback || !button)
-            return;
-        // As every push button's: the parent's area 105 pixels lower, the measured rectangle,
-        // the window on the screen, the dialog; the button is the source.
-        PushButtonControl* control = button->GetControl();
-        ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
-        callback->Execute(static_cast<IPushButton*>(button), &event);
-    };
-}
-
 IPushButton* PushButtonFactoryTool::CreateBitmapButton(ToolbarComponent& toolbar) const
 {
-    auto self = std::make_shared<Component*>(nullptr);
     Item item = m_item ? *m_item : Item::Default();
-    auto* button = MakeButton<BitmapButtonComponent>(toolbar, m_id, item, ClickAction(self));
-    if (!button)
-        return nullptr;
-    *self = button;
-    return button;
+    return MakeButton<BitmapButtonComponent>(toolbar, m_id, item, m_callback);
 }
 
 IPushButton* PushButtonFactoryTool::CreateToolbarPushButton(ToolbarDialogComponent& toolbar) const
 {
-    auto self = std::make_shared<Component*>(nullptr);
     Item item = m_item ? *m_item : Item::Default();
-    auto* button = MakeButton<ToolbarPushButtonComponent>(toolbar, m_id, item, ClickAction(self));
-    if (!button)
-        return nullptr;
-    *self = button;
-    return button;
+    return MakeButton<ToolbarPushButtonComponent>(toolbar, m_id, item, m_callback);
 }
 
 IBarComponent* ToolbarFactoryTool::CreateInPane(PaneComponent& pane) const

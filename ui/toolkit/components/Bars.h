@@ -34,8 +34,6 @@ public:
     IPushButton* CreateToolbarPushButton(ToolbarDialogComponent& toolbar) const;
 
 private:
-    // The click as an action event of the button that `self` will point to.
-    std::function<void()> ClickAction(std::shared_ptr<Component*> self) const;
     int m_id;
     const Item* m_item;
     ItemsActionCallback* m_callback;

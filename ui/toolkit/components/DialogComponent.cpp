@@ -1,5 +1,6 @@
 #include "toolkit/components/DialogComponent.h"
 
+#include "toolkit/components/ButtonEvent.h"
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/StaticControls.h"
@@ -629,11 +630,17 @@ int AlertAreaDialogComponent::GetPreferredHeight() { return m_alert ? m_alert->G
 // Push button in a pane.
 
 PushButtonComponent::PushButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                         Component* parent, const Item& item, std::function<void()> action)
-    : Component(buffer, navigation, id, parent, nullptr)
-    , m_item(item)
-    , m_action(std::move(action))
+    Component* parent, const Item& item, ItemsActionCallback* callback)
+    : Component(buffer, navigation, id, parent, nullptr), m_item(item), m_callback(callback)
 {
+}
+
+void PushButtonComponent::OnClicked()
+{
+    if (!m_callback)
+        return;
+    ActionEvent event = ButtonClickEvent(*this, *GetRect(), m_button ? m_button->m_hWnd : nullptr);
+    m_callback->Execute(static_cast<IPushButton*>(this), &event);
 }
 
 void PushButtonComponent::SetValue(ItemList items)
@@ -682,7 +689,7 @@ void PushButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_buttonType = settings->GetKind();
     if (m_button)
         return;
-    m_button = new PushButtonControl(m_buffer, this, m_item, [this] { m_action(); });
+    m_button = new PushButtonControl(m_buffer, this, m_item, [this] { OnClicked(); });
     m_button->Create(area.top, area.left, Wnd(parentWindow), static_cast<plat::UINT>(GetControlId()), m_buttonType);
     m_button->SetDrawState(m_state);
     if (m_focusOnCreate && m_button->m_hWnd) {

@@ -319,11 +319,11 @@ private:
     Item m_item;
 };
 
-// A push button in a pane (button bars): its click runs the callable or the callback.
+// A push button in a pane (button bars): every click goes to the callback, which is not owned.
 class PushButtonComponent : public Component, public IPushButton {
 public:
     PushButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                        const Item& item, std::function<void()> action);
+        const Item& item, ItemsActionCallback* callback);
     ItemList GetValue() override { return { m_item }; }
     void SetValue(ItemList items) override;
     void SetItem(const Item& item) override;
@@ -347,11 +347,13 @@ public:
 
 protected:
     void OnEnabledChanged() override;
-    void OnClicked() { m_action(); }
+    // Reports the click with the parent's area 105 pixels lower, the measured rectangle, the
+    // control on the screen and the dialog; the answer is not used.
+    void OnClicked();
 
     PushButtonControl* m_button { nullptr };
     Item m_item;
-    std::function<void()> m_action;
+    ItemsActionCallback* m_callback;
     RECT m_measured { 0, 0, 0, 0 };
     bool m_focusOnCreate { false };
     int m_buttonType { 0 };

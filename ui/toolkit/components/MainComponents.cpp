@@ -893,9 +893,9 @@ void PresetCardComponent::SetItem(const Item& item, int state)
         m_control->SetItem(m_item, m_state);
 }
 
-void PresetCardComponent::SetRenameEnabled(bool enabled)
+void PresetCardComponent::SetRenameEnabled(int flag)
 {
-    m_renameEnabled = enabled;
+    m_renameEnabled = flag != 0;
     if (m_control)
         m_control->SetSaveAvailable(m_renameEnabled);
 }
@@ -1030,20 +1030,16 @@ void PresetCardComponent::OnClicked()
 // Template button.
 
 TemplateButtonComponent::TemplateButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                                 Component* parent, ItemsActionCallback* callback, const Item& item,
-                                                 TemplateNameCallback* rename)
-    : Component(buffer, navigation, id, parent, nullptr)
-    , m_callback(callback)
-    , m_rename(rename)
-    , m_item(item)
+    Component* parent, ItemsActionCallback* callback, TemplateNameCallback* rename)
+    : Component(buffer, navigation, id, parent, nullptr), m_callback(callback), m_rename(rename)
 {
 }
 
-void TemplateButtonComponent::SetRenameEnabled(bool enabled)
+void TemplateButtonComponent::SetRenameEnabled(int flag)
 {
-    m_renameEnabled = enabled && m_rename;
+    m_renameEnabled = flag;
     if (m_button)
-        m_button->SetRenameEnabled(m_renameEnabled);
+        m_button->SetRenameEnabled(m_renameEnabled != 0);
 }
 
 void TemplateButtonComponent::ApplyVisibility()
@@ -1103,24 +1099,30 @@ bool TemplateButtonComponent::OnRenameCommitted(const std::wstring& text, int re
     return false;
 }
 
-void TemplateButtonComponent::SetItem(const Item& item)
+ItemList TemplateButtonComponent::GetValue()
 {
-    m_item = item;
-    if (m_button)
-        m_button->SetItem(item);
+    Item item(0, 0, m_title);
+    item.selected = m_custom;
+    return { item };
 }
 
 void TemplateButtonComponent::SetValue(ItemList items)
 {
     if (!items.empty())
-        SetItem(items.front());
+        SetTitle(items.front().text);
 }
 
-void TemplateButtonComponent::SetItemText(const std::wstring& text)
+void TemplateButtonComponent::SetTitle(const std::wstring& title)
 {
-    m_item.text = text;
+    m_title = title;
     if (m_button)
-        m_button->SetItem(m_item);
+        m_button->SetItem(Item(0, 0, m_title));
+}
+
+void TemplateButtonComponent::SetTemplate(const std::wstring& value, bool flag)
+{
+    m_custom = flag;
+    SetTitle(value);
 }
 
 void TemplateButtonComponent::SetEnabledAsync(bool enabled)
@@ -1132,12 +1134,6 @@ void TemplateButtonComponent::SetEnabledAsync(bool enabled)
         m_button->PostSetEnabled(enabled);
 }
 
-void TemplateButtonComponent::SetFocus()
-{
-    if (m_button && m_button->m_hWnd)
-        m_button->SetFocus();
-}
-
 void TemplateButtonComponent::SetState(int state)
 {
     if (m_button)
@@ -1147,13 +1143,13 @@ void TemplateButtonComponent::SetState(int state)
 void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
     if (!m_button) {
-        m_button = new (std::nothrow)
-            TemplateButtonControl(m_buffer, this, m_item, [this] { OnClicked(); }, [this] { OnRenameStarted(); });
+        m_button = new (std::nothrow) TemplateButtonControl(
+            m_buffer, this, Item(0, 0, m_title), [this] { OnClicked(); }, [this] { OnRenameStarted(); });
         if (!m_button)
             return;
         m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 2), 1);
         m_button->SetRect(RECT { area.left, area.top, area.left + ScaleX(220), area.top + ScaleY(16) });
-        m_button->SetRenameEnabled(m_renameEnabled);
+        m_button->SetRenameEnabled(m_renameEnabled != 0);
     }
     if (!m_renameBox) {
         // The rename box waits hidden until renaming starts.

@@ -35,8 +35,8 @@ public:
     // The item's text and pictures with `state` as the card's draw state (2 falls back to 5
     // after five seconds); a disabled card keeps its disabled look.
     virtual void SetItem(const Item& item, int state) = 0;
-    // Whether the card offers its save button and Ctrl+S.
-    virtual void SetRenameEnabled(bool enabled) = 0;
+    // Whether the card offers its save button and Ctrl+S (any non-zero flag).
+    virtual void SetRenameEnabled(int flag) = 0;
 };
 
 // The name typed into a preset card's name box (reasons: 1 typing, 3 Enter, 5 Escape); the
@@ -48,18 +48,24 @@ using PresetNameCallback = ICallback<ItemList, ChangeEvent<std::wstring>>;
 // loss ends renaming without asking); the source is the button. An answer of 0 ends renaming.
 using TemplateNameCallback = ICallback<ItemList, ChangeEvent<std::wstring>>;
 
-class ITemplateButton : public IPushButton {
+// Its value is one entry: id 0, value 0, the title; the entry is selected while the button names a
+// custom combination of settings.
+class ITemplateButton : public IStatefulWidget<ItemList> {
 public:
     // The button's text.
     virtual void SetTitle(const std::wstring& title) = 0;
-    // 1 while its pop-up is open, 5 otherwise.
-    virtual void SetState(int state) = 0;
     // The text the rename box starts with (and Escape reports as the old value).
     virtual void SetRenameText(const std::wstring& text) = 0;
-    // Whether the button offers renaming; without a name callback it never does.
-    virtual void SetRenameEnabled(bool enabled) = 0;
+    // Whether the button offers its rename strip and key.
+    virtual void SetRenameEnabled(int flag) = 0;
+    // The button's look: 1 while its pop-up is open, 5 otherwise; it never disables the button.
+    virtual void SetState(int state) = 0;
     // The button's draw state; 5 before it exists.
     virtual int GetState() = 0;
+    virtual ~ITemplateButton() = default;
+    // The title and whether it names a custom combination.
+    virtual void SetTemplate(const std::wstring& value, bool flag) = 0;
+    virtual void SetFlag(bool flag) = 0;
 };
 
 // The main dialog's information panel: an icon beside wrapped formatted text.
@@ -315,7 +321,7 @@ public:
     void SetValue(ItemList items) override;
     void SetTitle(const std::wstring& title) override;
     void SetItem(const Item& item, int state) override;
-    void SetRenameEnabled(bool enabled) override;
+    void SetRenameEnabled(int flag) override;
     void SetPictureArea(int flag) override;
     void SetImageAreaVisible(bool visible) override { SetPictureArea(visible ? 1 : 0); }
     void Create(plat::HWND parentWindow, const RECT& area) override;
@@ -353,22 +359,23 @@ private:
 // to rename, it gives its place to a rename box whose text goes to the name callback.
 class TemplateButtonComponent : public Component, public ITemplateButton {
 public:
+    // The rename callback is asked about every typed name; without one a commit ends renaming.
     TemplateButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                            ItemsActionCallback* callback, const Item& item, TemplateNameCallback* rename = nullptr);
-    ItemList GetValue() override { return { m_item }; }
+        ItemsActionCallback* callback, TemplateNameCallback* rename);
+    ItemList GetValue() override;
     void SetValue(ItemList items) override;
-    void SetItem(const Item& item) override;
-    void SetItemText(const std::wstring& text) override;
-    void SetTitle(const std::wstring& title) override { SetItemText(title); }
+    void SetTitle(const std::wstring& title) override;
     void SetState(int state) override;
     int GetState() override { return m_button ? m_button->GetDrawState() : 5; }
-    void SetEnabledAsync(bool enabled) override;
-    void SetFocus() override;
+    void SetTemplate(const std::wstring& value, bool flag) override;
+    void SetFlag(bool flag) override { m_custom = flag; }
+    // From another thread: waits until Create has run, then posts the change to the button.
+    void SetEnabledAsync(bool enabled);
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     int GetPreferredWidth(plat::Gdiplus::Graphics* graphics) override;
     void SetRenameText(const std::wstring& text) override { m_renameText = text; }
-    void SetRenameEnabled(bool enabled) override;
+    void SetRenameEnabled(int flag) override;
     void ApplyVisibility() override;
     void OnControlRedrawn() override;
     void OnEnabledChanged() override;
@@ -384,10 +391,11 @@ private:
     TemplateEditControl* m_renameBox { nullptr };
     ItemsActionCallback* m_callback { nullptr };
     TemplateNameCallback* m_rename { nullptr };
-    Item m_item;
+    std::wstring m_title;
     std::wstring m_renameText;
     plat::HWND m_parentWindow { nullptr };
-    bool m_renameEnabled { false };
+    int m_renameEnabled { 0 };
+    bool m_custom { false };
     // Set once Create has run; SetEnabledAsync waits for it so that its post reaches a window.
     std::mutex m_createdLock;
     std::condition_variable m_createdSignal;

@@ -1,17 +1,13 @@
 #include "toolkit/components/MenuButton.h"
 
-#include "toolkit/components/ButtonEvent.h"
-
 #include "toolkit/controls/ButtonControls.h"
 
 namespace qelan {
 
 MenuButtonComponent::MenuButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                         Component* parent, const Item& item, ItemsActionCallback* callback)
-    : PushButtonComponent(buffer, navigation, id, parent, item, {})
-    , m_callback(callback)
+    Component* parent, const Item& item, ItemsActionCallback* callback)
+    : PushButtonComponent(buffer, navigation, id, parent, item, callback)
 {
-    m_action = [this] { OnMenuClicked(); };
 }
 
 void MenuButtonComponent::SetState(int state)
@@ -38,21 +34,13 @@ void MenuButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
     if (m_button)
         return;
-    auto* control = new MenuButtonControl(m_buffer, this, m_item, [this] { m_action(); });
+    auto* control = new MenuButtonControl(m_buffer, this, m_item, [this] { OnClicked(); });
     m_button = control;
     control->Create(area.top, area.left, plat::mfc::CWnd::FromHandle(parentWindow),
                     static_cast<plat::UINT>(GetControlId()));
     control->SetEnabled(IsEnabled());
     m_menuState = IsEnabled() ? 5 : 4;
     control->SetDrawState(m_menuState);
-}
-
-void MenuButtonComponent::OnMenuClicked()
-{
-    if (!m_callback)
-        return;
-    ActionEvent event = ButtonClickEvent(*this, *GetRect(), m_button ? m_button->m_hWnd : nullptr);
-    m_callback->Execute(static_cast<IPushButton*>(this), &event);
 }
 
 } // namespace qelan

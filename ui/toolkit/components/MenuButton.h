@@ -31,8 +31,6 @@ protected:
     void OnEnabledChanged() override;
 
 private:
-    void OnMenuClicked();
-    ItemsActionCallback* m_callback;
     int m_menuState { 5 };
 };
 

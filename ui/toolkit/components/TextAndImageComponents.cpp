@@ -10,10 +10,9 @@ namespace {
 plat::mfc::CWnd* Wnd(plat::HWND window) { return plat::mfc::CWnd::FromHandle(window); }
 } // namespace
 
-ImageComponent::ImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                               const std::wstring& path)
-    : Component(buffer, navigation, id, parent, nullptr)
-    , m_path(path)
+ImageComponent::ImageComponent(
+    IDoubleBuffer* buffer, CNavigationManager* navigation, int id, const std::wstring& path, Component* parent)
+    : Component(buffer, navigation, id, parent, nullptr), m_path(path)
 {
 }
 
@@ -40,10 +39,8 @@ void ImageComponent::Create(plat::HWND parentWindow, const RECT& area)
 }
 
 StaticTextComponent::StaticTextComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                         Component* parent, const std::wstring& text, int style)
-    : Component(buffer, navigation, id, parent, nullptr)
-    , m_value(text)
-    , m_style(style)
+    const std::wstring& text, Component* parent, int style)
+    : Component(buffer, navigation, id, parent, nullptr), m_value(text), m_style(style)
 {
 }
 

@@ -31,8 +31,8 @@ public:
 
 class ImageComponent : public Component, public IImage {
 public:
-    ImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                   const std::wstring& path);
+    ImageComponent(
+        IDoubleBuffer* buffer, CNavigationManager* navigation, int id, const std::wstring& path, Component* parent);
     std::wstring GetValue() override { return m_path; }
     void SetValue(std::wstring path) override;
     void SetRect(const RECT& rect) override;
@@ -46,8 +46,8 @@ private:
 
 class StaticTextComponent : public Component, public IStaticText {
 public:
-    StaticTextComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                        const std::wstring& text, int style);
+    StaticTextComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, const std::wstring& text,
+        Component* parent, int style);
     std::wstring GetValue() override { return m_value; }
     void SetValue(std::wstring text) override;
     void SetTextAsync(const std::wstring& text) override;

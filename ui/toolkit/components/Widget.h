@@ -1,6 +1,7 @@
 #pragma once
 // Widget state, values, list items, events and the presenter's callbacks.
 #include "plat/Gdi.h"
+#include "plat/mfc/AfxWnd.h"
 
 #include <cstdint>
 #include <string>
@@ -118,10 +119,12 @@ struct ActionEvent {
     IWidget* source { nullptr };
 };
 
-template<typename V, typename E>
-class ICallback {
+// A command target of the class library: no window and no message map entries of its own, so a
+// presenter's callback costs no more than its own fields.
+template <typename V, typename E>
+class ICallback : public plat::mfc::CCmdTarget {
 public:
-    virtual ~ICallback() = default;
+    ~ICallback() override = default;
     // 0 accepts; what a non-zero answer refuses is the firing kind's rule.
     virtual int Execute(IStatefulWidget<V>* source, E* event) = 0;
 };

@@ -588,7 +588,10 @@ void BitmapButtonControl::LoadSkin()
 
 void BitmapButtonControl::SetImageKind(int kind)
 {
+    // The kind also picks the frame and background colours: 9 the combo box's, 8 the dismiss
+    // button's, 4 the toolbar's, any other the plain set.
     m_imageKind = kind;
+    m_bitmapStyle = kind;
     m_dirty = 1;
     Redraw();
 }

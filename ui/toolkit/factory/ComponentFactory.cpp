@@ -1,6 +1,5 @@
 #include "toolkit/factory/ComponentFactory.h"
 
-#include "toolkit/components/ButtonEvent.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/ButtonControls.h"
 
@@ -165,12 +164,26 @@ ILayoutButton* CreateDualLayoutButtonComponent(IWidget* parent, unsigned positio
 
 IImage* CreateImageComponent(IWidget* parent, unsigned position, int id, std::wstring path)
 {
-    return InPane<ImageComponent, IImage>(parent, position, id, path);
+    auto* pane = dynamic_cast<PaneComponent*>(parent);
+    if (!pane)
+        return nullptr;
+    std::unique_ptr<ImageComponent> component(
+        new (std::nothrow) ImageComponent(pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, path, pane));
+    if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
+        return nullptr;
+    return component.release();
 }
 
 IStaticText* CreateStaticTextComponent(IWidget* parent, unsigned position, int id, std::wstring text, int style)
 {
-    return InPane<StaticTextComponent, IStaticText>(parent, position, id, text, style);
+    auto* pane = dynamic_cast<PaneComponent*>(parent);
+    if (!pane)
+        return nullptr;
+    std::unique_ptr<StaticTextComponent> component(new (std::nothrow)
+            StaticTextComponent(pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, text, pane, style));
+    if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
+        return nullptr;
+    return component.release();
 }
 
 IClickableText* CreateClickableTextComponent(IWidget* parent, unsigned position, int id, std::wstring text,
@@ -192,18 +205,8 @@ IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int i
     if (!pane)
         return nullptr;
     Item item(0, 0, L"");
-    auto self = std::make_shared<PushButtonComponent*>(nullptr);
-    std::unique_ptr<PushButtonComponent> component(new (std::nothrow) PushButtonComponent(
-        pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, pane, item, [self, callback] {
-            PushButtonComponent* button = *self;
-            if (!callback || !button)
-                return;
-            PushButtonControl* control = button->GetControl();
-            ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
-            callback->Execute(static_cast<IPushButton*>(button), &event);
-        }));
-    if (component)
-        *self = component.get();
+    std::unique_ptr<PushButtonComponent> component(new (std::nothrow)
+            PushButtonComponent(pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, pane, item, callback));
     if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
         return nullptr;
     return component.release();
@@ -393,20 +396,10 @@ IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, 
     auto* owner = dynamic_cast<TableButtonsComponent*>(table);
     if (!owner)
         return nullptr;
-    auto self = std::make_shared<BitmapButtonComponent*>(nullptr);
-    std::unique_ptr<BitmapButtonComponent> button(new (std::nothrow) BitmapButtonComponent(
-        owner->GetDoubleBuffer(), owner->GetNavigationManager(), id, owner, item, [self, callback] {
-            BitmapButtonComponent* button = *self;
-            if (!callback || !button)
-                return;
-            // Reported as every push button's click: the button itself and its rectangles.
-            PushButtonControl* control = button->GetControl();
-            ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
-            callback->Execute(static_cast<IPushButton*>(button), &event);
-        }));
+    std::unique_ptr<BitmapButtonComponent> button(new (std::nothrow)
+            BitmapButtonComponent(owner->GetDoubleBuffer(), owner->GetNavigationManager(), id, owner, item, callback));
     if (!button)
         return nullptr;
-    *self = button.get();
     button->SetImageKind(5);
     if (!owner->AddButton(button.get(), row, column))
         return nullptr; // deleted here; it leaves the table's children
@@ -503,10 +496,10 @@ IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int i
         parent, position, id, std::move(title), pictureArea, item, callback, name);
 }
 
-ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
-                                               ItemsActionCallback* callback, Item item, TemplateNameCallback* rename)
+ITemplateButton* CreateTemplateButtonComponent(
+    IWidget* parent, unsigned position, int id, ItemsActionCallback* callback, TemplateNameCallback* rename)
 {
-    return InPane<TemplateButtonComponent, ITemplateButton>(parent, position, id, callback, item, rename);
+    return InPane<TemplateButtonComponent, ITemplateButton>(parent, position, id, callback, rename);
 }
 
 IStyledInfoArea* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item, int style,

@@ -162,10 +162,9 @@ IExpandCollapse* CreateExpandCollapseButtonComponent(IWidget* parent, unsigned p
 // With a name callback the card can offer saving: the typed name goes to it.
 IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int pictureArea,
     Item item, ItemsActionCallback* callback, PresetNameCallback* name = nullptr);
-// With a name callback the button offers renaming: the typed name goes to it.
-ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
-                                               ItemsActionCallback* callback, Item item,
-                                               TemplateNameCallback* rename = nullptr);
+// The typed name of a rename goes to the rename callback.
+ITemplateButton* CreateTemplateButtonComponent(
+    IWidget* parent, unsigned position, int id, ItemsActionCallback* callback, TemplateNameCallback* rename);
 // The main dialog's information panel. Style 1 draws the warning background. With a click
 // callback the panel is clickable.
 IStyledInfoArea* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item, int style,

@@ -3,6 +3,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/components/AnnotatedComponents.h"
+#include "toolkit/components/Bars.h"
 #include "toolkit/components/ImageItems.h"
 #include "toolkit/components/LayoutButton.h"
 #include "toolkit/components/MenuButton.h"
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -217,6 +219,80 @@ TEST_F(ToolkitButtonComponents, PushButtonWearsTheSkinOfItsSettingsWindowsKind)
         EXPECT_EQ(okStyle, kind) << kind;
         EXPECT_EQ(cancelStyle, kind) << kind;
     }
+}
+
+TEST_F(ToolkitButtonComponents, EveryPushButtonKindHoldsTheCallbackItIsBuiltWith)
+{
+    // Built directly (not through a factory): the callback given to the constructor is the one a
+    // click reaches, with the button's own interface and the push button's event.
+    struct Kind {
+        const char* name;
+        std::function<PushButtonComponent*(int id, ItemsActionCallback* callback)> make;
+    } kinds[] = {
+        { "push",
+            [&](int id, ItemsActionCallback* callback) {
+                return new PushButtonComponent(
+                    graphics->GetDoubleBuffer(), navigation.get(), id, pane.get(), Item(0, 0, L"Apply"), callback);
+            } },
+        { "bitmap",
+            [&](int id, ItemsActionCallback* callback) {
+                return new BitmapButtonComponent(
+                    graphics->GetDoubleBuffer(), navigation.get(), id, pane.get(), Item(0, 0, L"Apply"), callback);
+            } },
+        { "toolbar",
+            [&](int id, ItemsActionCallback* callback) {
+                return new ToolbarPushButtonComponent(
+                    graphics->GetDoubleBuffer(), navigation.get(), id, pane.get(), Item(0, 0, L"Apply"), callback);
+            } },
+    };
+    int id = 60;
+    for (const Kind& kind : kinds) {
+        ActionCallback clicks;
+        std::unique_ptr<PushButtonComponent> button(kind.make(++id, &clicks)); // leaves the pane when deleted
+        button->CreateAt(window.m_hWnd, RECT { 0, 0, 0, 0 });
+        button->SetRect(RECT { 20, 30, 120, 60 });
+        PumpModal();
+        ASSERT_NE(button->GetControl(), nullptr) << kind.name;
+        ASSERT_TRUE(plat::ui::ClickControl(window.m_hWnd, id)) << kind.name;
+        PumpModal();
+        EXPECT_EQ(clicks.calls, 1) << kind.name;
+        EXPECT_EQ(clicks.lastWidget, static_cast<IStatefulWidget<ItemList>*>(static_cast<IPushButton*>(button.get())))
+            << kind.name;
+        EXPECT_EQ(clicks.lastEvent.componentRect, *button->GetRect()) << kind.name;
+        RECT parent = *pane->GetRect();
+        parent.top += 105;
+        EXPECT_EQ(clicks.lastEvent.parentArea, parent) << kind.name;
+        RECT screen {};
+        plat::GetWindowRect(button->GetControl()->m_hWnd, &screen);
+        EXPECT_EQ(clicks.lastEvent.controlRect, screen) << kind.name;
+        EXPECT_EQ(clicks.lastEvent.source, nullptr) << kind.name;
+    }
+
+    // Without a callback a click reports nothing and does no harm.
+    auto silent = std::make_unique<PushButtonComponent>(
+        graphics->GetDoubleBuffer(), navigation.get(), 70, pane.get(), Item(0, 0, L"Apply"), nullptr);
+    silent->CreateAt(window.m_hWnd, RECT { 0, 0, 0, 0 });
+    PumpModal();
+    EXPECT_TRUE(plat::ui::ClickControl(window.m_hWnd, 70));
+    PumpModal();
+}
+
+TEST_F(ToolkitButtonComponents, ImageAndStaticTextTakeTheirValueBeforeTheirPane)
+{
+    // (…, id, value, parent[, style]): the value comes before the pane the component joins.
+    auto image = std::make_unique<ImageComponent>(
+        graphics->GetDoubleBuffer(), navigation.get(), 80, std::wstring(L"/nonexistent/b.png"), pane.get());
+    auto text = std::make_unique<StaticTextComponent>(
+        graphics->GetDoubleBuffer(), navigation.get(), 81, std::wstring(L"Ready"), pane.get(), 2);
+    EXPECT_EQ(image->GetValue(), L"/nonexistent/b.png");
+    EXPECT_EQ(image->GetParent(), pane.get());
+    EXPECT_EQ(text->GetValue(), L"Ready");
+    EXPECT_EQ(text->GetParent(), pane.get());
+    text->CreateAt(window.m_hWnd, RECT { 0, 0, 0, 0 });
+    ASSERT_NE(text->GetControl(), nullptr);
+    wchar_t shown[40] = {};
+    plat::GetWindowTextW(text->GetControl()->m_hWnd, shown, 40);
+    EXPECT_EQ(std::wstring(shown), L"Ready");
 }
 
 TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace qelan;
@@ -92,6 +93,32 @@ TEST(ToolkitComponentBase, PickByDirection)
         EXPECT_EQ(PickByDirection(code, 104, 105, 103, 102, 100, 101, 106, 107, 99), 100 + code) << code;
     EXPECT_EQ(PickByDirection(8, 1, 2, 3, 4, 5, 6, 7, 8, 99), 99);
     EXPECT_EQ(PickByDirection(-1, 1, 2, 3, 4, 5, 6, 7, 8, 99), 99);
+}
+
+TEST(ToolkitComponentBase, CallbacksAreCommandTargetsWithoutMessagesOfTheirOwn)
+{
+    static_assert(std::is_base_of_v<plat::mfc::CCmdTarget, ItemsActionCallback>);
+    static_assert(std::is_base_of_v<plat::mfc::CCmdTarget, ICallback<std::wstring, ChangeEvent<std::wstring>>>);
+    struct Counting : ItemsActionCallback {
+        explicit Counting(bool* destroyed) : destroyed(destroyed) { }
+        ~Counting() override { *destroyed = true; }
+        int Execute(IStatefulWidget<ItemList>*, ActionEvent*) override { return ++calls; }
+        bool* destroyed;
+        int calls { 0 };
+    };
+    bool destroyed = false;
+    plat::mfc::CObject* object = new Counting(&destroyed);
+    auto* target = dynamic_cast<plat::mfc::CCmdTarget*>(object);
+    ASSERT_NE(target, nullptr);
+    plat::LRESULT result = 7;
+    EXPECT_FALSE(target->DispatchToMap(plat::WM_COMMAND, 0, 0, result)) << "a callback takes no message";
+    EXPECT_EQ(result, 7);
+    auto* callback = dynamic_cast<ItemsActionCallback*>(target);
+    ASSERT_NE(callback, nullptr);
+    ActionEvent event;
+    EXPECT_EQ(callback->Execute(nullptr, &event), 1);
+    delete object; // through the class library's base: the presenter's destructor runs
+    EXPECT_TRUE(destroyed);
 }
 
 TEST(ToolkitComponentBase, ContainsPointLeavesTheEdgesOut)

@@ -2868,6 +2868,35 @@ TEST_F(ComposedHost, AnnotatedPicturesAndButton)
     EXPECT_EQ(image.Static()->Picture().caption, L"Roll 2");
 }
 
+TEST_F(ComposedHost, ComposedPicturesTakeTheirItemsThroughTheSharedBase)
+{
+    RectangleItem first(RECT { 0, 0, 99, 99 }, 0xFFC00000, 0xFFC00000, 0);
+    RectangleItem second(RECT { 0, 0, 49, 49 }, 0xFF00C000, 0xFF00C000, 0);
+    ActionCallback pressed;
+    AnnotatedComposedImageComponent picture(buffer, nullptr, 3, nullptr, std::vector<IImageItem*> { &first }, L"A4");
+    AnnotatedComposedImageButtonComponent button(
+        buffer, nullptr, 4, nullptr, std::vector<IImageItem*> { &first }, L"Setup", &pressed);
+    picture.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    button.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    ASSERT_TRUE(picture.Static() && button.Button());
+    struct Row {
+        const char* kind;
+        BaseComposedImageComponent* base;
+        const AnnotatedPicture& shown;
+    } rows[]
+        = { { "picture", &picture, picture.Static()->Picture() }, { "button", &button, button.Button()->Picture() } };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.base->GetImageItems(), std::vector<IImageItem*> { &first }) << row.kind;
+        EXPECT_EQ(row.shown.items, std::vector<IImageItem*> { &first }) << row.kind;
+        row.base->SetImageItems({ &second, &first }); // the kind's own version: the control follows
+        EXPECT_EQ(row.base->GetImageItems(), (std::vector<IImageItem*> { &second, &first })) << row.kind;
+        EXPECT_EQ(row.shown.items, (std::vector<IImageItem*> { &second, &first })) << row.kind;
+    }
+    // A picture built from an item starts without image items.
+    AnnotatedComposedImageComponent fromItem(buffer, nullptr, 5, nullptr, Item(0, 3100, L""), L"Roll");
+    EXPECT_TRUE(static_cast<BaseComposedImageComponent&>(fromItem).GetImageItems().empty());
+}
+
 } // namespace
 
 namespace {

@@ -29,7 +29,9 @@ MainSample::MainSample(bool full)
                               &beforeOkCallback, &cancelCallback, nullptr);
     Dialog().SetCommandHandler([this](const std::string& command) { commands.push_back(command); });
     IWidget* header = dialog->GetPane(1);
-    templateButton = CreateTemplateButtonComponent(header, 7, 60, &templateCallback, Item(0, 0, L"Template: Default"));
+    templateButton = CreateTemplateButtonComponent(header, 7, 60, &templateCallback, nullptr);
+    if (templateButton)
+        templateButton->SetTitle(L"Template: Default");
     CreatePushButtonComponent(header, 3, 61, &helpCallback)->SetItem(Item(0, 0, L"Help"));
 
     dynamic_cast<IPane*>(dialog->GetPane(2))->SetTitle(L"Job");

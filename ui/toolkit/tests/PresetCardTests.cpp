@@ -325,9 +325,11 @@ TEST_F(ToolkitPresetNaming, WithoutANameCallbackTheBoxClosesOnlyOnFocusLoss)
     const RECT area { 10, 10, 154, 79 };
     card.Create(host.m_hWnd, area);
     card.SetRect(area);
-    card.SetRenameEnabled(true);
     ASSERT_NE(card.GetControl(), nullptr);
-    EXPECT_TRUE(card.GetControl()->IsSaveAvailable());
+    for (int flag : { 2, 0, 1 }) { // the flag is any non-zero value
+        card.SetRenameEnabled(flag);
+        EXPECT_EQ(card.GetControl()->IsSaveAvailable(), flag != 0) << flag;
+    }
     plat::SetFocus(card.GetControl()->m_hWnd);
     plat::MSG key {};
     key.hwnd = card.GetControl()->m_hWnd;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace qelan {
@@ -60,7 +61,8 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
 {
     test::ActionCallback click;
     NameCallback rename;
-    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, &rename);
+    component.SetTitle(L"Template: Default");
     const RECT area { 10, 10, 230, 26 };
     component.Create(host.m_hWnd, area);
     component.SetRect(area);
@@ -154,7 +156,8 @@ TEST_F(ToolkitTemplateRename, ButtonFollowsTheComponentsEnabledFlag)
 {
     test::ActionCallback click;
     NameCallback rename;
-    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, &rename);
+    component.SetTitle(L"Template: Default");
     component.SetEnabled(false);
     component.CreateAt(host.m_hWnd, RECT { 10, 10, 230, 26 });
     TemplateButtonControl* button = component.GetControl();
@@ -177,9 +180,10 @@ TEST_F(ToolkitTemplateRename, ClickCarriesTheButton)
 {
     test::ActionCallback click;
     NameCallback rename;
-    TemplateButtonComponent pane(nullptr, nullptr, 6, nullptr, nullptr, Item(), nullptr);
+    TemplateButtonComponent pane(nullptr, nullptr, 6, nullptr, nullptr, nullptr);
     pane.SetRect(RECT { 0, 0, 400, 300 });
-    auto* component = new TemplateButtonComponent(nullptr, nullptr, 7, &pane, &click, Item(0, 0, L"Template"), &rename);
+    auto* component = new TemplateButtonComponent(nullptr, nullptr, 7, &pane, &click, &rename);
+    component->SetTitle(L"Template");
     const RECT area { 10, 10, 230, 26 };
     component->Create(host.m_hWnd, area);
     component->SetRect(area);
@@ -203,7 +207,8 @@ TEST_F(ToolkitTemplateRename, OnlyThePointerChoosesTheStrip)
 {
     test::ActionCallback click;
     NameCallback rename;
-    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, &rename);
+    component.SetTitle(L"Template: Default");
     const RECT area { 10, 10, 230, 26 };
     component.Create(host.m_hWnd, area);
     component.SetRect(area);
@@ -240,7 +245,8 @@ TEST_F(ToolkitTemplateRename, EnablingFromAnotherThreadWaitsForCreate)
 {
     test::ActionCallback click;
     NameCallback rename;
-    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, &rename);
+    component.SetTitle(L"Template: Default");
     std::atomic<bool> returned { false };
     std::thread presenter([&] {
         component.SetEnabledAsync(false);
@@ -264,7 +270,8 @@ TEST_F(ToolkitTemplateRename, StateIsTheButtonsLook)
 {
     test::ActionCallback click;
     NameCallback rename;
-    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, &rename);
+    component.SetTitle(L"Template: Default");
     component.SetState(1);
     EXPECT_EQ(component.GetState(), 5) << "no button";
     component.Create(host.m_hWnd, RECT { 10, 10, 230, 26 });
@@ -276,6 +283,49 @@ TEST_F(ToolkitTemplateRename, StateIsTheButtonsLook)
         EXPECT_EQ(component.GetState(), state);
         EXPECT_TRUE(plat::IsWindowEnabled(button->m_hWnd)) << state;
     }
+}
+
+// The button's value is its title as one entry; the title and the custom mark come through its
+// own interface, and renaming may be offered without a rename callback: a typed name then only
+// ends renaming.
+TEST_F(ToolkitTemplateRename, ValueIsTheTitleAndRenamingNeedsNoCallback)
+{
+    test::ActionCallback click;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, nullptr);
+    ITemplateButton& face = component;
+    static_assert(std::is_base_of_v<IStatefulWidget<ItemList>, ITemplateButton>);
+    static_assert(!std::is_base_of_v<IPushButton, ITemplateButton>, "no push button item behind it");
+    EXPECT_EQ(face.GetValue(), (ItemList { Item(0, 0, L"") }));
+    face.SetValue({ Item(4, 9, L"Template: Plans"), Item(5, 0, L"ignored") });
+    EXPECT_EQ(face.GetValue(), (ItemList { Item(0, 0, L"Template: Plans") })) << "only the first entry's text";
+    face.SetValue({});
+    EXPECT_EQ(face.GetValue().front().text, L"Template: Plans");
+    face.SetTemplate(L"Template: Custom", true);
+    EXPECT_EQ(face.GetValue().front().text, L"Template: Custom");
+    EXPECT_TRUE(face.GetValue().front().selected);
+    face.SetFlag(false);
+    EXPECT_FALSE(face.GetValue().front().selected);
+
+    component.Create(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    component.SetRect(RECT { 10, 10, 230, 26 });
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    wchar_t shown[60] = {};
+    plat::GetWindowTextW(button->m_hWnd, shown, 60);
+    EXPECT_EQ(std::wstring(shown), L"Template: Custom");
+    face.SetRenameEnabled(1);
+    StartRenaming(*button);
+    TemplateEditControl* box = component.RenameBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsVisible()) << "offered without a rename callback";
+    box->SetText(L"Posters");
+    plat::SetFocus(box->m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_FALSE(button->IsEditing());
+    EXPECT_EQ(face.GetValue().front().text, L"Template: Custom") << "the typed name went nowhere";
+    EXPECT_EQ(click.calls, 0);
 }
 
 } // namespace

@@ -303,6 +303,52 @@ TEST_F(ToolkitTextAndImage, PushButtonFamilyWidthsAndBorders)
     EXPECT_TRUE(SameRect(lines[1], RECT { 10, 39, 49, 39 }));
 }
 
+// The image kind picks the bitmap button's colour set; the lookups follow the mouse, so the combo
+// arrow under the pointer shows the combo box's hover frame.
+TEST_F(ToolkitTextAndImage, BitmapButtonImageKindPicksItsColourSet)
+{
+    struct Probe : BitmapButtonControl {
+        using BitmapButtonControl::BitmapButtonControl;
+        Gp::ARGB Background() const { return m_background; }
+        Gp::ARGB Border() const { return m_border; }
+    };
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    ASSERT_NE(skin->GetGdiplusColor(0x8000003D, 5, 2), skin->GetGdiplusColor(0x80000039, 5, 2))
+        << "the combo face differs from the plain one";
+    ASSERT_NE(skin->GetGdiplusColor(121, 5, 0), skin->GetGdiplusColor(121, 5, 2))
+        << "the combo frame lights up under the pointer";
+    BitmapHost host(100, 40);
+    struct Row {
+        int kind;
+        unsigned background, border;
+    } rows[] = { { 9, 0x8000003D, 121 }, // tile combo arrow
+        { 8, 0x8000001F, 0x8000001F }, // warning dismiss button
+        { 4, 0x8000003A, 104 }, // toolbar image button
+        { 5, 0x80000039, 103 }, // table button
+        { 10, 0x80000039, 103 } };
+    for (const Row& r : rows) {
+        for (int mouse : { 2, 0 }) {
+            Probe button(&host, nullptr, Item(0, 0, L""), [] {});
+            button.SetImageKind(r.kind);
+            button.SetMouseState(mouse);
+            button.LoadSkin();
+            const int state = button.GetDrawState();
+            EXPECT_EQ(button.GetImageKind(), r.kind);
+            EXPECT_EQ(button.Background(), skin->GetGdiplusColor(r.background, state, mouse))
+                << r.kind << " mouse " << mouse;
+            EXPECT_EQ(button.Border(), skin->GetGdiplusColor(r.border, state, mouse)) << r.kind << " mouse " << mouse;
+        }
+    }
+    // A kind given after the colour style takes the colours with it.
+    Probe button(&host, nullptr, Item(0, 0, L""), [] {});
+    button.SetStyle(4);
+    button.SetImageKind(9);
+    button.LoadSkin();
+    EXPECT_EQ(
+        button.Border(), CGraphicalResourceManager::GetInstance()->GetGdiplusColor(121, button.GetDrawState(), 2));
+}
+
 // The alert band's height follows its wrapped lines (at least the icon's 45 + 24), and its lines
 // are centred: three lines in a band 100 high begin 10 + (100 - 48 - 10) / 2 - 8 = 23 below the top.
 TEST_F(ToolkitTextAndImage, AlertAreaHeightAndFirstLine)

@@ -143,9 +143,8 @@ MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconI
     m_buttonPane = new PaneComponent(buffer, navigation, 21, m_scrollContainerPane, 6, this);
     auto addButton = [&](bool cancel) {
         Item item(0, 0, cancel ? L"Cancel" : L"OK");
-        auto* button = new PushButtonComponent(buffer, navigation, cancel ? plat::IDCANCEL : plat::IDOK, m_buttonPane, item,
-                                               cancel ? std::function<void()>([this] { OnCancelRequest(); })
-                                                      : std::function<void()>([this] { OnOkRequest(); }));
+        auto* button = new PushButtonComponent(buffer, navigation, cancel ? plat::IDCANCEL : plat::IDOK, m_buttonPane,
+            item, cancel ? static_cast<ItemsActionCallback*>(&m_cancelAction) : &m_okAction);
         if (!m_buttonPane->AddComponent(button, cancel ? 95 : 94)) {
             delete button;
             return static_cast<PushButtonComponent*>(nullptr);

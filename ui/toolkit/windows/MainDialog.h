@@ -162,6 +162,9 @@ private:
     RollOverComponent* m_rollOvers[5] {};
     PushButtonComponent* m_okButton { nullptr };
     PushButtonComponent* m_cancelButton { nullptr };
+    // What the OK and Cancel buttons run: this window's requests.
+    DialogOkCallback m_okAction { this };
+    DialogCancelCallback m_cancelAction { this };
     bool m_initialised { false };
     std::unique_ptr<ExpandCollapseCallback> m_expandCollapseAction;
     ExpandCollapseButtonComponent* m_expandSouthWest { nullptr };

@@ -599,8 +599,7 @@ void SettingsDialog::AddButton(int index, ItemsActionCallback* callback, int pos
     item.values = { 0 };
     auto* button = new PushButtonComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(),
         index == 0 ? plat::IDOK : plat::IDCANCEL, m_buttonPane, item,
-        index == 0 ? std::function<void()>([this] { m_okAction.Execute(nullptr, nullptr); })
-                   : std::function<void()>([this] { m_cancelAction.Execute(nullptr, nullptr); }));
+        index == 0 ? static_cast<ItemsActionCallback*>(&m_okAction) : &m_cancelAction);
     if (!m_buttonPane->AddComponent(button, position)) {
         delete button;
         return;
@@ -956,13 +955,8 @@ PushButtonComponent* DualPaneSettingsDialog::AddButton(
 {
     Item item(0, 0, L"");
     item.values = { 0 };
-    auto* button = new PushButtonComponent(
-        m_graphics->GetDoubleBuffer(), m_navigation.get(), controlId, m_buttonPane, item, [ok, cancel] {
-            if (ok)
-                ok->Execute(nullptr, nullptr);
-            else if (cancel)
-                cancel->Execute(nullptr, nullptr);
-        });
+    auto* button = new PushButtonComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), controlId, m_buttonPane,
+        item, ok ? static_cast<ItemsActionCallback*>(ok) : cancel);
     if (!m_buttonPane->AddComponent(button, position)) {
         delete button;
         return nullptr;
@@ -1163,8 +1157,8 @@ void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback
     if (!m_buttonPane)
         return;
     Item item(0, 0, L"");
-    auto* button = new PushButtonComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 4, m_buttonPane, item,
-        [this] { m_restoreAction->Execute(nullptr, nullptr); });
+    auto* button = new PushButtonComponent(
+        m_graphics->GetDoubleBuffer(), m_navigation.get(), 4, m_buttonPane, item, m_restoreAction.get());
     if (!m_buttonPane->AddComponent(button, position)) {
         delete button;
         return;
