@@ -18,9 +18,17 @@ const wchar_t* const kSource = L"MorvuiDialog";
 
 void Log(int level, const wchar_t* message) { UiLog::Write(level, kSource, message); }
 
-// Position ids of the tiles of each column, by the column's tile count.
-constexpr unsigned kTilePositions[6][4] = {
-    { 46, 50, 54, 58 }, { 47, 51, 55, 59 }, { 48, 52, 56, 60 }, { 49, 53, 57, 61 }, { 73, 75, 77, 79 }, { 82, 83, 0, 0 },
+// Position ids of the tiles of each column, by the column's tile count. Column 5 fills the two
+// places of the right pane's second head (82, 83) and then that column's rows under it (74 to 80,
+// shown with the expanded pane), so a tile of the definition beyond the head is placed, not refused.
+constexpr int kTilePlaces = 6;
+constexpr unsigned kTilePositions[6][kTilePlaces] = {
+    { 46, 50, 54, 58, 0, 0 },
+    { 47, 51, 55, 59, 0, 0 },
+    { 48, 52, 56, 60, 0, 0 },
+    { 49, 53, 57, 61, 0, 0 },
+    { 73, 75, 77, 79, 0, 0 },
+    { 82, 83, 74, 76, 78, 80 },
 };
 constexpr unsigned kPresetCardPositions[5] = { 62, 63, 64, 65, 81 };
 
@@ -111,7 +119,7 @@ unsigned MorvuiDialog::GetTilePosition(int column)
 {
     const int count = GetTileCount(column);
     unsigned position = 0;
-    if (column >= 0 && column <= 5 && count >= 0 && count < 4)
+    if (column >= 0 && column <= 5 && count >= 0 && count < kTilePlaces)
         position = kTilePositions[column][count];
     if (position == 0)
         Log(2, L"Invalid column for tile position definition!");

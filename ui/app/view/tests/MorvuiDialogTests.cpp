@@ -12,6 +12,7 @@
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/PaneHeaderTab.h"
+#include "toolkit/layout/PaneLayouts.h"
 #include "plat/UiDriver.h"
 #include "plat/Window.h"
 #include "plat/WinUser.h"
@@ -75,6 +76,16 @@ protected:
         return items.empty() ? std::wstring() : items.front().text;
     }
 
+    // The layout place a pane holds a widget at; 0 when it holds none.
+    static int PlaceOf(qelan::PaneComponent& pane, qelan::IToggleTile* widget)
+    {
+        auto* drawable = dynamic_cast<qelan::IDraw*>(widget);
+        for (const auto& [index, item] : pane.GetLayoutManager()->Items())
+            if (drawable && item == drawable)
+                return index;
+        return 0;
+    }
+
     CountingAction ok, cancel, help, user, tileAction;
     CountingChange combo, firstCheck, secondCheck;
     SpinCallback spin;
@@ -98,8 +109,9 @@ TEST_F(MorvuiDialogTest, PresetCardTakesTheFlagAsItsPictureArea)
         dialog->AddPresetCard(5, 75, L"None", qelan::Item(1, 0, L"Default"), nullptr, 1, false, &tileAction), nullptr);
 }
 
-// Each column hands out its positions in turn; a full column gives position 0, which the
-// toolkit refuses: the handle comes back without a component and the count stays.
+// Each column hands out its positions in turn, column 5 its head and then its rows in the right
+// pane; a full column gives position 0, which the toolkit refuses: the handle comes back without a
+// component and the count stays.
 TEST_F(MorvuiDialogTest, TilesTakeTheirColumnsPositionsInTurn)
 {
     ASSERT_TRUE(ResourceManager::GetInstance(17)->IsBound());
@@ -108,17 +120,27 @@ TEST_F(MorvuiDialogTest, TilesTakeTheirColumnsPositionsInTurn)
     const struct {
         int column;
         int pane;
-        int places;
-    } rows[] = { { 0, 4, 4 }, { 1, 4, 4 }, { 2, 4, 4 }, { 3, 4, 4 }, { 4, 5, 4 }, { 5, 5, 2 } };
+        std::vector<int> places;
+    } rows[] = {
+        { 0, 4, { 46, 50, 54, 58 } },
+        { 1, 4, { 47, 51, 55, 59 } },
+        { 2, 4, { 48, 52, 56, 60 } },
+        { 3, 4, { 49, 53, 57, 61 } },
+        { 4, 5, { 73, 75, 77, 79 } },
+        { 5, 5, { 82, 83, 74, 76, 78, 80 } },
+    };
     std::vector<std::unique_ptr<MorvuiTile>> tiles;
     for (const auto& row : rows) {
         EXPECT_EQ(dialog->GetTilePaneIndex(row.column), row.pane) << row.column;
-        for (int i = 0; i < row.places; ++i) {
+        auto* pane = dynamic_cast<qelan::PaneComponent*>(dialog->GetMainDialog()->GetPane(row.pane));
+        ASSERT_NE(pane, nullptr);
+        for (int i = 0; i < static_cast<int>(row.places.size()); ++i) {
             tiles.emplace_back(dialog->AddDiscreteTile(row.column, 100 + row.column * 10 + i, L"Tile", Choice(L"On"),
                                                        &tileAction, true));
             ASSERT_NE(tiles.back(), nullptr);
             EXPECT_NE(tiles.back()->GetToggle(), nullptr) << "column " << row.column << " tile " << i;
             EXPECT_EQ(dialog->GetTileCount(row.column), i + 1);
+            EXPECT_EQ(PlaceOf(*pane, tiles.back()->GetToggle()), row.places[i]) << "column " << row.column;
         }
         LogRecorder log;
         std::unique_ptr<MorvuiTile> extra(
@@ -129,7 +151,7 @@ TEST_F(MorvuiDialogTest, TilesTakeTheirColumnsPositionsInTurn)
         EXPECT_TRUE(extra->IsEnabled());
         extra->SetEnabled(false);
         extra->SetToggleValue(L"x", 0, 1);
-        EXPECT_EQ(dialog->GetTileCount(row.column), row.places);
+        EXPECT_EQ(dialog->GetTileCount(row.column), static_cast<int>(row.places.size()));
         EXPECT_EQ(log.Messages(L"MorvuiDialog"),
                   (Lines { L"Adding discrete tile", L"Invalid column for tile position definition!",
                            L"ZWK tile creation failed" }));
@@ -243,7 +265,7 @@ TEST_F(MorvuiDialogTest, RefusedComposedTilesThrow)
 {
     auto dialog = Make();
     std::vector<std::unique_ptr<MorvuiTile>> full;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 6; ++i)
         full.emplace_back(dialog->AddDiscreteTile(5, 80 + i, L"Tile", Choice(L"On"), &tileAction, true));
     for (bool container : { false, true }) {
         LogRecorder log;
@@ -262,7 +284,7 @@ TEST_F(MorvuiDialogTest, RefusedComposedTilesThrow)
                                             nullptr, L"", true),
                  MorvuiException);
     EXPECT_EQ(log.Messages(L"MorvuiDialog").back(), L"Could not create composed tile");
-    EXPECT_EQ(dialog->GetTileCount(5), 2);
+    EXPECT_EQ(dialog->GetTileCount(5), 6);
 }
 
 // The modal result: OK 0, Cancel 1, closed through Dispose from another thread 2.
