@@ -477,17 +477,20 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
     if (!infoPane)
         return;
     ResourceManager* resources = ResourceManager::GetInstance(m_language);
-    // Without a connection the information text is the area's header, in bold beside its icon,
-    // and is not repeated under it.
-    const std::uint16_t headerIcon = noHeader ? 0 : resources->GetIconId(L"icon.general.infoHeaderIcon");
-    const std::wstring areaText = noHeader ? infoText : L"<B>" + infoText + L"</B>";
-    const qelan::Item areaItem = LineItem(0, headerIcon, areaText);
+    // The header is the information text beside the information icon, or empty without a header;
+    // the line item is the information text, which the area shows as its button when there is an
+    // information callback. Without a header and without a callback the header still carries the
+    // text (without icon), so the information is shown.
+    const bool headerText = !noHeader || !infoCallback;
+    const qelan::Item header
+        = LineItem(0, noHeader ? 0 : resources->GetIconId(L"icon.general.infoHeaderIcon"), headerText ? infoText : L"");
+    const qelan::ItemList lines { LineItem(0, 0, infoText) };
 
     const std::wstring printerTitle =
         resources->GetText((L"text.printerModel." + m_printerModelKey).c_str());
     const short printerPage = infoPane->AddTab(printerTitle);
     if (qelan::IPane* page = infoPane->GetTab(printerPage)) {
-        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0, infoCallback);
+        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, header, lines, infoCallback, nullptr);
         m_printerLayoutButton = qelan::CreateLayoutButtonComponent(page, 33, 1203, printerCallback,
                                                                    &m_ownCancelAction);
         if (m_printerLayoutButton) {
@@ -501,7 +504,7 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
         return;
     m_accountingPageIndex = static_cast<unsigned short>(infoPane->AddTab(resources->GetText(L"text.general.accounting")));
     if (qelan::IPane* page = infoPane->GetTab(m_accountingPageIndex)) {
-        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0, infoCallback);
+        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, header, lines, infoCallback, nullptr);
         m_accountingLayoutButton = qelan::CreateLayoutButtonComponent(page, 33, 1207, accountingCallback,
                                                                       &m_ownCancelAction);
         if (m_accountingLayoutButton) {

@@ -7,6 +7,8 @@
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 
+#include "toolkit/components/InfoAreaDialogComponent.h"
+#include "toolkit/graphics/Dpi.h"
 #include "toolkit/components/LayoutButton.h"
 #include "toolkit/components/MainComponents.h"
 #include "toolkit/components/Panes.h"
@@ -360,6 +362,49 @@ TEST_F(MorvuiDialogTest, CommandsFromAnotherThreadRunOnTheDialogsThread)
 
     dialog->SendCommand("closed"); // the window is gone: nothing runs
     EXPECT_EQ(commands.size(), 3u);
+}
+
+// Each page's information area: the information text beside the information icon as its header,
+// or an empty header without a header; with an information callback the text is the area's
+// button. Without header and callback the header keeps the text, so it is still shown.
+TEST_F(MorvuiDialogTest, InformationAreaHasTheHeaderAndTheTextAsItsButton)
+{
+    const std::wstring text = L"QW4000 on the network";
+    const std::uint16_t icon = ResourceManager::GetInstance(17)->GetIconId(L"icon.general.infoHeaderIcon");
+    ASSERT_NE(icon, 0);
+    const struct {
+        bool callback, noHeader;
+        std::wstring header;
+        std::uint16_t icon;
+        int height;
+    } rows[] = {
+        { false, false, text, icon, qelan::ScaleY(45) },
+        { true, false, text, icon, qelan::ScaleY(45) + qelan::ScaleY(40) },
+        { true, true, L"", 0, qelan::ScaleY(45) + qelan::ScaleY(40) },
+        { false, true, text, 0, qelan::ScaleY(45) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.callback << row.noHeader);
+        auto dialog = Make();
+        dialog->BuildInfoArea(L"Ready", L"", L"", L"", L"", text, row.callback ? &tileAction : nullptr, &tileAction,
+            &tileAction, false, row.noHeader);
+        auto* info = dynamic_cast<qelan::PaneComponent*>(dialog->GetMainDialog()->GetPane(3));
+        ASSERT_NE(info, nullptr);
+        for (int page : { 0, static_cast<int>(dialog->GetAccountingPageIndex()) }) {
+            auto* pane = dynamic_cast<qelan::Component*>(info->GetTab(page));
+            ASSERT_NE(pane, nullptr);
+            qelan::InfoAreaDialogComponent* area = nullptr;
+            for (qelan::Component* child : pane->Children())
+                if (auto* found = dynamic_cast<qelan::InfoAreaDialogComponent*>(child))
+                    area = found;
+            ASSERT_NE(area, nullptr) << page;
+            EXPECT_EQ(area->GetId(), 1202);
+            const qelan::Item header = area->GetValue().front();
+            EXPECT_EQ(header.text, row.header);
+            EXPECT_EQ(header.values, std::vector<std::uint16_t> { row.icon });
+            EXPECT_EQ(area->GetPreferredHeight(), row.height) << "a button under the header with the callback";
+        }
+    }
 }
 
 TEST_F(MorvuiDialogTest, InformationPaneShowsPrinterAndAccountingStatus)
