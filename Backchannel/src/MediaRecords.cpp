@@ -62,11 +62,11 @@ std::int32_t appendStatusItem(BackchannelResult& result, const BackchannelStatus
     auto* entry = new (std::nothrow) BackchannelStatusItem(item);
     if (!entry)
         return 0;
-    if (!Grow(result.statusItems, result.statusItemCount, entry)) {
+    if (!Grow(result.statusCodes, result.statusCodeCount, entry)) {
         delete entry;
         return 0;
     }
-    return result.statusItemCount;
+    return result.statusCodeCount;
 }
 
 std::int32_t appendFeeder(BackchannelResult& result, BackchannelFeeder* feeder)

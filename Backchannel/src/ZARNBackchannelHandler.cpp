@@ -522,8 +522,10 @@ std::int32_t CZARNBackchannel::FinishingPass(BackchannelResult* finishers, Backc
                 std::wstring name;
                 ReadText([&](std::wstring& x, std::uint32_t& len) { return state->GetStateName(x, len); }, name);
                 if (status && name == L"Warning") {
-                    const bool present = std::any_of(status->statusItems, status->statusItems + status->statusItemCount,
-                        [](const BackchannelStatusItem* item) { return item && item->kind == 3 && item->code == 4; });
+                    const bool present = std::any_of(status->statusCodes, status->statusCodes + status->statusCodeCount,
+                        [](const BackchannelStatusItem* item) {
+                            return item && item->category == 3 && item->code == 4;
+                        });
                     if (!present)
                         appendStatusItem(*status, { 3, 4 });
                 } else if (status && name == L"Error") {

@@ -703,11 +703,11 @@ TEST(FenzRefresh, FullRefreshMapsEveryBlock)
     EXPECT_EQ(result.printerState, 3);
     EXPECT_EQ(result.statusCode, 0);
     EXPECT_EQ(result.statusFlag, 1);
-    ASSERT_EQ(result.statusItemCount, 3);
-    EXPECT_EQ(result.statusItems[0]->kind, 3);
-    EXPECT_EQ(result.statusItems[0]->code, 6);
-    EXPECT_EQ(result.statusItems[1]->code, 9);
-    EXPECT_EQ(result.statusItems[2]->kind, 0);
+    ASSERT_EQ(result.statusCodeCount, 3);
+    EXPECT_EQ(result.statusCodes[0]->category, 3);
+    EXPECT_EQ(result.statusCodes[0]->code, 6);
+    EXPECT_EQ(result.statusCodes[1]->code, 9);
+    EXPECT_EQ(result.statusCodes[2]->category, 0);
     EXPECT_EQ(result.inkLevels[2], 42);
     EXPECT_EQ(result.inkStates[2], 3);
     EXPECT_EQ(result.inkLevels[0], 0xffff);

@@ -126,14 +126,14 @@ TEST(BccomMediaRecords, CopiesAreDeepAndBounded)
     records.result.mediaCount = count;
     EXPECT_EQ(appendStatusItem(records.result, { 3, 4 }), 1);
     EXPECT_EQ(appendStatusItem(records.result, { 2, 11 }), 2);
-    EXPECT_EQ(records.result.statusItems[1]->code, 11);
+    EXPECT_EQ(records.result.statusCodes[1]->code, 11);
     auto* feeder = new BackchannelFeeder { 1, 1, 1, 1, 30, -1, 1, 0, nullptr };
     feeder->loadedMedia = NewMedia();
     ASSERT_TRUE(CopyMedia(*feeder->loadedMedia, *catalog[0]));
     EXPECT_EQ(appendFeeder(records.result, feeder), 1);
     FreeBackchannelResult(&records.result);
     EXPECT_EQ(records.result.mediaCount, 0);
-    EXPECT_EQ(records.result.statusItems, nullptr);
+    EXPECT_EQ(records.result.statusCodes, nullptr);
 }
 
 // The feeders block the handlers fill: the roll and cut-sheet counts in the two halves of the

@@ -218,9 +218,9 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     EXPECT_EQ(result.jobSettingsValue, 1);
     // Warning 891 of the engine, no errors: level 2 and the one item (2, 2).
     EXPECT_EQ(result.printerState, 2);
-    ASSERT_EQ(result.statusItemCount, 1);
-    EXPECT_EQ(result.statusItems[0]->kind, 2);
-    EXPECT_EQ(result.statusItems[0]->code, 2);
+    ASSERT_EQ(result.statusCodeCount, 1);
+    EXPECT_EQ(result.statusCodes[0]->category, 2);
+    EXPECT_EQ(result.statusCodes[0]->code, 2);
     EXPECT_EQ(handler.CloseConnection(), 1);
 }
 
@@ -378,7 +378,7 @@ TEST(VrtHandlerBlocks, MissingDevicesLeaveTheirBlockAlone)
         EXPECT_EQ(result.finishingFlags[0] == 77, block == "finishing");
         EXPECT_EQ(result.printerState == 77, block == "status");
         EXPECT_EQ(RollFeederCount(result) == 77, block == "feeders");
-        EXPECT_EQ(result.statusItemCount == 0, block == "status");
+        EXPECT_EQ(result.statusCodeCount == 0, block == "status");
         FreeBackchannelResult(&result);
         unsetenv("Vrt_LocalRpc_Port");
         controller.Stop();
@@ -410,8 +410,8 @@ TEST_F(VrtHandler, ConditionListsKeepFivePlaces)
     ASSERT_EQ(handler.OpenConnection(), 8);
     EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
     EXPECT_EQ(result.printerState, 1);
-    for (std::int32_t i = 0; i < result.statusItemCount; ++i)
-        EXPECT_FALSE(result.statusItems[i]->kind == 3 && result.statusItems[i]->code == 10);
+    for (std::int32_t i = 0; i < result.statusCodeCount; ++i)
+        EXPECT_FALSE(result.statusCodes[i]->category == 3 && result.statusCodes[i]->code == 10);
 }
 
 TEST(VrtWrapperBinding, MissingExportAnswers2AndIsLookedUpAgain)
@@ -486,7 +486,7 @@ TEST(VrtThroughTheFrame, RefreshAndAccountingDownload)
             EXPECT_EQ(records.result.feederCount, 3);
             EXPECT_EQ(records.result.printerModel, 35);
             EXPECT_EQ(records.result.accountingAvailability, 0x10001);
-            EXPECT_EQ(records.result.statusItemCount, 1);
+            EXPECT_EQ(records.result.statusCodeCount, 1);
             EXPECT_EQ(records.result.jobSettingsValue, 1);
         } else {
             ASSERT_NE(records.result.accountingConfiguration, nullptr);

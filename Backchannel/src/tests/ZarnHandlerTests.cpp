@@ -229,8 +229,8 @@ std::string Text(const char16_t* text)
 std::vector<std::pair<int, int>> Items(const BackchannelResult& result)
 {
     std::vector<std::pair<int, int>> items;
-    for (std::int32_t i = 0; i < result.statusItemCount; ++i)
-        items.emplace_back(result.statusItems[i]->kind, result.statusItems[i]->code);
+    for (std::int32_t i = 0; i < result.statusCodeCount; ++i)
+        items.emplace_back(result.statusCodes[i]->category, result.statusCodes[i]->code);
     return items;
 }
 

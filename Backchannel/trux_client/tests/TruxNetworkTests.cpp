@@ -113,10 +113,10 @@ TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
     EXPECT_EQ(result.feeders[1]->feederNumber, 2);
 
     // "100A" is an error (3, 11), "1051" a warning (2, 4), the empty second bin (2, 11).
-    ASSERT_EQ(result.statusItemCount, 3);
+    ASSERT_EQ(result.statusCodeCount, 3);
     const std::pair<int, int> items[] = { { 3, 11 }, { 2, 4 }, { 2, 11 } };
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(std::make_pair(result.statusItems[i]->kind, result.statusItems[i]->code), items[i]);
+        EXPECT_EQ(std::make_pair(result.statusCodes[i]->category, result.statusCodes[i]->code), items[i]);
     EXPECT_EQ(result.printerState, 1);
     EXPECT_EQ(result.inkLevels[0], 80);
     EXPECT_EQ(result.inkLevels[2], 61);
@@ -223,8 +223,8 @@ TEST_F(TruxNetwork, StatusItemsAndLevel)
             EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
         }
         std::vector<std::pair<int, int>> items;
-        for (int i = 0; i < result.statusItemCount; ++i)
-            items.emplace_back(result.statusItems[i]->kind, result.statusItems[i]->code);
+        for (int i = 0; i < result.statusCodeCount; ++i)
+            items.emplace_back(result.statusCodes[i]->category, result.statusCodes[i]->code);
         EXPECT_EQ(items, row.items) << row.fixture;
         EXPECT_EQ(result.printerState, row.level) << row.fixture;
         EXPECT_EQ(result.inkLevels[0], row.black) << row.fixture;
@@ -639,7 +639,7 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
             EXPECT_EQ(records.result.exchangeFailure, BACKCHANNEL_FAILURE_CUT_BY_TIMEOUT);
         }
         if (row.mode == Hostile::Oversize) {
-            EXPECT_EQ(records.result.statusItemCount, 0);
+            EXPECT_EQ(records.result.statusCodeCount, 0);
         }
         if (row.code == 8 && std::string(row.operation) == "StartResource") { // the first paper type only
             ASSERT_GE(records.result.mediaCount, 1);

@@ -111,12 +111,13 @@ private:
         status.printerState = PrinterStateMap.ValueOr(m_result.printerState, 0);
         status.sslState = PrinterStatusKindMap.ValueOr(m_result.statusCode, 0);
         status.handlerFlag = m_result.statusFlag != 0;
-        if (!m_result.statusItems)
+        if (!m_result.statusCodes)
             return;
-        for (std::size_t i = 0; i < CountOf(m_result.statusItemCount); ++i) {
-            const BackchannelStatusItem* item = m_result.statusItems[i];
+        for (std::size_t i = 0; i < CountOf(m_result.statusCodeCount); ++i) {
+            const BackchannelStatusItem* item = m_result.statusCodes[i];
             if (item)
-                status.addStatus(StatusEntryFirstMap.ValueOr(item->kind, 0), StatusEntrySecondMap.ValueOr(item->code, 0));
+                status.addStatus(
+                    StatusEntryFirstMap.ValueOr(item->category, 0), StatusEntrySecondMap.ValueOr(item->code, 0));
         }
     }
 

@@ -140,9 +140,9 @@ TEST(BackchannelService, SendsTheRequestReadsTheResultAndHasItFreed)
         EXPECT_EQ(result->printerModel, 61);
         EXPECT_EQ(Field(result->controllerVersion, 24), L"standin 1.0");
         EXPECT_EQ(result->printerState, 2);
-        ASSERT_EQ(result->statusItemCount, 2);
-        EXPECT_EQ(result->statusItems[1]->kind, 3);
-        EXPECT_EQ(result->statusItems[1]->code, 4);
+        ASSERT_EQ(result->statusCodeCount, 2);
+        EXPECT_EQ(result->statusCodes[1]->category, 3);
+        EXPECT_EQ(result->statusCodes[1]->code, 4);
         ASSERT_EQ(result->mediaCount, 2);
         const BackchannelMedia& media = *result->mediaCatalog[0];
         EXPECT_EQ(Field(media.mediaTypeName, 128), L"Plain paper 75 g");

@@ -119,8 +119,8 @@ void Fill(const char16_t* host, const BackchannelRequest& request, BackchannelRe
     }
     if (flags & 0x010) {
         result.printerState = 2;
-        Append(result.statusItems, result.statusItemCount, new BackchannelStatusItem {2, 11});
-        Append(result.statusItems, result.statusItemCount, new BackchannelStatusItem {3, 4});
+        Append(result.statusCodes, result.statusCodeCount, new BackchannelStatusItem { 2, 11 });
+        Append(result.statusCodes, result.statusCodeCount, new BackchannelStatusItem { 3, 4 });
     }
     if (flags & 0x020) {
         Append(result.mediaCatalog, result.mediaCount, NewMedia(u"plain-75", u"Plain paper 75 g", 3, 0x1001, 84100));
@@ -195,7 +195,7 @@ extern "C" QEL_EXPORT void RemoteDelete(BackchannelResult* result)
         return;
     const std::int32_t media = result->mediaCount;
     const std::int32_t feeders = result->feederCount;
-    const std::int32_t status = result->statusItemCount;
+    const std::int32_t status = result->statusCodeCount;
     const std::int32_t folds = result->finisherNameCount;
     const bool accounting = result->accountingHeader || result->accountingConfiguration;
 

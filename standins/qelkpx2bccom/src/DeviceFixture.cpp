@@ -186,7 +186,7 @@ bool AnswerFromFixture(std::u16string_view host, const BackchannelRequest& reque
         else if (key == "status" && (flags & 0x10)) {
             const std::vector<std::int32_t> pair = Numbers(value);
             if (pair.size() == 2)
-                Append(result.statusItems, result.statusItemCount, new BackchannelStatusItem { pair[0], pair[1] });
+                Append(result.statusCodes, result.statusCodeCount, new BackchannelStatusItem { pair[0], pair[1] });
         } else if (key == "inkLevels" && (flags & 0x10))
             CopyInts(result.inkLevels, 5, value);
         else if (key == "inkStates" && (flags & 0x10))

@@ -322,9 +322,12 @@ int MorvuiPresenter::GetConnectOption2() const
     return config && config->GetConnectOption2() ? 1 : 0;
 }
 
-// The printer configuration's interface keeps no user-configuration flag for stamping: it reads
-// as not set.
-bool MorvuiPresenter::GetUserConfigValue() const { return false; }
+bool MorvuiPresenter::GetUserConfigValue() const
+{
+    vexa::IPrinterConfig* config = m_model->GetSettings();
+    vexa::IUserConfig* user = config ? config->GetUserConfig() : nullptr;
+    return user && user->GetFlag();
+}
 
 bool MorvuiPresenter::IsExpanded() const { return m_dialog->IsExpanded(); }
 void MorvuiPresenter::Expand() { m_dialog->Expand(); }

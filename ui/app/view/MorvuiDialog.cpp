@@ -18,9 +18,17 @@ const wchar_t* const kSource = L"MorvuiDialog";
 
 void Log(int level, const wchar_t* message) { UiLog::Write(level, kSource, message); }
 
-// Position ids of the tiles of each column, by the column's tile count.
-constexpr unsigned kTilePositions[6][4] = {
-    { 46, 50, 54, 58 }, { 47, 51, 55, 59 }, { 48, 52, 56, 60 }, { 49, 53, 57, 61 }, { 73, 75, 77, 79 }, { 82, 83, 0, 0 },
+// Position ids of the tiles of each column, by the column's tile count. Column 5 fills the two
+// places of the right pane's second head (82, 83) and then that column's rows under it (74 to 80,
+// shown with the expanded pane), so a tile of the definition beyond the head is placed, not refused.
+constexpr int kTilePlaces = 6;
+constexpr unsigned kTilePositions[6][kTilePlaces] = {
+    { 46, 50, 54, 58, 0, 0 },
+    { 47, 51, 55, 59, 0, 0 },
+    { 48, 52, 56, 60, 0, 0 },
+    { 49, 53, 57, 61, 0, 0 },
+    { 73, 75, 77, 79, 0, 0 },
+    { 82, 83, 74, 76, 78, 80 },
 };
 constexpr unsigned kPresetCardPositions[5] = { 62, 63, 64, 65, 81 };
 
@@ -111,7 +119,7 @@ unsigned MorvuiDialog::GetTilePosition(int column)
 {
     const int count = GetTileCount(column);
     unsigned position = 0;
-    if (column >= 0 && column <= 5 && count >= 0 && count < 4)
+    if (column >= 0 && column <= 5 && count >= 0 && count < kTilePlaces)
         position = kTilePositions[column][count];
     if (position == 0)
         Log(2, L"Invalid column for tile position definition!");
@@ -468,17 +476,20 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
     if (!infoPane)
         return;
     ResourceManager* resources = ResourceManager::GetInstance(m_language);
-    // Without a connection the information text is the area's header, in bold beside its icon,
-    // and is not repeated under it.
-    const std::uint16_t headerIcon = noHeader ? 0 : resources->GetIconId(L"icon.general.infoHeaderIcon");
-    const std::wstring areaText = noHeader ? infoText : L"<B>" + infoText + L"</B>";
-    const qelan::Item areaItem = LineItem(0, headerIcon, areaText);
+    // The header is the information text beside the information icon, or empty without a header;
+    // the line item is the information text, which the area shows as its button when there is an
+    // information callback. Without a header and without a callback the header still carries the
+    // text (without icon), so the information is shown.
+    const bool headerText = !noHeader || !infoCallback;
+    const qelan::Item header
+        = LineItem(0, noHeader ? 0 : resources->GetIconId(L"icon.general.infoHeaderIcon"), headerText ? infoText : L"");
+    const qelan::ItemList lines { LineItem(0, 0, infoText) };
 
     const std::wstring printerTitle =
         resources->GetText((L"text.printerModel." + m_printerModelKey).c_str());
     const short printerPage = infoPane->AddTab(printerTitle);
     if (qelan::IPane* page = infoPane->GetTab(printerPage)) {
-        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0, infoCallback);
+        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, header, lines, infoCallback, nullptr);
         m_printerLayoutButton = qelan::CreateLayoutButtonComponent(page, 33, 1203, printerCallback,
                                                                    &m_ownCancelAction);
         if (m_printerLayoutButton) {
@@ -492,7 +503,7 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
         return;
     m_accountingPageIndex = static_cast<unsigned short>(infoPane->AddTab(resources->GetText(L"text.general.accounting")));
     if (qelan::IPane* page = infoPane->GetTab(m_accountingPageIndex)) {
-        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0, infoCallback);
+        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, header, lines, infoCallback, nullptr);
         m_accountingLayoutButton = qelan::CreateLayoutButtonComponent(page, 33, 1207, accountingCallback,
                                                                       &m_ownCancelAction);
         if (m_accountingLayoutButton) {

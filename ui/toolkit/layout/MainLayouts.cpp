@@ -186,9 +186,11 @@ bool NorthEastPaneTabLayoutManager::ApplySizeVariant(bool large)
 void NorthEastPaneTabLayoutManager::Arrange()
 {
     if (m_items.count(32) && m_items[32]) {
+        // The header strip keeps the side margin at the right: its text, drawn up to the strip's
+        // right edge, would otherwise run into the pane's edge and lose its last letters.
         IDraw* d = m_items[32];
         Place(this, d, 0, 0, 0, ScaleY(45));
-        SetSideRule(d, Right, SameEdge, 0, nullptr);
+        SetSideRule(d, Right, SameEdge, -ScaleX(5), nullptr);
     }
     if (m_items.count(33) && m_items[33]) {
         IDraw* d = m_items[33];

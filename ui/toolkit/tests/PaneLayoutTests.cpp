@@ -375,7 +375,7 @@ TEST_F(ToolkitPaneLayouts, TabPaneAndTheStackOfComponentsOnTheRight)
     tabs.RegisterItem(33, &content);
     tabs.Arrange();
     ASSERT_TRUE(tabs.ApplyContainerSize(303, 179));
-    EXPECT_EQ(Text(*header.GetRect()), "0,0,303,45");
+    EXPECT_EQ(Text(*header.GetRect()), "0,0,298,45");
     EXPECT_EQ(Text(*content.GetRect()), "0,49,303,174");
     EXPECT_EQ(tabs.GetPreferredWidth(), 4 + 10 + 288);
     struct Step {

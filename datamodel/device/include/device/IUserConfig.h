@@ -38,6 +38,9 @@ public:
     virtual int GetDestination() const = 0;
     virtual void SetAccountingWindowFlag(std::uint8_t flag) = 0;
     virtual std::uint8_t GetAccountingWindowFlag() const = 0;
+    // The user-configuration flag of the stamping and dependency rules: set when the user may
+    // change the printer's stamp behaviour, that is write the printer's shared data.
+    virtual bool GetFlag() = 0;
     virtual ~IUserConfig() = default;
 };
 

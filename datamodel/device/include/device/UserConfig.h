@@ -88,6 +88,7 @@ public:
     int GetDestination() const override { return m_destination; }
     void SetAccountingWindowFlag(std::uint8_t flag) override { m_accountingWindowFlag = flag; }
     std::uint8_t GetAccountingWindowFlag() const override { return m_accountingWindowFlag; }
+    bool GetFlag() override { return CanWriteSharedData(); }
 
     PresetConfigs& presetConfigs() { return m_presets; }
     MediaPresetConfig& mediaPresets() { return m_presets.media; }

@@ -73,8 +73,8 @@ int main(int argc, char** argv)
                     f.loadedMedia ? Text(f.loadedMedia->mediaSizeId).c_str() : "-");
     }
     std::printf("catalog: %d media\n", result.mediaCount);
-    for (std::int32_t i = 0; i < result.statusItemCount; ++i)
-        std::printf("status item (%d, %d)\n", result.statusItems[i]->kind, result.statusItems[i]->code);
+    for (std::int32_t i = 0; i < result.statusCodeCount; ++i)
+        std::printf("status item (%d, %d)\n", result.statusCodes[i]->category, result.statusCodes[i]->code);
     std::printf("requests sent: %d\n", printer.Requests());
     remove(&result);
     ::dlclose(library);

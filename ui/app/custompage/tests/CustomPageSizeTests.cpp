@@ -127,6 +127,7 @@ public:
     int GetDestination() const override { return m_inner->GetDestination(); }
     void SetAccountingWindowFlag(std::uint8_t flag) override { m_inner->SetAccountingWindowFlag(flag); }
     std::uint8_t GetAccountingWindowFlag() const override { return m_inner->GetAccountingWindowFlag(); }
+    bool GetFlag() override { return false; }
 
 private:
     vexa::IUserConfig* m_inner;

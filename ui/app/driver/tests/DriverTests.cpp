@@ -744,6 +744,7 @@ TEST(DriverPresets, APresetFromTheListRefreshesItsTiles)
                     MorvuiTile* shown = presenter.FindTile(name);
                     ASSERT_NE(shown, nullptr) << plat::ToUtf8(name);
                     EXPECT_EQ(plat::ToUtf8(Shown(*shown)), plat::ToUtf8(Shown(*tile))) << plat::ToUtf8(name);
+                    EXPECT_EQ(shown->IsEnabled(), tile->IsEnabled()) << plat::ToUtf8(name);
                     changed += before[name] != Shown(*tile);
                 }
                 if (changed > 0) {
@@ -756,6 +757,43 @@ TEST(DriverPresets, APresetFromTheListRefreshesItsTiles)
     }
     ResourceManager::DestroyInstance();
     UiLog::Replace(previous);
+}
+
+// A media preset's settings are verified one by one after the pick: the media-size rules put the
+// cut-size tile back in the state the media source gives (here enabled: any source), even when it
+// showed another state before the preset was picked.
+TEST(DriverPresets, AMediaPresetVerifiesTheSettingsItChanged)
+{
+    {
+        ui_test::DataModelPrinter printer(L"QW7000");
+        plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+        printer.Config()->GetUserConfig()->SetLanguage(17);
+        DriverModel model(printer.NewSettings(), printer.Config(), 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        ASSERT_EQ(model.GetStrategy(L"mediaSource")->GetValue(), 0);
+        MorvuiTile* cutSize = presenter.FindTile(L"cutSize");
+        ASSERT_NE(cutSize, nullptr);
+        ASSERT_TRUE(cutSize->IsEnabled());
+        PresetPresenter* preset = presenter.FindSubPresenter(L"mediaPreset");
+        PresetModel* values = model.FindPredefinedPreset(L"mediaPreset");
+        ASSERT_NE(preset, nullptr);
+        ASSERT_NE(values, nullptr);
+        int picked = 0;
+        for (int entry : preset->GetEntries()) {
+            if (preset->IsEntrySelected(entry) || !preset->IsEntryValid(entry))
+                continue;
+            SCOPED_TRACE(entry);
+            const std::map<std::wstring, int> before = values->GetValues();
+            cutSize->SetEnabled(false);
+            presenter.SelectPreset(L"mediaPreset", entry, {});
+            if (values->GetValues().at(L"mediaSize") == before.at(L"mediaSize"))
+                continue;
+            EXPECT_TRUE(cutSize->IsEnabled());
+            ++picked;
+        }
+        EXPECT_GT(picked, 0);
+    }
+    ResourceManager::DestroyInstance();
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -792,6 +793,64 @@ TEST_P(ConnectOptionPresenterTest, TheConnectOptionsAreTheConfigurations)
 }
 
 INSTANTIATE_TEST_SUITE_P(WaitForAccounting, ConnectOptionPresenterTest, ::testing::Bool());
+
+// The stamping rules read the user-configuration flag: a user who may change the printer's stamp
+// behaviour (one who may write its shared data) keeps the stamping tile whatever that behaviour;
+// any other user has it only as the behaviour allows (any but NONE offers it, OPTIONAL enables
+// it). The cases without the right run in the child process that the templates' suite starts
+// without the administrator right (its filter takes every "WithoutRight" suite).
+struct StampingCase {
+    int behavior;
+    bool availableWithRight, enabledWithRight;
+    bool availableWithoutRight, enabledWithoutRight;
+};
+
+class StampingFlag : public PresenterTest, public ::testing::WithParamInterface<StampingCase> {
+protected:
+    void Check(bool withRight)
+    {
+        const StampingCase& c = GetParam();
+        SettingStrategy* behavior = Strategy(L"stampBehavior");
+        ASSERT_NE(behavior, nullptr);
+        behavior->SetValue(c.behavior);
+        ASSERT_EQ(behavior->GetValue(), c.behavior);
+        auto presenter = MakePresenter();
+        EXPECT_EQ(presenter->GetUserConfigValue(), withRight);
+        const bool available = withRight ? c.availableWithRight : c.availableWithoutRight;
+        EXPECT_EQ(presenter->IsStampingAvailable(), available);
+        MorvuiTile* tile = presenter->FindTile(L"stamping");
+        ASSERT_EQ(tile != nullptr, available);
+        if (!tile) {
+            return;
+        }
+        presenter->UpdateStampingTile();
+        EXPECT_EQ(tile->IsEnabled(), withRight ? c.enabledWithRight : c.enabledWithoutRight);
+    }
+};
+
+class StampingFlagWithoutRight : public StampingFlag { };
+
+TEST_P(StampingFlag, TheUsersRightKeepsTheStampingTile)
+{
+    if (std::getenv("QEL_TEMPLATES_CHILD"))
+        GTEST_SKIP() << "runs in the parent process";
+    Check(true);
+}
+
+TEST_P(StampingFlagWithoutRight, TheBehaviourDecides)
+{
+    if (!std::getenv("QEL_TEMPLATES_CHILD"))
+        GTEST_SKIP() << "runs in the child process";
+    Check(false);
+}
+
+constexpr StampingCase kStampingCases[] = {
+    { 0, true, true, false, false },
+    { 1, true, true, true, false },
+    { 2, true, true, true, true },
+};
+INSTANTIATE_TEST_SUITE_P(Behaviours, StampingFlag, ::testing::ValuesIn(kStampingCases));
+INSTANTIATE_TEST_SUITE_P(Behaviours, StampingFlagWithoutRight, ::testing::ValuesIn(kStampingCases));
 
 // A printer whose resolution reports its special value: the presenter listens to the observer of
 // state 1 and refreshes the quality tile when it calls.

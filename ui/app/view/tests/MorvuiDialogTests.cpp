@@ -7,11 +7,14 @@
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 
+#include "toolkit/components/InfoAreaDialogComponent.h"
+#include "toolkit/graphics/Dpi.h"
 #include "toolkit/components/LayoutButton.h"
 #include "toolkit/components/MainComponents.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/PaneHeaderTab.h"
+#include "toolkit/layout/PaneLayouts.h"
 #include "plat/UiDriver.h"
 #include "plat/Window.h"
 #include "plat/WinUser.h"
@@ -75,6 +78,16 @@ protected:
         return items.empty() ? std::wstring() : items.front().text;
     }
 
+    // The layout place a pane holds a widget at; 0 when it holds none.
+    static int PlaceOf(qelan::PaneComponent& pane, qelan::IToggleTile* widget)
+    {
+        auto* drawable = dynamic_cast<qelan::IDraw*>(widget);
+        for (const auto& [index, item] : pane.GetLayoutManager()->Items())
+            if (drawable && item == drawable)
+                return index;
+        return 0;
+    }
+
     CountingAction ok, cancel, help, user, tileAction;
     CountingChange combo, firstCheck, secondCheck;
     SpinCallback spin;
@@ -98,8 +111,9 @@ TEST_F(MorvuiDialogTest, PresetCardTakesTheFlagAsItsPictureArea)
         dialog->AddPresetCard(5, 75, L"None", qelan::Item(1, 0, L"Default"), nullptr, 1, false, &tileAction), nullptr);
 }
 
-// Each column hands out its positions in turn; a full column gives position 0, which the
-// toolkit refuses: the handle comes back without a component and the count stays.
+// Each column hands out its positions in turn, column 5 its head and then its rows in the right
+// pane; a full column gives position 0, which the toolkit refuses: the handle comes back without a
+// component and the count stays.
 TEST_F(MorvuiDialogTest, TilesTakeTheirColumnsPositionsInTurn)
 {
     ASSERT_TRUE(ResourceManager::GetInstance(17)->IsBound());
@@ -108,17 +122,27 @@ TEST_F(MorvuiDialogTest, TilesTakeTheirColumnsPositionsInTurn)
     const struct {
         int column;
         int pane;
-        int places;
-    } rows[] = { { 0, 4, 4 }, { 1, 4, 4 }, { 2, 4, 4 }, { 3, 4, 4 }, { 4, 5, 4 }, { 5, 5, 2 } };
+        std::vector<int> places;
+    } rows[] = {
+        { 0, 4, { 46, 50, 54, 58 } },
+        { 1, 4, { 47, 51, 55, 59 } },
+        { 2, 4, { 48, 52, 56, 60 } },
+        { 3, 4, { 49, 53, 57, 61 } },
+        { 4, 5, { 73, 75, 77, 79 } },
+        { 5, 5, { 82, 83, 74, 76, 78, 80 } },
+    };
     std::vector<std::unique_ptr<MorvuiTile>> tiles;
     for (const auto& row : rows) {
         EXPECT_EQ(dialog->GetTilePaneIndex(row.column), row.pane) << row.column;
-        for (int i = 0; i < row.places; ++i) {
+        auto* pane = dynamic_cast<qelan::PaneComponent*>(dialog->GetMainDialog()->GetPane(row.pane));
+        ASSERT_NE(pane, nullptr);
+        for (int i = 0; i < static_cast<int>(row.places.size()); ++i) {
             tiles.emplace_back(dialog->AddDiscreteTile(row.column, 100 + row.column * 10 + i, L"Tile", Choice(L"On"),
                                                        &tileAction, true));
             ASSERT_NE(tiles.back(), nullptr);
             EXPECT_NE(tiles.back()->GetToggle(), nullptr) << "column " << row.column << " tile " << i;
             EXPECT_EQ(dialog->GetTileCount(row.column), i + 1);
+            EXPECT_EQ(PlaceOf(*pane, tiles.back()->GetToggle()), row.places[i]) << "column " << row.column;
         }
         LogRecorder log;
         std::unique_ptr<MorvuiTile> extra(
@@ -129,7 +153,7 @@ TEST_F(MorvuiDialogTest, TilesTakeTheirColumnsPositionsInTurn)
         EXPECT_TRUE(extra->IsEnabled());
         extra->SetEnabled(false);
         extra->SetToggleValue(L"x", 0, 1);
-        EXPECT_EQ(dialog->GetTileCount(row.column), row.places);
+        EXPECT_EQ(dialog->GetTileCount(row.column), static_cast<int>(row.places.size()));
         EXPECT_EQ(log.Messages(L"MorvuiDialog"),
                   (Lines { L"Adding discrete tile", L"Invalid column for tile position definition!",
                            L"ZWK tile creation failed" }));
@@ -243,7 +267,7 @@ TEST_F(MorvuiDialogTest, RefusedComposedTilesThrow)
 {
     auto dialog = Make();
     std::vector<std::unique_ptr<MorvuiTile>> full;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 6; ++i)
         full.emplace_back(dialog->AddDiscreteTile(5, 80 + i, L"Tile", Choice(L"On"), &tileAction, true));
     for (bool container : { false, true }) {
         LogRecorder log;
@@ -262,7 +286,7 @@ TEST_F(MorvuiDialogTest, RefusedComposedTilesThrow)
                                             nullptr, L"", true),
                  MorvuiException);
     EXPECT_EQ(log.Messages(L"MorvuiDialog").back(), L"Could not create composed tile");
-    EXPECT_EQ(dialog->GetTileCount(5), 2);
+    EXPECT_EQ(dialog->GetTileCount(5), 6);
 }
 
 // The modal result: OK 0, Cancel 1, closed through Dispose from another thread 2.
@@ -338,6 +362,49 @@ TEST_F(MorvuiDialogTest, CommandsFromAnotherThreadRunOnTheDialogsThread)
 
     dialog->SendCommand("closed"); // the window is gone: nothing runs
     EXPECT_EQ(commands.size(), 3u);
+}
+
+// Each page's information area: the information text beside the information icon as its header,
+// or an empty header without a header; with an information callback the text is the area's
+// button. Without header and callback the header keeps the text, so it is still shown.
+TEST_F(MorvuiDialogTest, InformationAreaHasTheHeaderAndTheTextAsItsButton)
+{
+    const std::wstring text = L"QW4000 on the network";
+    const std::uint16_t icon = ResourceManager::GetInstance(17)->GetIconId(L"icon.general.infoHeaderIcon");
+    ASSERT_NE(icon, 0);
+    const struct {
+        bool callback, noHeader;
+        std::wstring header;
+        std::uint16_t icon;
+        int height;
+    } rows[] = {
+        { false, false, text, icon, qelan::ScaleY(45) },
+        { true, false, text, icon, qelan::ScaleY(45) + qelan::ScaleY(40) },
+        { true, true, L"", 0, qelan::ScaleY(45) + qelan::ScaleY(40) },
+        { false, true, text, 0, qelan::ScaleY(45) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.callback << row.noHeader);
+        auto dialog = Make();
+        dialog->BuildInfoArea(L"Ready", L"", L"", L"", L"", text, row.callback ? &tileAction : nullptr, &tileAction,
+            &tileAction, false, row.noHeader);
+        auto* info = dynamic_cast<qelan::PaneComponent*>(dialog->GetMainDialog()->GetPane(3));
+        ASSERT_NE(info, nullptr);
+        for (int page : { 0, static_cast<int>(dialog->GetAccountingPageIndex()) }) {
+            auto* pane = dynamic_cast<qelan::Component*>(info->GetTab(page));
+            ASSERT_NE(pane, nullptr);
+            qelan::InfoAreaDialogComponent* area = nullptr;
+            for (qelan::Component* child : pane->Children())
+                if (auto* found = dynamic_cast<qelan::InfoAreaDialogComponent*>(child))
+                    area = found;
+            ASSERT_NE(area, nullptr) << page;
+            EXPECT_EQ(area->GetId(), 1202);
+            const qelan::Item header = area->GetValue().front();
+            EXPECT_EQ(header.text, row.header);
+            EXPECT_EQ(header.values, std::vector<std::uint16_t> { row.icon });
+            EXPECT_EQ(area->GetPreferredHeight(), row.height) << "a button under the header with the callback";
+        }
+    }
 }
 
 TEST_F(MorvuiDialogTest, InformationPaneShowsPrinterAndAccountingStatus)

@@ -64,8 +64,9 @@ struct BackchannelRequest {
     BackchannelString printerName; // the printer's queue name, owned by the data model
 };
 
+// One entry of the result's statusCodes: the category first, then the code.
 struct BackchannelStatusItem {
-    std::int32_t kind;
+    std::int32_t category;
     std::int32_t code;
 };
 
@@ -168,8 +169,8 @@ struct BackchannelResult {
     std::uint8_t padding4[3];
     std::int32_t printerState;
     std::int32_t padding5;
-    BackchannelStatusItem** statusItems;
-    std::int32_t statusItemCount;
+    BackchannelStatusItem** statusCodes;
+    std::int32_t statusCodeCount;
     std::int32_t padding6;
     std::int32_t inkLevels[5];
     std::int32_t inkStates[5];
@@ -282,8 +283,9 @@ static_assert(offsetof(BackchannelResult, inboxStatus) == 372);
 static_assert(offsetof(BackchannelResult, statusCode) == 376);
 static_assert(offsetof(BackchannelResult, statusFlag) == 380);
 static_assert(offsetof(BackchannelResult, printerState) == 384);
-static_assert(offsetof(BackchannelResult, statusItems) == 392);
-static_assert(offsetof(BackchannelResult, statusItemCount) == 400);
+static_assert(offsetof(BackchannelResult, statusCodes) == 392);
+static_assert(offsetof(BackchannelResult, statusCodeCount) == 400);
+static_assert(offsetof(BackchannelStatusItem, code) == 4);
 static_assert(offsetof(BackchannelResult, inkLevels) == 408);
 static_assert(offsetof(BackchannelResult, inkStates) == 428);
 static_assert(offsetof(BackchannelResult, printerModel) == 448);
@@ -329,8 +331,8 @@ inline void SetBackchannelResultDefaults(BackchannelResult* result)
     result->statusCode = 0;
     result->statusFlag = 0;
     result->printerState = 0;
-    result->statusItems = nullptr;
-    result->statusItemCount = 0;
+    result->statusCodes = nullptr;
+    result->statusCodeCount = 0;
     for (std::int32_t& level : result->inkLevels)
         level = 0xffff;
     for (std::int32_t& state : result->inkStates)
@@ -572,9 +574,9 @@ inline void FreeBackchannelResult(BackchannelResult* result)
         delete result->feeders[i];
     }
     delete[] result->feeders;
-    for (std::int32_t i = 0; i < result->statusItemCount; ++i)
-        delete result->statusItems[i];
-    delete[] result->statusItems;
+    for (std::int32_t i = 0; i < result->statusCodeCount; ++i)
+        delete result->statusCodes[i];
+    delete[] result->statusCodes;
     for (std::int32_t i = 0; i < result->finisherNameCount; ++i)
         DeleteBackchannelFinisherName(result->finisherNames[i]);
     delete[] result->finisherNames;
