@@ -59,7 +59,7 @@ void AccountingDialog::AddTextRow(const std::wstring& name, const std::wstring& 
             ? qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, id, caption, value, callback)
             : qelan::CreateEditBoxDialogComponent(pane, kStackPosition, id, caption, value, callback, kind);
     if (!box) {
-        UiLog::Write(1, kSource, L"Could not create ZWK object");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Could not create ZWK object");
         return;
     }
     m_frame->Advance();
@@ -92,7 +92,7 @@ void AccountingDialog::AddComboBox(const std::wstring& name, const std::wstring&
     if (pane)
         list = qelan::CreateComboBoxDialogComponent(pane, kStackPosition, m_frame->NextId(), callback, false, false);
     if (!list) {
-        UiLog::Write(1, kSource, L"Could not create ZWK object");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Could not create ZWK object");
         return;
     }
     m_frame->Advance();
@@ -190,9 +190,9 @@ int AccountingDialog::RunModal(bool inJob)
 
 void AccountingDialog::Dispose(unsigned waitMilliseconds)
 {
-    UiLog::Write(3, kSource, L"Disposing Accounting Dialog");
+    UiLog::Write(UiLog::kTrace, kSource, L"Disposing Accounting Dialog");
     if (m_frame->Dialog() && !m_frame->Close(waitMilliseconds))
-        UiLog::Write(1, kSource, L"The accounting window did not come up: not closed");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The accounting window did not come up: not closed");
 }
 
 // The frame destroys the window in the form it was created.

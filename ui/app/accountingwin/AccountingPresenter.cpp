@@ -25,7 +25,7 @@ AccountingOKAction::AccountingOKAction(vexa::IAccountingConfig* config, int lang
 
 int AccountingOKAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"AccountingOKAction", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"AccountingOKAction", L"Executing event");
     // Whether or not completion is asked for, a job whose accounting could not be read stays.
     if (m_presenter->IsUnreadable())
         return 2;
@@ -53,7 +53,7 @@ int AccountingEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>*, qe
 {
     if (!event || (event->reason != 2 && event->reason != 3))
         return 0;
-    UiLog::Write(3, L"AccountingEditBoxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"AccountingEditBoxCallback", L"Executing event");
     if (event->newValue.size() > kMaximumLength)
         return 2;
     m_lastText = event->newValue;
@@ -87,7 +87,7 @@ void AccountingComboBoxCallback::ReplaceEntries(qelan::ItemList entries)
 int AccountingComboBoxCallback::Execute(
     qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"AccountingComboBoxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"AccountingComboBoxCallback", L"Executing event");
     if (event && !event->newValue.empty()) {
         const qelan::Item& chosen = event->newValue.front();
         for (std::size_t i = 0; i < m_entries.size(); ++i)
@@ -95,7 +95,7 @@ int AccountingComboBoxCallback::Execute(
                 m_remembered = static_cast<int>(i);
     }
     if (m_remembered < 0) {
-        UiLog::Write(1, L"AccountingComboCallback",
+        UiLog::Write(UiLog::kAbsorbed, L"AccountingComboCallback",
             L"Could not retrieve selected value. Behaviour beyond this point is undefined!");
         return 2;
     }
@@ -136,7 +136,7 @@ int AccountingPresenter::Run(bool inJob)
     if (m_guard.BeginRun())
         result = m_view->RunModal(inJob);
     else
-        UiLog::Write(3, L"AccountingPresenter", L"Closed before it was shown");
+        UiLog::Write(UiLog::kTrace, L"AccountingPresenter", L"Closed before it was shown");
     m_guard.EndRun();
     // A close request that came while the window ended counts as a cancel of the job.
     if (m_guard.IsCloseRequested() && result == 0)
@@ -162,7 +162,7 @@ int AccountingPresenter::RunInJob()
 
 void AccountingPresenter::Stop()
 {
-    UiLog::Write(3, L"Accounting Presenter", L"Stopping Accounting Presenter");
+    UiLog::Write(UiLog::kTrace, L"Accounting Presenter", L"Stopping Accounting Presenter");
     m_guard.RequestClose([this](unsigned wait) { m_view->Dispose(wait); });
 }
 
@@ -205,8 +205,8 @@ void AccountingPresenter::Build()
     m_built = true;
     BuildFields();
     if (IsUnreadable()) {
-        UiLog::Write(
-            1, L"AccountingPresenter", L"The accounting of the printer could not be read: the job cannot be accounted");
+        UiLog::Write(UiLog::kAbsorbed, L"AccountingPresenter",
+            L"The accounting of the printer could not be read: the job cannot be accounted");
         // The text names the printer's host, which the window does not know: the gap closes.
         std::wstring text
             = ResourceManager::FormatText(Text(L"text.general.error.cannotRetrieveAccountingConfiguration"), { L"" });
@@ -256,7 +256,7 @@ void AccountingPresenter::CreateFieldWidget(vexa::IField* field)
         m_listCallbacks[name] = std::move(callback);
         m_view->AddComboBox(name, field->GetCaption(), field->GetCurrentValue(), values, raw);
     } else {
-        UiLog::Write(1, L"AccountingPresenter", L"Unsupported field type - field not created.");
+        UiLog::Write(UiLog::kAbsorbed, L"AccountingPresenter", L"Unsupported field type - field not created.");
     }
 }
 
@@ -340,7 +340,7 @@ void AccountingPresenter::ShowClearTypeField(vexa::IField* field)
 
 void AccountingPresenter::ShowConfigurationError()
 {
-    UiLog::Write(1, L"AccountingPresenter", L"The accounting configuration is corrupted");
+    UiLog::Write(UiLog::kAbsorbed, L"AccountingPresenter", L"The accounting configuration is corrupted");
     const std::wstring message = Text(L"text.warning.accountingConfigCorrupted") + L"<BR/><BR/>"
         + Text(L"text.warning.contactQelTallyHubAdmin");
     DriverOKAction ok;

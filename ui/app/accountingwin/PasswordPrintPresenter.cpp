@@ -71,7 +71,7 @@ bool password_print::Sha512Hex(const std::wstring& password, std::wstring& diges
 
 int PasswordPrintOkAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"PasswordPrintOkAction", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"PasswordPrintOkAction", L"Executing event");
     if (!m_presenter->IsValid())
         return 2;
     return m_presenter->StorePassword() ? 0 : 2;
@@ -82,7 +82,7 @@ int PasswordPrintEditBoxCallback::Execute(
 {
     if (!event || event->reason != 1)
         return 0;
-    UiLog::Write(3, L"PasswordPrintEditBoxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"PasswordPrintEditBoxCallback", L"Executing event");
     m_lastText = event->newValue;
     m_presenter->OnPasswordChanged(m_lastText);
     return 0;
@@ -90,7 +90,7 @@ int PasswordPrintEditBoxCallback::Execute(
 
 int PasswordPrintAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"PasswordPrintAction", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"PasswordPrintAction", L"Executing event");
     return m_presenter->CheckPasswordPrint(event);
 }
 
@@ -125,7 +125,7 @@ void PasswordPrintDialog::AddPasswordBox(const std::wstring& label, qelan::TextC
         m_passwordBox = qelan::CreatePasswordEditBoxDialogComponent(
             pane, kStackPosition, m_frame->NextId(), label, L"", callback);
     if (!m_passwordBox) {
-        UiLog::Write(1, kDialogSource, L"Could not create ZWK object");
+        UiLog::Write(UiLog::kAbsorbed, kDialogSource, L"Could not create ZWK object");
         return;
     }
     m_frame->Advance();
@@ -180,9 +180,9 @@ int PasswordPrintDialog::RunModal(bool inJob)
 
 void PasswordPrintDialog::Dispose(unsigned waitMilliseconds)
 {
-    UiLog::Write(3, kDialogSource, L"Disposing PasswordPrintDialog");
+    UiLog::Write(UiLog::kTrace, kDialogSource, L"Disposing PasswordPrintDialog");
     if (m_frame->Dialog() && !m_frame->Close(waitMilliseconds))
-        UiLog::Write(1, kDialogSource, L"The password window did not come up: not closed");
+        UiLog::Write(UiLog::kAbsorbed, kDialogSource, L"The password window did not come up: not closed");
 }
 
 // The frame destroys the window in the form it was created.
@@ -248,7 +248,7 @@ int PasswordPrintPresenter::RunInJob()
 
 void PasswordPrintPresenter::Stop()
 {
-    UiLog::Write(3, L"PasswordPrintPresenter", L"Stopping PasswordPrintPresenter");
+    UiLog::Write(UiLog::kTrace, L"PasswordPrintPresenter", L"Stopping PasswordPrintPresenter");
     m_guard.RequestClose([this](unsigned wait) { m_view.Dispose(wait); });
 }
 
@@ -286,7 +286,8 @@ bool PasswordPrintPresenter::StorePassword()
     vexa::IUserConfig* user = m_config ? m_config->GetUserConfig() : nullptr;
     if (!ok || !user) {
         // Never an earlier or an empty digest: the job would go on under a password nobody chose.
-        UiLog::Write(1, L"PasswordPrintPresenter", L"The password digest could not be computed: nothing stored");
+        UiLog::Write(
+            UiLog::kAbsorbed, L"PasswordPrintPresenter", L"The password digest could not be computed: nothing stored");
         return false;
     }
     m_digest = std::move(text);

@@ -28,7 +28,7 @@ DestinationCheckboxCallback::DestinationCheckboxCallback(
 int DestinationCheckboxCallback::Execute(
     qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"DestinationCheckboxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"DestinationCheckboxCallback", L"Executing event");
     const qelan::Item* chosen = event ? FindSelectedItem(event->newValue) : nullptr;
     if (!chosen || !m_model)
         return 0;
@@ -51,7 +51,7 @@ DestinationComboboxCallback::DestinationComboboxCallback(Model* model, DialogHos
 int DestinationComboboxCallback::Execute(
     qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"DestinationComboboxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"DestinationComboboxCallback", L"Executing event");
     const qelan::Item* chosen = event ? FindSelectedItem(event->newValue) : nullptr;
     if (!chosen || !m_model)
         return 0;

@@ -48,11 +48,11 @@ void DiscreteSettingChangeCallback::ReleaseEntries()
 int DiscreteSettingChangeCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*,
                                            qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, kSource, L"Executing event");
+    UiLog::Write(UiLog::kTrace, kSource, L"Executing event");
     if (event->newValue.empty()) {
-        UiLog::Write(1, kSource, L"No entry chosen; nothing is applied");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"No entry chosen; nothing is applied");
     } else if (!m_ownsEntries) {
-        UiLog::Write(1, kSource, L"The list's entries are gone; nothing is applied");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The list's entries are gone; nothing is applied");
     } else {
         const qelan::Item& chosen = event->newValue.front();
         // The last entry whose item is the chosen one gives the value.
@@ -76,7 +76,8 @@ int DiscreteSettingChangeCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
         bool changed = event->oldValue.empty() || !sameId || !sameText;
         if (!value) {
             // No entry stands for the chosen item: any value written would be an unrelated one.
-            UiLog::Write(1, kSource, L"The chosen item matches no entry of the list of " + m_name + L"; nothing is applied");
+            UiLog::Write(UiLog::kAbsorbed, kSource,
+                L"The chosen item matches no entry of the list of " + m_name + L"; nothing is applied");
         } else if (changed) {
             m_presenter->HandleSettingChange(m_name, *value, &m_anchor, chosen.id, chosen.text.c_str(), previousId,
                                              previousText.c_str());

@@ -4,9 +4,9 @@
 
 void NotifyDisplayReady(const std::function<void()>& openReadyGate)
 {
-    UiLog::Write(3, L"MorvuiDisplayReadyCallback",
-                 L"Tell the display gateway that ZWK is ready for displaying the dialog. From this point on, it is "
-                 L"safe to close ZWK, not before.");
+    UiLog::Write(UiLog::kTrace, L"MorvuiDisplayReadyCallback",
+        L"Tell the display gateway that ZWK is ready for displaying the dialog. From this point on, it is "
+        L"safe to close ZWK, not before.");
     if (openReadyGate)
         openReadyGate();
 }

@@ -84,7 +84,7 @@ int MorvuiFloatEditBoxCallback::Refuse(qelan::IStatefulWidget<std::wstring>* sou
 {
     if (typed == L"-" || typed == L"." || typed.empty())
         return 0; // still typing
-    UiLog::Write(3, kFloatSource, L"Field value is not a float");
+    UiLog::Write(UiLog::kTrace, kFloatSource, L"Field value is not a float");
     if (source)
         source->SetValue(old);
     return 2;
@@ -93,7 +93,7 @@ int MorvuiFloatEditBoxCallback::Refuse(qelan::IStatefulWidget<std::wstring>* sou
 int MorvuiFloatEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>* source,
                                         qelan::ChangeEvent<std::wstring>* event)
 {
-    UiLog::Write(3, kFloatSource, L"Executing event");
+    UiLog::Write(UiLog::kTrace, kFloatSource, L"Executing event");
     std::wstring typed = event->newValue;
     for (wchar_t& c : typed) {
         if (c == L',')
@@ -104,7 +104,7 @@ int MorvuiFloatEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>* so
     if (!number) {
         result = Refuse(source, typed, event->oldValue);
     } else if (*number < m_minimum || *number > m_maximum) {
-        UiLog::Write(3, kFloatSource, L"Value not in range");
+        UiLog::Write(UiLog::kTrace, kFloatSource, L"Value not in range");
         m_value = m_initialValue;
         m_text = typed;
         result = HasAcceptableDecimals(typed) ? 0 : 2;
@@ -166,19 +166,19 @@ std::optional<int> MorvuiIntegerEditBoxCallback::ParseNumber(const std::wstring&
 int MorvuiIntegerEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>* source,
                                           qelan::ChangeEvent<std::wstring>* event)
 {
-    UiLog::Write(3, kIntegerSource, L"Executing event");
+    UiLog::Write(UiLog::kTrace, kIntegerSource, L"Executing event");
     const std::wstring& typed = event->newValue;
     int result = 0;
     std::optional<int> number = ParseNumber(typed);
     if (!number) {
         if (typed != L"-" && !typed.empty()) {
-            UiLog::Write(3, kIntegerSource, L"Field value is not an integer");
+            UiLog::Write(UiLog::kTrace, kIntegerSource, L"Field value is not an integer");
             if (source)
                 source->SetValue(event->oldValue);
             result = 2;
         }
     } else if (*number < m_minimum || *number > m_maximum) {
-        UiLog::Write(3, kIntegerSource, L"Value not in range");
+        UiLog::Write(UiLog::kTrace, kIntegerSource, L"Value not in range");
         m_value = m_initialValue;
         m_text = typed;
     } else {
@@ -199,7 +199,7 @@ MorvuiStringEditBoxCallback::MorvuiStringEditBoxCallback(int maxLength, std::wst
 
 int MorvuiStringEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>*, qelan::ChangeEvent<std::wstring>* event)
 {
-    UiLog::Write(3, L"MorvuiStringEditBoxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"MorvuiStringEditBoxCallback", L"Executing event");
     // The length counts UTF-16 units: a character beyond the basic plane takes two.
     long long units = 0;
     for (wchar_t c : event->newValue)

@@ -12,7 +12,7 @@ HyperlinkCallback::HyperlinkCallback(std::wstring link)
 
 int HyperlinkCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"HyperlinkCallback", L"Executing event - opening link: " + m_link);
+    UiLog::Write(UiLog::kTrace, L"HyperlinkCallback", L"Executing event - opening link: " + m_link);
     if (!m_link.empty())
         Open(m_link, L"HyperlinkCallback");
     return 0;
@@ -27,7 +27,8 @@ void HyperlinkCallback::SetLink(const std::wstring& link)
 void HyperlinkCallback::Open(const std::wstring& address, const std::wstring& source)
 {
     if (!IsOpenableLink(address)) {
-        UiLog::Write(1, source, L"Link not opened: not an http or https address of a host name or IP address: " + address);
+        UiLog::Write(UiLog::kAbsorbed, source,
+            L"Link not opened: not an http or https address of a host name or IP address: " + address);
         return;
     }
     // The address is the file to open, one argument: no command line is built from it.

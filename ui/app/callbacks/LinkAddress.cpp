@@ -156,7 +156,8 @@ bool CheckHost(const std::wstring& host, const std::wstring& source)
 {
     if (IsLinkHost(host))
         return true;
-    UiLog::Write(1, source, L"The printer's host is no host name or IP address; no link is made: " + host);
+    UiLog::Write(
+        UiLog::kAbsorbed, source, L"The printer's host is no host name or IP address; no link is made: " + host);
     return false;
 }
 

@@ -13,7 +13,7 @@ MorvuiCheckBoxCallback::MorvuiCheckBoxCallback(bool* checkState, ResourceManager
 int MorvuiCheckBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
                                     qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"MorvuiCheckBoxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"MorvuiCheckBoxCallback", L"Executing event");
     bool ticked = !event->newValue.empty();
     if (m_checkState)
         *m_checkState = ticked;

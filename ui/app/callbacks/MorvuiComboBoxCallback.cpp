@@ -14,7 +14,7 @@ MorvuiComboBoxCallback::MorvuiComboBoxCallback(std::vector<DiscreteChoice*> entr
 int MorvuiComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
                                     qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"MorvuiComboBoxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"MorvuiComboBoxCallback", L"Executing event");
     if (!event->newValue.empty()) {
         const qelan::Item& chosen = event->newValue.front();
         for (DiscreteChoice* choice : m_entries) {

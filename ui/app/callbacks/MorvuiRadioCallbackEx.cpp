@@ -15,7 +15,7 @@ MorvuiRadioCallbackEx::MorvuiRadioCallbackEx(int* target, std::vector<DiscreteCh
 int MorvuiRadioCallbackEx::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
                                    qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"MorvuiRadioCallbackEx", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"MorvuiRadioCallbackEx", L"Executing event");
     qelan::ItemList items = event->newValue;
     if (items.empty())
         return 0;

@@ -20,7 +20,7 @@ class AboutOkAction : public qelan::ItemsActionCallback {
 public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override
     {
-        UiLog::Write(3, L"OKAction", L"Executing event");
+        UiLog::Write(UiLog::kTrace, L"OKAction", L"Executing event");
         return 0;
     }
 };
@@ -28,7 +28,7 @@ public:
 // Windows of the menu that this dialog does not have.
 void LogMissingWindow(const wchar_t* window)
 {
-    UiLog::Write(1, kMenuSource, std::wstring(L"The ") + window + L" window is not available");
+    UiLog::Write(UiLog::kAbsorbed, kMenuSource, std::wstring(L"The ") + window + L" window is not available");
 }
 
 } // namespace
@@ -53,7 +53,7 @@ MorvuiHelpSubMenuCallback::MorvuiHelpSubMenuCallback(Model* model, MorvuiDialog*
 int MorvuiHelpSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*,
                                        qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, kHelpSource, L"Executing event");
+    UiLog::Write(UiLog::kTrace, kHelpSource, L"Executing event");
     m_dialog->CloseSubMenuList();
     if (event->newValue.empty())
         return 0;
@@ -77,7 +77,7 @@ int MorvuiHelpSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*,
         ShowAbout();
         break;
     default:
-        UiLog::Write(3, kMenuSource, L"Executing event");
+        UiLog::Write(UiLog::kTrace, kMenuSource, L"Executing event");
         break;
     }
     return 0;

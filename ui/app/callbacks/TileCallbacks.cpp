@@ -10,7 +10,7 @@ BooleanTileCallback::BooleanTileCallback(std::wstring name, DialogHost* presente
 
 int BooleanTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"BooleanTileCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"BooleanTileCallback", L"Executing event");
     m_presenter->ToggleBooleanSetting(m_name, event);
     return 0;
 }
@@ -23,7 +23,7 @@ ComposedTileCallback::ComposedTileCallback(
 
 int ComposedTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"ComposedTileCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"ComposedTileCallback", L"Executing event");
     std::vector<std::wstring> names = m_settingNames;
     m_presenter->OpenComposedSettingWindow(m_name, names, event);
     return 0;
@@ -36,7 +36,7 @@ DiscreteTileCallback::DiscreteTileCallback(std::wstring name, DialogHost* presen
 
 int DiscreteTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"DiscreteTileCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"DiscreteTileCallback", L"Executing event");
     m_presenter->OpenDiscreteSettingWindow(1, m_name, event);
     return 0;
 }
@@ -48,7 +48,7 @@ NumericTileCallback::NumericTileCallback(std::wstring name, DialogHost* presente
 
 int NumericTileCallback::Execute(qelan::IStatefulWidget<int>*, qelan::ChangeEvent<int>* event)
 {
-    UiLog::Write(3, L"NumericTileCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"NumericTileCallback", L"Executing event");
     if (event && m_presenter)
         m_presenter->HandleSettingChange(m_name, event->newValue, nullptr);
     return 0;

@@ -55,13 +55,13 @@ UiLog* UiLog::Replace(UiLog* log) noexcept
 int UiLog::MapLevel(int uiLevel) noexcept
 {
     switch (uiLevel) {
-    case 0:
-    case 1:
+    case kFailure:
+    case kAbsorbed:
         return 1;
-    case 2:
-    case 4:
+    case kWarning:
+    case 4: // no caller writes at 4
         return 2;
-    case 3:
+    case kTrace:
         return 3;
     default:
         return 0;

@@ -21,6 +21,14 @@ public:
     // that read the lines; the caller keeps both alive).
     static UiLog* Replace(UiLog* log) noexcept;
 
+    // The UI levels the callers write at (MapLevel gives the logging library's level).
+    enum Level : int {
+        kFailure = 0, // a failure that stops an operation
+        kAbsorbed = 1, // a failure logged and absorbed, a caught exception's message
+        kWarning = 2,
+        kTrace = 3, // progress and trace lines
+    };
+
     // "<MORVUI> " and the message, at the logging level of the UI level (MapLevel), with the
     // source as caller. Nothing happens when the binding has no log function.
     static void Write(int level, const std::wstring& source, const std::wstring& message) noexcept;

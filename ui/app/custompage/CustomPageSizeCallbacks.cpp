@@ -5,7 +5,7 @@
 
 int CustomPageSizeAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, m_source, m_message);
+    UiLog::Write(UiLog::kTrace, m_source, m_message);
     if (m_presenter)
         m_operation(*m_presenter);
     return 0;

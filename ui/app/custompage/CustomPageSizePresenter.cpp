@@ -264,7 +264,7 @@ void CustomPageSizePresenter::Handle()
 bool CustomPageSizePresenter::Save()
 {
     if (!m_view) {
-        UiLog::Write(1, kSource, L"Cannot save custom page size because the values are unavailable.");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot save custom page size because the values are unavailable.");
         return false;
     }
     vexa::ICustomPageSizeConfig* store = Store();
@@ -307,7 +307,7 @@ bool CustomPageSizePresenter::Save()
             ShowStandardNameExists();
         } catch (const std::exception&) {
             // A name the store cannot hold, or a store that cannot be written.
-            UiLog::Write(1, kSource, L"The custom page size was not stored");
+            UiLog::Write(UiLog::kAbsorbed, kSource, L"The custom page size was not stored");
         }
         m_lastSavedName = name;
     }
@@ -341,12 +341,12 @@ void CustomPageSizePresenter::Delete()
     try {
         store->DeleteShared(shared);
     } catch (const std::exception&) {
-        UiLog::Write(1, kSource, L"The shared custom page sizes were not deleted");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The shared custom page sizes were not deleted");
     }
     try {
         store->DeleteLocal(personal);
     } catch (const std::exception&) {
-        UiLog::Write(1, kSource, L"The custom page sizes were not deleted");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The custom page sizes were not deleted");
     }
     m_selection.clear();
 
@@ -386,8 +386,8 @@ void CustomPageSizePresenter::MoveSelected(bool share)
                 else
                     store->UnShare(names);
             } catch (const std::exception&) {
-                UiLog::Write(1, kSource, share ? L"The custom page sizes were not shared"
-                                               : L"The custom page sizes were not unshared");
+                UiLog::Write(UiLog::kAbsorbed, kSource,
+                    share ? L"The custom page sizes were not shared" : L"The custom page sizes were not unshared");
             }
         }
         Refresh(names.size() == 1);
@@ -439,7 +439,7 @@ void CustomPageSizePresenter::Import()
             if (import)
                 store->Import(path.c_str());
         } catch (const std::exception&) {
-            UiLog::Write(1, kSource, L"The custom page sizes were not imported");
+            UiLog::Write(UiLog::kAbsorbed, kSource, L"The custom page sizes were not imported");
         }
     }
     Refresh(false);

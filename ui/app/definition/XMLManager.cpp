@@ -67,7 +67,7 @@ XMLManager::XMLManager() : m_names(SettingIds())
     UiLog::Instance();
     wchar_t folder[300] = {};
     if (!GetModuleFolder(module_id::UserInterface, folder, std::size(folder))) {
-        UiLog::Write(0, kSource, L"Could not construct XML file path");
+        UiLog::Write(UiLog::kFailure, kSource, L"Could not construct XML file path");
         return;
     }
     Load(std::wstring(folder) + ui_const::kUiDefinitionFile);
@@ -84,8 +84,8 @@ void XMLManager::Load(const std::wstring& path)
         m_definition = ui::CUIDefinition::CreateInstance(L"UIDefinition");
         m_definition->FromXmlFile(path, LtXmlLib20::CSerializationContext::GetDefaultContext());
     } catch (const LtXmlLib20::CLtException& e) {
-        UiLog::Write(0, kSource, L"Could not load XML definitions");
-        UiLog::Write(0, kSource, e.GetMessageW());
+        UiLog::Write(UiLog::kFailure, kSource, L"Could not load XML definitions");
+        UiLog::Write(UiLog::kFailure, kSource, e.GetMessageW());
     }
 }
 

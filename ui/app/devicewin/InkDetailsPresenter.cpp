@@ -93,7 +93,7 @@ InkDetailsPresenter::InkDetailsPresenter(ResourceManager* resources, Model* mode
     if (auto* alignment = dynamic_cast<AlignmentStrategy*>(m_model->GetStrategy(ui_const::kAlignment)))
         m_alignment = alignment->GetComputedValue();
     else
-        UiLog::Write(1, kSource, L"Could not retrieve initial alignment, fall back to CENTER");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Could not retrieve initial alignment, fall back to CENTER");
     BuildInks();
     BuildFeederEntries();
     m_window.AddInkDetails(kInkDetailsId, m_inks, m_entries, m_symbolicBlack);

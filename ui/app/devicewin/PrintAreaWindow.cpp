@@ -19,7 +19,7 @@ constexpr int kHelpButton = 1;
 int PrintAreaRadioCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
                                     qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"MorvuiRadioCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"MorvuiRadioCallback", L"Executing event");
     if (!event || event->newValue.empty())
         return 0;
     m_window->OnRadioClicked(m_group, source, event->newValue, m_narration, m_otherNarration);

@@ -188,7 +188,7 @@ void QualityWindowPresenter::RefreshResolutionList(int requested)
         resolution = mapping->findResolutionForQuality(quality);
     }
     if (resolution == kDefaultResolution || list.empty()) {
-        UiLog::Write(2, kSource, L"Attempting to set invalid resolution");
+        UiLog::Write(UiLog::kWarning, kSource, L"Attempting to set invalid resolution");
         return;
     }
     FillResolutionList(list, resolution);
@@ -226,17 +226,17 @@ bool QualityWindowPresenter::CheckDynamicMediaType(MediaTypeStrategy& strategy, 
 {
     const DynamicValue current = strategy.GetComputedDynamicValue();
     if (current.name.empty()) {
-        UiLog::Write(2, kSource, L"Invalid current dynamic media type");
+        UiLog::Write(UiLog::kWarning, kSource, L"Invalid current dynamic media type");
         return false;
     }
     const vexa::IMedia* entry = strategy.FindDynamicEntry(current.id);
     if (!entry) {
-        UiLog::Write(2, kSource, L"Invalid dynamic media type");
+        UiLog::Write(UiLog::kWarning, kSource, L"Invalid dynamic media type");
         return false;
     }
     const int parsed = EnumerationValue(L"MEDIA_TYPE_ENUM", entry->getQjtName() ? entry->getQjtName() : L"");
     if (parsed < 0) {
-        UiLog::Write(2, kSource, L"Invalid dynamic media type QJT");
+        UiLog::Write(UiLog::kWarning, kSource, L"Invalid dynamic media type QJT");
         return false;
     }
     mediaType = parsed;

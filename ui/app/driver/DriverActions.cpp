@@ -5,7 +5,7 @@
 
 int PageSetupCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"PageSetupCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"PageSetupCallback", L"Executing event");
     if (m_presenter)
         m_presenter->OpenPageSetupList(event);
     return 0;
@@ -13,7 +13,7 @@ int PageSetupCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::
 
 int OpenSecWindowCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"OpenSecWindowCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"OpenSecWindowCallback", L"Executing event");
     if (!m_presenter)
         return 0;
     switch (m_kind) {
@@ -30,7 +30,7 @@ int OpenSecWindowCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qel
         m_presenter->OpenLegendPosition(event);
         break;
     default:
-        UiLog::Write(1, L"OpenSecWindowCallback", L"Cannot launch the requested secondary window");
+        UiLog::Write(UiLog::kAbsorbed, L"OpenSecWindowCallback", L"Cannot launch the requested secondary window");
         break;
     }
     return 0;
@@ -38,7 +38,7 @@ int OpenSecWindowCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qel
 
 int SoftProofModeCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"SoftProofModeCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"SoftProofModeCallback", L"Executing event");
     if (m_presenter)
         m_presenter->OpenDiscreteSettingWindow(0, m_settingName, event);
     return 0;
@@ -46,7 +46,7 @@ int SoftProofModeCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qel
 
 int MenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"MenuCallback", L"Launching menu request action");
+    UiLog::Write(UiLog::kTrace, L"MenuCallback", L"Launching menu request action");
     switch (m_kind) {
     case 0:
         if (auto* driver = dynamic_cast<DriverPresenter*>(m_primary))

@@ -189,7 +189,7 @@ void DriverDialog::UpdateSoftProofButton(const std::wstring& text, bool enabled)
 void DriverDialog::OpenPageSetupList(const qelan::ItemList& entries, qelan::ItemsChangedCallback* selection,
     qelan::ItemsActionCallback* extra, const qelan::ActionEvent& anchor)
 {
-    UiLog::Write(3, kSource, L"Opening up page setup list");
+    UiLog::Write(UiLog::kTrace, kSource, L"Opening up page setup list");
     const std::wstring title = Text(L"text.general.pageSetup");
     m_listHeader = std::make_unique<qelan::Item>(
         LineItem(0, Icon(L"icon.general.infoHeaderIcon"), Text(L"text.general.pageSetup.listHeader")));
@@ -210,7 +210,7 @@ void DriverDialog::OpenPageSetupList(const qelan::ItemList& entries, qelan::Item
 
 void DriverDialog::ClosePageSetupList()
 {
-    UiLog::Write(3, kSource, L"Closing page setup list");
+    UiLog::Write(UiLog::kTrace, kSource, L"Closing page setup list");
     if (qelan::IMainDialog* main = GetMainDialog())
         main->ClosePopup();
     m_listHeader.reset();

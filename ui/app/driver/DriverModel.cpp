@@ -8,7 +8,7 @@
 DriverModel::DriverModel(vexa::IPrintSettings* printSettings, vexa::IPrinterConfig* printerConfig, std::int32_t mode)
     : Model(printerConfig), m_mode(mode), m_printSettings(printSettings)
 {
-    UiLog::Write(3, L"Driver Model", L"Constructing the Driver Model");
+    UiLog::Write(UiLog::kTrace, L"Driver Model", L"Constructing the Driver Model");
     vexa::IJobSettings* job = printSettings->GetJobSettings();
     InitJobSettings(job);
     InitMediaSettings(job, printSettings->GetMediaSettings());
@@ -28,7 +28,8 @@ void DriverModel::ApplyDefaultTemplate()
     try {
         m_printSettings->ResetToDefaults();
     } catch (const vexa::InvalidValue&) {
-        UiLog::Write(1, L"Morvui DriverModel", L"Cannot apply the default template, continue with the current value");
+        UiLog::Write(UiLog::kAbsorbed, L"Morvui DriverModel",
+            L"Cannot apply the default template, continue with the current value");
     }
 }
 

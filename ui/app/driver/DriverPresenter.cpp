@@ -63,7 +63,7 @@ DriverPresenter::DriverPresenter(DriverModel* model, std::wstring caption)
           model->IsUserAuthenticationNeeded(), &m_okAction, &m_cancelAction, &m_optionsMenu, &m_helpMenu, &m_userMenu,
           model->GetLanguage())
 {
-    UiLog::Write(3, kSource, L"Creating Driver Presenter");
+    UiLog::Write(UiLog::kTrace, kSource, L"Creating Driver Presenter");
     CreateSubPresenters();
     BuildMainView(model, &m_dialog, this);
     CreateSpecificContent();
@@ -88,7 +88,7 @@ SettingStrategy* DriverPresenter::Strategy(const wchar_t* name, const wchar_t* m
 {
     SettingStrategy* strategy = m_driverModel->GetStrategy(name);
     if (!strategy && missing)
-        UiLog::Write(1, kSource, missing);
+        UiLog::Write(UiLog::kAbsorbed, kSource, missing);
     return strategy;
 }
 
@@ -122,7 +122,7 @@ LegendPositionStrategy* DriverPresenter::GetLegendPositionStrategy() const
 {
     auto* legend = dynamic_cast<LegendPositionStrategy*>(m_driverModel->GetStrategy(ui_const::kLegendPosition));
     if (!legend)
-        UiLog::Write(1, kSource, L"Cannot retrieve legend position");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot retrieve legend position");
     return legend;
 }
 
@@ -166,7 +166,8 @@ void DriverPresenter::CreateSpecificContent()
         ui_const::kFinishingPreset, ui_const::kJobPreset };
     for (short position = 0; position < 5; ++position) {
         if (position == 3 && FolderIsTheOnlyDeposit()) {
-            UiLog::Write(3, L"DriverPresenter::createSpecificContent", L"FOLDER is the only available mediaDeposit !");
+            UiLog::Write(UiLog::kTrace, L"DriverPresenter::createSpecificContent",
+                L"FOLDER is the only available mediaDeposit !");
             continue;
         }
         CreatePresetCard(cards[position], position, true);
@@ -188,7 +189,7 @@ void DriverPresenter::CreateSpecificContent()
         m_dialog.AddPageSetupButton(&m_pageSetup, orientation->GetComputedValue() == 0,
             FormatPageSetupText(orientation->GetComputedValue(), size->GetComputedValue()));
     } else {
-        UiLog::Write(1, kSource, L"Data model entries are invalid");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Data model entries are invalid");
     }
     if (scaleX && scaleY)
         m_dialog.AddScalingTile(scaleX->GetComputedValue() / 1000.f, scaleY->GetComputedValue() / 1000.f,
@@ -201,7 +202,7 @@ void DriverPresenter::CreateSpecificContent()
 
 int DriverPresenter::Run()
 {
-    UiLog::Write(3, kSource, L"Running Driver Presenter");
+    UiLog::Write(UiLog::kTrace, kSource, L"Running Driver Presenter");
     const int result = m_dialog.Run();
     if (result != 0)
         return result;
@@ -231,7 +232,7 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
     PresetPresenter* presenter = FindSubPresenter(presetSettingName);
     PresetModel* presetModel = m_driverModel->FindPredefinedPreset(presetSettingName);
     if (!presetModel || !presenter) {
-        UiLog::Write(1, kSource, L"Cannot retrieve preset model");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot retrieve preset model");
         return;
     }
     if (presenter->IsEntrySelected(presetId) || !presenter->IsEntryValid(presetId))
@@ -281,7 +282,7 @@ void DriverPresenter::OpenPresetCard(const std::wstring& presetSettingName, cons
 {
     PresetPresenter* presenter = FindSubPresenter(presetSettingName);
     if (!presenter) {
-        UiLog::Write(0, kSource, L"Preset model information could not be retrieved");
+        UiLog::Write(UiLog::kFailure, kSource, L"Preset model information could not be retrieved");
         return;
     }
     ShowPresetList(presetSettingName, presenter->GetEntries(), event);
@@ -429,7 +430,7 @@ PageSizeEntries DriverPresenter::BuildPageSetupEntries() const
     auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_driverModel->GetStrategy(ui_const::kPageSize));
     SettingStrategy* orientation = m_driverModel->GetStrategy(ui_const::kPageOrientation);
     if (!size || !orientation) {
-        UiLog::Write(0, kPresenterSource, L"Discrete setting info/resource manager creation failed");
+        UiLog::Write(UiLog::kFailure, kPresenterSource, L"Discrete setting info/resource manager creation failed");
         throw MorvuiException("Discrete setting information could not be retrieved or resource manager creation failed");
     }
     const PaperSizeText texts(*m_driverModel);
@@ -476,7 +477,7 @@ PageSizeEntries DriverPresenter::BuildPageSetupEntries() const
 
 void DriverPresenter::OpenPageSetupList(const qelan::ActionEvent* anchor)
 {
-    UiLog::Write(3, kPresenterSource, L"Creating page setup list");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Creating page setup list");
     PageSizeEntries entries = BuildPageSetupEntries();
     qelan::ItemList items;
     for (const auto& entry : entries)
@@ -494,7 +495,7 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
     try {
         if (formatId == kCustomPageSizeFormat) {
             if (name.empty()) {
-                UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
+                UiLog::Write(UiLog::kAbsorbed, kSource, L"Invalid custom page size name provided!");
             } else {
                 vexa::IUserConfig* user = m_driverModel->GetPrinterConfig()->GetUserConfig();
                 vexa::ICustomPageSize* found = user ? user->GetCustomPageSizeConfig().GetCustomPageSize(name.c_str()) : nullptr;
@@ -514,7 +515,7 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
         HandleSettingChange(ui_const::kPageOrientation, orientation, nullptr);
         m_dialog.UpdatePageSetupButton(orientation == 0, FormatPageSetupText(orientation, formatId));
     } catch (const vexa::CustomPageSizeNotFound&) {
-        UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Invalid custom page size name provided!");
     }
 }
 
@@ -527,7 +528,7 @@ void DriverPresenter::OpenCustomPageSizes(const qelan::ActionEvent* anchor)
     if (CustomPageSizesOpener open = g_customPageSizes.load())
         open(m_driverModel, this, anchor ? *anchor : qelan::ActionEvent {});
     else
-        UiLog::Write(1, kSource, L"The custom page sizes window is not available");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The custom page sizes window is not available");
 }
 
 void DriverPresenter::OpenCustomPageSizesFromList(const qelan::ActionEvent* anchor)
@@ -543,7 +544,7 @@ void DriverPresenter::OpenLegendPosition(const qelan::ActionEvent* anchor)
         return;
     WindowOpeners::LegendPosition run = WindowOpeners::Instance().legendPosition.load();
     if (!run) {
-        UiLog::Write(1, kSource, L"The legend position window is not available");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The legend position window is not available");
         return;
     }
     static const qelan::ActionEvent none {};

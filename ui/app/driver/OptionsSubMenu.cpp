@@ -16,7 +16,7 @@ const wchar_t* const kMenuSource = L"MorvuiSubMenuCallback";
 // Windows of the options menu that this dialog does not have.
 void LogMissingWindow(const wchar_t* window)
 {
-    UiLog::Write(1, kMenuSource, std::wstring(L"The ") + window + L" window is not available");
+    UiLog::Write(UiLog::kAbsorbed, kMenuSource, std::wstring(L"The ") + window + L" window is not available");
 }
 
 } // namespace
@@ -56,7 +56,7 @@ MorvuiOptionsSubMenuCallback::MorvuiOptionsSubMenuCallback(Model* model, MorvuiP
 int MorvuiOptionsSubMenuCallback::Execute(
     qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, kMenuSource, L"Executing event");
+    UiLog::Write(UiLog::kTrace, kMenuSource, L"Executing event");
     m_dialog->CloseSubMenuList();
     if (event->newValue.empty())
         return 0;
@@ -81,7 +81,7 @@ int MorvuiOptionsSubMenuCallback::Execute(
             LogMissingWindow(L"custom page sizes");
         break;
     default:
-        UiLog::Write(3, kMenuSource, L"Executing event");
+        UiLog::Write(UiLog::kTrace, kMenuSource, L"Executing event");
         break;
     }
     return 0;

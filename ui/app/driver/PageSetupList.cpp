@@ -59,7 +59,7 @@ PageSetupChangeCallback::PageSetupChangeCallback(DriverPresenter* presenter, Pag
 int PageSetupChangeCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::ItemList>* event)
 {
     const std::wstring source = L"PageSetupChangeCallback";
-    UiLog::Write(3, source, L"Executing event");
+    UiLog::Write(UiLog::kTrace, source, L"Executing event");
     std::map<std::wstring, std::wstring> values;
     std::wstring name;
     if (event && !event->newValue.empty()) {
@@ -74,7 +74,7 @@ int PageSetupChangeCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, q
     const auto size = values.find(ui_const::kPageSize);
     const auto orientation = values.find(ui_const::kPageOrientation);
     if (size == values.end() || orientation == values.end())
-        UiLog::Write(1, source, L"Value arguments are invalid");
+        UiLog::Write(UiLog::kAbsorbed, source, L"Value arguments are invalid");
     else if (m_presenter)
         m_presenter->ApplyCustomPageSize(static_cast<int>(std::wcstol(size->second.c_str(), nullptr, 10)),
             static_cast<int>(std::wcstol(orientation->second.c_str(), nullptr, 10)), name);

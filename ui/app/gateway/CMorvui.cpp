@@ -20,7 +20,7 @@ constexpr int kEnglishUs = 17;
 
 CMorvui::CMorvui(JobThreadOptions options) : m_options(std::move(options))
 {
-    UiLog::Write(3, kSource, L"Starting session");
+    UiLog::Write(UiLog::kTrace, kSource, L"Starting session");
 }
 
 CMorvui::~CMorvui()
@@ -42,7 +42,7 @@ CMorvui::~CMorvui()
     }
     m_channel.reset();
     m_pagesManager.reset();
-    UiLog::Write(3, kSource, L"Ending session");
+    UiLog::Write(UiLog::kTrace, kSource, L"Ending session");
 }
 
 void CMorvui::SetModule(plat::HMODULE module) { m_module = module; }
@@ -51,21 +51,21 @@ plat::HMODULE CMorvui::GetModule() { return m_module; }
 
 void CMorvui::Release() { delete this; }
 
-void CMorvui::OpenSplash() { UiLog::Write(3, kSource, L"UNDER IMPLEMENTATION - Opening splash screen"); }
+void CMorvui::OpenSplash() { UiLog::Write(UiLog::kTrace, kSource, L"UNDER IMPLEMENTATION - Opening splash screen"); }
 
-void CMorvui::CloseSplash() { UiLog::Write(3, kSource, L"UNDER IMPLEMENTATION - Closing splash screen"); }
+void CMorvui::CloseSplash() { UiLog::Write(UiLog::kTrace, kSource, L"UNDER IMPLEMENTATION - Closing splash screen"); }
 
 std::int32_t CMorvui::OpenDriverUI(vexa::IPrintSettings* printSettings, vexa::IPrinterConfig* printerConfig,
     const wchar_t* caption, std::int32_t mode)
 {
-    UiLog::Write(3, kSource, L"Opening Driver UI");
+    UiLog::Write(UiLog::kTrace, kSource, L"Opening Driver UI");
     return UIManager::RunDriverUI(printSettings, printerConfig, caption ? caption : L"", mode);
 }
 
 void CMorvui::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings* documentSettings,
     vexa::IPrinterConfig* printerConfig, const wchar_t* printerName, ICloseCallback* callback)
 {
-    UiLog::Write(3, kSource, L"Opening SoftProof UI");
+    UiLog::Write(UiLog::kTrace, kSource, L"Opening SoftProof UI");
     if (!m_pagesManager) {
         m_pagesManager = std::make_unique<PagesManager>();
         m_pagesManager->SetDocumentId(documentSettings ? documentSettings->GetJobFilePrefix() : nullptr);
@@ -93,11 +93,12 @@ void CMorvui::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings* docume
         // The earlier open is answered (aborted, no outcome) as the new one takes over: its
         // caller waits for an answer that would otherwise never come.
         if (previous && previous != callback) {
-            UiLog::Write(1, kSource, L"A later soft proof request takes over; the earlier one is aborted");
+            UiLog::Write(
+                UiLog::kAbsorbed, kSource, L"A later soft proof request takes over; the earlier one is aborted");
             try {
                 previous->OnClosed(3);
             } catch (...) {
-                UiLog::Write(1, kSource, L"The earlier soft proof request's callback failed");
+                UiLog::Write(UiLog::kAbsorbed, kSource, L"The earlier soft proof request's callback failed");
             }
         }
         return;
@@ -111,7 +112,7 @@ void CMorvui::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings* docume
         try { // the thread's boundary
             callback->OnClosed(result);
         } catch (...) {
-            UiLog::Write(1, kSource, L"A soft proof request's callback failed");
+            UiLog::Write(UiLog::kAbsorbed, kSource, L"A soft proof request's callback failed");
         }
     });
 }
@@ -130,17 +131,17 @@ void CMorvui::ThumbnailReady(std::uint32_t pageNumber)
         return;
     const std::optional<std::wstring> uniqueId = m_pagesManager->GetDocumentId();
     if (!uniqueId) {
-        UiLog::Write(1, kSource, L"Cannot add thumbnail, invalid UUID supplied");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot add thumbnail, invalid UUID supplied");
         return;
     }
     wchar_t path[300] = {};
     // The naming service refuses an empty id: a shared "_n" path would mix the jobs' thumbnails.
     if (!BuildTempThumbnailPath(path, std::size(path), uniqueId->c_str(), static_cast<int>(uniqueId->size()),
             static_cast<int>(pageNumber))) {
-        UiLog::Write(1, kSource, L"Cannot add thumbnail, path creation service failed");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot add thumbnail, path creation service failed");
         return;
     }
-    UiLog::Write(3, kSource, std::wstring(L"Registering thumbnail for: ") + path);
+    UiLog::Write(UiLog::kTrace, kSource, std::wstring(L"Registering thumbnail for: ") + path);
     m_pagesManager->SetThumbnailPath(pageNumber, path);
     m_channel->PushThumbnail(pageNumber);
 }

@@ -114,7 +114,7 @@ public:
         try {
             m_presenter.RefreshPreview(page, true);
         } catch (const std::exception& error) {
-            UiLog::WriteNarrow(1, L"MorvuiDisplayManager", error.what());
+            UiLog::WriteNarrow(UiLog::kAbsorbed, L"MorvuiDisplayManager", error.what());
         }
     }
     void RefreshPages() override
@@ -122,7 +122,7 @@ public:
         try {
             m_presenter.UpdateNavigation(0, true);
         } catch (const std::exception& error) {
-            UiLog::WriteNarrow(1, L"MorvuiDisplayManager", error.what());
+            UiLog::WriteNarrow(UiLog::kAbsorbed, L"MorvuiDisplayManager", error.what());
         }
     }
 

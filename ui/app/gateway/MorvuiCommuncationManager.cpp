@@ -60,7 +60,7 @@ MorvuiCommuncationManager::MorvuiCommuncationManager(ICloseCallback* accountingC
     try {
         m_thread = std::thread([this] { RunGuarded(); });
     } catch (const std::system_error&) {
-        UiLog::Write(0, kSource, L"Cannot start the communication thread");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot start the communication thread");
         m_done.Open();
     }
 }
@@ -92,13 +92,14 @@ bool MorvuiCommuncationManager::Stop()
     m_softProofCallback = nullptr;
     m_dropped = true;
     if (ownThread) {
-        UiLog::Write(3, kSource, L"Released from inside a close callback; the job's thread ends on its own");
+        UiLog::Write(
+            UiLog::kTrace, kSource, L"Released from inside a close callback; the job's thread ends on its own");
         return false;
     }
-    UiLog::Write(0, kSource, L"The job's windows did not close in time; their callbacks are dropped");
+    UiLog::Write(UiLog::kFailure, kSource, L"The job's windows did not close in time; their callbacks are dropped");
     // A call taken before the callbacks were dropped ends before Stop returns.
     if (!m_callsEnded.wait_for(lock, m_options.releaseTimeout * 3, [this] { return m_callsUnderWay == 0; }))
-        UiLog::Write(0, kSource, L"A close callback is still running");
+        UiLog::Write(UiLog::kFailure, kSource, L"A close callback is still running");
     return false;
 }
 
@@ -203,7 +204,7 @@ void MorvuiCommuncationManager::Run()
         // Nothing was shown, but the caller waits for the job's answer (the processor waits for
         // its windows to close): it hears "closed on request".
         m_result = kClosedOnRequest;
-        UiLog::Write(1, kSource, L"The job was closed before its windows were opened.");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The job was closed before its windows were opened.");
         Report(false, false, kClosedOnRequest);
         return;
     }
@@ -286,7 +287,7 @@ void MorvuiCommuncationManager::Run()
                 try {
                     m_options.printCancelledWarning(language(), m_printerConfig);
                 } catch (const std::exception& error) {
-                    UiLog::WriteNarrow(1, kSource, error.what());
+                    UiLog::WriteNarrow(UiLog::kAbsorbed, kSource, error.what());
                 }
             }
             if (display.OnCloseRequest()) {
@@ -311,7 +312,7 @@ void MorvuiCommuncationManager::Run()
                 {
                     std::lock_guard lock(m_callbacksMutex);
                     if (!m_accountingCallback)
-                        UiLog::Write(0, kSource, L"Cannot perform accounting callback.");
+                        UiLog::Write(UiLog::kFailure, kSource, L"Cannot perform accounting callback.");
                 }
                 pause();
                 outcome = kSubmit;
@@ -325,7 +326,7 @@ void MorvuiCommuncationManager::Run()
             }
         } else if (windowEnded && (accountingOpen || softProofOpen) && !m_stopRequested) {
             // The window ended without a report (it failed): the job is aborted, not left waiting.
-            UiLog::Write(1, kSource, L"The window ended without a result, the job is aborted");
+            UiLog::Write(UiLog::kAbsorbed, kSource, L"The window ended without a result, the job is aborted");
             stop();
             outcome = kNoOutcome;
         }
@@ -341,7 +342,7 @@ void MorvuiCommuncationManager::Run()
             pause();
     }
     if (!display.WaitForWindow(m_options.releaseTimeout)) {
-        UiLog::Write(0, kSource, L"The window did not close; the thread ends without it");
+        UiLog::Write(UiLog::kFailure, kSource, L"The window did not close; the thread ends without it");
         display.OnCloseRequest();
         if (!display.WaitForWindow(m_options.releaseTimeout)) {
             MorvuiDisplayManager::Orphan(std::move(ownedDisplay), std::move(ownedGates));
@@ -384,7 +385,7 @@ void MorvuiCommuncationManager::Report(bool accountingOpen, bool softProofOpen, 
         Call(nullptr, outcome);
         Call(softProofCallback, outcome);
     } else {
-        UiLog::Write(0, kSource, L"Cannot perform requested callback.");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot perform requested callback.");
         Call(nullptr, outcome);
         Call(nullptr, outcome);
     }

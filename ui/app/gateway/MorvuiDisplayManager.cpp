@@ -54,11 +54,11 @@ void LogFailure(const wchar_t* source)
     try {
         throw;
     } catch (const MorvuiException& error) {
-        UiLog::WriteNarrow(1, source, error.what());
+        UiLog::WriteNarrow(UiLog::kAbsorbed, source, error.what());
     } catch (const std::exception& error) {
-        UiLog::WriteNarrow(1, source, error.what());
+        UiLog::WriteNarrow(UiLog::kAbsorbed, source, error.what());
     } catch (...) {
-        UiLog::Write(1, source, L"An unknown failure ended the window");
+        UiLog::Write(UiLog::kAbsorbed, source, L"An unknown failure ended the window");
     }
 }
 
@@ -86,12 +86,12 @@ void MorvuiDisplayManager::BeginWindow(int kind)
 
 void MorvuiDisplayManager::RunAccountingUI(vexa::IDocumentSettings* documentSettings)
 {
-    UiLog::Write(3, kSource, L"Running the Accounting UI");
+    UiLog::Write(UiLog::kTrace, kSource, L"Running the Accounting UI");
     BeginWindow(1);
     try {
         m_thread = std::thread([this, documentSettings] { AccountingThread(documentSettings); });
     } catch (const std::system_error&) {
-        UiLog::Write(0, kSource, L"Cannot start the accounting window thread");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot start the accounting window thread");
         m_windowRunning.Open();
     }
 }
@@ -99,21 +99,21 @@ void MorvuiDisplayManager::RunAccountingUI(vexa::IDocumentSettings* documentSett
 void MorvuiDisplayManager::RunSoftProofUI(vexa::IDocumentSettings* documentSettings, const std::wstring& printerName,
     bool secondMode, PagesManager* pages)
 {
-    UiLog::Write(3, kSource, L"Running the Soft Proof UI in separate thread");
+    UiLog::Write(UiLog::kTrace, kSource, L"Running the Soft Proof UI in separate thread");
     BeginWindow(2);
     try {
         m_thread = std::thread([this, documentSettings, printerName, secondMode, pages] {
             SoftProofThread(documentSettings, printerName, secondMode, pages);
         });
     } catch (const std::system_error&) {
-        UiLog::Write(0, kSource, L"Cannot start the soft proof window thread");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot start the soft proof window thread");
         m_windowRunning.Open();
     }
 }
 
 void MorvuiDisplayManager::AccountingThread(vexa::IDocumentSettings* documentSettings)
 {
-    UiLog::Write(3, kSource, L"Running the Accounting UI in separate thread");
+    UiLog::Write(UiLog::kTrace, kSource, L"Running the Accounting UI in separate thread");
     int result = 0;
     try {
         const int language = Language(m_printerConfig);
@@ -151,7 +151,7 @@ void MorvuiDisplayManager::AccountingThread(vexa::IDocumentSettings* documentSet
         LogFailure(L"MorvuiDisplayManager (deep trace driver mode)");
         if (result == 0) {
             result = 1;
-            UiLog::Write(1, kSource, L"The accounting window failed, the job is aborted");
+            UiLog::Write(UiLog::kAbsorbed, kSource, L"The accounting window failed, the job is aborted");
         }
     }
     if (result == 0)
@@ -164,7 +164,7 @@ void MorvuiDisplayManager::AccountingThread(vexa::IDocumentSettings* documentSet
 void MorvuiDisplayManager::SoftProofThread(vexa::IDocumentSettings* documentSettings, std::wstring printerName,
     bool secondMode, PagesManager* pages)
 {
-    UiLog::Write(3, L"UIManager", L"Launch of separate (soft proof) thread started");
+    UiLog::Write(UiLog::kTrace, L"UIManager", L"Launch of separate (soft proof) thread started");
     int result = 3;
     try {
         std::unique_ptr<ISoftProofWindow> window
@@ -181,7 +181,7 @@ void MorvuiDisplayManager::SoftProofThread(vexa::IDocumentSettings* documentSett
         LogFailure(L"MorvuiDisplayManager (deep trace soft proof mode)");
         result = 3;
     }
-    UiLog::Write(3, L"UIManager", L"Separate (soft proof) thread ended");
+    UiLog::Write(UiLog::kTrace, L"UIManager", L"Separate (soft proof) thread ended");
     if (result == 0)
         m_gates.closed.Open();
     else if (result == 1)
@@ -208,7 +208,7 @@ bool MorvuiDisplayManager::OnCloseRequest()
     std::lock_guard lock(m_published);
     switch (m_windowKind) {
     case 1: {
-        UiLog::Write(3, kSource, L"Close requested of the accounting UI");
+        UiLog::Write(UiLog::kTrace, kSource, L"Close requested of the accounting UI");
         bool told = false;
         for (IJobDialog* dialog : { m_accountingDialog, m_passwordDialog })
             if (dialog) {
@@ -218,10 +218,10 @@ bool MorvuiDisplayManager::OnCloseRequest()
         return told;
     }
     case 2:
-        UiLog::Write(3, kSource, L"Close requested of the soft proof UI");
+        UiLog::Write(UiLog::kTrace, kSource, L"Close requested of the soft proof UI");
         if (!m_softProofPresenter)
             return false;
-        UiLog::Write(3, kSource, L"Close requested of the soft proof UI2");
+        UiLog::Write(UiLog::kTrace, kSource, L"Close requested of the soft proof UI2");
         m_softProofPresenter->Close();
         return true;
     default:

@@ -29,7 +29,7 @@ void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     plat::KillTimer(nullptr, id);
     std::string error;
     if (!plat::ui::RunScriptFile(error)) {
-        UiLog::WriteNarrow(0, L"UIManager", error.c_str());
+        UiLog::WriteNarrow(UiLog::kFailure, L"UIManager", error.c_str());
         std::fprintf(stderr, "UI script: %s\n", error.c_str());
     }
 }
@@ -53,7 +53,7 @@ UiScriptRunner::~UiScriptRunner()
 std::int32_t UIManager::RunDriverUI(vexa::IPrintSettings* printSettings, vexa::IPrinterConfig* printerConfig,
     const std::wstring& caption, std::int32_t mode)
 {
-    UiLog::Write(3, L"UIManager", L"Running the Driver UI");
+    UiLog::Write(UiLog::kTrace, L"UIManager", L"Running the Driver UI");
     std::int32_t result = 3;
     try {
         if (!printSettings || !printerConfig)
@@ -68,7 +68,7 @@ std::int32_t UIManager::RunDriverUI(vexa::IPrintSettings* printSettings, vexa::I
         presenter.reset();
         model.reset();
     } catch (const MorvuiException& error) {
-        UiLog::WriteNarrow(1, L"UIManager (deep trace driver mode)", error.what());
+        UiLog::WriteNarrow(UiLog::kAbsorbed, L"UIManager (deep trace driver mode)", error.what());
         result = 3;
     }
     return result;

@@ -58,7 +58,7 @@ qelan::ItemList FoldingPresenterCallback::BuildFoldProgramList(Model& model, Dis
 
 int FoldingPresenterCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"FoldingPresenterCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"FoldingPresenterCallback", L"Executing event");
     const qelan::ActionEvent placement = event ? *event : qelan::ActionEvent {};
     m_folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kFolding));
     if (!m_folding)
@@ -94,7 +94,7 @@ bool FoldingPresenterCallback::OpenFoldingWindow(MorvuiPresenter& presenter, Anc
 {
     Model* model = presenter.GetModel();
     if (!model || !model->GetStrategy(ui_const::kFolding) || !model->GetStrategy(ui_const::kFoldMethod)) {
-        UiLog::Write(1, kPresenterShortSource, L"The folding window needs a printer with fold methods");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The folding window needs a printer with fold methods");
         return false;
     }
     FoldingSecondaryWindowPresenter window(model, &presenter, anchor ? *anchor : qelan::ActionEvent {});
@@ -104,7 +104,7 @@ bool FoldingPresenterCallback::OpenFoldingWindow(MorvuiPresenter& presenter, Anc
 int FoldingPresenterChangeCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*,
     qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"DiscreteSettingChangeCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"DiscreteSettingChangeCallback", L"Executing event");
     int oldId = 0;
     std::wstring oldText;
     for (const qelan::Item& item : event->oldValue)

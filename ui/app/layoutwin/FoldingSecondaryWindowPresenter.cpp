@@ -41,7 +41,7 @@ int DisplayBound(const Model& model, int microns)
 int FoldSecondaryWindowCheckboxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
     qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"FoldSecondaryWindowCheckboxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"FoldSecondaryWindowCheckboxCallback", L"Executing event");
     bool on = false;
     for (const qelan::Item& item : event->newValue)
         if (item.selected) {
@@ -371,7 +371,7 @@ void FoldingSecondaryWindowPresenter::ApplyLength(const wchar_t* setting, const 
         m_presenter->HandleSettingChange(setting, parsed, &m_anchor);
         changed = true;
     } catch (const MorvuiException&) {
-        UiLog::Write(1, L"FoldingSecondaryWindowPresenter",
+        UiLog::Write(UiLog::kAbsorbed, L"FoldingSecondaryWindowPresenter",
             L"Cannot apply the length of " + std::wstring(setting) + L": \"" + text + L"\"");
     }
 }

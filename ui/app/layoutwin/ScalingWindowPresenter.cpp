@@ -62,7 +62,7 @@ S* Typed(Model* model, const wchar_t* name, const wchar_t* message)
 {
     auto* strategy = dynamic_cast<S*>(model->GetStrategy(name));
     if (!strategy)
-        UiLog::Write(1, L"DriverPresenter", message);
+        UiLog::Write(UiLog::kAbsorbed, L"DriverPresenter", message);
     return strategy;
 }
 
@@ -157,7 +157,8 @@ int ScalingWindowComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
             custom = nullptr;
         }
         if (!custom) {
-            UiLog::Write(0, L"ScalingWindowComboBoxCallback", L"The custom page size is not known: nothing is set");
+            UiLog::Write(UiLog::kFailure, L"ScalingWindowComboBoxCallback",
+                L"The custom page size is not known: nothing is set");
             return result;
         }
     }
@@ -412,7 +413,7 @@ bool ScalingWindowPresenter::Open(MorvuiPresenter& presenter, ResourceManager* r
 {
     Model* model = presenter.GetModel();
     if (!model || !model->GetStrategy(ui_const::kScaleXCustom) || !model->GetStrategy(ui_const::kScaleYCustom)) {
-        UiLog::Write(1, L"DriverPresenter", L"Cannot retrieve scaling");
+        UiLog::Write(UiLog::kAbsorbed, L"DriverPresenter", L"Cannot retrieve scaling");
         return false;
     }
     ScalingWindowPresenter window(resources, model, &presenter, anchor ? *anchor : qelan::ActionEvent {});

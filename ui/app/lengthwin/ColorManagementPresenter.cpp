@@ -111,7 +111,7 @@ void ColorManagementPresenter::Build(bool modeChangeable)
     };
     for (DiscreteSettingStrategy* strategy : strategies)
         if (!strategy) {
-            UiLog::Write(1, kSource, L"Cannot load colour setting strategy");
+            UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot load colour setting strategy");
             return;
         }
     for (std::size_t i = 0; i < m_lists.size(); ++i) {

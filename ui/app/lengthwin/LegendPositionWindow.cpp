@@ -38,7 +38,7 @@ std::uint16_t Icon(ResourceManager* resources, const wchar_t* key) { return reso
 
 int LegendPositionButtonCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"LegendPositionButtonCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"LegendPositionButtonCallback", L"Executing event");
     m_window->SelectCorner(m_kind);
     return 0;
 }
@@ -46,7 +46,7 @@ int LegendPositionButtonCallback::Execute(qelan::IStatefulWidget<qelan::ItemList
 int LegendPositionCheckboxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
                                             qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"LegendPositionCheckboxCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"LegendPositionCheckboxCallback", L"Executing event");
     const bool checked = !event->newValue.empty();
     if (source)
         source->SetValue(event->newValue);
@@ -59,14 +59,14 @@ int LegendPositionCheckboxCallback::Execute(qelan::IStatefulWidget<qelan::ItemLi
 
 int LegendPositionOKAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"LegendPositionOKAction", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"LegendPositionOKAction", L"Executing event");
     m_window->Confirm();
     return 0;
 }
 
 int LegendPositionCancelAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"LegendPositionCancelAction", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"LegendPositionCancelAction", L"Executing event");
     return 0;
 }
 
@@ -182,7 +182,7 @@ void LegendPositionWindow::Confirm()
     try {
         m_model->UpdateSettingValue(ui_const::kLegendPosition, m_working);
     } catch (const MorvuiException& error) {
-        UiLog::WriteNarrow(0, L"LegendPositionOKAction", error.what());
+        UiLog::WriteNarrow(UiLog::kFailure, L"LegendPositionOKAction", error.what());
         return;
     }
     if (m_presenter) {

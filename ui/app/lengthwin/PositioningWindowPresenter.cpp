@@ -36,7 +36,7 @@ void SetButtonsEnabled(SettingWindowHelper& frame, bool enabled)
 
 int AlignButtonCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"AlignButtonCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"AlignButtonCallback", L"Executing event");
     if (m_alignment >= 0 && m_alignment < kPositions)
         m_presenter->SelectAlignmentButton(PositioningWindowPresenter::kFirstButton + m_alignment);
     return 0;
@@ -124,7 +124,7 @@ void PositioningWindowPresenter::BuildAlignmentSection()
     if (alignment)
         m_selected = alignment->GetValue();
     else
-        UiLog::Write(1, kSource, L"Could not retrieve initial alignment, fall back to CENTER");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Could not retrieve initial alignment, fall back to CENTER");
     ShowSelection();
     if (m_defaultsOn && m_alignmentUseDefault) {
         SetButtonsEnabled(*m_frame, false);

@@ -61,7 +61,7 @@ bool WriteValue(MorvuiPresenter& opener, const std::wstring& name, int value, An
         opener.HandleSettingChange(name, value, anchor);
         return true;
     } catch (const MorvuiException& error) {
-        UiLog::WriteNarrow(1, source, error.what());
+        UiLog::WriteNarrow(UiLog::kAbsorbed, source, error.what());
         return false;
     }
 }

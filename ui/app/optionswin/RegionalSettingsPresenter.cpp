@@ -136,7 +136,7 @@ void RegionalSettingsPresenter::BuildContent()
         ? -1
         : LanguagePosition(m_model->GetStoredLanguage());
     if (position < 0) {
-        UiLog::Write(1, L"RegionalSettingsPresenter", L"Could not determine current language");
+        UiLog::Write(UiLog::kAbsorbed, L"RegionalSettingsPresenter", L"Could not determine current language");
     } else {
         m_languageCallback = std::make_unique<MorvuiComboBoxCallback>(m_languageEntries, m_texts, nullptr);
         m_window.AddComboBox(m_languageEntries, kLanguage, m_languageCallback.get(),

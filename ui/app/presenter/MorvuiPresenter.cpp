@@ -42,7 +42,7 @@ MorvuiPresenter::MorvuiPresenter(Model* model, MorvuiDialog* dialog, int mode)
     m_accountingCallback = std::make_shared<AccountingCallback>(this);
     m_templatePresenter = std::make_shared<TemplatePresenter>(this, dialog, model, model->GetLanguage());
     m_mainHelpCallback = std::make_shared<HelpCallback>(model->GetLanguage(), ui_const::kHelpSoftProof);
-    UiLog::Write(3, kPresenterSource, L"Constructing the Morvui Presenter");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Constructing the Morvui Presenter");
     m_tileAliases[ui_const::kCutMethod] = ui_const::kCutSize;
     m_stateSettings[1] = ui_const::kQuality;
     if (model->IsResolutionUndefined())
@@ -56,8 +56,8 @@ MorvuiPresenter::MorvuiPresenter(Model* model, MorvuiDialog* dialog, int mode)
 MorvuiPresenter::~MorvuiPresenter()
 {
     StopStatusUpdate();
-    UiLog::Write(
-        3, kPresenterSource, L"Destructing the Morvui Presenter (including release of tile map and resource manager)");
+    UiLog::Write(UiLog::kTrace, kPresenterSource,
+        L"Destructing the Morvui Presenter (including release of tile map and resource manager)");
     m_windowCallback.reset();
     m_windowPresenter.reset();
     m_tiles.clear();
@@ -239,9 +239,9 @@ void MorvuiPresenter::RunStatusUpdate(plat::HWND window)
         if (!m_stopUpdate && window)
             plat::SendMessageW(window, plat::WM_USER, reinterpret_cast<plat::WPARAM>(command), 0);
     } catch (const std::exception& error) {
-        UiLog::WriteNarrow(1, kPresenterShortSource, error.what());
+        UiLog::WriteNarrow(UiLog::kAbsorbed, kPresenterShortSource, error.what());
     } catch (...) {
-        UiLog::Write(1, kPresenterShortSource, L"The accounting status update failed");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The accounting status update failed");
     }
     m_updateDone = true;
 }
@@ -379,7 +379,7 @@ void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent*)
     ResourceManager* texts = ResourceManager::GetInstance(language);
     WindowOpeners::Accounting run = WindowOpeners::Instance().accounting.load();
     if (!run) {
-        UiLog::Write(1, kPresenterShortSource, L"The accounting window is not available");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The accounting window is not available");
         return;
     }
     run(GetAccountingConfig(), m_mode == 1, texts ? texts->Text(L"text.general.accounting") : std::wstring(), language,
@@ -399,7 +399,7 @@ int MorvuiPresenter::CheckPasswordPrint(const qelan::ActionEvent*)
         return 1;
     WindowOpeners::PasswordPrint run = WindowOpeners::Instance().passwordPrint.load();
     if (!run) {
-        UiLog::Write(1, kPresenterShortSource, L"The print password window is not available");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The print password window is not available");
         return 2;
     }
     ResourceManager* texts = ResourceManager::GetInstance(m_model->GetLanguage());
@@ -423,14 +423,14 @@ void MorvuiPresenter::OpenUserAuthentication(Anchor anchor)
     if (WindowOpeners::UserAuthentication run = WindowOpeners::Instance().userAuthentication.load())
         run(ResourceManager::GetInstance(m_model->GetLanguage()), m_model, this, anchor);
     else
-        UiLog::Write(1, kPresenterShortSource, L"The switch user window is not available");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The switch user window is not available");
 }
 
 bool MorvuiPresenter::ApplyPreset(const std::wstring& presetSettingName, int presetId)
 {
     PresetPresenter* presenter = FindSubPresenter(presetSettingName);
     if (!presenter) {
-        UiLog::Write(1, kPresenterShortSource, L"Cannot retrieve preset presenter");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"Cannot retrieve preset presenter");
         return false;
     }
     std::wstring name;
@@ -462,7 +462,7 @@ bool MorvuiPresenter::DeleteCustomPreset(const std::wstring& presetSettingName, 
 {
     PresetPresenter* presetPresenter = FindSubPresenter(presetSettingName);
     if (!presetPresenter) {
-        UiLog::Write(1, kPresenterShortSource, L"Cannot retrieve preset presenter");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"Cannot retrieve preset presenter");
         return false;
     }
     try {

@@ -84,7 +84,7 @@ void MorvuiPresenter::OpenComposedSettingWindow(
 
     ComposedWindowTable::Opener open = ComposedWindows().Find(composedName);
     if (!open) {
-        UiLog::Write(1, kPresenterShortSource, L"The specified composed setting is not supported");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The specified composed setting is not supported");
         return;
     }
     bool changed = open(*this, resources, anchor);
@@ -112,7 +112,7 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
     auto* marginsStrategy = dynamic_cast<MarginsStrategy*>(margins);
     auto* preserveStrategy = dynamic_cast<PreserveBorderStrategy*>(preserve);
     if (!printAreaStrategy || !marginsStrategy || !preserveStrategy) {
-        UiLog::Write(1, kPresenterShortSource, L"Cannot load print setting strategy");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"Cannot load print setting strategy");
         return;
     }
     auto printAreas = ValueTexts(
@@ -123,7 +123,7 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
         [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); });
     WindowOpeners::PrintArea run = WindowOpeners::Instance().printArea.load();
     if (!run) {
-        UiLog::Write(1, kPresenterShortSource, L"The print area window is not available");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The print area window is not available");
         return;
     }
     PrintAreaRequest request;
@@ -195,7 +195,7 @@ void OpenList(MorvuiPresenter& presenter, MorvuiDialog& dialog, std::unique_ptr<
         slot = std::make_unique<DiscreteSettingChangeCallback>(
             name, &presenter, std::move(choices), &dialog, Placement(anchor));
     } catch (const std::bad_alloc&) {
-        UiLog::Write(3, kPresenterSource, L"Discrete setting change callback handler creation failed");
+        UiLog::Write(UiLog::kTrace, kPresenterSource, L"Discrete setting change callback handler creation failed");
         throw MorvuiException("Cannot create a new Discrete Setting Change Callback handler.");
     }
     dialog.OpenDiscreteSettingWindow(

@@ -187,7 +187,7 @@ PrinterInfoTexts ComputePrinterInfoTexts(vexa::IPrinterConfig* config, ResourceM
 
 int PrinterInfoCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"HyperlinkCallback", L"Executing event - opening printer info");
+    UiLog::Write(UiLog::kTrace, L"HyperlinkCallback", L"Executing event - opening printer info");
     std::wstring address;
     if (m_model && HasPivtrayLink(*m_model)) {
         if (!m_hostName.empty() && !m_address.empty())
@@ -215,7 +215,7 @@ int PrinterInkInfoCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qe
 
 int AccountingCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"AccountingCallback", L"Executing event - opening accounting");
+    UiLog::Write(UiLog::kTrace, L"AccountingCallback", L"Executing event - opening accounting");
     if (m_presenter)
         m_presenter->OpenAccountingWindow(event);
     return 0;

@@ -43,7 +43,7 @@ void MorvuiPresenter::HandleChange(const std::wstring& name, const std::function
 {
     SettingStrategy* strategy = m_model->GetStrategy(name);
     if (!strategy) {
-        UiLog::Write(1, kPresenterShortSource, L"Cannot retrieve setting strategy");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"Cannot retrieve setting strategy");
         return;
     }
     if (!m_model->IsSettingApplicable(strategy))
@@ -94,13 +94,13 @@ void MorvuiPresenter::HandleTextSettingChange(const std::wstring& name, const wc
 void MorvuiPresenter::ApplySettingValue(const std::wstring& name, int value, Anchor anchor,
     const DynamicValue& companion1, const DynamicValue& companion2)
 {
-    UiLog::Write(3, kPresenterSource, L"Handling setting (" + name + L")");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Handling setting (" + name + L")");
     CreateChangeHandler(name, m_model->ApplySettingValue(name, value, companion1, companion2), anchor);
 }
 
 void MorvuiPresenter::ApplySettingText(const std::wstring& name, const wchar_t* text, Anchor anchor)
 {
-    UiLog::Write(3, kPresenterSource, L"Handling setting (" + name + L")");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Handling setting (" + name + L")");
     CreateChangeHandler(name, m_model->UpdateSettingValue(name, text), anchor);
 }
 
@@ -239,7 +239,7 @@ void MorvuiPresenter::SyncPresetModel(const std::wstring& presetName, bool reset
 {
     PresetModel* preset = m_model->FindPredefinedPreset(presetName);
     if (!preset) {
-        UiLog::Write(1, kPresenterShortSource, L"Cannot retrieve preset model");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"Cannot retrieve preset model");
         return;
     }
     if (reset) {
@@ -355,7 +355,7 @@ void MorvuiPresenter::ToggleBooleanSetting(const std::wstring& name, Anchor anch
         return;
     const std::vector<int> values = strategy->GetSupportedValues();
     if (values.size() != 2) {
-        UiLog::Write(1, kPresenterSource, L"Boolean tile does not have exactly two values!");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterSource, L"Boolean tile does not have exactly two values!");
         return;
     }
     const int value = strategy->GetValue() == values[0] ? values[1] : values[0];

@@ -27,7 +27,7 @@ std::vector<std::wstring> SettingNames(const ui::CQelanTile& tile)
 {
     LtXmlLib20::CSmartPtr<LtXmlLib20::CstringCol> names = tile.GetSettingID();
     if (!names) {
-        UiLog::Write(0, kPresenterShortSource, L"Setting collection object is NULL");
+        UiLog::Write(UiLog::kFailure, kPresenterShortSource, L"Setting collection object is NULL");
         throw MorvuiException("Setting collection object is NULL");
     }
     std::vector<std::wstring> result;
@@ -84,20 +84,20 @@ void TileBuilder::LoadTile(const ui::CQelanTile& tile)
         LoadComposedTile(tile);
         break;
     default:
-        UiLog::Write(1, kPresenterShortSource, L"Cannot load tile of unknown type");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"Cannot load tile of unknown type");
         break;
     }
 }
 
 void TileBuilder::LoadBooleanTile(const ui::CQelanTile& tile)
 {
-    UiLog::Write(3, kPresenterSource, L"Adding bool tile");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Adding bool tile");
     LoadDiscreteTile(tile, true);
 }
 
 void TileBuilder::LoadDiscreteTile(const ui::CQelanTile& tile, bool boolean)
 {
-    UiLog::Write(3, kPresenterSource, boolean ? L"Adding boolean tile" : L"Adding discrete tile");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, boolean ? L"Adding boolean tile" : L"Adding discrete tile");
     const std::vector<std::wstring> names = SettingNames(tile);
     const std::wstring name = names.empty() ? L"" : names.back();
     const int id = m_model->GetSettingId(name);
@@ -105,7 +105,7 @@ void TileBuilder::LoadDiscreteTile(const ui::CQelanTile& tile, bool boolean)
     if (!strategy || id == 0)
         return;
     if (strategy->GetSupportedValues().empty()) {
-        UiLog::Write(3, kPresenterSource, L"Discrete tile creation skipped -> not enough supported values");
+        UiLog::Write(UiLog::kTrace, kPresenterSource, L"Discrete tile creation skipped -> not enough supported values");
         return;
     }
     std::unique_ptr<qelan::ItemsActionCallback> callback;
@@ -114,7 +114,7 @@ void TileBuilder::LoadDiscreteTile(const ui::CQelanTile& tile, bool boolean)
     else
         callback.reset(new (std::nothrow) DiscreteTileCallback(name, &m_presenter));
     if (!callback) {
-        UiLog::Write(0, kPresenterSource, L"Discrete tile creation failed");
+        UiLog::Write(UiLog::kFailure, kPresenterSource, L"Discrete tile creation failed");
         throw MorvuiException("Cannot create discrete tile call back");
     }
     const bool applicable = m_model->IsSettingApplicable(strategy);
@@ -140,7 +140,7 @@ void TileBuilder::LoadDiscreteTile(const ui::CQelanTile& tile, bool boolean)
 
 void TileBuilder::LoadNumericTile(const ui::CQelanTile& tile)
 {
-    UiLog::Write(3, kPresenterSource, L"Adding numeric tile");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Adding numeric tile");
     const std::vector<std::wstring> names = SettingNames(tile);
     const std::wstring name = names.empty() ? L"" : names.back();
     const int id = m_model->GetSettingId(name);
@@ -151,7 +151,7 @@ void TileBuilder::LoadNumericTile(const ui::CQelanTile& tile)
     if (m_model->IsSettingApplicable(strategy)) {
         std::unique_ptr<NumericTileCallback> callback(new (std::nothrow) NumericTileCallback(name, &m_presenter));
         if (!callback) {
-            UiLog::Write(0, kPresenterSource, L"Numeric tile creation failed");
+            UiLog::Write(UiLog::kFailure, kPresenterSource, L"Numeric tile creation failed");
             throw MorvuiException("Cannot create numeric tile call back");
         }
         const std::wstring narration
@@ -177,7 +177,7 @@ void TileBuilder::LoadNumericTile(const ui::CQelanTile& tile)
 
 void TileBuilder::LoadStringTile(const ui::CQelanTile&)
 {
-    UiLog::Write(3, kPresenterSource, L"Adding string tile (not supported yet)");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Adding string tile (not supported yet)");
 }
 
 void TileBuilder::LoadComposedTile(const ui::CQelanTile& tile)
@@ -261,7 +261,7 @@ void TileBuilder::LoadFoldingTile(const std::wstring& composedName, int id, cons
     // The folding tile's callback comes from its window's folder (layoutwin/).
     ComposedWindowTable::TileCallbackMaker make = MorvuiPresenter::ComposedWindows().FindTileCallback(composedName);
     if (!make) {
-        UiLog::Write(1, kPresenterShortSource, L"The folding tile is not available");
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The folding tile is not available");
         return;
     }
     std::unique_ptr<qelan::ItemsActionCallback> callback(make(m_dialog, m_model, &m_presenter));

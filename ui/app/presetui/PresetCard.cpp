@@ -20,7 +20,7 @@ qelan::Item CardItem(int id, const std::vector<std::uint16_t>& icons, const std:
 
 int ClickPresetCardCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"PresetCardCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"PresetCardCallback", L"Executing event");
     if (m_presenter)
         m_presenter->OpenPresetCard(m_family, event);
     return 0;
@@ -28,7 +28,7 @@ int ClickPresetCardCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, q
 
 int SavePresetCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<std::wstring>* event)
 {
-    UiLog::Write(3, L"SavePresetCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"SavePresetCallback", L"Executing event");
     if (!event || event->reason != 3)
         return 2;
     const std::wstring& name = event->newValue;
@@ -47,7 +47,7 @@ PresetCard::PresetCard(const std::wstring& family, PresetHost* presenter, Morvui
 {
     PresetPresenter* presetPresenter = presenter ? presenter->FindSubPresenter(family) : nullptr;
     if (cardId == 0 || !presetPresenter || !dialog) {
-        UiLog::Write(0, L"PresetCard", L"Preset card creation failed");
+        UiLog::Write(UiLog::kFailure, L"PresetCard", L"Preset card creation failed");
         return;
     }
     qelan::Item item = CardItem(static_cast<int>(cardId), presetPresenter->GetCardIcons(), presetPresenter->GetCardCaption());

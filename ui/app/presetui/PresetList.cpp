@@ -32,7 +32,7 @@ int FindPresetListEntry(const PresetListEntries& entries, const qelan::Item& ite
 
 int DeletePresetListEntryCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::Item>* event)
 {
-    UiLog::Write(3, kChangeSource, L"Executing event");
+    UiLog::Write(UiLog::kTrace, kChangeSource, L"Executing event");
     if (!event || !m_presenter || !m_entries)
         return 2;
     try {
@@ -40,7 +40,7 @@ int DeletePresetListEntryCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
             return 2;
     } catch (const std::exception& error) {
         // A line of the list's snapshot whose preset is gone meanwhile (deleted twice).
-        UiLog::WriteNarrow(2, kChangeSource, error.what());
+        UiLog::WriteNarrow(UiLog::kWarning, kChangeSource, error.what());
         return 2;
     }
     m_presenter->RefreshPresetTile(m_family);
@@ -68,14 +68,15 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
         if (EnumerationValue(L"MEDIA_TYPE_ENUM", media->getQjtName()) == kCustomMediaType)
             break;
     }
-    UiLog::Write(2, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type");
+    UiLog::Write(
+        UiLog::kWarning, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type");
     return kCustomMediaType;
 }
 
 int SelectPresetListEntryCallback::Execute(
     qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, kChangeSource, L"Executing event");
+    UiLog::Write(UiLog::kTrace, kChangeSource, L"Executing event");
     if (!event || event->newValue.empty() || !m_presenter || !m_entries)
         return 0;
     const int entryId = FindPresetListEntry(*m_entries, event->newValue.front());
@@ -103,7 +104,7 @@ PresetList::PresetList(const std::wstring& family, const std::vector<int>& entry
 {
     PresetPresenter* presetPresenter = presenter ? presenter->FindSubPresenter(family) : nullptr;
     if (!presetPresenter) {
-        UiLog::Write(0, L"PresetList", L"Preset list creation failed");
+        UiLog::Write(UiLog::kFailure, L"PresetList", L"Preset list creation failed");
         return;
     }
     const qelan::ActionEvent event = clickEvent ? *clickEvent : qelan::ActionEvent {};
@@ -122,7 +123,7 @@ PresetList::PresetList(const std::wstring& family, const std::vector<int>& entry
             = new (std::nothrow) SelectPresetListEntryCallback(family, presenter, dialog, &m_entries, event);
         m_deleteCallback = new (std::nothrow) DeletePresetListEntryCallback(family, presenter, &m_entries);
         if (!m_selectCallback || !m_deleteCallback) {
-            UiLog::Write(3, L"PresetList", L"Preset list callbacks creation failed");
+            UiLog::Write(UiLog::kTrace, L"PresetList", L"Preset list callbacks creation failed");
             return;
         }
         if (!dialog)
@@ -133,7 +134,7 @@ PresetList::PresetList(const std::wstring& family, const std::vector<int>& entry
         dialog->OpenDiscreteSettingWindow(
             2, L"Preset", items, event, m_selectCallback, m_deleteCallback, 0, qelan::Item {}, nullptr);
     } catch (const std::out_of_range&) {
-        UiLog::Write(3, L"PresetList", L"Preset list creation failed");
+        UiLog::Write(UiLog::kTrace, L"PresetList", L"Preset list creation failed");
     }
 }
 

@@ -23,7 +23,7 @@ bool IsOffered(F&& available)
     try {
         return available();
     } catch (const std::exception& error) {
-        UiLog::WriteNarrow(2, kSource, error.what());
+        UiLog::WriteNarrow(UiLog::kWarning, kSource, error.what());
         return false;
     }
 }
@@ -57,7 +57,7 @@ std::uint16_t PresetPresenter::Icon(const std::wstring& key) const
 
 void PresetPresenter::LogFailure(const wchar_t* source, const wchar_t* message)
 {
-    UiLog::Write(3, source, message);
+    UiLog::Write(UiLog::kTrace, source, message);
 }
 
 std::wstring PresetPresenter::GetTitle() { return Text(L"text." + m_familyName); }

@@ -36,7 +36,8 @@ vexa::ITemplateConfig* StoreOf(Model* model)
 // data) changes nothing and is logged.
 void LogRefusal()
 {
-    UiLog::Write(1, kSource, L"The shared templates were not changed: no right to write the printer's shared data");
+    UiLog::Write(UiLog::kAbsorbed, kSource,
+        L"The shared templates were not changed: no right to write the printer's shared data");
 }
 
 template <class Change>
@@ -190,7 +191,7 @@ void TemplateModel::DeleteUserTemplates(const Names& names)
 
 int TemplateButtonCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
-    UiLog::Write(3, L"Template Button Callback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"Template Button Callback", L"Executing event");
     m_presenter->ShowTemplateList(event ? *event : qelan::ActionEvent {});
     return 0;
 }
@@ -204,7 +205,7 @@ TemplateSelectionCallback::TemplateSelectionCallback(
 int TemplateSelectionCallback::Execute(
     qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"Template Selection Callback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"Template Selection Callback", L"Executing event");
     if (event && event->newValue.size() == 1) {
         const qelan::Item item = event->newValue.front();
         // Applying may replace this callback (a list opened again): nothing of it is used after.
@@ -224,7 +225,7 @@ int TemplateSelectionCallback::Execute(
 
 int TemplateDeleteEntryCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::Item>* event)
 {
-    UiLog::Write(3, L"Template Delete Entry Callback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"Template Delete Entry Callback", L"Executing event");
     if (event)
         m_presenter->DeleteTemplate(event->newValue.text);
     return 0;
@@ -554,7 +555,7 @@ bool TemplatePresenter::ConfirmDeletion(std::size_t count)
     qelan::IErrorDialog* dialog = confirmationFactory(Text(L"text.general.title.warning"), message, placement,
         Text(L"text.general.yes"), &yes, Text(L"text.general.no"), &no, owner);
     if (!dialog) {
-        UiLog::Write(1, kSource, L"The deletion is not confirmed: no confirmation dialog could be made");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The deletion is not confirmed: no confirmation dialog could be made");
         return false;
     }
     const int result = dialog->ShowModal();

@@ -78,7 +78,7 @@ T* Typed(Model* model, const wchar_t* name)
 int ItemBasedCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
                                qelan::ChangeEvent<qelan::ItemList>* event)
 {
-    UiLog::Write(3, L"ItemBasedCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"ItemBasedCallback", L"Executing event");
     const qelan::ItemList items = event ? event->newValue : qelan::ItemList {};
     m_presenter->OnItemChanged(m_id, items);
     if (!source)
@@ -95,14 +95,14 @@ int ItemBasedCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
 
 int ItemBasedCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"ItemBasedCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"ItemBasedCallback", L"Executing event");
     m_presenter->OnItemChanged(m_id, {});
     return 0;
 }
 
 int PositionButtonCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"PositionButtonCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"PositionButtonCallback", L"Executing event");
     if (const PositionButton* button = ButtonByPosition(m_position))
         m_presenter->OnItemChanged(button->id, {});
     return 0;
@@ -110,14 +110,14 @@ int PositionButtonCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qe
 
 int StampContentCallback::Execute(qelan::IStatefulWidget<std::wstring>*, qelan::ChangeEvent<std::wstring>* event)
 {
-    UiLog::Write(3, L"StampContentCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"StampContentCallback", L"Executing event");
     m_presenter->OnItemChanged(kContent, { WindowItem(0, 0, event ? event->newValue : std::wstring()) });
     return 0;
 }
 
 int StampListCallback::Execute(qelan::IStatefulWidget<qelan::RowList>*, qelan::ChangeEvent<qelan::RowList>* event)
 {
-    UiLog::Write(3, L"StampListCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"StampListCallback", L"Executing event");
     if (event && !event->newValue.empty() && !event->newValue.front().texts.empty())
         m_presenter->OnItemChanged(kFieldList, { WindowItem(0, 0, event->newValue.front().texts.front()) });
     else
@@ -146,7 +146,7 @@ StampingWindowPresenter::StampingWindowPresenter(ResourceManager* resources, Mod
     m_textStrategy = Typed<StampTextStrategy>(model, ui_const::kStampingText);
     if (!m_stampingStrategy || !m_fontNameStrategy || !m_fontSizeStrategy || !m_fontColorStrategy
         || !m_locationStrategy || !m_positionStrategy || !m_textStrategy) {
-        UiLog::Write(1, kSource, L"Could not retrieve stamping settings, UI creation cancelled.");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Could not retrieve stamping settings, UI creation cancelled.");
         return;
     }
     Build();

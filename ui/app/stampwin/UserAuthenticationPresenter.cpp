@@ -21,7 +21,7 @@ constexpr int kCaptionHelp = 1;
 
 int UserAuthenticationCallback::Execute(qelan::IStatefulWidget<std::wstring>*, qelan::ChangeEvent<std::wstring>* event)
 {
-    UiLog::Write(3, L"UserAuthenticationCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"UserAuthenticationCallback", L"Executing event");
     qelan::ItemList items;
     if (event)
         items.emplace_back(0, 0, event->newValue);
@@ -31,7 +31,7 @@ int UserAuthenticationCallback::Execute(qelan::IStatefulWidget<std::wstring>*, q
 
 int ResetButtonCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"ResetButtonCallback", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"ResetButtonCallback", L"Executing event");
     m_presenter->OnChange(user_ids::kReset, {});
     return 1;
 }

@@ -56,7 +56,7 @@ constexpr const wchar_t* kNone = ui_const::kNoPreset;
 
 Model::Model(vexa::IPrinterConfig* printerConfig) : m_printerConfig(printerConfig)
 {
-    UiLog::Write(3, kSource, L"Reading XML definitions...");
+    UiLog::Write(UiLog::kTrace, kSource, L"Reading XML definitions...");
     m_uiDefinition = m_xmlManager.GetDefinition();
     if (m_printerConfig)
         if (vexa::IUserConfig* user = m_printerConfig->GetUserConfig()) {
@@ -100,9 +100,9 @@ void Model::UpdatePredefinedPreset(const std::wstring& preset, int id, const std
                 model->ApplyPreset();
         }
     } catch (const std::out_of_range&) {
-        UiLog::Write(0, kSource, L"Cannot update the requested predefined preset (out of range)");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot update the requested predefined preset (out of range)");
     } catch (const vexa::InvalidValue&) {
-        UiLog::Write(0, kSource, L"Cannot update the requested predefined preset (invalid value)");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot update the requested predefined preset (invalid value)");
     }
 }
 
@@ -119,9 +119,9 @@ void Model::UpdateDynamicPreset(const std::wstring& preset, const std::map<std::
             }
         }
     } catch (const std::out_of_range&) {
-        UiLog::Write(0, kSource, L"Cannot update the requested dynamic preset");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot update the requested dynamic preset");
     } catch (const vexa::InvalidValue&) {
-        UiLog::Write(0, kSource, L"Cannot update the requested dynamic preset");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot update the requested dynamic preset");
     }
 }
 
@@ -131,7 +131,7 @@ bool Model::SaveCustomPreset(const std::wstring& preset, const std::wstring& nam
         PresetModel* model = m_presetModels.at(preset).get();
         return model && model->SaveCustomPreset(name);
     } catch (const std::out_of_range&) {
-        UiLog::Write(0, kSource, L"Cannot update the requested custom preset");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot update the requested custom preset");
         return false;
     }
 }
@@ -149,7 +149,7 @@ bool Model::ApplyPreset(const std::wstring& presetSetting, const std::wstring& p
         const auto named
             = std::find_if(ids.begin(), ids.end(), [&](int id) { return model->ValueToName(id) == presetName; });
         if (named == ids.end()) {
-            UiLog::Write(1, kSource, L"Cannot apply the requested preset: " + presetName);
+            UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot apply the requested preset: " + presetName);
             return false;
         }
         model->SetValue(*named);
@@ -193,7 +193,7 @@ SettingStrategy* Model::GetStrategy(const std::wstring& name) const
 
 void Model::InitJobSettings(vexa::IJobSettings* job)
 {
-    UiLog::Write(3, kSource, L"Initializing job settings");
+    UiLog::Write(UiLog::kTrace, kSource, L"Initializing job settings");
     auto textOf = [](const vexa::ISetting<const wchar_t*>* setting) {
         const wchar_t* text = setting ? setting->getComputedValue() : nullptr;
         return std::wstring(text ? text : L"");
@@ -242,7 +242,7 @@ void Model::InitJobSettings(vexa::IJobSettings* job)
 
 void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media)
 {
-    UiLog::Write(3, kSource, L"Initializing media settings");
+    UiLog::Write(UiLog::kTrace, kSource, L"Initializing media settings");
     try {
         File(std::make_unique<MediaSizeStrategy>(ui_const::kMediaSize, Traits(kMedia, false, true),
             media->getMediaSize(), media->getDynamicMediaSize(), job->getUsePrinterDefaults(), m_printerConfig));
@@ -265,7 +265,7 @@ void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* med
 
 void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout)
 {
-    UiLog::Write(3, kSource, L"Initializing layout settings");
+    UiLog::Write(UiLog::kTrace, kSource, L"Initializing layout settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
     try {
         File(std::make_unique<UsePrinterDefaultsStrategy>(
@@ -324,7 +324,7 @@ void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* l
 
 void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image)
 {
-    UiLog::Write(3, kSource, L"Initializing image settings");
+    UiLog::Write(UiLog::kTrace, kSource, L"Initializing image settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
     try {
         vexa::IResolution* resolution = image->getResolution();
@@ -381,7 +381,7 @@ void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* ima
 
 void Model::InitOriginalSettings(vexa::IOriginalSettings* original)
 {
-    UiLog::Write(3, kSource, L"Initializing original settings");
+    UiLog::Write(UiLog::kTrace, kSource, L"Initializing original settings");
     try {
         File(std::make_unique<PrintAreaStrategy>(ui_const::kPrintArea, Traits(kImage, false, false),
             original->getPrintArea(), PrintAreaStrategy::Options { L"PRINT_AREA_ENUM" }));
@@ -412,7 +412,7 @@ bool Model::HasFoldDetails(vexa::IFinishingSettings* finishing) { return finishi
 
 void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing)
 {
-    UiLog::Write(3, kSource, L"Initializing finishing settings");
+    UiLog::Write(UiLog::kTrace, kSource, L"Initializing finishing settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
     try {
         File(std::make_unique<OutputDeliveryStrategy>(ui_const::kOutputDelivery, Traits(kFinishing, false, true),
@@ -527,7 +527,7 @@ SettingStrategy* Model::StrategyOrThrow(const std::wstring& name) const
 {
     SettingStrategy* strategy = GetStrategy(name);
     if (!strategy) {
-        UiLog::Write(0, kSource, L"Cannot update the requested setting");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot update the requested setting");
         throw MorvuiException("SEVERE: Cannot update the requested setting");
     }
     return strategy;
@@ -557,7 +557,7 @@ template <class F>
 Model::Changes Model::Update(const std::wstring& name, const std::wstring& valueText, F&& set)
 {
     BeginUpdate(name, 1);
-    UiLog::Write(3, kSource, L"Updating setting value for: " + name + L" -> " + valueText);
+    UiLog::Write(UiLog::kTrace, kSource, L"Updating setting value for: " + name + L" -> " + valueText);
     SettingStrategy* strategy = StrategyOrThrow(name);
     set(strategy);
     CollectChangedSettings();
@@ -570,7 +570,8 @@ Model::Changes Model::UpdateSettingValue(const std::wstring& name, int value)
         try {
             strategy->SetValue(value);
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
+            UiLog::Write(
+                UiLog::kAbsorbed, kSource, L"Cannot update the requested setting, continue with the current value");
         }
     });
 }
@@ -584,7 +585,8 @@ Model::Changes Model::UpdateSettingValue(
             if (strategy->SelectsDynamicValue(value, true) && !(newValue == oldValue))
                 strategy->SetDynamicValue(newValue);
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
+            UiLog::Write(
+                UiLog::kAbsorbed, kSource, L"Cannot update the requested setting, continue with the current value");
         }
     });
 }
@@ -598,13 +600,14 @@ Model::Changes Model::UpdateSettingValue(const std::wstring& name, const wchar_t
                 try {
                     pivtray->SetText(value);
                 } catch (const vexa::InvalidValue&) {
-                    UiLog::Write(1, kSource, L"Cannot update the inbox name setting, continue with the current value");
+                    UiLog::Write(UiLog::kAbsorbed, kSource,
+                        L"Cannot update the inbox name setting, continue with the current value");
                 }
                 return;
             }
             strategy->SetTextValue(value.c_str());
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource,
+            UiLog::Write(UiLog::kAbsorbed, kSource,
                 dynamic_cast<StampTextStrategy*>(strategy)
                     ? L"Cannot update the stamp text setting, continue with the current value"
                     : L"Cannot update the dynamic setting, continue with the current value");
@@ -631,7 +634,8 @@ Model::Changes Model::UpdateSettingValues(
         try {
             strategy->SetValue(value);
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
+            UiLog::Write(
+                UiLog::kAbsorbed, kSource, L"Cannot update the requested setting, continue with the current value");
         }
     }
     for (const auto& [name, value] : dynamicValues) {
@@ -642,7 +646,8 @@ Model::Changes Model::UpdateSettingValues(
         try {
             strategy->SetDynamicValue(value);
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
+            UiLog::Write(
+                UiLog::kAbsorbed, kSource, L"Cannot update the requested setting, continue with the current value");
         }
     }
     CollectChangedSettings();
@@ -732,7 +737,7 @@ void PrintSettingsModel::ApplyDefaultTemplate()
     try {
         m_settings->ResetToDefaults();
     } catch (const vexa::InvalidValue&) {
-        UiLog::Write(1, kSource, L"Cannot apply the default template, continue with the current value");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot apply the default template, continue with the current value");
     }
 }
 

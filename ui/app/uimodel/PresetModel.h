@@ -137,7 +137,7 @@ public:
         try {
             return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
         } catch (const std::exception& e) {
-            UiLog::Write(2, L"Morvui Presets",
+            UiLog::Write(UiLog::kWarning, L"Morvui Presets",
                 L"Preset " + std::to_wstring(id) + L" is not available: " + UiLog::NarrowText(e.what()));
             return false;
         }

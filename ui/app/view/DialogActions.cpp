@@ -4,12 +4,12 @@
 
 int DriverOKAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"OKAction", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"OKAction", L"Executing event");
     return 0;
 }
 
 int DriverCancelAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
-    UiLog::Write(3, L"CancelAction", L"Executing event");
+    UiLog::Write(UiLog::kTrace, L"CancelAction", L"Executing event");
     return 0;
 }

@@ -58,7 +58,7 @@ MorvuiDialog::MorvuiDialog(const wchar_t* title, std::wstring printerModelKey, s
     , m_helpMenuCallback(helpMenuCallback)
     , m_userMenuCallback(userMenuCallback)
 {
-    Log(3, L"Creating Morvui Dialog");
+    Log(UiLog::kTrace, L"Creating Morvui Dialog");
     qelan::InitializeMetrics(4);
     for (int column = 0; column <= 5; ++column)
         m_tileCounts[column] = 0;
@@ -67,13 +67,13 @@ MorvuiDialog::MorvuiDialog(const wchar_t* title, std::wstring printerModelKey, s
 
 void MorvuiDialog::CreateMainDialog()
 {
-    Log(3, L"Creating ZWK...");
+    Log(UiLog::kTrace, L"Creating ZWK...");
     ResourceManager* resources = ResourceManager::GetInstance(m_language);
     const int iconId = resources->GetIconId(L"icon.application.icon");
     m_mainDialog = qelan::CreateMainDialog(true, m_title, iconId, m_title, m_okAction, m_secondAction, m_cancelAction,
                                            nullptr);
     if (!m_mainDialog) {
-        Log(0, L"ZWK creation failed");
+        Log(UiLog::kFailure, L"ZWK creation failed");
         return;
     }
     if (qelan::IPushButton* ok = m_mainDialog->GetDialogButton(false))
@@ -98,17 +98,17 @@ void MorvuiDialog::CreateMainDialog()
             expander->SetStateText(false, resources->GetText(L"text.general.showless"));
         }
     }
-    Log(3, L"ZWK creation succeeded");
+    Log(UiLog::kTrace, L"ZWK creation succeeded");
 }
 
 MorvuiDialog::~MorvuiDialog()
 {
-    Log(3, L"Destructing Morvui Dialog and release of ZWK...");
+    Log(UiLog::kTrace, L"Destructing Morvui Dialog and release of ZWK...");
     if (m_mainDialog) {
         qelan::DestroyMainDialog(m_mainDialog);
         m_mainDialog = nullptr;
     }
-    Log(3, L"Finished release of ZWK and destructing Morvui Dialog");
+    Log(UiLog::kTrace, L"Finished release of ZWK and destructing Morvui Dialog");
 }
 
 qelan::IWidget* MorvuiDialog::GetPane(int index) const { return m_mainDialog ? m_mainDialog->GetPane(index) : nullptr; }
@@ -122,7 +122,7 @@ unsigned MorvuiDialog::GetTilePosition(int column)
     if (column >= 0 && column <= 5 && count >= 0 && count < kTilePlaces)
         position = kTilePositions[column][count];
     if (position == 0)
-        Log(2, L"Invalid column for tile position definition!");
+        Log(UiLog::kWarning, L"Invalid column for tile position definition!");
     return position;
 }
 
@@ -142,12 +142,12 @@ MorvuiTile* MorvuiDialog::AddDestinationTile(int column, int tileId, const std::
                                              const std::wstring& narrationSuffix, bool enabled)
 {
     if (column > 5) {
-        Log(2, L"Invalid column, cannot add tile");
+        Log(UiLog::kWarning, L"Invalid column, cannot add tile");
         return nullptr;
     }
     if (!comboCallback || !firstCheckCallback)
         return nullptr;
-    Log(3, L"Adding complex destination tile");
+    Log(UiLog::kTrace, L"Adding complex destination tile");
     const int paneIndex = GetTilePaneIndex(column);
     const unsigned position = GetTilePosition(column);
     qelan::IWidget* pane = GetPane(paneIndex);
@@ -155,10 +155,10 @@ MorvuiTile* MorvuiDialog::AddDestinationTile(int column, int tileId, const std::
     if (pane) {
         container = qelan::CreateContainerTileComponent(pane, position, tileId, { LineItem(0, 0, title) }, nullptr);
         if (!container)
-            Log(2, L"ZWK tile creation failed");
+            Log(UiLog::kWarning, L"ZWK tile creation failed");
     }
     if (!container) {
-        Log(0, L"Could not create composed tile");
+        Log(UiLog::kFailure, L"Could not create composed tile");
         throw MorvuiException("Morvui composed tile could not be created.");
     }
     qelan::Item value = current;
@@ -203,15 +203,15 @@ MorvuiTile* MorvuiDialog::AddComposedTile(int column, int tileId, const std::wst
                                           bool container, bool enabled)
 {
     if (column > 5) {
-        Log(2, L"Invalid column, cannot add tile");
+        Log(UiLog::kWarning, L"Invalid column, cannot add tile");
         return nullptr;
     }
-    Log(3, L"Adding composed tile");
+    Log(UiLog::kTrace, L"Adding composed tile");
     const int paneIndex = GetTilePaneIndex(column);
     const unsigned position = GetTilePosition(column);
     qelan::IWidget* pane = GetPane(paneIndex);
     auto fail = [] {
-        Log(0, L"Could not create composed tile");
+        Log(UiLog::kFailure, L"Could not create composed tile");
         throw MorvuiException("Morvui composed tile could not be created.");
     };
     if (!pane)
@@ -220,7 +220,7 @@ MorvuiTile* MorvuiDialog::AddComposedTile(int column, int tileId, const std::wst
         qelan::IContainerTile* tile =
             qelan::CreateContainerTileComponent(pane, position, tileId, { LineItem(0, 0, title) }, callback);
         if (!tile) {
-            Log(2, L"ZWK tile creation failed");
+            Log(UiLog::kWarning, L"ZWK tile creation failed");
             fail();
         }
         tile->SetText(title + L" " + current.text);
@@ -234,7 +234,7 @@ MorvuiTile* MorvuiDialog::AddComposedTile(int column, int tileId, const std::wst
     }
     qelan::IToggleTile* toggle = qelan::CreateToggleTileComponent(pane, position, tileId, title, current, callback);
     if (!toggle) {
-        Log(2, L"ZWK tile creation failed");
+        Log(UiLog::kWarning, L"ZWK tile creation failed");
         fail();
     }
     ++m_tileCounts[column];
@@ -247,10 +247,10 @@ MorvuiTile* MorvuiDialog::AddDiscreteTile(int column, int tileId, const std::wst
                                           bool enabled)
 {
     if (column > 5) {
-        Log(2, L"Invalid column, cannot add tile");
+        Log(UiLog::kWarning, L"Invalid column, cannot add tile");
         return nullptr;
     }
-    Log(3, L"Adding discrete tile");
+    Log(UiLog::kTrace, L"Adding discrete tile");
     const int paneIndex = GetTilePaneIndex(column);
     const unsigned position = GetTilePosition(column);
     qelan::IToggleTile* toggle = nullptr;
@@ -260,12 +260,12 @@ MorvuiTile* MorvuiDialog::AddDiscreteTile(int column, int tileId, const std::wst
             ++m_tileCounts[column];
             toggle->SetEnabled(enabled);
         } else {
-            Log(2, L"ZWK tile creation failed");
+            Log(UiLog::kWarning, L"ZWK tile creation failed");
         }
     }
     auto* tile = new (std::nothrow) MorvuiTile(toggle, MorvuiTile::kDiscrete);
     if (!tile) {
-        Log(0, L"Could not create discrete tile");
+        Log(UiLog::kFailure, L"Could not create discrete tile");
         throw MorvuiException("Morvui discrete tile could not be created.");
     }
     return tile;
@@ -276,10 +276,10 @@ MorvuiTile* MorvuiDialog::AddNumericTile(int column, int tileId, const std::wstr
                                          bool enabled)
 {
     if (column > 5) {
-        Log(2, L"Invalid column, cannot add tile");
+        Log(UiLog::kWarning, L"Invalid column, cannot add tile");
         return nullptr;
     }
-    Log(3, L"Adding numeric tile");
+    Log(UiLog::kTrace, L"Adding numeric tile");
     const int paneIndex = GetTilePaneIndex(column);
     const unsigned position = GetTilePosition(column);
     qelan::ISpinnerTile* spinner = nullptr;
@@ -291,12 +291,12 @@ MorvuiTile* MorvuiDialog::AddNumericTile(int column, int tileId, const std::wstr
                 spinner->SetText(narration);
             spinner->SetEnabled(enabled);
         } else {
-            Log(2, L"ZWK tile creation failed");
+            Log(UiLog::kWarning, L"ZWK tile creation failed");
         }
     }
     auto* tile = new (std::nothrow) MorvuiTile(spinner);
     if (!tile) {
-        Log(3, L"Could not create numeric tile");
+        Log(UiLog::kTrace, L"Could not create numeric tile");
         throw MorvuiException("Morvui numeric tile could not be created.");
     }
     return tile;
@@ -385,7 +385,7 @@ void MorvuiDialog::SetTilePanesOption()
 
 void MorvuiDialog::CloseSubMenuList()
 {
-    Log(3, L"closeSubMenuList");
+    Log(UiLog::kTrace, L"closeSubMenuList");
     CloseSubMenu();
 }
 
@@ -398,7 +398,7 @@ void MorvuiDialog::CloseSubMenu()
 void MorvuiDialog::OpenSubMenuList(const qelan::ItemList& entries, qelan::ItemsChangedCallback* callback,
                                    const qelan::ActionEvent& placement)
 {
-    Log(3, L"openSubMenuList");
+    Log(UiLog::kTrace, L"openSubMenuList");
     if (!m_mainDialog)
         return;
     const qelan::IDialogHeaderProperties header(LineItem(0, 0, L"Menu"), nullptr, nullptr);
@@ -410,7 +410,7 @@ void MorvuiDialog::OpenDiscreteSettingWindow(int type, const std::wstring& title
                                              qelan::ItemDeleteCallback* second, unsigned short iconId,
                                              const qelan::Item& current, qelan::ItemsActionCallback* help)
 {
-    Log(3, L"Opening up discrete setting window");
+    Log(UiLog::kTrace, L"Opening up discrete setting window");
     qelan::ItemList list;
     for (const qelan::Item* item : items)
         if (item)
@@ -586,7 +586,7 @@ plat::HWND MorvuiDialog::GetWindowHandle() const
 
 void MorvuiDialog::Dispose()
 {
-    Log(3, L"Disposing Morvui Dialog");
+    Log(UiLog::kTrace, L"Disposing Morvui Dialog");
     if (m_mainDialog) {
         m_disposed = true;
         m_mainDialog->Close();
@@ -595,9 +595,9 @@ void MorvuiDialog::Dispose()
 
 int MorvuiDialog::Show()
 {
-    Log(3, L"Performing show operation on ZWK");
+    Log(UiLog::kTrace, L"Performing show operation on ZWK");
     if (!m_mainDialog) {
-        Log(0, L"Could not create ZWK main dialog");
+        Log(UiLog::kFailure, L"Could not create ZWK main dialog");
         throw MorvuiException("Could not create the ZWK main dialog.");
     }
     const int result = m_mainDialog->ShowModal();

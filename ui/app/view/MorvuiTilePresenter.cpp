@@ -665,7 +665,7 @@ unsigned short MorvuiTilePresenter::GetTileIcon(const std::wstring& compositeNam
     // A rule that forms no key asks for the empty one, which the icon table lacks.
     const unsigned short icon = hasIcon ? rules.Resources()->GetIconId(key.c_str()) : 0;
     if (icon == 0)
-        UiLog::Write(1, L"MorvuiTilePresenter",
+        UiLog::Write(UiLog::kAbsorbed, L"MorvuiTilePresenter",
             L"Cannot create tile icon for provided composed setting (" + compositeName + L")");
     return icon;
 }
@@ -687,7 +687,7 @@ std::wstring MorvuiTilePresenter::GetTileTitle(const std::wstring& compositeName
     default: break;
     }
     if (title.empty())
-        UiLog::Write(1, L"MorvuiTilePresenter",
+        UiLog::Write(UiLog::kAbsorbed, L"MorvuiTilePresenter",
             L"Cannot create tile title for provided composed setting (" + compositeName + L")");
     return title;
 }

@@ -58,10 +58,10 @@ std::wstring HelpCallback::HelpPath(const std::wstring& folder, int language, co
 
 void HelpCallback::OpenHelp()
 {
-    UiLog::Write(3, L"HelpCallback", L"Opening help");
+    UiLog::Write(UiLog::kTrace, L"HelpCallback", L"Opening help");
     wchar_t folder[260] {};
     if (!GetModuleFolder(module_id::UserInterface, folder, std::size(folder))) {
-        UiLog::Write(1, L"HelpCallback", L"Help not opened: the folder of the UI library is unknown");
+        UiLog::Write(UiLog::kAbsorbed, L"HelpCallback", L"Help not opened: the folder of the UI library is unknown");
         return;
     }
     // The help viewer opens the page of the compiled help file; the result is not looked at.

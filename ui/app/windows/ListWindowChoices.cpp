@@ -20,13 +20,13 @@ constexpr int kManualFeed = 7;
 
 [[noreturn]] void RefuseSetting()
 {
-    UiLog::Write(0, kPresenterSource, L"Discrete setting info/resource manager creation failed");
+    UiLog::Write(UiLog::kFailure, kPresenterSource, L"Discrete setting info/resource manager creation failed");
     throw MorvuiException("Discrete setting information could not be retrieved or resource manager creation failed");
 }
 
 DiscreteSettingStrategy* DiscreteStrategyLogged(Model& model, const std::wstring& name)
 {
-    UiLog::Write(3, kPresenterSource, L"Creating discrete setting window");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Creating discrete setting window");
     auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name));
     if (!strategy)
         RefuseSetting();
@@ -84,7 +84,8 @@ DiscreteChoices BuildValueListChoices(Model& model, ResourceManager& resources, 
     for (int v : strategy->GetAllowedValues()) {
         int id = kFirstListItemId + position++;
         if (strategy->SelectsDynamicValue(v, false)) {
-            UiLog::Write(2, kPresenterSource, L"Discrete setting - dynamic strategy value not hanfdled !!!");
+            UiLog::Write(
+                UiLog::kWarning, kPresenterSource, L"Discrete setting - dynamic strategy value not hanfdled !!!");
             continue;
         }
         std::wstring name = ValueName(*strategy, v);
@@ -181,7 +182,7 @@ DiscreteChoices BuildMediaSourceChoices(Model& model, ResourceManager& resources
                                         const std::function<std::wstring(int)>& sourceText)
 {
     auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(ui_const::kMediaSource));
-    UiLog::Write(3, kPresenterSource, L"Creating media source window");
+    UiLog::Write(UiLog::kTrace, kPresenterSource, L"Creating media source window");
     if (!strategy)
         RefuseSetting();
     int current = strategy->GetComputedValue();

@@ -61,7 +61,7 @@ AutobehaviourManager::AutobehaviourManager()
         }
     }
     if (!m_module) {
-        UiLog::Write(0, L"AutobehaviourManager", L"Cannot launch IXOR");
+        UiLog::Write(UiLog::kFailure, L"AutobehaviourManager", L"Cannot launch IXOR");
         throw MorvuiException("Cannot initialize IXOR");
     }
 }

@@ -13,12 +13,12 @@ const wchar_t* const kSource = L"Morvui Pages Manager";
 ProofPage::ProofPage(std::uint32_t number)
     : m_number(number)
 {
-    UiLog::Write(3, kSource, L"Created new page");
+    UiLog::Write(UiLog::kTrace, kSource, L"Created new page");
 }
 
 void ProofPage::SetThumbnailPath(const std::wstring& path)
 {
-    UiLog::Write(3, kSource, L"Thumbnail set");
+    UiLog::Write(UiLog::kTrace, kSource, L"Thumbnail set");
     if (&path != &m_thumbnailPath)
         m_thumbnailPath = path;
 }
@@ -30,7 +30,7 @@ void PagesManager::AddPage(std::uint32_t number)
         std::lock_guard lock(m_mutex);
         m_pages.push_back(std::move(page));
     } catch (const std::bad_alloc&) {
-        UiLog::Write(0, kSource, L"Cannot create page object (out of memory?)");
+        UiLog::Write(UiLog::kFailure, kSource, L"Cannot create page object (out of memory?)");
         throw MorvuiException("Cannot create page object for the Pages Manager... out of memory?");
     }
 }
@@ -45,7 +45,7 @@ std::size_t PagesManager::Find(std::uint32_t number) const
 namespace {
 [[noreturn]] void NoSuchPage()
 {
-    UiLog::Write(0, kSource, L"Requested page does not exist!");
+    UiLog::Write(UiLog::kFailure, kSource, L"Requested page does not exist!");
     throw MorvuiException("Requested page does not exist");
 }
 } // namespace
@@ -175,7 +175,7 @@ bool PagesManager::IsDocumentComplete() const
 
 void PagesManager::SetDocumentComplete(bool complete)
 {
-    UiLog::Write(3, kSource, L"Document marked complete");
+    UiLog::Write(UiLog::kTrace, kSource, L"Document marked complete");
     std::lock_guard lock(m_mutex);
     m_complete = complete;
 }

@@ -26,7 +26,7 @@ constexpr std::int32_t kLastRoll = 6;
 
 void LogFailedEvaluation()
 {
-    UiLog::Write(0, L"SoftProofModel [IXOR]", L"IXOR Could not treat the requested operation.");
+    UiLog::Write(UiLog::kFailure, L"SoftProofModel [IXOR]", L"IXOR Could not treat the requested operation.");
 }
 } // namespace
 
@@ -65,7 +65,7 @@ vexa::IOriginalSettings* SoftProofModel::GetOriginalSettings()
 void SoftProofModel::SelectPage(std::uint32_t page)
 {
     std::lock_guard lock(m_mutex);
-    UiLog::Write(3, L"Soft Proof Model", L"Constructing the Soft Proof Model");
+    UiLog::Write(UiLog::kTrace, L"Soft Proof Model", L"Constructing the Soft Proof Model");
     ReleaseStrategies();
     m_currentPage = page;
     vexa::IJobSettings* job = m_documentSettings->GetJobSettings();
@@ -233,7 +233,7 @@ void SoftProofModel::EvaluateWarnings()
         WriteBackWarning(page, kind);
     } catch (const std::exception& failure) {
         LogFailedEvaluation();
-        UiLog::WriteNarrow(0, L"[IXOR]", failure.what());
+        UiLog::WriteNarrow(UiLog::kFailure, L"[IXOR]", failure.what());
     } catch (...) {
         LogFailedEvaluation();
     }
@@ -246,5 +246,5 @@ void SoftProofModel::WriteBackWarning(vexa::IPageSettings* page, std::int32_t ki
     if (const unsigned bit = ProofWarningBit(kind))
         warnings->setFlags(bit);
     else
-        UiLog::Write(1, kSource, L"Cannot write back requested warning type");
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"Cannot write back requested warning type");
 }

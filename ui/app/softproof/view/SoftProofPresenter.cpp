@@ -130,7 +130,7 @@ SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort
     , m_withAccounting(withAccounting)
 {
     CreateSubPresenters();
-    UiLog::Write(3, kSource, L"Creating Soft Proof Presenter");
+    UiLog::Write(UiLog::kTrace, kSource, L"Creating Soft Proof Presenter");
     BuildMainView(m_model, &m_dialog, this);
     CreateSpecificContent();
     NotifyDisplayReady(ready);
@@ -184,7 +184,8 @@ void SoftProofPresenter::CreateSpecificContent()
         if (values.size() == 1 && values.front() == 10)
             finishingCard = false;
         else if (values.size() == 1 && values.front() == 3)
-            UiLog::Write(3, L"SoftProofPresenter::createSpecificContent", L"FOLDER is the only available mediaDeposit !");
+            UiLog::Write(UiLog::kTrace, L"SoftProofPresenter::createSpecificContent",
+                L"FOLDER is the only available mediaDeposit !");
     }
     CreatePresetCard(ui_const::kMediaPreset, 0, cardFlag);
     CreatePresetCard(ui_const::kLayoutPreset, 1, cardFlag);
@@ -213,7 +214,7 @@ void SoftProofPresenter::CreateSpecificContent()
 
 int SoftProofPresenter::Run()
 {
-    UiLog::Write(3, kSource, L"Running Soft Proof Presenter");
+    UiLog::Write(UiLog::kTrace, kSource, L"Running Soft Proof Presenter");
     const std::uint32_t start = m_pages.GetStartPage();
     UpdateNavigation(start);
     SelectPage(start);
@@ -232,7 +233,7 @@ int SoftProofPresenter::Run()
 
 void SoftProofPresenter::Stop()
 {
-    UiLog::Write(3, kSource, L"Stopping Soft Proof Presenter");
+    UiLog::Write(UiLog::kTrace, kSource, L"Stopping Soft Proof Presenter");
     m_stopping = true;
     m_dialog.Dispose();
 }
@@ -305,7 +306,7 @@ bool SoftProofPresenter::LockPreview(bool fromWorker)
         if (m_previewMutex.try_lock())
             return true;
         if (std::chrono::steady_clock::now() >= deadline) {
-            UiLog::Write(1, kSource, L"The preview is busy, the refresh is dropped");
+            UiLog::Write(UiLog::kAbsorbed, kSource, L"The preview is busy, the refresh is dropped");
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -344,7 +345,7 @@ void SoftProofPresenter::RedrawResizedPreview()
         RefreshPreview(m_proofModel.GetCurrentPage(), false);
     } catch (const std::exception&) {
         // Laid out before any page was added: there is nothing to draw again.
-        UiLog::Write(2, kSource, L"No page to draw again after the preview was resized");
+        UiLog::Write(UiLog::kWarning, kSource, L"No page to draw again after the preview was resized");
     }
 }
 
@@ -428,7 +429,7 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
     const std::map<std::wstring, std::wstring> texts = m_proofModel.GetValueTexts();
     PresetPresenter* presenter = FindSubPresenter(presetSettingName);
     if (!m_model->FindPredefinedPreset(presetSettingName) || !presenter) {
-        UiLog::Write(1, kChangeSource, L"Cannot retrieve preset model");
+        UiLog::Write(UiLog::kAbsorbed, kChangeSource, L"Cannot retrieve preset model");
         return;
     }
     if (presenter->IsEntrySelected(presetId) || !presenter->IsEntryValid(presetId))
@@ -511,7 +512,7 @@ void SoftProofPresenter::OpenPresetCard(const std::wstring& presetSettingName, c
 {
     PresetPresenter* presenter = FindSubPresenter(presetSettingName);
     if (!presenter) {
-        UiLog::Write(0, kChangeSource, L"Preset model information could not be retrieved");
+        UiLog::Write(UiLog::kFailure, kChangeSource, L"Preset model information could not be retrieved");
         return;
     }
     ShowPresetList(presetSettingName, presenter->GetListEntries(), event);
