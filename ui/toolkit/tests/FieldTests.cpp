@@ -1561,6 +1561,49 @@ TEST_F(ToolkitLists, MultiColumnHeaderTakesOverTheListViewsHeader)
     }
 }
 
+// A list with more rows than fit draws the scroll bar right of its rows into its picture, the bar's
+// top joined to the header band, and draws again after a scroll, showing the rows scrolled to.
+TEST_F(ToolkitLists, MultiColumnListDrawsItsScrollBarAndTheRowsScrolledTo)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    BitmapHost canvas(400, 300, BitmapHost::kRgb);
+    std::vector<MultipleItem> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back(MultipleItem { { L"Job " + std::to_wstring(i), L"2" }, 0, L"" });
+    const RECT place { 10, 10, 310, 160 };
+    MultiColumnListControl list(
+        &canvas, &owner, place, MultipleItem { { L"Name", L"Pages" }, 0, L"" }, 2, rows,
+        [](std::vector<MultipleItem>&) {}, false);
+    ASSERT_TRUE(list.Create(place, &host, 9));
+    list.SetRect(place);
+    list.SetSelection({ 1 });
+    PumpModal();
+    const int bar = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    RECT client {};
+    list.GetClientRect(&client);
+    ASSERT_EQ(client.right, 300 - bar) << "the bar lies right of the client area";
+    list.Draw();
+    const int x0 = place.left + client.right, top = place.top;
+    EXPECT_TRUE(canvas.Painted(x0, top + 40, bar, 80, 0)) << "the bar is in the picture";
+    EXPECT_FALSE(canvas.Painted(place.right, top, 20, 150, 0)) << "nothing right of the list";
+    for (int i = 0; i < bar; ++i) {
+        EXPECT_EQ(canvas.At(x0 + i, top + bar + 2), canvas.At(x0 + i, top + bar + 4)) << i;
+    }
+    for (int y = 0; y < bar - 1; ++y) {
+        EXPECT_EQ(canvas.At(x0, top + y), canvas.At(x0 + 1, top)) << y;
+    }
+
+    RECT first {}, second {};
+    list.GetItemRect(0, &first, 0);
+    list.GetItemRect(1, &second, 0);
+    const int x = place.left + 40;
+    const auto selected = canvas.At(x, top + second.top + 3), normal = canvas.At(x, top + first.top + 3);
+    ASSERT_NE(selected, normal);
+    list.SendMessage(plat::WM_VSCROLL, plat::SB_LINEDOWN, 0);
+    EXPECT_EQ(list.SendMessage(plat::LVM_GETTOPINDEX, 0, 0), 1);
+    EXPECT_EQ(canvas.At(x, top + first.top + 3), selected) << "the selected row drawn at the top";
+}
+
 TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
 {
     for (int dpi : { 96, 144 }) {
