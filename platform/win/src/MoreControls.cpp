@@ -1076,13 +1076,18 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_SETFOCUS:
-        st->focused = true;
-        if (st->edit)
+        // An editable box hands the focus to its field, whose focus is the box's (EN_SETFOCUS).
+        if (st->edit) {
             SetFocus(st->edit);
+            return 0;
+        }
+        st->focused = true;
         InvalidateRect(h, nullptr, TRUE_);
         NotifyParent(h, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        if (st->edit)
+            return 0; // the field's EN_KILLFOCUS tells
         st->focused = false;
         InvalidateRect(h, nullptr, TRUE_);
         NotifyParent(h, CBN_KILLFOCUS);
@@ -1144,6 +1149,16 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
                 CloseList(h, *st, code == CBN_SELENDOK);
         } else if (st->edit && reinterpret_cast<HWND>(lParam) == st->edit && HIWORD(wParam) == EN_CHANGE && !st->settingEdit) {
             NotifyParent(h, CBN_EDITCHANGE);
+        } else if (st->edit && reinterpret_cast<HWND>(lParam) == st->edit
+            && (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS)) {
+            // The box has the focus while its field has it; a focus handed back to the box
+            // itself goes on to the field at once.
+            const bool focused = HIWORD(wParam) == EN_SETFOCUS;
+            if (focused != st->focused && (focused || GetFocus() != h)) {
+                st->focused = focused;
+                InvalidateRect(h, nullptr, TRUE_);
+                NotifyParent(h, focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
+            }
         }
         return 0;
     case WM_KEYDOWN:

@@ -140,7 +140,8 @@ protected:                                                                      
 // The control's own colours: the handler sets the DC's colours and answers its brush.
 #define ON_WM_CTLCOLOR_REFLECT(message, handler)                                                                       \
     { ::plat::mfc::WM_REFLECT_BASE + (message), 0, 0, 0,                                                               \
-      QEL_MSG_THUNK(result = reinterpret_cast<::plat::LRESULT>(self->handler(reinterpret_cast<::plat::HDC>(wParam)))) },
+        QEL_MSG_THUNK(                                                                                                 \
+            result = reinterpret_cast<::plat::LRESULT>(self->handler(reinterpret_cast<::plat::HDC>(wParam)))) },
 #define ON_CONTROL_REFLECT(code, handler)                                                                              \
     { ::plat::mfc::WM_REFLECT_BASE + ::plat::WM_COMMAND, static_cast<::plat::UINT>(code), 0, 0xFFFF, QEL_MSG_THUNK(self->handler()) },
 #define ON_BN_CLICKED_REFLECT(handler) ON_CONTROL_REFLECT(::plat::BN_CLICKED, handler)
