@@ -919,6 +919,58 @@ TEST_F(ToolkitCombos, OpenedListRows)
         EXPECT_EQ(DropDownRows(monitor, r.box, r.height), r.rows) << r.box.top;
 }
 
+// The native fields paint in the skin's field colours: a disabled text field its disabled
+// background and text, a focused editable combo box its focus background, a combo box after
+// losing the focus its normal background.
+TEST_F(ToolkitCombos, FieldsPaintInTheSkinsDisabledAndFocusColours)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    StringEditControl edit(nullptr, &owner, recordCommit, false, false);
+    ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    edit.SetRect(RECT { 10, 10, 200, 34 });
+    edit.SetText(L"Locked");
+    edit.SetEnabled(false);
+    edit.Draw(); // the skin of the disabled look
+    ComboBoxControl combo(nullptr, &owner, record, false, true);
+    ASSERT_TRUE(combo.Create(RECT { 10, 50, 200, 70 }, &host, 8));
+    combo.SetItems(Entries({ L"Roll 1", L"Roll 2" }, 0));
+    combo.SetEnabled(true);
+    ComboBoxControl other(nullptr, &owner, record, false, true);
+    ASSERT_TRUE(other.Create(RECT { 10, 90, 200, 110 }, &host, 9));
+    other.SetItems(Entries({ L"Sheet" }, 0));
+    other.SetEnabled(true);
+    plat::SetFocus(other.m_hWnd);
+    PumpModal();
+    plat::SetFocus(combo.m_hWnd);
+    PumpModal();
+    EXPECT_EQ(combo.CurrentBackground(), skin->GetColor(0x80000029u, 1, 0));
+    EXPECT_EQ(other.CurrentBackground(), skin->GetColor(0x80000029u, 5, 2));
+    EXPECT_EQ(edit.CurrentTextColor(), skin->GetColor(22, 4, 2));
+
+    const std::string png = (m_root.tmp() / "field_colours_96.png").string();
+    ASSERT_TRUE(plat::ui::SaveWindowPng(host.m_hWnd, png));
+    auto inside = [&](plat::HWND field) {
+        RECT r {};
+        plat::GetWindowRect(field, &r);
+        RECT self {};
+        plat::GetWindowRect(host.m_hWnd, &self);
+        return plat::POINT { r.right - self.left - 4, (r.top + r.bottom) / 2 - self.top };
+    };
+    const plat::POINT disabled = inside(edit.m_hWnd);
+    const Gp::ARGB background = skin->GetGdiplusColor(0x8000000Eu, 4, 2);
+    EXPECT_EQ(PixelOf(png, disabled.x, disabled.y),
+        Hex(static_cast<plat::COLORREF>(
+            ((background >> 16) & 0xFF) | (background & 0xFF00) | ((background & 0xFF) << 16))));
+    const plat::POINT focused = inside(plat::GetWindow(combo.m_hWnd, plat::GW_CHILD));
+    EXPECT_EQ(PixelOf(png, focused.x, focused.y), Hex(combo.CurrentBackground()));
+    const plat::POINT left = inside(plat::GetWindow(other.m_hWnd, plat::GW_CHILD));
+    EXPECT_EQ(PixelOf(png, left.x, left.y), Hex(other.CurrentBackground()));
+    ExpectGoldens(host.m_hWnd, m_root.tmp().string(), "field_colours_96");
+    if (const char* keep = std::getenv("QEL_KEEP_FIELD_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
 TEST_F(ToolkitCombos, TypingFiltersTheEditableList)
 {
     ComboBoxControl combo(nullptr, nullptr, record, false, true);
