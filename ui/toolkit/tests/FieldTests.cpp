@@ -2852,6 +2852,19 @@ TEST_F(ToolkitFields, JobNameButtonHidesItsArrowWhileEditing)
         EXPECT_EQ(canvas.At(6, 8), editing ? fill : text) << "the arrow's shaft, editing " << editing;
         EXPECT_EQ(canvas.Painted(16, 2, 190, 12, fill), !editing) << "the name, editing " << editing;
     }
+    // A name's ampersand shows as it stands: "A&B" reaches further than "AB".
+    auto reach = [&](const std::wstring& name) {
+        button.SetJobName(name);
+        button.Redraw();
+        for (int x = 210; x > 16; --x)
+            if (canvas.Painted(x, 3, 1, 10, fill))
+                return x;
+        return 16;
+    };
+    const int plain = reach(L"AB"), ampersand = reach(L"A&B");
+    EXPECT_GT(plain, 20);
+    EXPECT_GT(ampersand, plain + 3) << plain << " " << ampersand;
+    button.SetJobName(L"plan.pdf");
     for (int state : { 0, 4, 5 }) {
         button.SetDrawState(state);
         EXPECT_EQ(button.GetDrawState(), state);
