@@ -86,7 +86,7 @@ void JobNameButtonControl::Draw()
                     shown += L'&';
             }
             g->DrawString(shown.c_str(), static_cast<plat::INT>(shown.size()), m_font.get(),
-                          Gp::RectF(Gp::REAL(x + 16), Gp::REAL(y), Gp::REAL(w - 6), Gp::REAL(h)), &format, &text);
+                Gp::RectF(Gp::REAL(x + 16), Gp::REAL(y), Gp::REAL(w - 6), Gp::REAL(h)), &format, &text);
         }
     }
     Gp::Pen frame { Gp::Color(m_frame), 1.0f };
