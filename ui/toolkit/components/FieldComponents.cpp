@@ -441,6 +441,19 @@ void SpinnerTileComponent::ApplyVisibility()
         m_edit->SetHighlighted(arrows);
 }
 
+void SpinnerTileComponent::OnVisibilityChanged()
+{
+    // Shown again (a pane expanded), the tile keeps its arrows to the pointer: hidden unless it
+    // is over the tile.
+    Component::OnVisibilityChanged();
+    const bool over = m_background && m_background->m_hWnd ? CursorInside(m_background->m_hWnd) : m_mouseState != 2;
+    const bool arrows = m_visible && over;
+    if (m_spin)
+        m_spin->SetVisible(arrows);
+    if (m_edit)
+        m_edit->SetHighlighted(arrows);
+}
+
 void SpinnerTileComponent::OnControlRedrawn()
 {
     if (m_drawing)

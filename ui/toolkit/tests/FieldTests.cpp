@@ -418,6 +418,18 @@ TEST_F(ToolkitFields, SpinnerTileHoverStepsAndVetoes)
     EXPECT_EQ(tile.Edit()->CurrentTextColor(), CGraphicalResourceManager::GetInstance()->GetColor(20, 4, 2));
     tile.Background()->LoadSkin();
     EXPECT_EQ(tile.Background()->TitleColor(), CGraphicalResourceManager::GetInstance()->GetGdiplusColor(67, 1, 2));
+    // Hidden and shown again (a pane collapsed and expanded), the tile keeps its arrows hidden
+    // while the pointer is elsewhere, and shows them when it is over the tile.
+    tile.SetVisible(false);
+    tile.SetVisible(true);
+    EXPECT_TRUE(tile.Edit()->IsVisible());
+    EXPECT_FALSE(tile.Spin()->IsVisible());
+    plat::ui::MouseMove(plat::POINT { 60, 30 });
+    tile.SetVisible(false);
+    tile.SetVisible(true);
+    EXPECT_TRUE(tile.Spin()->IsVisible());
+    plat::ui::MouseMove(plat::POINT { 20, 30 });
+    tile.SetMouseState(2);
 
     // A press on the body strictly inside the arrows steps them; on their edge it does nothing.
     auto press = [&](int x, int y) {
