@@ -41,7 +41,6 @@ public:
     plat::COLORREF InnerFrameColor() const { return m_innerFrame; }
     plat::COLORREF OuterFrameColor() const { return m_outerFrame; }
     plat::COLORREF CurrentBackground() const { return m_currentBackground; }
-    plat::COLORREF CurrentText() const { return m_currentText; }
 
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }
