@@ -765,6 +765,11 @@ COLORREF SetTextColor(HDC h, COLORREF c) noexcept
     DC* dc = DcOf(h);
     return dc ? std::exchange(dc->state.textColor, c & 0xFFFFFF) : CLR_INVALID;
 }
+COLORREF GetTextColor(HDC h) noexcept
+{
+    DC* dc = DcOf(h);
+    return dc ? dc->state.textColor : CLR_INVALID;
+}
 COLORREF SetBkColor(HDC h, COLORREF c) noexcept
 {
     DC* dc = DcOf(h);

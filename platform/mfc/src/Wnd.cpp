@@ -251,6 +251,16 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         if (!handled)
             handled = DispatchToMap(message, wParam, lParam, r);
         break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        // The window's own colour handler first; without one the child picks its colours.
+        handled = DispatchToMap(message, wParam, lParam, r);
+        if (!handled)
+            handled = ReflectCtlColor(message, wParam, lParam, &r);
+        break;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (CWnd* child = item ? FromHandlePermanent(item->hwndItem) : nullptr)
@@ -319,9 +329,34 @@ LRESULT CWnd::QelCtlColor(WPARAM wParam, LPARAM lParam, UINT kind)
     HBRUSH b = OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), FromHandle(reinterpret_cast<HWND>(lParam)), kind);
     if (!b) {
         static constexpr UINT kMessages[] = { 0, WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG, 0, WM_CTLCOLORSTATIC };
-        return DefWindowProc(kind < 7 ? kMessages[kind] : WM_CTLCOLORSTATIC, wParam, lParam);
+        const UINT message = kind < 7 ? kMessages[kind] : WM_CTLCOLORSTATIC;
+        LRESULT reflected = 0;
+        if (message != WM_CTLCOLORDLG && ReflectCtlColor(message, wParam, lParam, &reflected))
+            return reflected;
+        return DefWindowProc(message, wParam, lParam);
     }
     return reinterpret_cast<LRESULT>(b);
+}
+
+bool CWnd::ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    if (!from || from == m_hWnd)
+        return false;
+    // A window without an object of its own is a part of its parent control (a combo box's
+    // field): that control answers, also when it is this window.
+    CWnd* child = FromHandlePermanent(from);
+    if (!child)
+        if (HWND owner = ::plat::GetParent(from))
+            child = owner == m_hWnd ? this : FromHandlePermanent(owner);
+    if (!child)
+        return false;
+    LRESULT brush = 0;
+    if (!child->OnChildNotify(message, wParam, lParam, &brush) || !brush)
+        return false;
+    if (result)
+        *result = brush;
+    return true;
 }
 
 std::wstring CWnd::GetWindowText() const

@@ -338,6 +338,126 @@ TEST_F(MfcTest, ListHandlesItsOwnClickWhateverItsId)
     }
 }
 
+constexpr COLORREF kFieldBrush = RGB(10, 200, 30), kFieldText = RGB(200, 20, 40), kOwnBrush = RGB(90, 60, 220);
+
+// Colours a field picks for itself from the reflected colour messages.
+struct FieldColours {
+    FieldColours() = default;
+    FieldColours(const FieldColours&) = delete;
+    FieldColours& operator=(const FieldColours&) = delete;
+    ~FieldColours() { DeleteObject(brush); }
+    HBRUSH Answer(HDC dc)
+    {
+        ++asked;
+        SetTextColor(dc, kFieldText);
+        SetBkMode(dc, TRANSPARENT);
+        return brush;
+    }
+    HBRUSH brush { CreateSolidBrush(kFieldBrush) };
+    int asked { 0 };
+};
+
+class ColouredEdit : public CEdit, public FieldColours {
+public:
+    HBRUSH OnColours(HDC dc) { return Answer(dc); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ColouredEdit, CEdit)
+ON_WM_CTLCOLOR_REFLECT(WM_CTLCOLOREDIT, OnColours)
+ON_WM_CTLCOLOR_REFLECT(WM_CTLCOLORSTATIC, OnColours)
+END_MESSAGE_MAP()
+
+class ColouredCombo : public CComboBox, public FieldColours {
+public:
+    HBRUSH OnColours(HDC dc) { return Answer(dc); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ColouredCombo, CComboBox)
+ON_WM_CTLCOLOR_REFLECT(WM_CTLCOLOREDIT, OnColours)
+END_MESSAGE_MAP()
+
+// A parent that may answer the colours of its children itself.
+class ColourParent : public CWnd {
+public:
+    ~ColourParent() override { DeleteObject(own); }
+    HBRUSH OnCtlColor(CDC*, CWnd*, UINT) override { return answers ? own : nullptr; }
+    bool answers { false };
+    HBRUSH own { CreateSolidBrush(kOwnBrush) };
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ColourParent, CWnd)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+// The background and whether the text colour (red) shows in what `field` paints.
+std::pair<COLORREF, bool> Painted(HWND field)
+{
+    RECT c;
+    GetClientRect(field, &c);
+    HDC screen = GetDC(field);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, c.right, c.bottom);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    SendMessageW(field, WM_PRINT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND);
+    bool text = false;
+    for (int y = 0; y < c.bottom; ++y)
+        for (int x = 0; x < c.right; ++x)
+            if (const COLORREF p = GetPixel(mem, x, y); GetRValue(p) > GetGValue(p) + 60) {
+                text = true; // the red of the field's text, smoothed at its edges
+            }
+    const COLORREF background = GetPixel(mem, c.right - 2, c.bottom / 2);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(field, screen);
+    return { background, text };
+}
+
+// A parent hands the colour message of a field to the field's own object, or for a combo box's
+// field to the combo box: the field paints with the brush and text colour it answers. A parent's
+// own answer comes first; a field without a handler keeps the system's colours.
+TEST_F(MfcTest, ColourMessagesReachTheFieldsOwnHandler)
+{
+    const struct {
+        const char* what;
+        bool parentAnswers;
+        bool readOnly;
+    } rows[] = { { "editable", false, false }, { "read-only", false, true }, { "parent's own", true, false } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ColourParent parent;
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+        parent.answers = row.parentAnswers;
+        ColouredEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 34), &parent, 5));
+        edit.SetWindowText(L"WWWW");
+        edit.SetReadOnly(row.readOnly);
+        const auto [background, text] = Painted(edit.m_hWnd);
+        EXPECT_EQ(background, row.parentAnswers ? kOwnBrush : kFieldBrush);
+        EXPECT_EQ(text, !row.parentAnswers);
+        EXPECT_EQ(edit.asked > 0, !row.parentAnswers);
+
+        CEdit plain;
+        ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, 210, 64), &parent, 6));
+        plain.SetWindowText(L"WWWW");
+        EXPECT_EQ(Painted(plain.m_hWnd).first, row.parentAnswers ? kOwnBrush : GetSysColor(COLOR_WINDOW));
+        parent.DestroyWindow();
+    }
+
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    ColouredCombo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 210, 200), &owner, 7));
+    HWND field = GetWindow(combo.m_hWnd, GW_CHILD);
+    ASSERT_NE(field, nullptr);
+    SetWindowTextW(field, L"WWWW");
+    const auto [background, text] = Painted(field);
+    EXPECT_EQ(background, kFieldBrush);
+    EXPECT_TRUE(text);
+    EXPECT_GT(combo.asked, 0);
+    owner.DestroyWindow();
+}
+
 class SliderOwner : public CWnd {
 public:
     int lastPos { -1 };

@@ -214,6 +214,7 @@ struct ListViewState : ControlState {
     COLORREF background { CLR_INVALID };
     DWORD exStyle { 0 };
     int focusRow { -1 };
+    bool bar { false }; // the vertical scroll bar takes the right edge of the window, outside the client
 };
 
 int Columns(const ListViewState& st)
@@ -285,15 +286,51 @@ int PerPage(HWND h, ListViewState& st)
     return std::max(0, static_cast<int>((c.bottom - HeaderHeight(h, st)) / RowHeight(h, st)));
 }
 
-bool NeedsScroll(HWND h, ListViewState& st) { return static_cast<int>(st.rows.size()) > PerPage(h, st); }
+// More rows than a client area of `height` pixels shows: the vertical scroll bar is needed.
+bool Overflows(HWND h, ListViewState& st, int height)
+{
+    if (st.rows.empty())
+        return false;
+    return static_cast<int>(st.rows.size()) > std::max(0, (height - HeaderHeight(h, st)) / RowHeight(h, st));
+}
 
 RECT RowRect(HWND h, ListViewState& st, int row)
 {
     RECT c;
     GetClientRect(h, &c);
     int y = HeaderHeight(h, st) + (row - st.top) * RowHeight(h, st);
-    return RECT { 0, y, c.right - (NeedsScroll(h, st) ? ScaledScroll() : 0), y + RowHeight(h, st) };
+    return RECT { 0, y, c.right, y + RowHeight(h, st) };
 }
+
+// The scroll bar's rectangle in window coordinates: right of the client area, the whole height.
+RECT BarRect(HWND h)
+{
+    RECT w, c;
+    GetWindowRect(h, &w);
+    GetClientRect(h, &c);
+    POINT o { 0, 0 };
+    ClientToScreen(h, &o);
+    const int left = o.x - w.left + c.right, top = o.y - w.top;
+    return RECT { left, top, left + ScaledScroll(), top + c.bottom };
+}
+
+ScrollModel BarModel(HWND h, ListViewState& st)
+{
+    ScrollModel m;
+    m.max = std::max(0, static_cast<int>(st.rows.size()) - 1);
+    m.page = static_cast<UINT>(std::max(1, PerPage(h, st)));
+    m.pos = st.top;
+    return m;
+}
+
+void PaintBar(HWND h, HDC dc, ListViewState& st)
+{
+    if (st.bar)
+        PaintScroll(dc, BarRect(h), BarModel(h, st), true, IsWindowEnabled(h));
+}
+
+// Rows and bar drawn again after the top row moved.
+void Repaint(HWND h) { RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME); }
 
 void LayoutHeader(HWND h, ListViewState& st)
 {
@@ -303,6 +340,19 @@ void LayoutHeader(HWND h, ListViewState& st)
     GetClientRect(h, &c);
     int height = TextHeight(st.font) + 8;
     SetWindowPos(st.header, nullptr, 0, 0, c.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Shows or hides the scroll bar after the rows or the row height changed: the frame is
+// recalculated, and with it the client area and the header's width.
+void UpdateBar(HWND h, ListViewState& st)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    if (Overflows(h, st, c.bottom) == st.bar)
+        return;
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    LayoutHeader(h, st);
+    Repaint(h);
 }
 
 void PaintListView(HWND h, HDC dc, ListViewState& st)
@@ -344,14 +394,6 @@ void PaintListView(HWND h, HDC dc, ListViewState& st)
         }
     }
     SelectObject(dc, oldFont);
-    if (NeedsScroll(h, st)) {
-        ScrollModel m;
-        m.max = static_cast<int>(st.rows.size()) - 1;
-        m.page = static_cast<UINT>(std::max(1, PerPage(h, st)));
-        m.pos = st.top;
-        RECT bar { c.right - ScaledScroll(), HeaderHeight(h, st), c.right, c.bottom };
-        PaintScroll(dc, bar, m, true, IsWindowEnabled(h));
-    }
     (void)rowHeight;
 }
 
@@ -400,7 +442,7 @@ void EnsureRowVisible(HWND h, ListViewState& st, int row)
     else if (row >= st.top + page)
         st.top = row - page + 1;
     st.top = std::clamp(st.top, 0, std::max(0, static_cast<int>(st.rows.size()) - page));
-    InvalidateRect(h, nullptr, TRUE_);
+    Repaint(h);
 }
 
 LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
@@ -420,12 +462,69 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         LayoutHeader(h, *st);
         return 0;
+    case WM_NCCALCSIZE: {
+        // The default frame, then the scroll bar's strip at the right when the rows overflow.
+        LRESULT answer = DefWindowProcW(h, message, wParam, lParam);
+        if (auto* r = reinterpret_cast<RECT*>(lParam)) {
+            st->bar = Overflows(h, *st, r->bottom - r->top);
+            if (st->bar)
+                r->right = std::max(r->left, r->right - ScaledScroll());
+        }
+        return answer;
+    }
+    case WM_NCPAINT: {
+        DefWindowProcW(h, message, wParam, lParam);
+        if (HDC dc = GetWindowDC(h)) {
+            PaintBar(h, dc, *st);
+            ReleaseDC(h, dc);
+        }
+        return 0;
+    }
+    case WM_PRINT:
+        if ((lParam & PRF_NONCLIENT) && (!(lParam & PRF_CHECKVISIBLE) || IsWindowVisible(h)))
+            PaintBar(h, reinterpret_cast<HDC>(wParam), *st);
+        return DefWindowProcW(h, message, wParam, lParam);
+    case WM_NCHITTEST: {
+        POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        RECT w;
+        GetWindowRect(h, &w);
+        RECT bar = BarRect(h);
+        POINT at { p.x - w.left, p.y - w.top };
+        if (st->bar && PtInRect(&bar, at))
+            return HTVSCROLL;
+        return DefWindowProcW(h, message, wParam, lParam);
+    }
+    case WM_NCLBUTTONDOWN: {
+        if (wParam != static_cast<WPARAM>(HTVSCROLL) || !st->bar)
+            return DefWindowProcW(h, message, wParam, lParam);
+        if (GetFocus() != h)
+            SetFocus(h);
+        RECT w;
+        GetWindowRect(h, &w);
+        POINT at { GET_X_LPARAM(lParam) - w.left, GET_Y_LPARAM(lParam) - w.top };
+        const WORD code = ScrollHit(BarRect(h), BarModel(h, *st), true, at);
+        SendMessageW(h, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+        return 0;
+    }
+    case WM_VSCROLL: {
+        ScrollModel m = BarModel(h, *st);
+        const WORD code = LOWORD(static_cast<DWORD>(wParam));
+        if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
+            m.pos = static_cast<SHORT>(HIWORD(static_cast<DWORD>(wParam)));
+        else
+            m.pos = ApplyScroll(m, code, 1);
+        m.Clamp();
+        st->top = m.pos;
+        Repaint(h);
+        return 0;
+    }
     case WM_SETFONT:
         st->font = reinterpret_cast<HFONT>(wParam);
         st->rowHeight = 0;
         if (st->header)
             SendMessageW(st->header, WM_SETFONT, wParam, lParam);
         LayoutHeader(h, *st);
+        UpdateBar(h, *st);
         if (lParam)
             InvalidateRect(h, nullptr, TRUE_);
         return 0;
@@ -448,18 +547,6 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         if (GetFocus() != h)
             SetFocus(h);
         POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        RECT c;
-        GetClientRect(h, &c);
-        if (NeedsScroll(h, *st) && p.x >= c.right - ScaledScroll()) {
-            ScrollModel m;
-            m.max = count - 1;
-            m.page = static_cast<UINT>(std::max(1, PerPage(h, *st)));
-            m.pos = st->top;
-            RECT bar { c.right - ScaledScroll(), HeaderHeight(h, *st), c.right, c.bottom };
-            st->top = ApplyScroll(m, ScrollHit(bar, m, true, p), 1);
-            InvalidateRect(h, nullptr, TRUE_);
-            return 0;
-        }
         int row = HitRow(h, *st, p);
         if (row >= 0) {
             if (!(GetKeyState(VK_CONTROL) & 0x8000) || (StyleOf(h) & LVS_SINGLESEL))
@@ -480,7 +567,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL: {
         int lines = static_cast<SHORT>(HIWORD(wParam)) > 0 ? -3 : 3;
         st->top = std::clamp(st->top + lines, 0, std::max(0, count - PerPage(h, *st)));
-        InvalidateRect(h, nullptr, TRUE_);
+        Repaint(h);
         return 0;
     }
     case WM_GETDLGCODE:
@@ -555,6 +642,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
             row.state = item->state & item->stateMask;
         int at = std::clamp(item->iItem, 0, count);
         st->rows.insert(st->rows.begin() + at, row);
+        UpdateBar(h, *st);
         InvalidateRect(h, nullptr, TRUE_);
         return at;
     }
@@ -631,11 +719,13 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE_;
         st->rows.erase(st->rows.begin() + static_cast<long>(wParam));
         st->top = std::min(st->top, std::max(0, static_cast<int>(st->rows.size()) - 1));
+        UpdateBar(h, *st);
         InvalidateRect(h, nullptr, TRUE_);
         return TRUE_;
     case LVM_DELETEALLITEMS:
         st->rows.clear();
         st->top = 0;
+        UpdateBar(h, *st);
         InvalidateRect(h, nullptr, TRUE_);
         return TRUE_;
     case LVM_GETTOPINDEX:

@@ -224,7 +224,10 @@ void PaintEdit(HWND h, HDC dc, EditState& st)
     GetClientRect(h, &r);
     DWORD style = StyleOf(h);
     bool enabled = IsWindowEnabled(h);
+    // The text colour the colour handler sets is the text's; a disabled edit writes grey.
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     HBRUSH background = ControlColors(h, dc, (enabled && !st.readOnly) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+    const COLORREF textColour = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     FillRect(dc, &r, background ? background : GetSysColorBrush(COLOR_WINDOW));
     if (style & WS_BORDER) {
         FrameRect(dc, &r, GetSysColorBrush(st.focused ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
@@ -234,7 +237,7 @@ void PaintEdit(HWND h, HDC dc, EditState& st)
     std::wstring text = Shown(h, st, WindowText(h));
     HGDIOBJ oldFont = SelectObject(dc, st.font ? st.font : DefaultControlFont());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    SetTextColor(dc, textColour);
     bool multi = style & ES_MULTILINE;
     UINT format = DT_NOPREFIX | DT_EDITCONTROL | (multi ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER));
     format |= (style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
@@ -1032,6 +1035,14 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     int count = static_cast<int>(st->items.size());
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
     switch (message) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        // The field's colours are the combo box's parent's to choose, as for the box itself.
+        if (HWND parent = GetParent(h))
+            if (LRESULT brush = SendMessageW(parent, message, wParam, lParam))
+                return brush;
+        return DefWindowProcW(h, message, wParam, lParam);
     case WM_CREATE: {
         // The closed box is one row high whatever height the template gave.
         RECT r;
@@ -1065,13 +1076,18 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_SETFOCUS:
-        st->focused = true;
-        if (st->edit)
+        // An editable box hands the focus to its field, whose focus is the box's (EN_SETFOCUS).
+        if (st->edit) {
             SetFocus(st->edit);
+            return 0;
+        }
+        st->focused = true;
         InvalidateRect(h, nullptr, TRUE_);
         NotifyParent(h, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        if (st->edit)
+            return 0; // the field's EN_KILLFOCUS tells
         st->focused = false;
         InvalidateRect(h, nullptr, TRUE_);
         NotifyParent(h, CBN_KILLFOCUS);
@@ -1133,6 +1149,16 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
                 CloseList(h, *st, code == CBN_SELENDOK);
         } else if (st->edit && reinterpret_cast<HWND>(lParam) == st->edit && HIWORD(wParam) == EN_CHANGE && !st->settingEdit) {
             NotifyParent(h, CBN_EDITCHANGE);
+        } else if (st->edit && reinterpret_cast<HWND>(lParam) == st->edit
+            && (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS)) {
+            // The box has the focus while its field has it; a focus handed back to the box
+            // itself goes on to the field at once.
+            const bool focused = HIWORD(wParam) == EN_SETFOCUS;
+            if (focused != st->focused && (focused || GetFocus() != h)) {
+                st->focused = focused;
+                InvalidateRect(h, nullptr, TRUE_);
+                NotifyParent(h, focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
+            }
         }
         return 0;
     case WM_KEYDOWN:

@@ -1210,6 +1210,109 @@ TEST_F(WinWindows, ListViewSelectsNotifiesAndLetsTheParentRefuseColumnTracking)
 
 namespace {
 
+std::vector<WORD> g_listScrolls;
+WNDPROC g_listProc = nullptr;
+
+LRESULT CountListScrolls(HWND h, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == WM_VSCROLL)
+        g_listScrolls.push_back(LOWORD(static_cast<DWORD>(w)));
+    return CallWindowProcW(g_listProc, h, message, w, l);
+}
+
+// The vertical scroll bar of an overflowing list sits right of its client area: the client and
+// the header narrow by the bar, a click on the bar comes to the list as WM_VSCROLL, WM_VSCROLL
+// moves the top row, and WM_PRINT paints the bar only with PRF_NONCLIENT.
+TEST_F(WinWindows, ListViewScrollBarLiesOutsideTheClientAndScrollsByWmVScroll)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 200 });
+    HWND list = Child(top, 7, RECT { 10, 10, 260, 150 }, WS_VISIBLE | LVS_REPORT, WC_LISTVIEWW);
+    ASSERT_NE(list, nullptr);
+    LVCOLUMNW col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 100;
+    col.pszText = const_cast<wchar_t*>(L"Name");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            std::wstring text = L"Row " + std::to_wstring(i);
+            LVITEMW item;
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = text.data();
+            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    };
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    auto clientWidth = [](HWND h) {
+        RECT c;
+        GetClientRect(h, &c);
+        return static_cast<int>(c.right);
+    };
+    RECT window;
+    GetWindowRect(list, &window);
+    const POINT lowerArrow { window.right - 3, window.bottom - 3 };
+    add(2);
+    EXPECT_EQ(clientWidth(list), 250);
+    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELPARAM(lowerArrow.x, lowerArrow.y)), HTCLIENT);
+    add(18);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(clientWidth(list), 250 - bar);
+    EXPECT_EQ(clientWidth(header), 250 - bar);
+    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELPARAM(lowerArrow.x, lowerArrow.y)), HTVSCROLL);
+    const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(perPage, 1);
+
+    g_listScrolls.clear();
+    g_listProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountListScrolls)));
+    ui::Click(lowerArrow);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(g_listScrolls, (std::vector<WORD> { SB_LINEDOWN }));
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 1);
+    const struct {
+        WPARAM w;
+        int top;
+    } moves[] = { { SB_PAGEDOWN, 1 + perPage }, { SB_BOTTOM, 20 - perPage }, { SB_LINEDOWN, 20 - perPage },
+        { MAKEWPARAM(SB_THUMBPOSITION, 3), 3 }, { SB_LINEUP, 2 }, { SB_TOP, 0 }, { SB_LINEUP, 0 } };
+    for (const auto& m : moves) {
+        SendMessageW(list, WM_VSCROLL, m.w, 0);
+        EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), m.top) << m.w;
+    }
+    ui::PumpUntilIdle();
+
+    // The bar in the print only with the non-client flag; with it, the print is the screen.
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    HDC screen = GetDC(top);
+    for (bool nonClient : { true, false }) {
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(mem, bitmap);
+        RECT all { 0, 0, width, height };
+        FillRect(mem, &all, GetSysColorBrush(COLOR_HOTLIGHT));
+        SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(mem),
+            PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | (nonClient ? PRF_NONCLIENT : 0));
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = width - bar; x < width; ++x)
+                differing += GetPixel(mem, x, y) != GetPixel(screen, x + 10, y + 10);
+        if (nonClient) {
+            EXPECT_EQ(differing, 0);
+        } else {
+            EXPECT_EQ(differing, bar * height);
+        }
+        SelectObject(mem, old);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+    }
+    ReleaseDC(top, screen);
+
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(clientWidth(list), 250);
+    EXPECT_EQ(clientWidth(header), 250);
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+}
+
 TEST_F(WinWindows, CaptionDragMovesAndBorderDragSizesWithinTheMinimum)
 {
     HWND top = TopLevel(L"Main", kFramed, RECT { 100, 100, 400, 300 });

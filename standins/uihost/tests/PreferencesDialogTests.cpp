@@ -48,8 +48,8 @@ std::string ReadFile(const fs::path& path)
 // the dialog (21 the button bar, 22 the panes of the tiles).
 // The dialog may still be building its panes from the device's answer when the script starts.
 const char* const kShowMore = "await 22\nclickpart 22 5 95\npump\n";
-// The copies tile's up arrow, shown while the pointer is over the tile.
-const char* const kCopiesUp = "movepart 25857 50 60\npump\nclickpart 25859 50 25\npump\n";
+// The copies tile's up arrow, shown once the pointer rests on the tile.
+const char* const kCopiesUp = "movepart 25857 50 60\npump\nawait 25859 5\nclickpart 25859 50 25\npump\n";
 const char* const kOk = "clickpart 21 84 51\n";
 const char* const kCancel = "clickpart 21 94 51\n";
 // A click on the empty north-west pane: the spinner gives up the focus and commits first.

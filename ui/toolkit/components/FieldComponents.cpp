@@ -367,9 +367,7 @@ void SpinnerTileComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_background = new (std::nothrow) SpinnerTileBackgroundControl(m_buffer, this, { Item(0, 0, m_caption) });
     if (!m_background || !m_background->Create(area, parent, base + 1))
         return DestroyControls();
-    // The value in a toggle tile's value element (19), the size of the other tiles' values.
-    m_edit = new (std::nothrow) SpinnerTileEditControl(
-        m_buffer, this, [this](int v) { OnValue(v); }, 19);
+    m_edit = new (std::nothrow) SpinnerTileEditControl(m_buffer, this, [this](int v) { OnValue(v); }, 20);
     if (!m_edit)
         return DestroyControls();
     bool created = m_edit->Create(edit, parent, base + 2);
@@ -437,6 +435,19 @@ void SpinnerTileComponent::ApplyVisibility()
 {
     bool arrows = m_spin && m_spin->IsVisible();
     Component::ApplyVisibility();
+    if (m_spin)
+        m_spin->SetVisible(arrows);
+    if (m_edit)
+        m_edit->SetHighlighted(arrows);
+}
+
+void SpinnerTileComponent::OnVisibilityChanged()
+{
+    // Shown again (a pane expanded), the tile keeps its arrows to the pointer: hidden unless it
+    // is over the tile.
+    Component::OnVisibilityChanged();
+    const bool over = m_background && m_background->m_hWnd ? CursorInside(m_background->m_hWnd) : m_mouseState != 2;
+    const bool arrows = m_visible && over;
     if (m_spin)
         m_spin->SetVisible(arrows);
     if (m_edit)

@@ -149,6 +149,7 @@ public:
     void SetMouseState(int state) override;
     void SetDirty(bool dirty) override;
     void ApplyVisibility() override;
+    void OnVisibilityChanged() override;
     void OnControlRedrawn() override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     bool TakeFocus(INavigate* from, int direction) override;

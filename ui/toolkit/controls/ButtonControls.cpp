@@ -943,9 +943,18 @@ bool TemplateButtonControl::ShowsStrip() const
 
 void TemplateButtonControl::AdjustTextRect(Gp::RectF* rect)
 {
-    LeftAlignButtonControl::AdjustTextRect(rect);
+    // The text margin M on both sides; narrower by the icon while the strip may show.
+    const int margin = ScaleX(3);
+    rect->X += static_cast<Gp::REAL>(margin);
+    rect->Width -= static_cast<Gp::REAL>(2 * margin);
     if (OffersRename() && m_mouseState != 2)
         rect->Width -= static_cast<Gp::REAL>(ScaleX(18));
+}
+
+void TemplateButtonControl::ConfigureStringFormat(Gp::StringFormat* format)
+{
+    LeftAlignButtonControl::ConfigureStringFormat(format);
+    format->SetFormatFlags(format->GetFormatFlags() | Gp::StringFormatFlagsNoWrap | kStringFormatNoFitBlackBox);
 }
 
 void TemplateButtonControl::DrawOverText(Gp::Graphics* g)
@@ -962,26 +971,18 @@ void TemplateButtonControl::DrawOverText(Gp::Graphics* g)
                                          static_cast<Gp::REAL>(ScaleY(18))));
 }
 
-BEGIN_MESSAGE_MAP(TemplateButtonControl, LeftAlignButtonControl)
-ON_MESSAGE(plat::WM_LBUTTONUP, OnTemplateButtonUp)
-END_MESSAGE_MAP()
-
-plat::LRESULT TemplateButtonControl::OnTemplateButtonUp(plat::WPARAM w, plat::LPARAM l)
-{
-    m_releasing = true;
-    plat::LRESULT result = OnButtonUpMsg(w, l);
-    m_releasing = false;
-    return result;
-}
-
 void TemplateButtonControl::OnClicked()
 {
     RECT client {};
     if (m_hWnd)
         plat::GetClientRect(m_hWnd, &client);
-    // Only a release of the mouse button points at the strip; Enter or Space applies the template.
-    if (OffersRename() && m_releasing && m_lastClick.x >= client.right - ScaleX(23)) {
+    // The point of the last mouse button event decides, for a keyboard click too: Enter right
+    // after a click on the strip saves again.
+    const plat::POINT at = m_lastClick;
+    if (OffersRename() && at.x >= client.right - ScaleX(23) && at.x <= client.right && at.y >= client.top
+        && at.y <= client.bottom) {
         m_rename();
+        Redraw();
         return;
     }
     LeftAlignButtonControl::OnClicked();

@@ -151,6 +151,7 @@ public:
     void OnClicked() override;
     bool PreTranslateMessage(plat::MSG* message) override;
     void AdjustTextRect(Gp::RectF* rect) override;
+    void ConfigureStringFormat(Gp::StringFormat* format) override;
     void DrawOverText(Gp::Graphics* graphics) override;
     void LoadSkin() override;
     int GetFocusInset() override { return 2; }
@@ -158,15 +159,12 @@ public:
 
 private:
     bool OffersRename() const { return m_renameEnabled && !m_editing && !m_blank && m_rename; }
-    plat::LRESULT OnTemplateButtonUp(plat::WPARAM w, plat::LPARAM l);
     std::function<void()> m_rename;
     bool m_renameEnabled { false };
     bool m_editing { false };
     bool m_blank { false };
-    bool m_releasing { false }; // a button-up is being handled: its click comes from the pointer
     Gp::ARGB m_stripColor { 0xFF000000 };
     std::unique_ptr<Gp::Bitmap> m_icon; // loaded once, kept across skin changes
-    DECLARE_MESSAGE_MAP()
 };
 
 // Own colours and text placement; its width is measured once and kept.

@@ -93,6 +93,9 @@ ON_MESSAGE(plat::WM_MOUSELEAVE, OnLeaveMsg)
 ON_MESSAGE(plat::WM_KEYDOWN, OnKeyDownMsg)
 ON_MESSAGE(plat::WM_GETDLGCODE, OnGetDlgCodeMsg)
 ON_WM_DRAWITEM_REFLECT()
+ON_WM_CTLCOLOR_REFLECT(plat::WM_CTLCOLOREDIT, OnFieldColours)
+ON_WM_CTLCOLOR_REFLECT(plat::WM_CTLCOLORLISTBOX, OnFieldColours)
+ON_WM_CTLCOLOR_REFLECT(plat::WM_CTLCOLORSTATIC, OnFieldColours)
 QEL_COMBO_REFLECT(plat::CBN_SELCHANGE, OnChosen)
 QEL_COMBO_REFLECT(plat::CBN_DROPDOWN, OnDropDown)
 QEL_COMBO_REFLECT(plat::CBN_SETFOCUS, OnSetFocusNotify)
@@ -116,6 +119,7 @@ ComboBoxBaseControl::ComboBoxBaseControl(IDoubleBuffer* host, Component* owner, 
     m_font.reset(Skin()->GetFont(textElement, 0, 2));
     m_currentBackground = m_normalBackground;
     m_currentText = m_normalText;
+    m_brush = plat::CreateSolidBrush(m_innerFrame);
 }
 
 ComboBoxBaseControl::~ComboBoxBaseControl()
@@ -124,6 +128,22 @@ ComboBoxBaseControl::~ComboBoxBaseControl()
         DestroyWindow();
     if (m_nativeFont)
         plat::DeleteObject(m_nativeFont);
+    if (m_brush)
+        plat::DeleteObject(m_brush);
+}
+
+void ComboBoxBaseControl::ReplaceBrush(plat::COLORREF colour)
+{
+    if (m_brush)
+        plat::DeleteObject(m_brush);
+    m_brush = plat::CreateSolidBrush(colour);
+}
+
+plat::HBRUSH ComboBoxBaseControl::OnFieldColours(plat::HDC dc)
+{
+    plat::SetTextColor(dc, m_currentText);
+    plat::SetBkColor(dc, m_currentBackground);
+    return m_brush;
 }
 
 plat::DWORD ComboBoxBaseControl::ComboStyles() const
@@ -160,6 +180,7 @@ void ComboBoxBaseControl::SetEnabled(bool enabled)
 {
     m_currentBackground = enabled ? m_normalBackground : m_disabledBackground;
     m_currentText = enabled ? m_normalText : m_disabledText;
+    ReplaceBrush(m_currentBackground);
     m_enabled = enabled;
     if (Exists())
         EnableWindow(enabled);
@@ -314,6 +335,7 @@ void ComboBoxBaseControl::OnDropDown()
 void ComboBoxBaseControl::OnSetFocusNotify()
 {
     m_currentBackground = m_focusedBackground;
+    ReplaceBrush(m_currentBackground);
     HideTooltip();
     plat::InvalidateRect(m_hWnd, nullptr, 1);
     Redraw();
@@ -322,6 +344,7 @@ void ComboBoxBaseControl::OnSetFocusNotify()
 void ComboBoxBaseControl::OnKillFocusNotify()
 {
     m_currentBackground = m_normalBackground;
+    ReplaceBrush(m_currentBackground);
     plat::InvalidateRect(m_hWnd, nullptr, 1);
     Redraw();
 }

@@ -74,12 +74,16 @@ protected:
     plat::LRESULT OnLeaveMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnKeyDownMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnGetDlgCodeMsg(plat::WPARAM, plat::LPARAM);
+    // The field's colours: the current text and background, and the brush of the background.
+    plat::HBRUSH OnFieldColours(plat::HDC dc);
+    void ReplaceBrush(plat::COLORREF colour);
 
     ItemList m_items;
     plat::COLORREF m_normalBackground { 0 }, m_focusedBackground { 0 }, m_disabledBackground { 0 },
         m_currentBackground { 0 };
     plat::COLORREF m_normalText { 0 }, m_disabledText { 0 }, m_currentText { 0 };
     plat::COLORREF m_innerFrame { 0 }, m_outerFrame { 0 };
+    plat::HBRUSH m_brush { nullptr }; // answered to the field's colour messages
     std::unique_ptr<Gp::Font> m_font;
     plat::HFONT m_nativeFont { nullptr };
     int m_selected { -1 };

@@ -79,6 +79,8 @@ ON_CONTROL_REFLECT(plat::EN_UPDATE, OnUpdate)
 ON_CONTROL_REFLECT(plat::EN_SETFOCUS, OnSetFocusNotify)
 ON_CONTROL_REFLECT(plat::EN_KILLFOCUS, OnKillFocusNotify)
 QEL_EDIT_CHANGE_REFLECT()
+ON_WM_CTLCOLOR_REFLECT(plat::WM_CTLCOLOREDIT, OnFieldColours)
+ON_WM_CTLCOLOR_REFLECT(plat::WM_CTLCOLORSTATIC, OnFieldColours)
 END_MESSAGE_MAP()
 
 BaseEditControl::BaseEditControl(IDoubleBuffer* host, Component* owner, int kind, unsigned colorElement)
@@ -98,6 +100,15 @@ BaseEditControl::~BaseEditControl()
         DestroyWindow();
     if (m_nativeFont)
         plat::DeleteObject(m_nativeFont);
+    if (m_backgroundBrush)
+        plat::DeleteObject(m_backgroundBrush);
+}
+
+plat::HBRUSH BaseEditControl::OnFieldColours(plat::HDC dc)
+{
+    plat::SetTextColor(dc, m_currentText);
+    plat::SetBkMode(dc, plat::TRANSPARENT);
+    return m_backgroundBrush;
 }
 
 bool BaseEditControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id)
@@ -423,6 +434,10 @@ void EditControl::LoadSkin()
     unsigned background = m_frameStyle == 9 ? 0x8000003Du : 0x8000000Eu;
     unsigned frame = m_frameStyle == 9 ? 121u : 24u;
     m_background = Skin()->GetGdiplusColor(background, m_drawState, m_mouseState);
+    if (m_backgroundBrush)
+        plat::DeleteObject(m_backgroundBrush);
+    m_backgroundBrush = plat::CreateSolidBrush(static_cast<plat::COLORREF>(
+        ((m_background >> 16) & 0xFF) | (m_background & 0xFF00) | ((m_background & 0xFF) << 16)));
     m_frame = Skin()->GetGdiplusColor(frame, m_stateFlag3 ? 3 : m_drawState, m_mouseState);
     m_labelFont.reset(Skin()->GetFont(31, m_drawState, m_mouseState));
     m_labelColor = Skin()->GetGdiplusColor(31, m_drawState, m_mouseState);

@@ -75,6 +75,8 @@ protected:
     bool Exists() const { return m_hWnd && plat::IsWindow(m_hWnd); }
     void TextUpdated();
     void SetTextColorState(bool enabled);
+    // The native field's colours: the current text colour over the background brush.
+    plat::HBRUSH OnFieldColours(plat::HDC dc);
     plat::LRESULT OnPaintMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnMouseMoveMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnKeyDownMsg(plat::WPARAM, plat::LPARAM);
@@ -89,6 +91,7 @@ protected:
     bool m_notify { true };
     std::unique_ptr<Gp::Font> m_editFont;
     plat::COLORREF m_enabledText { 0 }, m_disabledText { 0 }, m_currentText { 0 };
+    plat::HBRUSH m_backgroundBrush { nullptr }; // made from the background colour by the framed edit
     plat::HFONT m_nativeFont { nullptr };
     bool m_suppress { false };
     int m_kind { kEditSingleLine };

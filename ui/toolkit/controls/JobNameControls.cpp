@@ -76,8 +76,17 @@ void JobNameButtonControl::Draw()
             format.SetAlignment(Gp::StringAlignmentNear);
             format.SetLineAlignment(Gp::StringAlignmentCenter);
             format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
-            g->DrawString(m_name.c_str(), static_cast<plat::INT>(m_name.size()), m_font.get(),
-                          Gp::RectF(Gp::REAL(x + 16), Gp::REAL(y), Gp::REAL(w - 6), Gp::REAL(h)), &format, &text);
+            format.SetHotkeyPrefix(Gp::HotkeyPrefixShow);
+            // The name is the document's own text: each '&' doubled, so that it shows as itself
+            // and never turns the next letter into an underlined key.
+            std::wstring shown;
+            for (wchar_t c : m_name) {
+                shown += c;
+                if (c == L'&')
+                    shown += L'&';
+            }
+            g->DrawString(shown.c_str(), static_cast<plat::INT>(shown.size()), m_font.get(),
+                Gp::RectF(Gp::REAL(x + 16), Gp::REAL(y), Gp::REAL(w - 6), Gp::REAL(h)), &format, &text);
         }
     }
     Gp::Pen frame { Gp::Color(m_frame), 1.0f };

@@ -62,9 +62,8 @@ void SpinnerTileBackgroundControl::LoadSkin()
     m_light = Skin()->GetGdiplusColor(65, m_drawState, m_mouseState);
     m_dark = Skin()->GetGdiplusColor(66, m_drawState, m_mouseState);
     m_strip = Skin()->GetGdiplusColor(0x8000000Cu, m_drawState, m_mouseState);
-    // The title as a toggle tile's (element 18): dark while enabled, grey only when disabled.
-    m_titleColor = Skin()->GetGdiplusColor(18, m_drawState, m_mouseState);
-    m_titleFont.reset(Skin()->GetFont(18, m_drawState, m_mouseState));
+    m_titleColor = Skin()->GetGdiplusColor(67, m_drawState, m_mouseState);
+    m_titleFont.reset(Skin()->GetFont(67, m_drawState, m_mouseState));
 }
 
 void SpinnerTileBackgroundControl::Draw()

@@ -27,6 +27,7 @@ public:
     void SetItems(ItemList items);
     std::wstring Title() const { return m_items.empty() ? std::wstring() : m_items.front().text; }
     std::wstring GetAccessibleName() const override { return Title(); }
+    Gp::ARGB TitleColor() const { return m_titleColor; }
 
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }

@@ -107,6 +107,7 @@ ON_WM_DRAWITEM_REFLECT()
 ON_NOTIFY_REFLECT(plat::NM_CLICK, OnClick)
 ON_NOTIFY(plat::HDN_BEGINTRACKW, 0, OnHeaderTrack)
 ON_MESSAGE(plat::WM_MOUSEMOVE, OnMouseMoveMsg)
+ON_MESSAGE(plat::WM_VSCROLL, OnVScrollMsg)
 ON_MESSAGE(plat::WM_MOUSELEAVE, OnLeaveMsg)
 ON_MESSAGE(plat::WM_KEYDOWN, OnKeyDownMsg)
 ON_MESSAGE(plat::WM_SETFOCUS, OnFocusMsg)
@@ -466,6 +467,15 @@ plat::LRESULT MultiColumnListControl::OnFocusMsg(plat::WPARAM, plat::LPARAM)
     return 0;
 }
 
+plat::LRESULT MultiColumnListControl::OnVScrollMsg(plat::WPARAM w, plat::LPARAM l)
+{
+    // The list scrolls first, so that the picture drawn shows the rows it scrolled to.
+    plat::LRESULT result = DefWindowProc(plat::WM_VSCROLL, w, l);
+    plat::InvalidateRect(m_hWnd, &m_listArea, 1);
+    Redraw();
+    return result;
+}
+
 plat::LRESULT MultiColumnListControl::OnGetDlgCodeMsg(plat::WPARAM w, plat::LPARAM l)
 {
     return DefWindowProc(plat::WM_GETDLGCODE, w, l) | plat::DLGC_WANTARROWS | plat::DLGC_WANTTAB;
@@ -559,32 +569,61 @@ void MultiColumnListControl::Draw()
     if (!m_noHeader)
         if (plat::mfc::CHeaderCtrl* header = GetHeaderCtrl(); header && header->m_hWnd) {
             header->GetClientRect(&m_headerBand);
+            // A header still as wide as the window while the scroll bar takes its right edge.
+            if (m_listArea.right - m_listArea.left < m_headerBand.right - m_headerBand.left)
+                m_headerBand.right -= m_reserve;
             m_listArea.top = m_headerBand.bottom + 1;
         }
-    TakeDirty();
+    if (TakeDirty())
+        LoadSkin();
     Gp::Graphics* g = Graphics();
     if (!g)
         return;
+    // The client area and, right of it, the vertical scroll bar.
     RECT client {};
     GetClientRect(&client);
-    if (client.right <= 0 || client.bottom <= 0)
+    if (!plat::IsRectEmpty(&client))
+        client.right += m_reserve;
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    if (width <= 0 || height <= 0)
         return;
     plat::HDC windowDc = plat::GetDC(m_hWnd);
     if (!windowDc)
         return;
     plat::HDC memory = plat::CreateCompatibleDC(windowDc);
-    plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(windowDc, client.right, client.bottom);
+    plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(windowDc, width, height);
     plat::HGDIOBJ old = plat::SelectObject(memory, bitmap);
     SendMessage(plat::WM_PRINT, reinterpret_cast<plat::WPARAM>(memory), kPrintAll);
     if (!m_noHeader)
         PaintHeader(memory);
+    if (m_reserve > 0)
+        PatchScrollBarCorner(memory, client, m_reserve);
     plat::SelectObject(memory, old);
     std::unique_ptr<Gp::Bitmap> image(Gp::Bitmap::FromHBITMAP(bitmap, nullptr));
     if (image)
-        g->DrawImage(image.get(), Gp::Rect(m_rect.left, m_rect.top, client.right, client.bottom));
+        g->DrawImage(image.get(), Gp::Rect(m_rect.left + client.left, m_rect.top + client.top, width, height));
     plat::DeleteObject(bitmap);
     plat::DeleteDC(memory);
     plat::ReleaseDC(m_hWnd, windowDc);
+}
+
+void MultiColumnListControl::PatchScrollBarCorner(plat::HDC dc, const RECT& r, int w)
+{
+    if (!m_visible || plat::IsRectEmpty(&r))
+        return;
+    const int x0 = r.right - w;
+    Line(dc, x0, r.top, x0, w + 4, plat::GetPixel(dc, x0 + 1, 0));
+    Line(dc, x0, w - 1, x0, w, plat::GetPixel(dc, x0 + 2, w - 1));
+    // Pixels outside the bitmap read as invalid and are left alone.
+    auto copy = [dc](int x, int from, int to) {
+        const plat::COLORREF c = plat::GetPixel(dc, x, from);
+        if (c != plat::CLR_INVALID)
+            plat::SetPixel(dc, x, to, c);
+    };
+    for (int i = 0; i <= w; ++i)
+        copy(x0 + i, w + 4, w + 2);
+    for (int x = x0 + 1; x <= x0 + w; ++x)
+        copy(x, w + 5, w + 3);
 }
 
 TableButtonsBackgroundControl::TableButtonsBackgroundControl(IDoubleBuffer* host, Component* owner)

@@ -70,6 +70,8 @@ protected:
     void FillWindow();
     void Report();
     void PaintHeader(plat::HDC dc);
+    // Joins the header band to the scroll bar of width `w` at the right of `rect`.
+    void PatchScrollBarCorner(plat::HDC dc, const RECT& rect, int w);
     int RowHeight() const;
     std::wstring HeaderTitle(int column) const;
     bool Exists() const { return m_hWnd && plat::IsWindow(m_hWnd); }
@@ -80,6 +82,7 @@ protected:
     plat::LRESULT OnKeyDownMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnFocusMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnGetDlgCodeMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnVScrollMsg(plat::WPARAM w, plat::LPARAM l);
 
     plat::COLORREF m_rowNormal { 0 }, m_frame { 0 }, m_text { 0 }, m_rowSelected { 0 }, m_rowSelectedHot { 0 };
     int m_columns { 1 };

@@ -414,6 +414,22 @@ TEST_F(ToolkitFields, SpinnerTileHoverStepsAndVetoes)
     plat::ui::MouseMove(plat::POINT { 20, 30 }); // on the border line: outside
     tile.SetMouseState(0);
     EXPECT_FALSE(tile.Spin()->IsVisible());
+    // The field's colours and font are element 20's, the title's element 67's.
+    EXPECT_EQ(tile.Edit()->CurrentTextColor(), CGraphicalResourceManager::GetInstance()->GetColor(20, 4, 2));
+    tile.Background()->LoadSkin();
+    EXPECT_EQ(tile.Background()->TitleColor(), CGraphicalResourceManager::GetInstance()->GetGdiplusColor(67, 1, 2));
+    // Hidden and shown again (a pane collapsed and expanded), the tile keeps its arrows hidden
+    // while the pointer is elsewhere, and shows them when it is over the tile.
+    tile.SetVisible(false);
+    tile.SetVisible(true);
+    EXPECT_TRUE(tile.Edit()->IsVisible());
+    EXPECT_FALSE(tile.Spin()->IsVisible());
+    plat::ui::MouseMove(plat::POINT { 60, 30 });
+    tile.SetVisible(false);
+    tile.SetVisible(true);
+    EXPECT_TRUE(tile.Spin()->IsVisible());
+    plat::ui::MouseMove(plat::POINT { 20, 30 });
+    tile.SetMouseState(2);
 
     // A press on the body strictly inside the arrows steps them; on their edge it does nothing.
     auto press = [&](int x, int y) {
@@ -917,6 +933,58 @@ TEST_F(ToolkitCombos, OpenedListRows)
     };
     for (const Row& r : rows)
         EXPECT_EQ(DropDownRows(monitor, r.box, r.height), r.rows) << r.box.top;
+}
+
+// The native fields paint in the skin's field colours: a disabled text field its disabled
+// background and text, a focused editable combo box its focus background, a combo box after
+// losing the focus its normal background.
+TEST_F(ToolkitCombos, FieldsPaintInTheSkinsDisabledAndFocusColours)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    StringEditControl edit(nullptr, &owner, recordCommit, false, false);
+    ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    edit.SetRect(RECT { 10, 10, 200, 34 });
+    edit.SetText(L"Locked");
+    edit.SetEnabled(false);
+    edit.Draw(); // the skin of the disabled look
+    ComboBoxControl combo(nullptr, &owner, record, false, true);
+    ASSERT_TRUE(combo.Create(RECT { 10, 50, 200, 70 }, &host, 8));
+    combo.SetItems(Entries({ L"Roll 1", L"Roll 2" }, 0));
+    combo.SetEnabled(true);
+    ComboBoxControl other(nullptr, &owner, record, false, true);
+    ASSERT_TRUE(other.Create(RECT { 10, 90, 200, 110 }, &host, 9));
+    other.SetItems(Entries({ L"Sheet" }, 0));
+    other.SetEnabled(true);
+    plat::SetFocus(other.m_hWnd);
+    PumpModal();
+    plat::SetFocus(combo.m_hWnd);
+    PumpModal();
+    EXPECT_EQ(combo.CurrentBackground(), skin->GetColor(0x80000029u, 1, 0));
+    EXPECT_EQ(other.CurrentBackground(), skin->GetColor(0x80000029u, 5, 2));
+    EXPECT_EQ(edit.CurrentTextColor(), skin->GetColor(22, 4, 2));
+
+    const std::string png = (m_root.tmp() / "field_colours_96.png").string();
+    ASSERT_TRUE(plat::ui::SaveWindowPng(host.m_hWnd, png));
+    auto inside = [&](plat::HWND field) {
+        RECT r {};
+        plat::GetWindowRect(field, &r);
+        RECT self {};
+        plat::GetWindowRect(host.m_hWnd, &self);
+        return plat::POINT { r.right - self.left - 4, (r.top + r.bottom) / 2 - self.top };
+    };
+    const plat::POINT disabled = inside(edit.m_hWnd);
+    const Gp::ARGB background = skin->GetGdiplusColor(0x8000000Eu, 4, 2);
+    EXPECT_EQ(PixelOf(png, disabled.x, disabled.y),
+        Hex(static_cast<plat::COLORREF>(
+            ((background >> 16) & 0xFF) | (background & 0xFF00) | ((background & 0xFF) << 16))));
+    const plat::POINT focused = inside(plat::GetWindow(combo.m_hWnd, plat::GW_CHILD));
+    EXPECT_EQ(PixelOf(png, focused.x, focused.y), Hex(combo.CurrentBackground()));
+    const plat::POINT left = inside(plat::GetWindow(other.m_hWnd, plat::GW_CHILD));
+    EXPECT_EQ(PixelOf(png, left.x, left.y), Hex(other.CurrentBackground()));
+    ExpectGoldens(host.m_hWnd, m_root.tmp().string(), "field_colours_96");
+    if (const char* keep = std::getenv("QEL_KEEP_FIELD_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
 }
 
 TEST_F(ToolkitCombos, TypingFiltersTheEditableList)
@@ -1559,6 +1627,49 @@ TEST_F(ToolkitLists, MultiColumnHeaderTakesOverTheListViewsHeader)
         PumpModal();
         EXPECT_EQ(list.SendMessage(plat::LVM_GETCOLUMNWIDTH, 0), width);
     }
+}
+
+// A list with more rows than fit draws the scroll bar right of its rows into its picture, the bar's
+// top joined to the header band, and draws again after a scroll, showing the rows scrolled to.
+TEST_F(ToolkitLists, MultiColumnListDrawsItsScrollBarAndTheRowsScrolledTo)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    BitmapHost canvas(400, 300, BitmapHost::kRgb);
+    std::vector<MultipleItem> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back(MultipleItem { { L"Job " + std::to_wstring(i), L"2" }, 0, L"" });
+    const RECT place { 10, 10, 310, 160 };
+    MultiColumnListControl list(
+        &canvas, &owner, place, MultipleItem { { L"Name", L"Pages" }, 0, L"" }, 2, rows,
+        [](std::vector<MultipleItem>&) {}, false);
+    ASSERT_TRUE(list.Create(place, &host, 9));
+    list.SetRect(place);
+    list.SetSelection({ 1 });
+    PumpModal();
+    const int bar = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    RECT client {};
+    list.GetClientRect(&client);
+    ASSERT_EQ(client.right, 300 - bar) << "the bar lies right of the client area";
+    list.Draw();
+    const int x0 = place.left + client.right, top = place.top;
+    EXPECT_TRUE(canvas.Painted(x0, top + 40, bar, 80, 0)) << "the bar is in the picture";
+    EXPECT_FALSE(canvas.Painted(place.right, top, 20, 150, 0)) << "nothing right of the list";
+    for (int i = 0; i < bar; ++i) {
+        EXPECT_EQ(canvas.At(x0 + i, top + bar + 2), canvas.At(x0 + i, top + bar + 4)) << i;
+    }
+    for (int y = 0; y < bar - 1; ++y) {
+        EXPECT_EQ(canvas.At(x0, top + y), canvas.At(x0 + 1, top)) << y;
+    }
+
+    RECT first {}, second {};
+    list.GetItemRect(0, &first, 0);
+    list.GetItemRect(1, &second, 0);
+    const int x = place.left + 40;
+    const auto selected = canvas.At(x, top + second.top + 3), normal = canvas.At(x, top + first.top + 3);
+    ASSERT_NE(selected, normal);
+    list.SendMessage(plat::WM_VSCROLL, plat::SB_LINEDOWN, 0);
+    EXPECT_EQ(list.SendMessage(plat::LVM_GETTOPINDEX, 0, 0), 1);
+    EXPECT_EQ(canvas.At(x, top + first.top + 3), selected) << "the selected row drawn at the top";
 }
 
 TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
@@ -2753,6 +2864,19 @@ TEST_F(ToolkitFields, JobNameButtonHidesItsArrowWhileEditing)
         EXPECT_EQ(canvas.At(6, 8), editing ? fill : text) << "the arrow's shaft, editing " << editing;
         EXPECT_EQ(canvas.Painted(16, 2, 190, 12, fill), !editing) << "the name, editing " << editing;
     }
+    // A name's ampersand shows as it stands: "A&B" reaches further than "AB".
+    auto reach = [&](const std::wstring& name) {
+        button.SetJobName(name);
+        button.Redraw();
+        for (int x = 210; x > 16; --x)
+            if (canvas.Painted(x, 3, 1, 10, fill))
+                return x;
+        return 16;
+    };
+    const int plain = reach(L"AB"), ampersand = reach(L"A&B");
+    EXPECT_GT(plain, 20);
+    EXPECT_GT(ampersand, plain + 3) << plain << " " << ampersand;
+    button.SetJobName(L"plan.pdf");
     for (int state : { 0, 4, 5 }) {
         button.SetDrawState(state);
         EXPECT_EQ(button.GetDrawState(), state);

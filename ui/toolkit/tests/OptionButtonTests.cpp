@@ -169,6 +169,46 @@ TEST_F(ToolkitOptionButtons, TemplateButtonTakesCtrlS)
     EXPECT_EQ(saves, 2);
 }
 
+// The name sits inside the text margin on both sides, on one line, not fitted to its black box;
+// a click decides by the point of the last mouse button event, so Enter after a press on the strip
+// saves and Enter after a press elsewhere applies (here nothing reflects the mouse's own click).
+TEST_F(ToolkitOptionButtons, TemplateButtonTextBoxAndTheLastClickPoint)
+{
+    plat::HWND window = Plain(0, 0, 200, 40);
+    int saves = 0, clicks = 0;
+    TemplateButtonControl button(
+        nullptr, nullptr, Item(0, 0, L"Mine"), [&] { ++clicks; }, [&] { ++saves; });
+    ASSERT_TRUE(button.BaseButtonControl::Create(RECT { 0, 0, 86, 24 }, plat::mfc::CWnd::FromHandle(window), 4));
+    Gp::RectF box(0, 0, 86, 24);
+    button.AdjustTextRect(&box);
+    EXPECT_EQ(std::make_tuple(box.X, box.Width), std::make_tuple(3.0f, 80.0f));
+    Gp::StringFormat format;
+    button.ConfigureStringFormat(&format);
+    EXPECT_EQ(format.GetFormatFlags() & (Gp::StringFormatFlagsNoWrap | kStringFormatNoFitBlackBox),
+        Gp::StringFormatFlagsNoWrap | kStringFormatNoFitBlackBox);
+    EXPECT_EQ(format.GetAlignment(), Gp::StringAlignmentNear);
+
+    button.SetActionOffered(true);
+    plat::MSG enter {};
+    enter.hwnd = button.m_hWnd;
+    enter.message = plat::WM_KEYDOWN;
+    enter.wParam = plat::VK_RETURN;
+    const struct {
+        int x;
+        int saves, clicks;
+    } rows[] = { { 86 - 23, 1, 0 }, { 10, 0, 1 }, { 85, 1, 0 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.x);
+        saves = clicks = 0;
+        plat::RECT r {};
+        plat::GetWindowRect(button.m_hWnd, &r);
+        plat::ui::Click(plat::POINT { r.left + row.x, r.top + 12 });
+        PumpModal();
+        EXPECT_TRUE(button.PreTranslateMessage(&enter));
+        EXPECT_EQ(std::make_tuple(saves, clicks), std::make_tuple(row.saves, row.clicks));
+    }
+}
+
 // A blank template button paints its fill and frame but not its name.
 TEST_F(ToolkitOptionButtons, BlankTemplateButtonShowsNoName)
 {

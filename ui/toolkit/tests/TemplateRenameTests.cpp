@@ -201,9 +201,9 @@ TEST_F(ToolkitTemplateRename, ClickCarriesTheButton)
     EXPECT_EQ(Text(click.lastEvent.controlRect), Text(screen));
 }
 
-// A click on the rename strip starts renaming; Enter on the button afterwards applies the template,
-// whatever point the mouse pressed last.
-TEST_F(ToolkitTemplateRename, OnlyThePointerChoosesTheStrip)
+// A click on the rename strip starts renaming; Enter on the button afterwards takes the point of
+// that click again and renames once more, while Enter after a click on the name applies.
+TEST_F(ToolkitTemplateRename, EnterTakesThePointOfTheLastClick)
 {
     test::ActionCallback click;
     NameCallback rename;
@@ -235,9 +235,24 @@ TEST_F(ToolkitTemplateRename, OnlyThePointerChoosesTheStrip)
     plat::SetFocus(button->m_hWnd);
     plat::ui::PressKey(plat::VK_RETURN);
     PumpModal();
-    EXPECT_EQ(click.calls, 1) << "Enter applies the template";
-    EXPECT_FALSE(button->IsEditing()) << "Enter does not rename";
-    EXPECT_EQ(rename.calls.size(), offered);
+    EXPECT_EQ(click.calls, 0) << "the last click was on the strip";
+    EXPECT_TRUE(button->IsEditing()) << "Enter renames again";
+    plat::SetFocus(box->m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    ASSERT_FALSE(button->IsEditing());
+    EXPECT_GT(rename.calls.size(), offered);
+
+    plat::POINT name { 40, 18 };
+    plat::ClientToScreen(host.m_hWnd, &name);
+    plat::ui::Click(name);
+    PumpModal();
+    EXPECT_EQ(click.calls, 1);
+    plat::SetFocus(button->m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_EQ(click.calls, 2) << "Enter after a click on the name applies";
+    EXPECT_FALSE(button->IsEditing());
 }
 
 // Enabling from another thread before the button exists waits for Create, then reaches the button.

@@ -69,6 +69,7 @@ BOOL RestoreDC(HDC dc, int saved) noexcept;
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) noexcept;
 BOOL DeleteObject(HGDIOBJ object) noexcept;
 COLORREF SetTextColor(HDC dc, COLORREF color) noexcept;
+COLORREF GetTextColor(HDC dc) noexcept;
 COLORREF SetBkColor(HDC dc, COLORREF color) noexcept;
 int SetBkMode(HDC dc, int mode) noexcept;
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) noexcept;

@@ -214,6 +214,7 @@ inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCLIENT = 1;
 inline constexpr LRESULT HTCAPTION = 2;
 inline constexpr LRESULT HTSYSMENU = 3;
+inline constexpr LRESULT HTVSCROLL = 7;
 inline constexpr LRESULT HTLEFT = 10;
 inline constexpr LRESULT HTRIGHT = 11;
 inline constexpr LRESULT HTTOP = 12;

@@ -137,6 +137,11 @@ protected:                                                                      
     { ::plat::WM_NOTIFY, static_cast<::plat::UINT>(code), static_cast<::plat::UINT>(id), static_cast<::plat::UINT>(id), \
       QEL_MSG_THUNK(self->handler(reinterpret_cast<::plat::NMHDR*>(lParam), &result)) },
 // Reflected: the control handles its own notification; the parent's map never sees it.
+// The control's own colours: the handler sets the DC's colours and answers its brush.
+#define ON_WM_CTLCOLOR_REFLECT(message, handler)                                                                       \
+    { ::plat::mfc::WM_REFLECT_BASE + (message), 0, 0, 0,                                                               \
+        QEL_MSG_THUNK(                                                                                                 \
+            result = reinterpret_cast<::plat::LRESULT>(self->handler(reinterpret_cast<::plat::HDC>(wParam)))) },
 #define ON_CONTROL_REFLECT(code, handler)                                                                              \
     { ::plat::mfc::WM_REFLECT_BASE + ::plat::WM_COMMAND, static_cast<::plat::UINT>(code), 0, 0xFFFF, QEL_MSG_THUNK(self->handler()) },
 #define ON_BN_CLICKED_REFLECT(handler) ON_CONTROL_REFLECT(::plat::BN_CLICKED, handler)
@@ -214,6 +219,10 @@ public:
     virtual std::wstring GetAccessibleName() const { return GetWindowText(); }
     virtual HBRUSH OnCtlColor(CDC*, CWnd*, UINT) { return nullptr; }
     LRESULT QelCtlColor(WPARAM wParam, LPARAM lParam, UINT kind);
+    // A WM_CTLCOLOR* message from a child, given to the child's own object (or, for a part of a
+    // control such as a combo box's field, to that control's object) as WM_REFLECT_BASE + message:
+    // true with the brush it answered; false when no object answers a brush.
+    bool ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     // Thin calls on the window.
     bool ShowWindow(int command) { return ::plat::ShowWindow(m_hWnd, command) != 0; }
