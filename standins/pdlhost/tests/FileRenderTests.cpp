@@ -178,6 +178,25 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
 }
 
 // --threads through both forms of the command line: one thread and several write the same page.
+// A TIFF page whose image the heap cannot hold: the kernel ends the image for memory, and the
+// file's data is not reported cut. Heaps about the kernel's least for this page.
+TEST_F(FileRender, AnImageTheHeapCannotHoldIsNotReportedCut)
+{
+    ASSERT_EQ(plat::test::RunShellCaptured("cd " + Quote(m_root.path().string())
+                  + " && convert -size 700x900 xc: -sparse-color barycentric '0,0 red 699,0 blue 0,899 yellow' "
+                    "-alpha off -depth 8 -compress none rgb.tif")
+                  .status,
+        0);
+    int memory = 0;
+    for (const char* heap : { "5850000", "5900000", "5950000" }) {
+        const auto run = Run(std::string("--heap ") + heap + " -o page.pbm rgb.tif");
+        SCOPED_TRACE(heap);
+        EXPECT_EQ(run.err.find("the image data ends before the image"), std::string::npos) << run.err;
+        memory += run.err.find("Memory failed for interpretation") != std::string::npos;
+    }
+    EXPECT_GE(memory, 1);
+}
+
 TEST_F(FileRender, ThreadsOptionWritesThePageOfOneThread)
 {
     const std::string plot = Quote(kFiles + "frame.plt");

@@ -23,7 +23,10 @@ public:
             m_sink.setUp(8);
         }
         const uint32_t s = m_interpreter.run();
-        return translateTiff(s, m_interpreter.errors());
+        const uint32_t r = translateTiff(s, m_interpreter.errors());
+        // The kernel ends the image when memory fails: the data was not cut.
+        m_memoryFailed = !(r & qzstep::kErrorMask) && (r & qzstep::kMemory);
+        return r;
     }
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
@@ -31,6 +34,8 @@ public:
         if (event == 70) {
             // What was decoded is drawn; the cut is a data error, not a quiet end.
             const int cut = m_interpreter.nextImage();
+            if (m_memoryFailed)
+                return 0;
             if (const uint64_t ignored = m_interpreter.takeIgnoredBytes())
                 qz::message(2, "QZ_PDL : warning: TIFF: %llu byte%s after the image ignored",
                     static_cast<unsigned long long>(ignored), ignored == 1 ? "" : "s");
@@ -48,6 +53,9 @@ public:
         }
         return commonEvent(event);
     }
+
+private:
+    bool m_memoryFailed { false };
 };
 
 } // namespace
