@@ -299,7 +299,7 @@ double turn(float rho, const OutlinePoint& a, const OutlinePoint& b, const Outli
 
 // The wedge every member fills; the members share it (their polygon is the same, only the
 // sides that bound it differ from one to the other).
-void fillWedge(const ThinLineContext& c, const JoinWedge& w)
+void fillJoinWedge(const ThinLineContext& c, const JoinWedge& w)
 {
     const OutlinePoint j { w.jRow, w.jColumn << 15 };
     const OutlinePoint &k1 = w.first.boundary, &k2 = w.second.boundary;
@@ -373,7 +373,7 @@ void fillTriangleRows(const ThinLineContext& c, const OutlinePoint& a, const Out
 }
 
 // The triangle's vertices in row order (then column), filled.
-void fillTriangle(const ThinLineContext& c, OutlinePoint p, OutlinePoint q, OutlinePoint r)
+void fillJoinTriangle(const ThinLineContext& c, OutlinePoint p, OutlinePoint q, OutlinePoint r)
 {
     auto above = [](const OutlinePoint& a, const OutlinePoint& b) {
         return a.row < b.row || (a.row == b.row && a.column < b.column);
@@ -439,12 +439,12 @@ bool outsideColumns(const ThinLineContext& c, int64_t jColumn, int64_t limit)
 
 } // namespace
 
-void fillJoinWedge1(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
-void fillJoinWedge2(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
-void fillJoinWedge3(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
-void fillJoinWedge4(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
-void fillJoinWedge5(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
-void fillJoinWedge6(const ThinLineContext& c, const JoinWedge& w) { fillWedge(c, w); }
+void fillJoinWedge1(const ThinLineContext& c, const JoinWedge& w) { fillJoinWedge(c, w); }
+void fillJoinWedge2(const ThinLineContext& c, const JoinWedge& w) { fillJoinWedge(c, w); }
+void fillJoinWedge3(const ThinLineContext& c, const JoinWedge& w) { fillJoinWedge(c, w); }
+void fillJoinWedge4(const ThinLineContext& c, const JoinWedge& w) { fillJoinWedge(c, w); }
+void fillJoinWedge5(const ThinLineContext& c, const JoinWedge& w) { fillJoinWedge(c, w); }
+void fillJoinWedge6(const ThinLineContext& c, const JoinWedge& w) { fillJoinWedge(c, w); }
 
 JoinWedgeMember joinWedgeMember(int code, int32_t firstDevice, int32_t secondDevice)
 {
@@ -459,12 +459,12 @@ JoinWedgeMember joinWedgeMember(int code, int32_t firstDevice, int32_t secondDev
     }
 }
 
-void fillJoinTriangle1(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.tip, t.k1, t.k2); }
-void fillJoinTriangle2(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.tip, t.k2, t.k1); }
-void fillJoinTriangle3(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.k2, t.tip, t.k1); }
-void fillJoinTriangle4(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.k2, t.k1, t.tip); }
-void fillJoinTriangle5(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.k1, t.tip, t.k2); }
-void fillJoinTriangle6(const ThinLineContext& c, const JoinTriangle& t) { fillTriangle(c, t.k1, t.k2, t.tip); }
+void fillJoinTriangle1(const ThinLineContext& c, const JoinTriangle& t) { fillJoinTriangle(c, t.tip, t.k1, t.k2); }
+void fillJoinTriangle2(const ThinLineContext& c, const JoinTriangle& t) { fillJoinTriangle(c, t.tip, t.k2, t.k1); }
+void fillJoinTriangle3(const ThinLineContext& c, const JoinTriangle& t) { fillJoinTriangle(c, t.k2, t.tip, t.k1); }
+void fillJoinTriangle4(const ThinLineContext& c, const JoinTriangle& t) { fillJoinTriangle(c, t.k2, t.k1, t.tip); }
+void fillJoinTriangle5(const ThinLineContext& c, const JoinTriangle& t) { fillJoinTriangle(c, t.k1, t.tip, t.k2); }
+void fillJoinTriangle6(const ThinLineContext& c, const JoinTriangle& t) { fillJoinTriangle(c, t.k1, t.k2, t.tip); }
 
 JoinTriangleMember joinTriangleMember(const JoinTriangle& t, int code, int64_t jColumn)
 {
