@@ -197,6 +197,68 @@ TEST(PdfFilters, RowsAndEndMarkers)
     EXPECT_EQ(side.bytes(), whole.bytes);
 }
 
+// Memory the compressor filter cannot have is a result, never an exception: the codec's work
+// memory at attach and the row buffer at the first partial row answer 32. Once the row buffer
+// exists, rows go to the codec straight from the caller's bytes (nothing of their size is
+// allocated), and the output equals an unhindered run.
+TEST(PdfFilters, CompressorFilterMemory)
+{
+    qz::CompressorParams flate {};
+    flate.word[0] = 6, flate.word[1] = 16000, flate.word[2] = 8 | (15u << 16), flate.word[3] = 3;
+    qz::CompressorParams g3 {};
+    qz::CompressorParams lzw {};
+    lzw.word[0] = 1, lzw.word[1] = 1, lzw.word[2] = 8, lzw.word[3] = 1, lzw.word[4] = 4096;
+    const std::tuple<int, const qz::CompressorParams*, uint32_t> withWork[] = {
+        { 2, &lzw, 2048 * 8 }, // LZW
+        { 4, &g3, 2048 * 8 }, // CCITT G3 (K 0)
+        { 6, &flate, 2048 * 8 }, // deflate
+    };
+    for (const auto& [kind, params, bits] : withWork) {
+        SCOPED_TRACE(kind);
+        auto filter = PDFFilter::makeEncoder(kind);
+        FileSide side;
+        uint32_t r = 0;
+        {
+            qeltest::FailingAllocations refuse(1024);
+            EXPECT_NO_THROW(r = side.attach(*filter, params, bits));
+        }
+        EXPECT_EQ(r, 32u);
+    }
+
+    const uint32_t rowBytes = 200000;
+    std::string data(3 * rowBytes, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i / 7) % 3 == 0 ? 0x55 : i % 251);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    {
+        auto filter = PDFFilter::makeEncoder(3);
+        FileSide side;
+        ASSERT_EQ(side.attach(*filter, nullptr, rowBytes * 8), 0u);
+        uint32_t r = 0;
+        {
+            qeltest::FailingAllocations refuse(rowBytes / 2);
+            EXPECT_NO_THROW(r = filter->write(bytes, 100));
+        }
+        EXPECT_EQ(r, 32u);
+    }
+    const Encoded whole = encode(3, data, nullptr, rowBytes * 8);
+    ASSERT_EQ(whole.result, 0u);
+    auto filter = PDFFilter::makeEncoder(3);
+    FileSide side;
+    side.out.str(std::string(whole.bytes.size() + 16, '\0')); // room for the whole output
+    side.out.seekp(0);
+    ASSERT_EQ(side.attach(*filter, nullptr, rowBytes * 8), 0u);
+    ASSERT_EQ(filter->write(bytes, 100), 0u); // the row buffer is made here
+    uint32_t r = 1;
+    {
+        qeltest::FailingAllocations refuse(rowBytes / 2);
+        EXPECT_NO_THROW(r = filter->write(bytes + 100, static_cast<uint32_t>(data.size() - 100)));
+    }
+    EXPECT_EQ(r, 0u);
+    ASSERT_EQ(filter->finish(), 0u);
+    EXPECT_TRUE(side.bytes().substr(0, whole.bytes.size()) == whole.bytes);
+}
+
 // The filter next to the file writes through the area it is lent: without a stream, with a
 // failed one or without an area it refuses (16); a chained filter needs neither.
 TEST(PdfFilters, TheFileSideNeedsAStreamAndTheLentArea)
@@ -438,13 +500,16 @@ TEST(PdfFilters, ZeroChecksumStillEndsTheZlibStream)
         ASSERT_EQ(side.attach(*filter, &p, 100 * 8), 0u);
         for (const std::string* piece : { &std::as_const(zero), &tail }) {
             if (!piece->empty()) {
-                ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(piece->data()), static_cast<uint32_t>(piece->size())), 0u);
+                ASSERT_EQ(filter->write(
+                              reinterpret_cast<const uint8_t*>(piece->data()), static_cast<uint32_t>(piece->size())),
+                    0u);
             }
         }
         ASSERT_EQ(filter->finish(), 0u);
         const std::string out = side.bytes();
         const std::string data = zero + tail;
-        const auto want = static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        const auto want = static_cast<uint32_t>(
+            adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
         ASSERT_GE(out.size(), 6u);
         const auto* end = reinterpret_cast<const uint8_t*>(out.data() + out.size() - 4);
         EXPECT_EQ(uint32_t(end[0]) << 24 | uint32_t(end[1]) << 16 | uint32_t(end[2]) << 8 | end[3], want);

@@ -2,13 +2,14 @@
 
 #include "codec/CodecHolder.h"
 #include "generator/pdf/PDFCrossReferenceTable.h"
+#include "generator/writers/ReadOnlyBuf.h"
 
 #include <algorithm>
 #include <ostream>
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <istream>
 
 namespace qzpdf {
 
@@ -271,8 +272,9 @@ uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t
         return r;
     m_putPosition = m_put; // the put area stays empty: rows collect in the row buffer
     m_rowLength = bitsPerRow ? (bitsPerRow + 7) / 8 : 1;
-    m_row.clear();
-    m_work.clear();
+    m_row.reset();
+    m_rowFill = 0;
+    m_work.reset();
     const qz::LineGeometry geometry { bitsPerRow ? bitsPerRow : 8, 0 };
     const qz::CompressorParams none {};
     const qz::CompressorParams& p = params ? *params : none;
@@ -284,8 +286,10 @@ uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t
         const int r = m_codec->createWithWorkMemory(type, &p, &geometry, size);
         if (r != 1)
             return mapCodec(r);
-        m_work.resize(size);
-        return mapCodec(m_codec->setWorkMemory(m_work.data(), size));
+        m_work.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(size, 1)]);
+        if (!m_work)
+            return 32;
+        return mapCodec(m_codec->setWorkMemory(m_work.get(), size));
     };
     switch (m_kind) {
     case 2:
@@ -313,12 +317,10 @@ uint32_t PDFCompressorFilter::attach(PDFFilter* next, std::ostream* out, uint8_t
         uint32_t needed = 0;
         if (const uint32_t r = m_jpeg->open(settings, m_jpegStream.get(), needed))
             return mapJpeg(r);
-        try {
-            m_work.resize(needed);
-        } catch (const std::bad_alloc&) {
+        m_work.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(needed, 1)]);
+        if (!m_work)
             return 32;
-        }
-        return mapJpeg(m_jpeg->start(m_work.data(), needed));
+        return mapJpeg(m_jpeg->start(m_work.get(), needed));
     }
     case 6: {
         if (!params)
@@ -351,7 +353,9 @@ uint32_t PDFCompressorFilter::compressRows(const uint8_t* data, uint32_t rows)
             return sink;
         return r == kJpegAllLinesTaken ? 0 : mapJpeg(r);
     }
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size_t(rows) * m_rowLength));
+    // The codec reads the rows where they are.
+    ReadOnlyBuf rowBytes(data, size_t(rows) * m_rowLength);
+    std::istream in(&rowBytes);
     SinkBuf buffer(m_sink);
     std::ostream out(&buffer);
     const int r = m_codec->compress(&in, &out, rows);
@@ -364,24 +368,33 @@ uint32_t PDFCompressorFilter::write(const uint8_t* data, uint32_t n)
 {
     if (m_zlibTrailer)
         m_adler = adler32Update(m_adler, data, n);
-    if (!m_row.empty()) {
-        const uint32_t missing = m_rowLength - static_cast<uint32_t>(m_row.size());
+    if (m_rowFill > 0) {
+        const uint32_t missing = m_rowLength - m_rowFill;
         if (n < missing) {
-            m_row.insert(m_row.end(), data, data + n);
+            std::memcpy(m_row.get() + m_rowFill, data, n);
+            m_rowFill += n;
             return 0;
         }
-        m_row.insert(m_row.end(), data, data + missing);
+        std::memcpy(m_row.get() + m_rowFill, data, missing);
         data += missing;
         n -= missing;
-        const uint32_t r = compressRows(m_row.data(), 1);
-        m_row.clear();
-        if (r)
+        m_rowFill = 0;
+        if (const uint32_t r = compressRows(m_row.get(), 1))
             return r;
     }
     const uint32_t rows = n / m_rowLength;
     if (const uint32_t r = compressRows(data, rows))
         return r;
-    m_row.assign(data + size_t(rows) * m_rowLength, data + n);
+    const uint32_t rest = n - rows * m_rowLength;
+    if (rest == 0)
+        return 0;
+    if (!m_row) {
+        m_row.reset(new (std::nothrow) uint8_t[m_rowLength]);
+        if (!m_row)
+            return 32;
+    }
+    std::memcpy(m_row.get(), data + size_t(rows) * m_rowLength, rest);
+    m_rowFill = rest;
     return 0;
 }
 
@@ -408,7 +421,7 @@ uint32_t PDFCompressorFilter::finish()
         r = buffer.status ? buffer.status : mapCodec(f);
         m_codec.reset();
     }
-    m_work.clear();
+    m_work.reset();
     if (m_zlibTrailer) {
         const uint8_t trailer[4] = { static_cast<uint8_t>(m_adler >> 24), static_cast<uint8_t>(m_adler >> 16),
             static_cast<uint8_t>(m_adler >> 8), static_cast<uint8_t>(m_adler) };
@@ -418,8 +431,9 @@ uint32_t PDFCompressorFilter::finish()
         r |= emit(&end, 1);
     }
     // Bytes of an unfinished row leave unencoded; writers hand over whole rows.
-    if (!m_row.empty())
-        r |= emit(m_row.data(), static_cast<uint32_t>(m_row.size()));
+    if (m_rowFill > 0)
+        r |= emit(m_row.get(), m_rowFill);
+    m_rowFill = 0;
     return r;
 }
 

@@ -108,8 +108,11 @@ private:
 
     int m_kind;
     uint32_t m_rowLength { 1 };
-    std::vector<uint8_t> m_row;
-    std::vector<uint8_t> m_work;
+    // The row buffer (a row length, made at the first partial row) and the bytes it holds.
+    std::unique_ptr<uint8_t[]> m_row;
+    uint32_t m_rowFill { 0 };
+    // The codec's or the JPEG encoder's work memory.
+    std::unique_ptr<uint8_t[]> m_work;
     std::unique_ptr<qz::CodecHolder> m_codec;
     // DCT: the JPEG holder and the stream it writes to, on the filter's sink.
     std::unique_ptr<JpegEncoder> m_jpeg;
