@@ -425,6 +425,47 @@ TEST(PdfFilters, FilteredDataOnAFailedStreamFailAtOnce)
     }
 }
 
+// The encoder factory puts each new filter at the chain's head; a kind without an encoder
+// answers 1 and a filter that cannot be allocated 32, and a stream whose filter cannot be made
+// fails its data with 32, not as an unknown filter.
+TEST(PdfFilters, EncoderFactoryOnAChain)
+{
+    PDFFilter::Chain chain;
+    EXPECT_EQ(PDFFilter::makeEncoder(0, chain), 0u);
+    EXPECT_EQ(PDFFilter::makeEncoder(3, chain), 0u);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_NE(dynamic_cast<PDFCompressorFilter*>(chain.back().get()), nullptr);
+    for (const int kind : { 7, -1, 99 })
+        EXPECT_EQ(PDFFilter::makeEncoder(kind, chain), 1u);
+    {
+        qeltest::FailingAllocations refuse(sizeof(PDFASCII85EncodeFilter));
+        EXPECT_EQ(PDFFilter::makeEncoder(1, chain), 32u);
+    }
+    EXPECT_EQ(chain.size(), 2u);
+
+    for (const auto& [kind, size] :
+        { std::pair { 0, sizeof(PDFASCIIHexEncodeFilter) }, std::pair { 3, sizeof(PDFCompressorFilter) } }) {
+        SCOPED_TRACE(kind);
+        std::ostringstream out;
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(page, QZ_Attribute("PageWidth", 2.0));
+        set(page, QZ_Attribute("PageHeight", 2.0));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+        PDFPageContents* stream = document->contents()->contents();
+        ASSERT_EQ(stream->addFilter(kind, nullptr), 0u);
+        uint32_t r = 0;
+        {
+            qeltest::FailingAllocations refuse(size);
+            r = stream->writeLine("0 0 1 1 re f");
+        }
+        EXPECT_EQ(r, 32u);
+    }
+}
+
 } // namespace
 
 namespace {

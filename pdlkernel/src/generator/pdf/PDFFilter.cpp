@@ -97,6 +97,21 @@ std::unique_ptr<PDFFilter> PDFFilter::makeEncoder(int kind)
     }
 }
 
+uint32_t PDFFilter::makeEncoder(int kind, Chain& chain)
+{
+    if (kind < 0 || kind > 6)
+        return 1;
+    auto filter = makeEncoder(kind);
+    if (!filter)
+        return 32;
+    try {
+        chain.push_back(std::move(filter));
+    } catch (const std::bad_alloc&) {
+        return 32;
+    }
+    return 0;
+}
+
 uint32_t PDFFilter::attach(PDFFilter* next, std::ostream* out, uint8_t* areaStart, uint8_t* areaEnd,
     PDFCrossReferenceTable* file, const qz::CompressorParams*, const JpegEncodeSettings*, uint32_t, const char*)
 {

@@ -47,6 +47,11 @@ public:
 
     // A new encoder of the kind; null for kinds without one.
     static std::unique_ptr<PDFFilter> makeEncoder(int kind);
+    // The encoder factory on a chain (its back is the head, where data enter; each filter writes
+    // into the one before it): the new encoder becomes the head and the old head its next filter.
+    // 0 made, 1 a kind without an encoder, 32 when it cannot be allocated (the chain unchanged).
+    using Chain = std::vector<std::unique_ptr<PDFFilter>>;
+    static uint32_t makeEncoder(int kind, Chain& chain);
     // The kind of a filter name: 0 ASCIIHexDecode, 1 ASCII85Decode, 2 LZWDecode, 3 RunLengthDecode,
     // 4 CCITTFaxDecode, 5 DCTDecode, 6 FlateDecode; 7 for any other name.
     static int kindOfName(const std::string& name);

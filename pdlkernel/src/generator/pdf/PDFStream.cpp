@@ -13,12 +13,12 @@
 namespace qzpdf {
 
 namespace {
-const char* const kStreamKeys[] = { "Length", "Filter", "DecodeParms", "FileSpecification", "FFilter", "FDecodeParms",
-    "N", "Type", "Subtype", "" };
+const char* const kStreamKeys[]
+    = { "Length", "Filter", "DecodeParms", "FileSpecification", "FFilter", "FDecodeParms", "N", "Type", "Subtype", "" };
 const char* const kImageKeys[] = { "Type", "Subtype", "Name", "Width", "Height", "BitsPerComponent", "ColorSpace",
     "Decode", "Interpolate", "ImageMask", "Intent", "OPI", "Mask", "Alternates", "ID", "PreferredZoom", "" };
-const char* const kResourceKeys[] = { "ColorSpace", "XObject", "ExtGState", "Font", "Pattern", "ProcSet", "Properties",
-    "Shading", "" };
+const char* const kResourceKeys[]
+    = { "ColorSpace", "XObject", "ExtGState", "Font", "Pattern", "ProcSet", "Properties", "Shading", "" };
 const char* const kFormKeys[] = { "Type", "Subtype", "BBox", "FormType", "Matrix", "Name", "Resources", "XUID", "OPI",
     "PieceInfo", "Lastmodified", "" };
 
@@ -205,15 +205,9 @@ uint32_t PDFStream::attachWriter(PDFCrossReferenceTable* writer)
     return 0;
 }
 
-uint32_t PDFStream::setLength(int32_t n)
-{
-    return setInteger(slots["Length"], n);
-}
+uint32_t PDFStream::setLength(int32_t n) { return setInteger(slots["Length"], n); }
 
-uint32_t PDFStream::setN(int32_t n)
-{
-    return pdfaMode() ? setInteger(slots["N"], n) : 0;
-}
+uint32_t PDFStream::setN(int32_t n) { return pdfaMode() ? setInteger(slots["N"], n) : 0; }
 
 uint32_t PDFStream::setTypeName(const char* text)
 {
@@ -247,12 +241,14 @@ uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, cons
     switch (kind) {
     case 0:
     case 1:
-    case 3: break;
+    case 3:
+        break;
     case 2:
         if (params)
             m_params = *params;
         else
-            m_params.word[0] = 1, m_params.word[1] = 1, m_params.word[2] = 8, m_params.word[3] = 1, m_params.word[4] = 4096;
+            m_params.word[0] = 1, m_params.word[1] = 1, m_params.word[2] = 8, m_params.word[3] = 1,
+            m_params.word[4] = 4096;
         m_hasParams = true;
         break;
     case 4:
@@ -280,7 +276,8 @@ uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, cons
         }
         m_hasParams = true;
         break;
-    default: return 1;
+    default:
+        return 1;
     }
     auto name = pdfNew<PDFName>(nameOfKind(kind));
     if (!name)
@@ -366,12 +363,10 @@ uint32_t PDFStream::begin()
     }
     m_chain.clear();
     for (const int kind : kinds) {
-        auto f = PDFFilter::makeEncoder(kind);
-        if (!f) {
+        if (const uint32_t r = PDFFilter::makeEncoder(kind, m_chain)) {
             m_chain.clear();
-            return 1;
+            return r;
         }
-        m_chain.push_back(std::move(f));
     }
     if (m_chain.empty())
         return 0;
@@ -479,10 +474,7 @@ uint32_t PDFImageXObject::writeEntries(PDFCrossReferenceTable& writer)
     return imageSlots.write(writer);
 }
 
-uint32_t PDFImageXObject::width() const
-{
-    return static_cast<uint32_t>(intValue(imageSlots.get("Width")));
-}
+uint32_t PDFImageXObject::width() const { return static_cast<uint32_t>(intValue(imageSlots.get("Width"))); }
 
 uint32_t PDFImageXObject::bitsPerRow() const
 {
@@ -583,10 +575,16 @@ uint32_t PDFImageXObject::setColourSpace(int code, uint32_t count, const uint8_t
         }
         break;
     case kDeviceCMYK:
-    case 6: m_components = 4; break;
+    case 6:
+        m_components = 4;
+        break;
     case 4:
-    case kIndexed: m_components = 1; break;
-    default: m_components = 3; break;
+    case kIndexed:
+        m_components = 1;
+        break;
+    default:
+        m_components = 3;
+        break;
     }
     return 0;
 }
@@ -896,10 +894,7 @@ uint32_t PDFPageContents::write(const uint8_t* data, uint32_t n)
     return PDFStream::write(data, n);
 }
 
-uint32_t PDFPageContents::endStream()
-{
-    return PDFStream::endStream();
-}
+uint32_t PDFPageContents::endStream() { return PDFStream::endStream(); }
 
 uint32_t PDFPageContents::writeLine(const std::string& text)
 {
@@ -968,8 +963,8 @@ uint32_t PDFPageContents::placeImage(float x, float y, double xResolution, doubl
     const double W = image.width() * 72.0 / xResolution;
     const double h0 = k1 > k0 ? kStripRows : H;
     const double S = h0 * 72.0 / yResolution;
-    std::string text = "q\n" + f(W) + " 0 0 " + f(S) + " " + f(x) + " " + f(y + (T - h0) * 72.0 / yResolution) + " cm\n/"
-        + prefix + std::to_string(k0) + " Do\n";
+    std::string text = "q\n" + f(W) + " 0 0 " + f(S) + " " + f(x) + " " + f(y + (T - h0) * 72.0 / yResolution)
+        + " cm\n/" + prefix + std::to_string(k0) + " Do\n";
     for (int i = k0 + 1; i <= k1; ++i)
         if (i < k1 || H == kStripRows)
             text += "1 0 0 1 0 -1 cm\n/" + prefix + std::to_string(i) + " Do\n";
