@@ -466,6 +466,44 @@ TEST(PdfFilters, EncoderFactoryOnAChain)
     }
 }
 
+// Stream data larger than the file writer's buffer go straight to the file; while the file is
+// encrypted they are encrypted in pieces of the buffer, so writing them allocates nothing of
+// their size, and qpdf decrypts them to the data written.
+TEST(PdfSecurity, LargeEncryptedDataNeedNoCopy)
+{
+    std::string data;
+    for (int i = 0; data.size() < (1u << 20); ++i)
+        data += fmt5(i % 100) + " " + fmt5(i % 37) + " 20 10 re f\n";
+    const std::string dir = tempDir(), pdf = dir + "/large.pdf";
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(g, QZ_Attribute("UserPassword", std::string("pw")));
+        set(page, QZ_Attribute("PageWidth", 2.0));
+        set(page, QZ_Attribute("PageHeight", 2.0));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+        PDFPageContents* stream = document->contents()->contents();
+        ASSERT_EQ(stream->writeLine("0 0 1 1 re f"), 0u);
+        uint32_t r = 1;
+        {
+            qeltest::FailingAllocations refuse(data.size() / 4);
+            EXPECT_NO_THROW(
+                r = stream->write(reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size())));
+        }
+        EXPECT_EQ(r, 0u);
+        ASSERT_EQ(page.endPage(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
+    }
+    const auto [checkStatus, check] = run("qpdf --check --password=pw " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+    const auto [showStatus, shown] = run("qpdf --show-object=1 --filtered-stream-data --password=pw " + pdf);
+    EXPECT_TRUE(shown == "0 0 1 1 re f\n" + data) << shown.size() << " bytes";
+}
+
 } // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include "generator/pdf/PDFSecurity.h"
 #include "generator/pdf/PDFStream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <ostream>
@@ -13,10 +14,7 @@ namespace qzpdf {
 
 PDFCrossReferenceTable::PDFCrossReferenceTable() = default;
 
-PDFCrossReferenceTable::~PDFCrossReferenceTable()
-{
-    reset();
-}
+PDFCrossReferenceTable::~PDFCrossReferenceTable() { reset(); }
 
 void PDFCrossReferenceTable::reset()
 {
@@ -64,9 +62,14 @@ uint32_t PDFCrossReferenceTable::writeOut(const uint8_t* data, uint32_t n)
     if (n == 0)
         return 0;
     if (m_current && isEncrypting()) {
-        std::vector<uint8_t> copy(n);
-        m_cipher->encryptMore(data, n, copy.data());
-        m_out->write(reinterpret_cast<const char*>(copy.data()), n);
+        // In pieces of a fixed size: large stream data are not copied whole.
+        uint8_t piece[kBufferSize];
+        for (uint32_t at = 0; at < n;) {
+            const uint32_t k = std::min<uint32_t>(n - at, kBufferSize);
+            m_cipher->encryptMore(data + at, k, piece);
+            m_out->write(reinterpret_cast<const char*>(piece), k);
+            at += k;
+        }
     } else {
         m_out->write(reinterpret_cast<const char*>(data), n);
     }
@@ -123,15 +126,9 @@ uint32_t PDFCrossReferenceTable::writeEndOfLine()
     return writeBytes(m_lineEnd.data(), static_cast<uint32_t>(m_lineEnd.size()));
 }
 
-uint32_t PDFCrossReferenceTable::writeUnsigned(uint32_t n)
-{
-    return writeString(std::to_string(n).c_str());
-}
+uint32_t PDFCrossReferenceTable::writeUnsigned(uint32_t n) { return writeString(std::to_string(n).c_str()); }
 
-uint32_t PDFCrossReferenceTable::writeSigned(int32_t n)
-{
-    return writeString(std::to_string(n).c_str());
-}
+uint32_t PDFCrossReferenceTable::writeSigned(int32_t n) { return writeString(std::to_string(n).c_str()); }
 
 uint32_t PDFCrossReferenceTable::writeReal(double x)
 {
@@ -318,7 +315,8 @@ uint32_t PDFCrossReferenceTable::writeCrossReference()
     if (!entryFor(c))
         return kPdfAlloc;
     const std::string entryEnd = m_lineEnd.size() >= 2 ? std::string { m_lineEnd[0], '\n' } : " " + m_lineEnd;
-    std::string header = "0 " + std::to_string(c) + (m_lineEnd.size() >= 2 ? std::string { m_lineEnd[0], '\n' } : m_lineEnd);
+    std::string header
+        = "0 " + std::to_string(c) + (m_lineEnd.size() >= 2 ? std::string { m_lineEnd[0], '\n' } : m_lineEnd);
     writeString(header.c_str());
     for (uint32_t n = 0; n < c; ++n) {
         const Entry& e = *entryFor(n);
@@ -384,10 +382,7 @@ uint32_t PDFCrossReferenceTable::attachInput(std::istream* in)
     return 0;
 }
 
-PDFTrailer* PDFCrossReferenceTable::inputTrailer() const
-{
-    return m_input ? m_input->trailer() : nullptr;
-}
+PDFTrailer* PDFCrossReferenceTable::inputTrailer() const { return m_input ? m_input->trailer() : nullptr; }
 
 uint32_t PDFCrossReferenceTable::seekObject(uint32_t n)
 {
@@ -437,10 +432,7 @@ uint32_t PDFCrossReferenceTable::abandonCopy(PDFObject& object, uint32_t result)
     return result;
 }
 
-uint32_t PDFCrossReferenceTable::inputStatus() const
-{
-    return m_input ? m_input->status : 0;
-}
+uint32_t PDFCrossReferenceTable::inputStatus() const { return m_input ? m_input->status : 0; }
 
 void PDFCrossReferenceTable::addInputStatus(uint32_t status)
 {
