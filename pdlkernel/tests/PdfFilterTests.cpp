@@ -463,6 +463,10 @@ TEST(PdfFilters, EncoderFactoryOnAChain)
             r = stream->writeLine("0 0 1 1 re f");
         }
         EXPECT_EQ(r, 32u);
+        // Later data never reach the file without the filter the dictionary names.
+        const std::string before = out.str();
+        EXPECT_EQ(stream->writeLine("0 0 2 2 re f"), 32u);
+        EXPECT_EQ(out.str(), before);
     }
 }
 

@@ -349,6 +349,7 @@ uint32_t PDFStream::begin()
     w.setCurrentStream(this);
     m_open = true;
     m_ended = false;
+    m_filtersFailed = 0;
 
     // Filter names from the first to the last; the last-named filter takes the data first.
     std::vector<int> kinds;
@@ -365,7 +366,7 @@ uint32_t PDFStream::begin()
     for (const int kind : kinds) {
         if (const uint32_t r = PDFFilter::makeEncoder(kind, m_chain)) {
             m_chain.clear();
-            return r;
+            return m_filtersFailed = r;
         }
     }
     if (m_chain.empty())
@@ -377,7 +378,7 @@ uint32_t PDFStream::begin()
     std::ostream* out = w.takeBuffer(areaStart, areaEnd);
     if (!out || !out->good() || areaStart == areaEnd) {
         m_chain.clear();
-        return kPdfOutput;
+        return m_filtersFailed = kPdfOutput;
     }
     // The filter of the first name is next to the file; each later one writes into the one before.
     for (size_t i = 0; i < m_chain.size(); ++i) {
@@ -385,7 +386,7 @@ uint32_t PDFStream::begin()
         if (const uint32_t r = m_chain[i]->attach(next, out, areaStart, areaEnd, &w, m_hasParams ? &m_params : nullptr,
                 &m_jpeg, bitsPerRow(), w.lineEnd().c_str())) {
             m_chain.clear();
-            return r;
+            return m_filtersFailed = r;
         }
     }
     return 0;
@@ -395,6 +396,9 @@ uint32_t PDFStream::writeData(const uint8_t* data, uint32_t n)
 {
     if (n == 0)
         return 0;
+    // Without the filters its dictionary names the data would reach the file unencoded.
+    if (m_filtersFailed)
+        return m_filtersFailed;
     if (!m_chain.empty())
         return m_chain.back()->write(data, n);
     return m_writer->writeBytes(data, n);

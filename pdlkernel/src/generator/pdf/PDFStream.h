@@ -61,6 +61,9 @@ protected:
     bool m_ended { false };
     int64_t m_dataStart { 0 };
     std::vector<std::unique_ptr<PDFFilter>> m_chain; // [0] writes into the file
+    // The code of filters that could not be made or attached when the data began: every later
+    // data write of this stream answers it.
+    uint32_t m_filtersFailed { 0 };
 
     // Reading side.
     TokenReader* m_source { nullptr };
@@ -93,7 +96,8 @@ public:
     uint32_t endStream() override;
     uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
 
-    uint32_t describe(uint32_t width, uint32_t height, uint16_t bits, int colourCode, uint32_t count, const uint8_t* table);
+    uint32_t describe(
+        uint32_t width, uint32_t height, uint16_t bits, int colourCode, uint32_t count, const uint8_t* table);
     uint32_t setHeight(uint32_t h);
     uint32_t setColourSpace(int code, uint32_t count, const uint8_t* table);
     // The kind of the colour space asked for (codes above).
@@ -162,7 +166,10 @@ public:
     uint32_t write(const uint8_t* data, uint32_t n) override;
     uint32_t endStream() override;
 
-    uint32_t writeText(const std::string& text) { return write(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size())); }
+    uint32_t writeText(const std::string& text)
+    {
+        return write(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
+    }
     uint32_t writeLine(const std::string& text);
     uint32_t writeLiteral(const char* text);
     uint32_t selectFont(const char* name, float size);
