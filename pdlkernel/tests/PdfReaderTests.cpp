@@ -3,6 +3,9 @@
 #include "generator/pdf/PDFDocumentStructure.h"
 #include "generator/pdf/PDFReader.h"
 #include "generator/pdf/PDLG_PDFWriters.h"
+#include "support/FailingAllocations.h"
+
+#include <zlib.h>
 
 namespace {
 
@@ -18,8 +21,8 @@ TEST(PdfReader, Tokens)
     std::vector<std::string> tokens { reader.token() };
     while (!reader.nextToken().empty())
         tokens.push_back(reader.token());
-    const std::vector<std::string> want { "<<", "/Type", "/Page", ">>", "% note", "[", "1", "0", "R", "(a(b)c)", "<4142>",
-        "]", "{", "}" };
+    const std::vector<std::string> want { "<<", "/Type", "/Page", ">>", "% note", "[", "1", "0", "R", "(a(b)c)",
+        "<4142>", "]", "{", "}" };
     EXPECT_EQ(tokens, want);
 }
 
@@ -155,6 +158,33 @@ TEST(PdfReader, Decoders)
         EXPECT_EQ(status, row.status) << row.pieces[0];
     }
     EXPECT_FALSE(PDFDecodeFilter::makeDecoder(2));
+
+    // The factory on a chain: 1 for a kind without a decoder, 32 when refused, each decoder
+    // taking the data after the ones before it.
+    PDFDecoderChain chain;
+    EXPECT_EQ(PDFDecodeFilter::makeDecoder(0, chain), 0u);
+    for (const int kind : { 2, 3, 4, 5, 7, -1 })
+        EXPECT_EQ(PDFDecodeFilter::makeDecoder(kind, chain), 1u) << kind;
+    {
+        qeltest::FailingAllocations refuse(sizeof(PDFFlateDecodeFilter));
+        EXPECT_EQ(PDFDecodeFilter::makeDecoder(6, chain), 32u);
+    }
+    EXPECT_EQ(PDFDecodeFilter::makeDecoder(6, chain), 0u);
+    const std::string text = "abc abc abc";
+    uLongf size = compressBound(text.size());
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    std::string hex;
+    for (size_t i = 0; i < size; ++i) {
+        hex += "0123456789ABCDEF"[static_cast<uint8_t>(packed[i]) >> 4];
+        hex += "0123456789ABCDEF"[static_cast<uint8_t>(packed[i]) & 15];
+    }
+    hex += ">";
+    EXPECT_EQ(chain.pushInput(reinterpret_cast<const uint8_t*>(hex.data()), static_cast<uint32_t>(hex.size())), 0u);
+    uint8_t buffer[64];
+    uint32_t n = sizeof buffer;
+    chain.read(buffer, n);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), n), text);
 }
 
 // Objects and filtered streams of a file that qpdf rewrote read back as written: the page's

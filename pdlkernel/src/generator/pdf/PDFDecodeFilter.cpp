@@ -1,15 +1,13 @@
 #include "generator/pdf/PDFDecodeFilter.h"
 
 #include <cstring>
+#include <new>
 #include <zlib.h>
 
 namespace qzpdf {
 
 namespace {
-bool isWhite(uint8_t c)
-{
-    return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 0;
-}
+bool isWhite(uint8_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 0; }
 
 int hexValue(uint8_t c)
 {
@@ -26,11 +24,30 @@ int hexValue(uint8_t c)
 std::unique_ptr<PDFDecodeFilter> PDFDecodeFilter::makeDecoder(int kind)
 {
     switch (kind) {
-    case 0: return std::unique_ptr<PDFDecodeFilter>(new (std::nothrow) PDFASCIIHexDecodeFilter());
-    case 1: return std::unique_ptr<PDFDecodeFilter>(new (std::nothrow) PDFASCII85DecodeFilter());
-    case 6: return std::unique_ptr<PDFDecodeFilter>(new (std::nothrow) PDFFlateDecodeFilter());
-    default: return nullptr;
+    case 0:
+        return std::unique_ptr<PDFDecodeFilter>(new (std::nothrow) PDFASCIIHexDecodeFilter());
+    case 1:
+        return std::unique_ptr<PDFDecodeFilter>(new (std::nothrow) PDFASCII85DecodeFilter());
+    case 6:
+        return std::unique_ptr<PDFDecodeFilter>(new (std::nothrow) PDFFlateDecodeFilter());
+    default:
+        return nullptr;
     }
+}
+
+uint32_t PDFDecodeFilter::makeDecoder(int kind, PDFDecoderChain& chain)
+{
+    if (kind != 0 && kind != 1 && kind != 6)
+        return 1;
+    auto decoder = makeDecoder(kind);
+    if (!decoder)
+        return 32;
+    try {
+        chain.add(std::move(decoder));
+    } catch (const std::bad_alloc&) {
+        return 32;
+    }
+    return 0;
 }
 
 uint32_t PDFDecodeFilter::read(uint8_t* out, uint32_t& count)

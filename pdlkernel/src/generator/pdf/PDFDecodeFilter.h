@@ -11,6 +11,8 @@ struct z_stream_s;
 
 namespace qzpdf {
 
+class PDFDecoderChain;
+
 class PDFDecodeFilter {
 public:
     virtual ~PDFDecodeFilter() = default;
@@ -25,6 +27,9 @@ public:
 
     // Kinds 0, 1 and 6; null for the others, which have no decoder.
     static std::unique_ptr<PDFDecodeFilter> makeDecoder(int kind);
+    // The decoder factory on a chain: the new decoder takes the data after those made before it.
+    // 0 made, 1 a kind without a decoder, 32 when it cannot be allocated (the chain unchanged).
+    static uint32_t makeDecoder(int kind, PDFDecoderChain& chain);
 
 protected:
     void produce(uint8_t b) { m_out.push_back(b); }

@@ -124,12 +124,15 @@ uint32_t PDFStream::startReading()
     } else if (filter) {
         names.push_back(filter);
     }
+    // Data from the first filter without a decoder on are read as they are; a decoder that
+    // cannot be made fails the read (its data must not pass as decoded).
     for (const ObjRef& name : names) {
         const auto* n = dynamic_cast<const PDFName*>(name.get());
-        auto decoder = n ? PDFDecodeFilter::makeDecoder(PDFFilter::kindOfName(n->text())) : nullptr;
-        if (!decoder)
+        const uint32_t r = PDFDecodeFilter::makeDecoder(n ? PDFFilter::kindOfName(n->text()) : 7, *m_decoders);
+        if (r == 32)
+            return kPdfAlloc;
+        if (r != 0)
             break;
-        m_decoders->add(std::move(decoder));
     }
     m_reading = true;
     return 0;
