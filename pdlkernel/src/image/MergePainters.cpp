@@ -171,9 +171,8 @@ enum class WSrc { Const, Pattern, Bilevel4 };
 enum class WGate { Opaque, Inked, Masked };
 enum class WOp { Copy, Or, Rop };
 
-// Inline in each of its painters: the rows painter's loop keeps the context in registers.
 template <int Planes, WSrc Src, WGate Gate, WOp Op>
-[[gnu::always_inline]] inline void wordLine(MergeContext& c, uint32_t off, uint32_t line, int32_t x, uint32_t count)
+void wordLine(MergeContext& c, uint32_t off, uint32_t line, int32_t x, uint32_t count)
 {
     const RasterDescriptor& d = c.destination;
     // Spans and rectangles reach here clipped to the destination's pixels: x is not before its
