@@ -1,6 +1,6 @@
 // Raster kernels of the image components: merge-engine spans into bilevel and four-plane bands
-// (items are pixels: Mpixel/s), turns of 256- and 2048-line bands of an A0 page at 600 dpi
-// (19,866 pixels a line, 1 bit each), and area-map scaling of an 8-bit band.
+// and the rows of stroke unions (items are pixels: Mpixel/s), turns of 256- and 2048-line bands of an A0 page at 600
+// dpi (19,866 pixels a line, 1 bit each), and area-map scaling of an 8-bit band.
 #include "image/MergeContext.h"
 #include "image/RasterRotator.h"
 #include "scaling/QZ_Scalor.h"
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -68,6 +69,53 @@ BENCHMARK(BM_MergeSpanBilevelCopy);
 BENCHMARK(BM_MergeSpanBilevelXor);
 BENCHMARK(BM_MergeSpanFourPlaneBlack);
 BENCHMARK(BM_MergeSpanFourPlaneOr);
+
+// The rows a union of a wide stroke hands on when it ends: a span on each of its lines (a disc
+// of 4 to 40 pixels across at every bit phase), painted line by line through mergeSpan (0) or in
+// one mergeRows call for the union (1). Bilevel black under code 12.
+void BM_MergeUnionRows(benchmark::State& state)
+{
+    const bool rows = state.range(0) == 1;
+    std::vector<uint8_t> band(static_cast<size_t>(kBytesPerLine) * kLines);
+    uint8_t* p[1] { band.data() };
+    MergeContext c;
+    c.setDestination(p, 1, 0, kLines, kWidth, kBytesPerLine, 1, FormatBilevel);
+    c.setRopCode(12);
+    // 2048 unions of 4 to 40 lines, each somewhere on the band.
+    struct Union {
+        uint32_t firstLine;
+        std::vector<MergeSpanRow> rows;
+    };
+    std::vector<Union> unions;
+    std::mt19937 rng(44);
+    int64_t perPass = 0;
+    for (int i = 0; i < 2048; ++i) {
+        const int32_t d = 4 + static_cast<int32_t>(rng() % 37);
+        const int32_t cx = d + static_cast<int32_t>(rng() % static_cast<uint32_t>(kWidth - 2 * d));
+        Union u { static_cast<uint32_t>(rng() % static_cast<uint32_t>(kLines - d)), {} };
+        for (int32_t y = 0; y < d; ++y) {
+            const int32_t dy = 2 * y + 1 - d, half = static_cast<int32_t>(std::sqrt(double(d * d - dy * dy)) / 2);
+            u.rows.push_back({ cx - half, cx + half });
+            perPass += 2 * half + 1;
+        }
+        unions.push_back(std::move(u));
+    }
+    for (auto _ : state) {
+        for (const Union& u : unions) {
+            const uint32_t n = static_cast<uint32_t>(u.rows.size());
+            if (rows) {
+                c.mergeRows(c, u.firstLine * kBytesPerLine, kBytesPerLine, u.firstLine, n, u.rows.data());
+                continue;
+            }
+            for (uint32_t k = 0; k < n; ++k)
+                c.mergeSpan(c, (u.firstLine + k) * kBytesPerLine, u.firstLine + k, static_cast<int32_t>(u.rows[k].c0),
+                    static_cast<uint32_t>(u.rows[k].c1 - u.rows[k].c0 + 1));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(perPass * state.iterations());
+}
+BENCHMARK(BM_MergeUnionRows)->Arg(0)->Arg(1);
 
 void BM_RotateA0Band(benchmark::State& state)
 {

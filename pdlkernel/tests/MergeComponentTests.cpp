@@ -84,6 +84,32 @@ TEST(MergeComponent, AttachAndReset)
     EXPECT_EQ(0u, proc->process(band(FormatGrey8, 1, 1, 8, 10, 12, 1, 64, 100, 1), out, {}));
 }
 
+TEST(MergeComponent, SpanRowsPaintEachLineItsOwnSpan)
+{
+    // A bilevel destination of 4 lines of 64 pixels, black ink: line 0 pixels 3-40, line 1
+    // none, line 2 pixel 63, line 3 pixels 60-99 clipped at the right edge.
+    PtrOf<QZ_I_Merger> m = makeMerger();
+    std::vector<uint8_t> mem(8 * 4, 0);
+    uint8_t* planes[1] = { mem.data() };
+    ASSERT_EQ(1, m->setDestination(planes, 1, 0, 0, 4, 64, 8, 1, FormatBilevel));
+    ASSERT_EQ(1, m->setSourceBlack());
+    ASSERT_EQ(1, m->setRopCode(12));
+    const MergeSpanRow rows[4] = { { 3, 40 }, {}, { 63, 63 }, { 60, 99 } };
+    m->mergeSpanRows(0, 8, 0, 4, nullptr); // no rows: nothing painted
+    m->mergeSpanRows(0, 8, 0, 0, rows);
+    EXPECT_EQ(std::vector<uint8_t>(32, 0), mem);
+    m->mergeSpanRows(0, 8, 0, 4, rows);
+    std::vector<uint8_t> expect(32, 0);
+    const auto ink = [&](int line, int first, int last) {
+        for (int x = first; x <= last; ++x)
+            expect[size_t(line * 8 + x / 8)] |= uint8_t(0x80 >> (x % 8));
+    };
+    ink(0, 3, 40);
+    ink(2, 63, 63);
+    ink(3, 60, 63);
+    EXPECT_EQ(expect, mem);
+}
+
 TEST(MergeComponent, GreyBandIntoRgb)
 {
     PtrOf<QZ_I_Merger> m = makeMerger();

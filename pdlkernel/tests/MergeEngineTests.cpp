@@ -1,6 +1,6 @@
 // The merge engine against a slow per-pixel reference model: every painter the set-ups install
 // must give exactly the reference's pixels, over ROP code × source × transparency × destination
-// format × span/rectangle × clip box × bit phase.
+// format × span/rectangle/a span on each line of a run × clip box × bit phase.
 #include "image/MergeContext.h"
 #include "image/RopTable.h"
 
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,12 +297,15 @@ const Request requests[] = {
     { -100, 1000 }, { 200, 5 },
 };
 
+enum class Paint { Span, Rect, Rows };
+
 std::string describe(const Family& f, int code, int bitwise, const Setting& s, const Setting& t, const Clip& clip,
-    const Request& r, bool rect, const char* painter)
+    const Request& r, Paint how, const char* painter)
 {
     return std::string(f.name) + " code " + std::to_string(code) + " bitwise " + std::to_string(bitwise) + " source "
         + s.name + " transparency " + t.name + " clip " + clip.name + " x " + std::to_string(r.x) + " count "
-        + std::to_string(r.count) + (rect ? " rect" : " span") + " painter " + painter;
+        + std::to_string(r.count) + (how == Paint::Rect ? " rect" : (how == Paint::Rows ? " rows from it" : " span"))
+        + " painter " + painter;
 }
 
 TEST(MergeEngine, EveryPainterEqualsTheReferenceModel)
@@ -341,8 +345,9 @@ TEST(MergeEngine, EveryPainterEqualsTheReferenceModel)
                                 c.setClip({ 0, dest.originPixel + clip.left, 1000, dest.originPixel + clip.right });
                             else
                                 c.resetClip();
-                            for (const Request& r : requests) {
-                                for (bool rect : { false, true }) {
+                            for (size_t ri = 0; ri < std::size(requests); ++ri) {
+                                const Request& r = requests[ri];
+                                for (Paint how : { Paint::Span, Paint::Rect, Paint::Rows }) {
                                     Raster expect = dest, got = dest;
                                     MergeContext ce = c, cg = c;
                                     for (int k = 0; k < dest.planes; ++k) {
@@ -351,11 +356,25 @@ TEST(MergeEngine, EveryPainterEqualsTheReferenceModel)
                                     }
                                     const int32_t x = dest.originPixel + r.x;
                                     const uint32_t bpl = static_cast<uint32_t>(dest.bytesPerLine);
-                                    if (rect) {
+                                    if (how == Paint::Rect) {
                                         for (uint32_t l = 1; l < 5; ++l)
                                             refSpan(ce, l * bpl, static_cast<uint32_t>(dest.originLine) + l, x, r.count);
                                         cg.mergeRect(cg, bpl, static_cast<uint32_t>(dest.originLine) + 1,
                                             static_cast<uint32_t>(dest.originLine) + 5, x, r.count);
+                                    } else if (how == Paint::Rows) {
+                                        // Lines 1 to 4 take this request and the next ones (each
+                                        // its own columns and phase); line 3 has none.
+                                        MergeSpanRow rows[4];
+                                        for (uint32_t l = 1; l < 5; ++l) {
+                                            const Request& q = requests[(ri + l - 1) % std::size(requests)];
+                                            if (l == 3 || q.count == 0)
+                                                continue;
+                                            const int32_t qx = dest.originPixel + q.x;
+                                            rows[l - 1] = { qx, int64_t(qx) + q.count - 1 };
+                                            refSpan(
+                                                ce, l * bpl, static_cast<uint32_t>(dest.originLine) + l, qx, q.count);
+                                        }
+                                        cg.mergeRows(cg, bpl, bpl, static_cast<uint32_t>(dest.originLine) + 1, 4, rows);
                                     } else {
                                         refSpan(ce, 2 * bpl, static_cast<uint32_t>(dest.originLine) + 2, x, r.count);
                                         cg.mergeSpan(
@@ -370,7 +389,8 @@ TEST(MergeEngine, EveryPainterEqualsTheReferenceModel)
                                                     diff += " [" + std::to_string(k) + ":" + std::to_string(i) + " "
                                                         + std::to_string(expect.data[k][i]) + "/"
                                                         + std::to_string(got.data[k][i]) + "]";
-                                        FAIL() << diff << " " << describe(f, code, bitwise, s, t, clip, r, rect, c.painterName());
+                                        FAIL() << diff << " "
+                                               << describe(f, code, bitwise, s, t, clip, r, how, c.painterName());
                                     }
                                 }
                             }

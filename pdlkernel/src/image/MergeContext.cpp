@@ -62,6 +62,15 @@ bool isOneBit(int32_t format) { return format == FormatBilevel || format == Form
 
 } // namespace
 
+void MergeContext::spanByRow(
+    MergeContext& c, uint32_t off, uint32_t step, uint32_t line, uint32_t lines, const MergeSpanRow* rows)
+{
+    for (uint32_t k = 0; k < lines; ++k, off += step, ++line)
+        if (rows[k].c0 <= rows[k].c1)
+            c.mergeSpan(
+                c, off, line, static_cast<int32_t>(rows[k].c0), static_cast<uint32_t>(rows[k].c1 - rows[k].c0 + 1));
+}
+
 void MergeContext::installNone() { install(&doNothingSpan, &doNothingRect, "none"); }
 
 void MergeContext::initialise()

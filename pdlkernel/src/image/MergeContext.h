@@ -1,7 +1,8 @@
 #pragma once
 // The complete state of one raster merge and the choice of specialised routines that follows
 // every change of it: operators (one destination element with one source element under a ROP
-// code) and painters (a span of one line, or the same span over a run of lines).
+// code) and painters (a span of one line, the same span over a run of lines, or a span of its own
+// on each line of a run).
 #include <cstdint>
 
 struct RasterDescriptor {
@@ -40,10 +41,19 @@ enum TransparencyMode : int32_t {
     TransparentMask,
 };
 
+// A line's span in a run of lines: pixels c0 .. c1 (none when c1 < c0, as the defaults are).
+struct MergeSpanRow {
+    int64_t c0 { INT64_MAX / 2 }, c1 { INT64_MIN / 2 };
+};
+
 class MergeContext;
 using SpanPainter = void (*)(MergeContext&, uint32_t lineByteOffset, uint32_t line, int32_t x, uint32_t count);
 using RectPainter = void (*)(
     MergeContext&, uint32_t firstLineByteOffset, uint32_t firstLine, uint32_t endLine, int32_t x, uint32_t count);
+// Line k of `lines` from `firstLine` on (its bytes at firstLineByteOffset + k x lineStep) takes
+// rows[k]'s span, as mergeSpan paints it.
+using RowsPainter = void (*)(MergeContext&, uint32_t firstLineByteOffset, uint32_t lineStep, uint32_t firstLine,
+    uint32_t lines, const MergeSpanRow* rows);
 using ByteOperator = void (*)(MergeContext&, uint8_t* d, const uint8_t* s);
 using WordOperator = void (*)(MergeContext&, uint32_t* d, const uint32_t* s);
 
@@ -86,6 +96,7 @@ public:
 
     SpanPainter mergeSpan {};
     RectPainter mergeRect {};
+    RowsPainter mergeRows {};
     int32_t ropCode { 12 };
     int32_t ropBitwise { 0 };
     int32_t sourceMode { SourceBlack };
@@ -117,13 +128,17 @@ public:
     uint8_t constPixel[3] {};
     uint8_t skipPixel[3] {};
 
-    // Installs a painter pair by member name (internal to the set-ups).
-    void install(SpanPainter s, RectPainter r, const char* name)
+    // Installs a painter pair by member name (internal to the set-ups); without a rows painter of
+    // its own, a run of lines is painted span by span.
+    void install(SpanPainter s, RectPainter r, const char* name, RowsPainter rows = nullptr)
     {
         mergeSpan = s;
         mergeRect = r;
+        mergeRows = rows ? rows : &spanByRow;
         m_painterName = name;
     }
+    static void spanByRow(
+        MergeContext& c, uint32_t off, uint32_t step, uint32_t line, uint32_t lines, const MergeSpanRow* rows);
     void installNone();
 
     // The pixels a span may paint, [spanLeft, spanRight): rurorRect's columns in either order,

@@ -287,10 +287,25 @@ void wordRect(MergeContext& c, uint32_t off, uint32_t firstLine, uint32_t endLin
     }
 }
 
+// A span of its own on each line of a run, each clipped as wordSpan clips it, in one loop.
+template <int Planes, WSrc Src, WGate Gate, WOp Op>
+void wordRows(MergeContext& c, uint32_t off, uint32_t step, uint32_t line, uint32_t lines, const MergeSpanRow* rows)
+{
+    for (uint32_t k = 0; k < lines; ++k, off += step, ++line) {
+        if (rows[k].c0 > rows[k].c1)
+            continue;
+        int32_t x = static_cast<int32_t>(rows[k].c0);
+        uint32_t count = static_cast<uint32_t>(rows[k].c1 - rows[k].c0 + 1);
+        if (clipSpan(c, x, count))
+            wordLine<Planes, Src, Gate, Op>(c, off, line, x, count);
+    }
+}
+
 template <int Planes, WSrc Src, WGate Gate, WOp Op>
 void installWord(MergeContext& c, const char* name)
 {
-    c.install(&wordSpan<Planes, Src, Gate, Op>, &wordRect<Planes, Src, Gate, Op>, name);
+    c.install(
+        &wordSpan<Planes, Src, Gate, Op>, &wordRect<Planes, Src, Gate, Op>, name, &wordRows<Planes, Src, Gate, Op>);
 }
 
 template <int Planes, WSrc Src, WGate Gate, WOp Op>
@@ -364,11 +379,9 @@ void installBlack4(MergeContext& c, WOp op)
     c.constWords[0] = c.constWords[1] = c.constWords[2] = 0;
     c.constWords[3] = ~0u;
     if (op == WOp::Or)
-        c.install(&wordSpan<4, WSrc::Const, WGate::Opaque, WOp::Or>, &wordRect<4, WSrc::Const, WGate::Opaque, WOp::Or>,
-            "orBlack4");
+        installWord<4, WSrc::Const, WGate::Opaque, WOp::Or>(c, "orBlack4");
     else
-        c.install(&wordSpan<4, WSrc::Const, WGate::Opaque, WOp::Copy>,
-            &wordRect<4, WSrc::Const, WGate::Opaque, WOp::Copy>, "fillBlack4");
+        installWord<4, WSrc::Const, WGate::Opaque, WOp::Copy>(c, "fillBlack4");
 }
 
 } // namespace

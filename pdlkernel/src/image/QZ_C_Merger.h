@@ -42,6 +42,11 @@ public:
     virtual void mergeSpan(uint32_t lineByteOffset, uint32_t line, int32_t x, uint32_t count) = 0;
     virtual void mergeRect(uint32_t firstLineByteOffset, uint32_t firstLine, uint32_t endLine, int32_t x,
         uint32_t count) = 0;
+    // A span of its own on each of `lines` lines from `firstLine` on (rows[k] on the line whose
+    // bytes start at firstLineByteOffset + k x lineStep), each as mergeSpan paints it.
+    virtual void mergeSpanRows(
+        uint32_t firstLineByteOffset, uint32_t lineStep, uint32_t firstLine, uint32_t lines, const MergeSpanRow* rows)
+        = 0;
 
 protected:
     ~QZ_I_Merger() = default;
@@ -105,6 +110,11 @@ public:
     void mergeRect(uint32_t off, uint32_t first, uint32_t end, int32_t x, uint32_t count) override
     {
         m_context.mergeRect(m_context, off, first, end, x, count);
+    }
+    void mergeSpanRows(uint32_t off, uint32_t step, uint32_t first, uint32_t lines, const MergeSpanRow* rows) override
+    {
+        if (rows && lines > 0)
+            m_context.mergeRows(m_context, off, step, first, lines, rows);
     }
 
     const MergeContext& context() const { return m_context; }

@@ -757,19 +757,23 @@ void StripTarget::beginUnion()
 void StripTarget::endUnion()
 {
     m_gathering = false;
-    // The merger's spans (most unions) handed on from here, as paintGathered hands them on.
+    // The merger's spans (most unions) handed on from here, as paintGathered hands them on,
+    // painted in one call for the union's rows.
     QZ_I_Merger* merger = m_span == SpanRoutine::kMerger ? m_merger.raw() : nullptr;
-    const size_t lineBytes = size_t(m_g.lineBytes);
+    if (merger && m_gatheredFirst <= m_gatheredLast) {
+        const size_t first = size_t(m_gatheredFirst - m_g.firstRow),
+                     rows = size_t(m_gatheredLast - m_gatheredFirst + 1);
+        merger->mergeSpanRows(uint32_t(first * size_t(m_g.lineBytes)), uint32_t(m_g.lineBytes), uint32_t(first),
+            uint32_t(rows), &m_gathered[first]);
+        std::fill_n(m_gathered.begin() + ptrdiff_t(first), rows, Gathered {});
+        m_gatheredFirst = 0, m_gatheredLast = -1;
+        return;
+    }
     for (int64_t r = m_gatheredFirst; r <= m_gatheredLast; ++r) {
         const int64_t line = r - m_g.firstRow;
         Gathered& g = m_gathered[size_t(line)];
-        if (g.c0 <= g.c1) {
-            if (merger)
-                merger->mergeSpan(
-                    uint32_t(size_t(line) * lineBytes), uint32_t(line), int32_t(g.c0), uint32_t(g.c1 - g.c0 + 1));
-            else
-                paintGathered(r, g.c0, g.c1);
-        }
+        if (g.c0 <= g.c1)
+            paintGathered(r, g.c0, g.c1);
         g = Gathered {};
     }
     m_gatheredFirst = 0, m_gatheredLast = -1;

@@ -204,9 +204,7 @@ private:
     RowPhase m_rowPhase[5];
     // The gathered span of each strip row (c0 > c1: none) and the rows that may hold one.
     // None lies so far apart that no span touches it.
-    struct Gathered {
-        int64_t c0 { INT64_MAX / 2 }, c1 { INT64_MIN / 2 };
-    };
+    using Gathered = MergeSpanRow;
     void gather(int64_t row, int64_t c0, int64_t c1)
     {
         Gathered& g = m_gathered[size_t(row - m_g.firstRow)];
