@@ -796,6 +796,56 @@ TEST(DriverPresets, AMediaPresetVerifiesTheSettingsItChanged)
     ResourceManager::DestroyInstance();
 }
 
+// A finishing preset's settings are verified one by one after the pick: on a folder printer a
+// preset that turns the folding on puts the delivery tile back to the text of its value, even
+// when it showed another before the preset was picked.
+TEST(DriverPresets, AFinishingPresetVerifiesTheSettingsItChanged)
+{
+    const std::filesystem::path fixtures
+        = std::filesystem::temp_directory_path() / ("qel-finishing-fixtures-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(fixtures);
+    std::ofstream(fixtures / "foldertop.printer")
+        << "finishing=0,0,0,0,1,1\nfoldProgram=DIN fold\nfoldProgram=AFNOR fold\n"
+           "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
+           "feeder=1,1,1,1,0,1,plain\n";
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+    {
+        ui_test::DataModelPrinter printer(L"QW7000", L"foldertop");
+        plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+        printer.Config()->GetUserConfig()->SetLanguage(17);
+        DriverModel model(printer.NewSettings(), printer.Config(), 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        MorvuiTile* delivery = presenter.FindTile(L"outputDelivery");
+        ASSERT_NE(delivery, nullptr);
+        PresetPresenter* preset = presenter.FindSubPresenter(L"finishingPreset");
+        PresetModel* values = model.FindPredefinedPreset(L"finishingPreset");
+        ASSERT_NE(preset, nullptr);
+        ASSERT_NE(values, nullptr);
+        int picked = 0;
+        for (int entry : preset->GetEntries()) {
+            if (preset->IsEntrySelected(entry) || !preset->IsEntryValid(entry))
+                continue;
+            SCOPED_TRACE(entry);
+            const std::map<std::wstring, int> before = values->GetValues();
+            const std::wstring shown = delivery->GetText();
+            delivery->SetToggleValue(L"stale", 0, 2);
+            presenter.SelectPreset(L"finishingPreset", entry, {});
+            const std::map<std::wstring, int> after = values->GetValues();
+            if (!before.count(L"folding") || after.at(L"folding") == before.at(L"folding")) {
+                delivery->SetToggleValue(shown, 0, 2);
+                continue;
+            }
+            ASSERT_EQ(after.at(L"outputDelivery"), before.at(L"outputDelivery"));
+            EXPECT_EQ(delivery->GetText(), shown) << "the delivery value stayed: its text again";
+            ++picked;
+        }
+        EXPECT_GT(picked, 0);
+    }
+    ResourceManager::DestroyInstance();
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+    std::filesystem::remove_all(fixtures);
+}
+
 } // namespace
 
 namespace {
