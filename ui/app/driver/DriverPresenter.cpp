@@ -13,6 +13,7 @@
 #include "uimodel/Model.h"
 #include "uimodel/SettingStrategy.h"
 #include "uimodel/Strategies.h"
+#include "presenter/DependentChangeHandler.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -223,7 +224,10 @@ void DriverPresenter::HandleSettingChange(const std::wstring& name, int value, A
     MorvuiPresenter::HandleSettingChange(
         name, value, anchor, companionId1, companionText1, companionId2, companionText2);
     SettingStrategy* strategy = m_driverModel->GetStrategy(name);
-    if (strategy && m_driverModel->IsSettingEditable(strategy))
+    // A setting the pending contradiction check covers is left to the check and the dependency
+    // verifiers, which update its tile.
+    const DependentChangeHandler* check = GetPendingChange();
+    if (strategy && m_driverModel->IsSettingEditable(strategy) && !(check && check->Concerns(name)))
         UpdateTile(name, true, true);
     UpdateMediaSizeTile();
 }
