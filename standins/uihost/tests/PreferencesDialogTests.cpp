@@ -381,13 +381,13 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
         std::vector<std::string> tiles; // what the tiles show once the warning is answered
     } rows[] = {
         // Folding moves output delivery to the printer's fall-back finisher (QW7000: TDT).
-        { "Fold OK", "clickid 1\npump\n",
-          { " [folding 0 -> 1]\n", " [outputDelivery LOWER_RECEIVING_TRAY -> TDT]\n" }, "selected=1",
-          { "Button 154372 \"Folding\\r\\nDIN\\nCross fold\"", "Button 51716 \"Media type\\r\\nAny media type\"",
-              "Button 153860 \"Output delivery\\r\\nTop delivery tray\"" } },
+        { "Fold OK", "clickid 1\npump\n", { " [folding 0 -> 1]\n", " [outputDelivery LOWER_RECEIVING_TRAY -> TDT]\n" },
+            "selected=1",
+            { "Button 154372 \"Folding\\r\\nDIN\\nCross fold\"", "Button 51716 \"Media type\\r\\nAny media type\"",
+                "Button 153860 \"Output delivery\\r\\nTop delivery tray\"" } },
         { "Fold Cancel", "clickid 2\npump\n", {}, "selected=0",
-          { "Button 154372 \"Folding\\r\\nNo folding\"", "Button 51716 \"Media type\\r\\nPolyester film\"",
-              "Button 153860 \"Output delivery\\r\\nLower receiving tray\"" } },
+            { "Button 154372 \"Folding\\r\\nNo folding\"", "Button 51716 \"Media type\\r\\nPolyester film\"",
+                "Button 153860 \"Output delivery\\r\\nLower receiving tray\"" } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.printer);
