@@ -26,6 +26,7 @@
 #include "driver/DriverActions.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
+#include "toolkit/components/AnnotatedComponents.h"
 #include "view/PaperSizeText.h"
 #include "uimodel/SettingStrategy.h"
 #include "uimodel/Strategies.h"
@@ -320,6 +321,36 @@ TEST_F(FolderDriverTest, LegendLinkNeedsTheConnectOptionOrTheDeviceFlag)
         EXPECT_EQ(presenter.GetDriverDialog().GetLegendLink() != nullptr, row.link);
         EXPECT_NE(presenter.GetDriverDialog().GetPageSetupButton(), nullptr);
     }
+}
+
+// A page size changed behind the dialog's back: the value snapshot holds the page size and the
+// soft-proof mode as they were, and the refresh of every tile puts the new size on the page-setup
+// button.
+TEST_F(DriverTest, RefreshAllFollowsAPageSizeChangedBehindTheDialog)
+{
+    Open(17);
+    auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"pageSize"));
+    ASSERT_NE(size, nullptr);
+    m_presenter->SnapshotValues();
+    const int before = size->GetComputedValue();
+    EXPECT_EQ(m_presenter->GetValueSnapshot().at(L"pageSize"), before);
+    EXPECT_EQ(m_presenter->GetValueSnapshot().at(L"softProofMode"), Value(L"softProofMode"));
+    int other = before;
+    for (int value : size->GetAllowedValues())
+        if (value != before && value != 2 && value != 81) {
+            other = value;
+            break;
+        }
+    ASSERT_NE(other, before);
+    size->SetValue(other);
+    auto* button = dynamic_cast<qelan::AnnotatedComposedImageButtonComponent*>(
+        m_presenter->GetDriverDialog().GetPageSetupButton());
+    ASSERT_NE(button, nullptr);
+    const std::wstring expected = m_presenter->FormatPageSetupText(Value(L"pageOrientation"), other);
+    ASSERT_NE(button->GetAnnotation(), expected);
+    m_presenter->RefreshAll();
+    EXPECT_EQ(button->GetAnnotation(), expected);
+    EXPECT_EQ(m_presenter->GetValueSnapshot().at(L"pageSize"), before) << "the refresh leaves the snapshot";
 }
 
 // Each getter answers its own setting's strategy, of that setting's class.
@@ -705,7 +736,7 @@ TEST(DriverTiles, TheMediaSizeTileFollowsEveryValueChange)
         tile->SetToggleValue(L"stale", 0, 1);
         ASSERT_EQ(tile->GetText(), L"stale");
         const int rotation = model.GetStrategy(L"rotation")->GetComputedValue();
-        presenter.HandleSettingChange(L"rotation", rotation == 0 ? 1 : 0, nullptr);
+        presenter.ApplyValue(L"rotation", rotation == 0 ? 1 : 0);
         EXPECT_EQ(plat::ToUtf8(tile->GetText()), plat::ToUtf8(shown));
     }
     ResourceManager::DestroyInstance();
@@ -829,7 +860,7 @@ TEST(DriverPresets, AFinishingPresetVerifiesTheSettingsItChanged)
             const std::map<std::wstring, int> before = values->GetValues();
             const std::wstring shown = delivery->GetText();
             delivery->SetToggleValue(L"stale", 0, 2);
-            presenter.SelectPreset(L"finishingPreset", entry, {});
+            presenter.ApplyPreset(L"finishingPreset", entry, {});
             const std::map<std::wstring, int> after = values->GetValues();
             if (!before.count(L"folding") || after.at(L"folding") == before.at(L"folding")) {
                 delivery->SetToggleValue(shown, 0, 2);
