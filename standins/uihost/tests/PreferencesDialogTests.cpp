@@ -378,11 +378,16 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
         const char* answer; // the warning's OK or Cancel
         std::vector<std::string> changes;
         const char* folded; // the folding list's mark: 0 no folding, 1 the first program
+        std::vector<std::string> tiles; // what the tiles show once the warning is answered
     } rows[] = {
         // Folding moves output delivery to the printer's fall-back finisher (QW7000: TDT).
-        { "Fold OK", "clickid 1\npump\n",
-          { " [folding 0 -> 1]\n", " [outputDelivery LOWER_RECEIVING_TRAY -> TDT]\n" }, "selected=1" },
-        { "Fold Cancel", "clickid 2\npump\n", {}, "selected=0" },
+        { "Fold OK", "clickid 1\npump\n", { " [folding 0 -> 1]\n", " [outputDelivery LOWER_RECEIVING_TRAY -> TDT]\n" },
+            "selected=1",
+            { "Button 154372 \"Folding\\r\\nDIN\\nCross fold\"", "Button 51716 \"Media type\\r\\nAny media type\"",
+                "Button 153860 \"Output delivery\\r\\nTop delivery tray\"" } },
+        { "Fold Cancel", "clickid 2\npump\n", {}, "selected=0",
+            { "Button 154372 \"Folding\\r\\nNo folding\"", "Button 51716 \"Media type\\r\\nPolyester film\"",
+                "Button 153860 \"Output delivery\\r\\nLower receiving tray\"" } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.printer);
@@ -393,7 +398,8 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
                       + standin_program::kFixedHost + " --type sz"),
             0);
         const fs::path file = m_root.path() / "fold.script";
-        std::ofstream(file) << pick << row.answer << folding << kOk;
+        const fs::path tiles = m_root.path() / "tiles.txt";
+        std::ofstream(file) << pick << row.answer << "dumpall " << tiles.string() << "\n" << folding << kOk;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
             + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
         EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
@@ -410,6 +416,10 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
             EXPECT_NE(out.find(change), std::string::npos) << out;
         EXPECT_NE(ReadFile(lists).find(std::string("ListBox 25602 \"\" (0,0,296,105) focus ") + row.folded), std::string::npos)
             << ReadFile(lists);
+        // The tile the user changed and the tiles the check overruled show the values kept.
+        const std::string shown = ReadFile(tiles);
+        for (const std::string& tile : row.tiles)
+            EXPECT_NE(shown.find(tile), std::string::npos) << tile << "\n" << shown;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "uimodel/Model.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
+#include "view/DialogActions.h"
 #include "view/MorvuiDialog.h"
 #include "windows/WindowOpeners.h"
 
@@ -14,16 +15,6 @@ namespace {
 
 const wchar_t* const kHelpSource = L"MorvuiHelpSubMenuCallback";
 const wchar_t* const kMenuSource = L"MorvuiSubMenuCallback";
-
-// The About dialog's OK button: the dialog ends itself when the action accepts.
-class AboutOkAction : public qelan::ItemsActionCallback {
-public:
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override
-    {
-        UiLog::Write(UiLog::kTrace, L"OKAction", L"Executing event");
-        return 0;
-    }
-};
 
 // Windows of the menu that this dialog does not have.
 void LogMissingWindow(const wchar_t* window)
@@ -105,7 +96,7 @@ void MorvuiHelpSubMenuCallback::ShowAbout()
     const int language = m_model->GetLanguage();
     const std::wstring content = AboutContent(language);
     const int icon = ResourceManager::GetInstance(language)->GetIconId(L"icon.about.mainImage");
-    AboutOkAction ok;
+    DriverOKAction ok;
     qelan::IAboutDialog* about = qelan::CreateAboutDialog(icon, content, AboutVersion(), &ok, m_anchor.dialog);
     if (!about)
         return;

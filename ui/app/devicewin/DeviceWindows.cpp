@@ -6,22 +6,24 @@
 #include "devicewin/PrintAreaWindow.h"
 #include "devicewin/QualityWindowPresenter.h"
 #include "resources/UiConstants.h"
+#include "view/MorvuiDialog.h"
 #include "windows/ComposedWindowTable.h"
-#include "windows/WindowOpeners.h"
 
-void RegisterDeviceWindows(ComposedWindowTable& table, WindowOpeners& openers)
+void RegisterDeviceWindows(ComposedWindowTable& table)
 {
     table.Register(ui_const::kQuality, &QualityWindowPresenter::Open);
     table.Register(ui_const::kInkDetails, &InkDetailsPresenter::Open);
-    openers.printArea = [](PrintAreaRequest request, const qelan::ActionEvent& anchor) {
-        PrintAreaWindow window(request.title, std::move(request.printAreas), request.printArea,
-            std::move(request.margins), request.margin, std::move(request.preserveContents), request.preserveContent,
-            request.topMargin, anchor, request.language, request.printAreaEnabled);
-        PrintAreaChoice choice;
-        choice.result = window.Run();
-        choice.printArea = window.GetPrintArea();
-        choice.margins = window.GetMargins();
-        choice.preserveContent = window.GetPreserveContent();
-        return choice;
-    };
+    MorvuiDialog::SetPrintAreaRunner(
+        [](const std::wstring& title, const std::map<int, std::wstring>& printAreas, int printArea,
+            const std::map<int, std::wstring>& margins, int margin, const std::map<int, std::wstring>& preserveContents,
+            int preserveContent, int topMargin, const qelan::ActionEvent& anchor, int language, bool applicable,
+            int& chosenPrintArea, int& chosenMargins, int& chosenPreserveContent) {
+            PrintAreaWindow window(title, printAreas, printArea, margins, margin, preserveContents, preserveContent,
+                topMargin, anchor, language, applicable);
+            const int result = window.Run();
+            chosenPrintArea = window.GetPrintArea();
+            chosenMargins = window.GetMargins();
+            chosenPreserveContent = window.GetPreserveContent();
+            return result;
+        });
 }

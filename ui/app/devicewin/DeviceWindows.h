@@ -1,7 +1,6 @@
 #pragma once
 // Registers the quality and ink details windows under their composed tiles, and the print-area
-// window.
+// window with the main dialog.
 class ComposedWindowTable;
-class WindowOpeners;
 
-void RegisterDeviceWindows(ComposedWindowTable& table, WindowOpeners& openers);
+void RegisterDeviceWindows(ComposedWindowTable& table);

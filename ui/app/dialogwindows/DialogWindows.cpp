@@ -24,7 +24,7 @@ void RegisterDialogWindows()
         WindowOpeners& openers = WindowOpeners::Instance();
         RegisterLengthWindows(table, openers);
         RegisterLayoutWindows(table);
-        RegisterDeviceWindows(table, openers);
+        RegisterDeviceWindows(table);
         RegisterStampWindows(table, openers);
         RegisterAccountingWindows(openers);
     });

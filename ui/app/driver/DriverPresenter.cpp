@@ -13,6 +13,7 @@
 #include "uimodel/Model.h"
 #include "uimodel/SettingStrategy.h"
 #include "uimodel/Strategies.h"
+#include "presenter/DependentChangeHandler.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -191,9 +192,12 @@ void DriverPresenter::CreateSpecificContent()
     } else {
         UiLog::Write(UiLog::kAbsorbed, kSource, L"Data model entries are invalid");
     }
-    if (scaleX && scaleY)
-        m_dialog.AddScalingTile(scaleX->GetComputedValue() / 1000.f, scaleY->GetComputedValue() / 1000.f,
-            ValueOf(ui_const::kScaleMode, 0) == 1, FormatPrintAreaText(), &m_printAreaWindow);
+    if (scaleX && scaleY) {
+        const std::wstring printArea = FormatPrintAreaText();
+        if (auto* mode = dynamic_cast<ScaleModeStrategy*>(m_driverModel->GetStrategy(ui_const::kScaleMode)))
+            m_dialog.AddScalingTile(scaleX->GetComputedValue() / 1000.f, scaleY->GetComputedValue() / 1000.f,
+                mode->GetComputedValue() == 1, printArea, &m_printAreaWindow);
+    }
     if (softProof) {
         const bool enabled = m_driverModel->IsSettingEditable(softProof);
         m_dialog.AddSoftProofButton(&m_softProofMode, FormatSoftProofText(softProof->GetComputedValue(), enabled), enabled);
@@ -220,7 +224,10 @@ void DriverPresenter::HandleSettingChange(const std::wstring& name, int value, A
     MorvuiPresenter::HandleSettingChange(
         name, value, anchor, companionId1, companionText1, companionId2, companionText2);
     SettingStrategy* strategy = m_driverModel->GetStrategy(name);
-    if (strategy && m_driverModel->IsSettingEditable(strategy))
+    // A setting the pending contradiction check covers is left to the check and the dependency
+    // verifiers, which update its tile.
+    const DependentChangeHandler* check = GetPendingChange();
+    if (strategy && m_driverModel->IsSettingEditable(strategy) && !(check && check->Concerns(name)))
         UpdateTile(name, true, true);
     UpdateMediaSizeTile();
 }
@@ -272,8 +279,11 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
     if (scaling)
         UpdateScaling();
     // A stamp at location 1 and a print area of 1 are never left together after a preset.
-    if (stamp && ValueOf(ui_const::kPrintArea, 0) == 1 && ValueOf(ui_const::kStampingStamp, 0) != 0
-        && ValueOf(ui_const::kStampingLocation, 0) == 1)
+    auto* printArea = dynamic_cast<PrintAreaStrategy*>(m_driverModel->GetStrategy(ui_const::kPrintArea));
+    auto* stamping = dynamic_cast<StampingStrategy*>(m_driverModel->GetStrategy(ui_const::kStampingStamp));
+    auto* location = dynamic_cast<StampLocationStrategy*>(m_driverModel->GetStrategy(ui_const::kStampingLocation));
+    if (stamp && printArea && stamping && location && printArea->GetComputedValue() == 1
+        && stamping->GetComputedValue() != 0 && location->GetComputedValue() == 1)
         m_driverModel->UpdateSettingValue(ui_const::kPrintArea, 0);
     UpdateMediaSizeTile();
 }
@@ -309,9 +319,9 @@ void DriverPresenter::TakeValueSnapshot()
 
 void DriverPresenter::UpdateScaling()
 {
-    SettingStrategy* x = m_driverModel->GetStrategy(ui_const::kScaleXCustom);
-    SettingStrategy* y = m_driverModel->GetStrategy(ui_const::kScaleYCustom);
-    SettingStrategy* mode = m_driverModel->GetStrategy(ui_const::kScaleMode);
+    auto* x = dynamic_cast<ScalingXStrategy*>(m_driverModel->GetStrategy(ui_const::kScaleXCustom));
+    auto* y = dynamic_cast<ScalingYStrategy*>(m_driverModel->GetStrategy(ui_const::kScaleYCustom));
+    auto* mode = dynamic_cast<ScaleModeStrategy*>(m_driverModel->GetStrategy(ui_const::kScaleMode));
     if (x && y && mode)
         m_dialog.UpdateScalingTile(
             x->GetComputedValue() / 1000.f, y->GetComputedValue() / 1000.f, mode->GetComputedValue() == 1);

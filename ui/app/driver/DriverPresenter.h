@@ -39,6 +39,16 @@ public:
     void TakeValueSnapshot() override;
     void OnChangesApplied() override {}
     void UpdateTile(const std::wstring& name, bool enabled, bool afterChange) override;
+    // The operations above under the names the driver's actions know them by.
+    using MorvuiPresenter::ApplyPreset;
+    void ApplyValue(const std::wstring& name, int value, Anchor anchor = nullptr)
+    {
+        HandleSettingChange(name, value, anchor);
+    }
+    void ApplyPreset(const std::wstring& family, int entry, Anchor anchor) { SelectPreset(family, entry, anchor); }
+    void OpenPresetList(const std::wstring& family, const qelan::ActionEvent* event) { OpenPresetCard(family, event); }
+    void RefreshAll() { RefreshAllTiles(); }
+    void SnapshotValues() { TakeValueSnapshot(); }
 
     // The page-setup list.
     void OpenPageSetupList(const qelan::ActionEvent* anchor);

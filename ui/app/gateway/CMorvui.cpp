@@ -66,10 +66,12 @@ void CMorvui::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings* docume
     vexa::IPrinterConfig* printerConfig, const wchar_t* printerName, ICloseCallback* callback)
 {
     UiLog::Write(UiLog::kTrace, kSource, L"Opening SoftProof UI");
-    if (!m_pagesManager) {
+    if (!m_pagesManager)
         m_pagesManager = std::make_unique<PagesManager>();
+    // The id names the job's thumbnails: a manager that an early start page made has none yet,
+    // and without it every thumbnail of the job would be refused.
+    if (!m_pagesManager->GetDocumentId())
         m_pagesManager->SetDocumentId(documentSettings ? documentSettings->GetJobFilePrefix() : nullptr);
-    }
     if (!m_channel)
         m_channel = std::make_unique<CommunicationChannel>();
     const bool accounting = mode == morvui_mode::Accounting;

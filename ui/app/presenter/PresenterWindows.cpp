@@ -121,26 +121,16 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
         *marginsStrategy, ui_const::kMargins, *resources, [](int v) { return std::wstring(v != 0 ? L"ON" : L"OFF"); });
     auto preserveTexts = ValueTexts(*preserveStrategy, ui_const::kPreserveContent, *resources,
         [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); });
-    WindowOpeners::PrintArea run = WindowOpeners::Instance().printArea.load();
-    if (!run) {
-        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The print area window is not available");
+    if (!m_dialog)
         return;
-    }
-    PrintAreaRequest request;
-    request.printAreaEnabled = m_model->IsSettingApplicable(printArea);
-    request.title = resources->Text(L"text.printArea");
-    request.printAreas = std::move(printAreas);
-    request.printArea = printArea->GetValue();
-    request.margins = std::move(marginTexts);
-    request.margin = margins->GetValue();
-    request.preserveContents = std::move(preserveTexts);
-    request.preserveContent = preserve->GetValue();
-    request.topMargin = topMargin;
-    request.language = m_dialog->GetLanguage();
+    int chosenArea = -1;
+    int chosenMargins = -1;
+    int chosenPreserve = -1;
     // The window is gone before the changes are applied.
-    const PrintAreaChoice choice = run(std::move(request), Placement(anchor));
-    const int result = choice.result, chosenArea = choice.printArea, chosenMargins = choice.margins,
-              chosenPreserve = choice.preserveContent;
+    const int result = m_dialog->OpenPrintAreaWindow(std::move(printAreas), printArea->GetValue(),
+        std::move(marginTexts), margins->GetValue(), std::move(preserveTexts), preserve->GetValue(),
+        resources->Text(L"text.printArea"), chosenArea, chosenMargins, chosenPreserve, topMargin, Placement(anchor),
+        m_model->IsSettingApplicable(printArea));
     if (result != 0 || chosenArea == -1 || chosenMargins == -1)
         return;
     m_liveUpdate = false;

@@ -55,7 +55,11 @@ TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
     EXPECT_EQ(rm->Text(L"text.page"), L"") << "a key the document lacks gives the empty text, not the key";
     // Callers probe keys that may be missing (a list header of a setting's own): nothing is logged.
     EXPECT_TRUE(log.Lines().empty());
+    // The same language again asks the text manager for nothing: the table, and the texts it
+    // handed out, stay (a new table would free the old one's texts).
+    const wchar_t* kept = rm->GetText(L"text.general.units");
     EXPECT_EQ(ResourceManager::GetInstance(5), rm);
+    EXPECT_STREQ(kept, L"Unites");
     EXPECT_EQ(ResourceManager::GetInstance(17)->Text(L"text.general.units"), L"Units");
     EXPECT_EQ(rm->GetLanguage(), 17);
     EXPECT_EQ(ResourceManager::GetInstance(16)->Text(L"text.general.units"), L"Units");

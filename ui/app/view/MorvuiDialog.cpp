@@ -434,6 +434,29 @@ void MorvuiDialog::OpenDiscreteSettingWindow(int type, const std::wstring& title
     }
 }
 
+namespace {
+std::atomic<MorvuiDialog::PrintAreaRunner> g_printAreaRunner { nullptr };
+} // namespace
+
+void MorvuiDialog::SetPrintAreaRunner(PrintAreaRunner runner) { g_printAreaRunner = runner; }
+
+int MorvuiDialog::OpenPrintAreaWindow(std::map<int, std::wstring> printAreas, int printArea,
+    std::map<int, std::wstring> margins, int margin, std::map<int, std::wstring> preserveContents, int preserveContent,
+    const std::wstring& title, int& chosenPrintArea, int& chosenMargins, int& chosenPreserveContent, int topMargin,
+    const qelan::ActionEvent& anchor, bool applicable)
+{
+    chosenPrintArea = -1;
+    chosenMargins = -1;
+    chosenPreserveContent = -1;
+    PrintAreaRunner run = g_printAreaRunner.load();
+    if (!run) {
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"The print area window is not available");
+        return 2;
+    }
+    return run(title, printAreas, printArea, margins, margin, preserveContents, preserveContent, topMargin, anchor,
+        m_language, applicable, chosenPrintArea, chosenMargins, chosenPreserveContent);
+}
+
 int MorvuiDialog::ShowContradictionDialog(const std::wstring& title, const std::wstring& message,
                                           const plat::RECT& placement, const plat::RECT& anchor)
 {

@@ -76,6 +76,20 @@ public:
                                    const qelan::ActionEvent& anchor, qelan::ItemsChangedCallback* selection,
                                    qelan::ItemDeleteCallback* second, unsigned short iconId,
                                    const qelan::Item& current, qelan::ItemsActionCallback* help);
+    // The print-area window, built by the folder of the window that registers it: the value texts
+    // of the print area, the margins and the preserved content with their current values, the
+    // printer's top margin, placed at `anchor` in the dialog's language. Its result (0 OK, 1
+    // Cancel, 2 no window) and the three chosen values (-1: nothing chosen).
+    using PrintAreaRunner
+        = int (*)(const std::wstring& title, const std::map<int, std::wstring>& printAreas, int printArea,
+            const std::map<int, std::wstring>& margins, int margin, const std::map<int, std::wstring>& preserveContents,
+            int preserveContent, int topMargin, const qelan::ActionEvent& anchor, int language, bool applicable,
+            int& chosenPrintArea, int& chosenMargins, int& chosenPreserveContent);
+    static void SetPrintAreaRunner(PrintAreaRunner runner);
+    int OpenPrintAreaWindow(std::map<int, std::wstring> printAreas, int printArea, std::map<int, std::wstring> margins,
+        int margin, std::map<int, std::wstring> preserveContents, int preserveContent, const std::wstring& title,
+        int& chosenPrintArea, int& chosenMargins, int& chosenPreserveContent, int topMargin,
+        const qelan::ActionEvent& anchor, bool applicable);
     // 0 OK, 1 Cancel, 2 no window.
     int ShowContradictionDialog(
         const std::wstring& title, const std::wstring& message, const plat::RECT& placement, const plat::RECT& anchor);

@@ -18,30 +18,6 @@ class IAccountingConfig;
 class IPrinterConfig;
 } // namespace vexa
 
-// What the print-area window shows: the value texts and the values of the print area, the
-// margins and the preserved content.
-struct PrintAreaRequest {
-    std::wstring title;
-    std::map<int, std::wstring> printAreas;
-    int printArea { 0 };
-    std::map<int, std::wstring> margins;
-    int margin { 0 };
-    std::map<int, std::wstring> preserveContents;
-    int preserveContent { 0 };
-    int topMargin { 0 };
-    int language { 0 };
-    bool printAreaEnabled { false };
-};
-
-// How the print-area window ended (0 OK, 1 Cancel, 2 without a dialog) and what was chosen (-1:
-// nothing).
-struct PrintAreaChoice {
-    int result { 2 };
-    int printArea { -1 };
-    int margins { -1 };
-    int preserveContent { -1 };
-};
-
 class WindowOpeners {
 public:
     // The accounting window of the presenter's job, committed on OK (0) and reverted on Cancel
@@ -59,8 +35,6 @@ public:
     // The driver dialog's legend-position window.
     using LegendPosition = void (*)(MorvuiPresenter* presenter, Model* model, const std::wstring& title, int value,
         const qelan::ActionEvent& anchor, int language);
-    // The print-area window, placed at `anchor`; the window is gone when it returns.
-    using PrintArea = PrintAreaChoice (*)(PrintAreaRequest request, const qelan::ActionEvent& anchor);
 
     // The process's openers.
     static WindowOpeners& Instance();
@@ -70,5 +44,4 @@ public:
     std::atomic<UserAuthentication> userAuthentication { nullptr };
     std::atomic<Support> support { nullptr };
     std::atomic<LegendPosition> legendPosition { nullptr };
-    std::atomic<PrintArea> printArea { nullptr };
 };

@@ -26,6 +26,7 @@
 #include "driver/DriverActions.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
+#include "toolkit/components/AnnotatedComponents.h"
 #include "view/PaperSizeText.h"
 #include "uimodel/SettingStrategy.h"
 #include "uimodel/Strategies.h"
@@ -320,6 +321,36 @@ TEST_F(FolderDriverTest, LegendLinkNeedsTheConnectOptionOrTheDeviceFlag)
         EXPECT_EQ(presenter.GetDriverDialog().GetLegendLink() != nullptr, row.link);
         EXPECT_NE(presenter.GetDriverDialog().GetPageSetupButton(), nullptr);
     }
+}
+
+// A page size changed behind the dialog's back: the value snapshot holds the page size and the
+// soft-proof mode as they were, and the refresh of every tile puts the new size on the page-setup
+// button.
+TEST_F(DriverTest, RefreshAllFollowsAPageSizeChangedBehindTheDialog)
+{
+    Open(17);
+    auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"pageSize"));
+    ASSERT_NE(size, nullptr);
+    m_presenter->SnapshotValues();
+    const int before = size->GetComputedValue();
+    EXPECT_EQ(m_presenter->GetValueSnapshot().at(L"pageSize"), before);
+    EXPECT_EQ(m_presenter->GetValueSnapshot().at(L"softProofMode"), Value(L"softProofMode"));
+    int other = before;
+    for (int value : size->GetAllowedValues())
+        if (value != before && value != 2 && value != 81) {
+            other = value;
+            break;
+        }
+    ASSERT_NE(other, before);
+    size->SetValue(other);
+    auto* button = dynamic_cast<qelan::AnnotatedComposedImageButtonComponent*>(
+        m_presenter->GetDriverDialog().GetPageSetupButton());
+    ASSERT_NE(button, nullptr);
+    const std::wstring expected = m_presenter->FormatPageSetupText(Value(L"pageOrientation"), other);
+    ASSERT_NE(button->GetAnnotation(), expected);
+    m_presenter->RefreshAll();
+    EXPECT_EQ(button->GetAnnotation(), expected);
+    EXPECT_EQ(m_presenter->GetValueSnapshot().at(L"pageSize"), before) << "the refresh leaves the snapshot";
 }
 
 // Each getter answers its own setting's strategy, of that setting's class.
@@ -705,7 +736,7 @@ TEST(DriverTiles, TheMediaSizeTileFollowsEveryValueChange)
         tile->SetToggleValue(L"stale", 0, 1);
         ASSERT_EQ(tile->GetText(), L"stale");
         const int rotation = model.GetStrategy(L"rotation")->GetComputedValue();
-        presenter.HandleSettingChange(L"rotation", rotation == 0 ? 1 : 0, nullptr);
+        presenter.ApplyValue(L"rotation", rotation == 0 ? 1 : 0);
         EXPECT_EQ(plat::ToUtf8(tile->GetText()), plat::ToUtf8(shown));
     }
     ResourceManager::DestroyInstance();
@@ -794,6 +825,56 @@ TEST(DriverPresets, AMediaPresetVerifiesTheSettingsItChanged)
         EXPECT_GT(picked, 0);
     }
     ResourceManager::DestroyInstance();
+}
+
+// A finishing preset's settings are verified one by one after the pick: on a folder printer a
+// preset that turns the folding on puts the delivery tile back to the text of its value, even
+// when it showed another before the preset was picked.
+TEST(DriverPresets, AFinishingPresetVerifiesTheSettingsItChanged)
+{
+    const std::filesystem::path fixtures
+        = std::filesystem::temp_directory_path() / ("qel-finishing-fixtures-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(fixtures);
+    std::ofstream(fixtures / "foldertop.printer")
+        << "finishing=0,0,0,0,1,1\nfoldProgram=DIN fold\nfoldProgram=AFNOR fold\n"
+           "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
+           "feeder=1,1,1,1,0,1,plain\n";
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+    {
+        ui_test::DataModelPrinter printer(L"QW7000", L"foldertop");
+        plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+        printer.Config()->GetUserConfig()->SetLanguage(17);
+        DriverModel model(printer.NewSettings(), printer.Config(), 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        MorvuiTile* delivery = presenter.FindTile(L"outputDelivery");
+        ASSERT_NE(delivery, nullptr);
+        PresetPresenter* preset = presenter.FindSubPresenter(L"finishingPreset");
+        PresetModel* values = model.FindPredefinedPreset(L"finishingPreset");
+        ASSERT_NE(preset, nullptr);
+        ASSERT_NE(values, nullptr);
+        int picked = 0;
+        for (int entry : preset->GetEntries()) {
+            if (preset->IsEntrySelected(entry) || !preset->IsEntryValid(entry))
+                continue;
+            SCOPED_TRACE(entry);
+            const std::map<std::wstring, int> before = values->GetValues();
+            const std::wstring shown = delivery->GetText();
+            delivery->SetToggleValue(L"stale", 0, 2);
+            presenter.ApplyPreset(L"finishingPreset", entry, {});
+            const std::map<std::wstring, int> after = values->GetValues();
+            if (!before.count(L"folding") || after.at(L"folding") == before.at(L"folding")) {
+                delivery->SetToggleValue(shown, 0, 2);
+                continue;
+            }
+            ASSERT_EQ(after.at(L"outputDelivery"), before.at(L"outputDelivery"));
+            EXPECT_EQ(delivery->GetText(), shown) << "the delivery value stayed: its text again";
+            ++picked;
+        }
+        EXPECT_GT(picked, 0);
+    }
+    ResourceManager::DestroyInstance();
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+    std::filesystem::remove_all(fixtures);
 }
 
 } // namespace

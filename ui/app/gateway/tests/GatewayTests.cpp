@@ -302,7 +302,7 @@ protected:
     std::atomic<int> m_warnings { 0 };
 };
 
-TEST_F(JobTest, EventsBeforeTheJobAreIgnoredAndAnEarlyCurrentPageKeepsNoUniqueId)
+TEST_F(JobTest, EventsBeforeTheJobAreIgnoredAndAnEarlyCurrentPageStillGetsTheUniqueId)
 {
     auto* gateway = NewGateway();
     gateway->PageEvent(5);
@@ -320,11 +320,15 @@ TEST_F(JobTest, EventsBeforeTheJobAreIgnoredAndAnEarlyCurrentPageKeepsNoUniqueId
     Document document(L"job7");
     Callback callback;
     gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &callback);
-    EXPECT_FALSE(gateway->GetPagesManager()->GetDocumentId());
+    // The start page came first: the open still names the job, so its thumbnails are found.
+    EXPECT_EQ(gateway->GetPagesManager()->GetDocumentId(), std::optional<std::wstring>(L"job7"));
+    EXPECT_EQ(gateway->GetPagesManager()->GetStartPage(), 3);
     gateway->PageEvent(3);
     gateway->ThumbnailReady(3);
-    EXPECT_EQ(Count(L"Cannot add thumbnail, invalid UUID supplied"), 1);
-    EXPECT_EQ(gateway->GetPagesManager()->GetPages().size(), 1u);
+    EXPECT_EQ(Count(L"Cannot add thumbnail, invalid UUID supplied"), 0);
+    const std::vector<ProofPage> pages = gateway->GetPagesManager()->GetPages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(fs::path(pages[0].GetThumbnailPath()), m_root.tmp() / "job7_3_thumb_gl.qelkpx2");
     gateway->Release();
 }
 

@@ -73,6 +73,14 @@ public:
         const wchar_t* companionText1 = nullptr, int companionId2 = 0, const wchar_t* companionText2 = nullptr) override;
     void SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor) override;
     void OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event) override;
+    // The operations above under the names the soft proof's actions know them by.
+    using MorvuiPresenter::ApplyPreset;
+    void ApplyValue(const std::wstring& name, int value, Anchor anchor = nullptr)
+    {
+        HandleSettingChange(name, value, anchor);
+    }
+    void ApplyPreset(const std::wstring& family, int entry, Anchor anchor) { SelectPreset(family, entry, anchor); }
+    void OpenPresetList(const std::wstring& family, const qelan::ActionEvent* event) { OpenPresetCard(family, event); }
     void OnChangesApplied() override {}
     // A setting window has applied its values.
     void OnSettingUpdated(const std::wstring& name) override;

@@ -471,6 +471,62 @@ TEST_F(MorvuiDialogTest, ListWindowsOpenOnlyWithItems)
     });
 }
 
+// The print-area window gets the value texts with their values, the title, the top margin, the
+// placement, the dialog's language and the applicable flag; its result and its three choices come
+// back. Without a registered window nothing opens: 2, nothing chosen.
+TEST_F(MorvuiDialogTest, PrintAreaWindowHandsBackItsResultAndChoices)
+{
+    struct Seen {
+        std::wstring title;
+        std::map<int, std::wstring> printAreas, margins, preserveContents;
+        int printArea = 0, margin = 0, preserveContent = 0, topMargin = 0, language = 0, anchorLeft = 0;
+        bool applicable = false;
+    };
+    static Seen seen;
+    auto dialog = Make();
+    const std::map<int, std::wstring> areas { { 0, L"Full page" }, { 1, L"Inked area" } };
+    const std::map<int, std::wstring> margins { { 0, L"Off" }, { 1, L"On" } };
+    const std::map<int, std::wstring> preserve { { 0, L"No" }, { 1, L"Yes" } };
+    qelan::ActionEvent anchor;
+    anchor.controlRect.left = 41;
+    int area = 7, margin = 7, content = 7;
+    {
+        LogRecorder log;
+        EXPECT_EQ(dialog->OpenPrintAreaWindow(
+                      areas, 1, margins, 0, preserve, 1, L"Print area", area, margin, content, 5, anchor, true),
+            2);
+        EXPECT_EQ(std::vector<int>({ area, margin, content }), std::vector<int>({ -1, -1, -1 }));
+        EXPECT_EQ(log.Messages(L"MorvuiDialog"), Lines { L"The print area window is not available" });
+    }
+    MorvuiDialog::SetPrintAreaRunner(
+        [](const std::wstring& title, const std::map<int, std::wstring>& printAreas, int printArea,
+            const std::map<int, std::wstring>& marginTexts, int marginValue,
+            const std::map<int, std::wstring>& preserveContents, int preserveContent, int topMargin,
+            const qelan::ActionEvent& placement, int language, bool applicable, int& chosenPrintArea,
+            int& chosenMargins, int& chosenPreserveContent) {
+            seen = { title, printAreas, marginTexts, preserveContents, printArea, marginValue, preserveContent,
+                topMargin, language, placement.controlRect.left, applicable };
+            chosenPrintArea = 0;
+            chosenMargins = 1;
+            chosenPreserveContent = 0;
+            return 0;
+        });
+    EXPECT_EQ(dialog->OpenPrintAreaWindow(
+                  areas, 1, margins, 0, preserve, 1, L"Print area", area, margin, content, 5, anchor, true),
+        0);
+    MorvuiDialog::SetPrintAreaRunner(nullptr);
+    EXPECT_EQ(std::vector<int>({ area, margin, content }), std::vector<int>({ 0, 1, 0 }));
+    EXPECT_EQ(seen.title, L"Print area");
+    EXPECT_EQ(seen.printAreas, areas);
+    EXPECT_EQ(seen.margins, margins);
+    EXPECT_EQ(seen.preserveContents, preserve);
+    EXPECT_EQ(std::vector<int>({ seen.printArea, seen.margin, seen.preserveContent, seen.topMargin }),
+        std::vector<int>({ 1, 0, 1, 5 }));
+    EXPECT_EQ(seen.language, 17);
+    EXPECT_EQ(seen.anchorLeft, 41);
+    EXPECT_TRUE(seen.applicable);
+}
+
 // The contradiction window answers 0 for OK and 1 for Cancel.
 TEST_F(MorvuiDialogTest, ContradictionWindowAnswersOkOrCancel)
 {

@@ -816,7 +816,7 @@ TEST_F(SoftProofTest, SettingChangedOnPageTwoUpdatesItsWarningAndPreviewWhenItCa
         SCOPED_TRACE(std::string(row.setting, row.setting + wcslen(row.setting)));
         const std::size_t composed = m_pages.Composed().size();
         const int evaluations = m_proof->evaluations;
-        m_presenter->HandleSettingChange(row.setting, row.value, nullptr);
+        m_presenter->ApplyValue(row.setting, row.value);
         EXPECT_EQ(Value(row.setting), row.value);
         EXPECT_EQ(m_proof->evaluations, evaluations + 1);
         EXPECT_EQ(m_pages.Composed().size(), composed + (row.redrawn ? 1 : 0));
@@ -1083,7 +1083,7 @@ TEST_F(SoftProofTest, ChoosingAPresetEvaluatesAndRedrawsOnlyForTheFamiliesSeenOn
             EXPECT_EQ(m_pages.Composed().back(), 2u);
         }
         // Now current: choosing it again applies and evaluates nothing.
-        m_presenter->SelectPreset(row.family, other, nullptr);
+        m_presenter->ApplyPreset(row.family, other, nullptr);
         EXPECT_EQ(m_proof->evaluations, evaluations + (row.seen ? 1 : 0));
         EXPECT_EQ(m_pages.Composed().size(), composed + (row.seen ? 1 : 0));
         EXPECT_EQ(m_proof->GetValueIds(), after);
