@@ -878,13 +878,6 @@ void PresetCardComponent::SetValue(ItemList items)
         SetItem(items[0], m_state);
 }
 
-void PresetCardComponent::SetTitle(const std::wstring& title)
-{
-    m_title = title;
-    if (m_control)
-        m_control->SetTitle(m_title);
-}
-
 void PresetCardComponent::SetItem(const Item& item, int state)
 {
     m_item = item;
