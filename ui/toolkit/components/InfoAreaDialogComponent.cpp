@@ -99,11 +99,6 @@ void InfoAreaDialogComponent::OnEnabledChanged()
         m_button->SetEnabled(m_enabled);
 }
 
-bool InfoAreaDialogComponent::TakeFocus(INavigate* from, int direction)
-{
-    return m_headerCallback && m_headerAsControl && m_headerAsControl->TakeFocus(from, direction);
-}
-
 void InfoAreaDialogComponent::Fire(ItemsActionCallback* callback)
 {
     if (!callback)

@@ -101,6 +101,13 @@ TEST_F(ToolkitInfoArea, ButtonAndLinkReportToTheirCallbacksAndStateOneDisablesTh
         EXPECT_EQ(std::make_tuple(header->GetRect()->top, header->GetRect()->bottom), std::make_tuple(r.top, r.bottom));
         EXPECT_EQ(header->GetHeaderBand().bottom, r.top + 45);
 
+        // Inside a clickable area the focus walks the header, then the button.
+        EXPECT_TRUE(row->TakeFocus(nullptr, kTab));
+        EXPECT_EQ(plat::GetFocus(), header->m_hWnd);
+        EXPECT_TRUE(row->TakeFocus(header, kTab));
+        EXPECT_EQ(plat::GetFocus(), action->m_hWnd) << "Tab from the header reaches the button";
+        EXPECT_FALSE(row->TakeFocus(action, kTab)) << "after the button the area lets the focus go";
+
         plat::ui::Click(CentreOf(action->m_hWnd));
         PumpModal();
         ASSERT_EQ(button.calls, 1);
