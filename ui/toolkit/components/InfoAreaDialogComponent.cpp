@@ -73,11 +73,12 @@ void InfoAreaDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
 void InfoAreaDialogComponent::SetRect(const RECT& rect)
 {
     Component::SetRect(rect);
-    // With a button the header draws in the band above the button row.
+    // The header's window is the whole row; with a button it draws in the band above the button
+    // row, and the button lies inside it.
     if (m_headerControl) {
         RECT band = m_button ? RECT { rect.left, rect.top, rect.right, rect.top + ScaleY(45) } : rect;
         m_headerControl->SetHeaderBand(band);
-        m_headerControl->SetHeaderRect(band);
+        m_headerControl->SetHeaderRect(rect);
     }
     if (!m_button)
         return;
@@ -96,11 +97,6 @@ void InfoAreaDialogComponent::OnEnabledChanged()
 {
     if (m_button)
         m_button->SetEnabled(m_enabled);
-}
-
-bool InfoAreaDialogComponent::TakeFocus(INavigate* from, int direction)
-{
-    return m_headerCallback && m_headerAsControl && m_headerAsControl->TakeFocus(from, direction);
 }
 
 void InfoAreaDialogComponent::Fire(ItemsActionCallback* callback)

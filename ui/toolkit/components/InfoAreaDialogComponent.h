@@ -32,9 +32,9 @@ public:
     int GetPreferredValueWidth() override;
     int GetPreferredHeight() override;
     void OnStateChanged(int state) override;
-    // Keyboard navigation enters a clickable area only.
+    // Keyboard navigation enters a clickable area only; inside, the focus walks the header and
+    // the button as in any component.
     bool IsFocusable() override { return m_headerCallback != nullptr; }
-    bool TakeFocus(INavigate* from, int direction) override;
     // A click on the clickable header: the header callback runs.
     void OnHeaderClicked() { Fire(m_headerCallback); }
 

@@ -878,13 +878,6 @@ void PresetCardComponent::SetValue(ItemList items)
         SetItem(items[0], m_state);
 }
 
-void PresetCardComponent::SetTitle(const std::wstring& title)
-{
-    m_title = title;
-    if (m_control)
-        m_control->SetTitle(m_title);
-}
-
 void PresetCardComponent::SetItem(const Item& item, int state)
 {
     m_item = item;
@@ -973,7 +966,7 @@ void PresetCardComponent::OnSaveStarted()
     m_control->SetIgnoreBottomClicks(true);
     m_nameBox->SetRect(NameBoxRect(*GetRect()));
     m_nameBox->SetVisible(true);
-    m_nameBox->SetText(L"");
+    m_nameBox->SetEditText(L"");
     plat::SetFocus(m_nameBox->m_hWnd);
 }
 
@@ -1070,7 +1063,7 @@ void TemplateButtonComponent::OnRenameStarted()
     m_button->SetRect(RECT { r.right, r.top, r.right, r.bottom }); // the box takes the button's place
     m_renameBox->SetRect(RECT { r.left + 1, r.top + 1, r.right - 1, r.bottom - 1 });
     m_renameBox->SetVisible(true);
-    m_renameBox->SetText(m_renameText);
+    m_renameBox->SetEditText(m_renameText);
     plat::SetFocus(m_renameBox->m_hWnd);
 }
 

@@ -29,7 +29,6 @@ using ExpandCollapseCallback = ICallback<bool, ChangeEvent<bool>>;
 
 class IPresetCard : public IStatefulWidget<ItemList> {
 public:
-    virtual void SetTitle(const std::wstring& title) = 0;
     // Whether the card reserves and paints its picture area (ScaleY(98) high).
     virtual void SetPictureArea(int flag) = 0;
     // The item's text and pictures with `state` as the card's draw state (2 falls back to 5
@@ -319,7 +318,6 @@ public:
         PresetNameCallback* name = nullptr);
     ItemList GetValue() override { return { m_item }; }
     void SetValue(ItemList items) override;
-    void SetTitle(const std::wstring& title) override;
     void SetItem(const Item& item, int state) override;
     void SetRenameEnabled(int flag) override;
     void SetPictureArea(int flag) override;

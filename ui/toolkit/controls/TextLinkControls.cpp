@@ -68,7 +68,7 @@ bool ClickableTextControl::Create(plat::mfc::CWnd* parent, const RECT& rect, pla
     return created;
 }
 
-void ClickableTextControl::SetText(const std::wstring& text)
+void ClickableTextControl::SetLinkText(const std::wstring& text)
 {
     m_text = text;
     if (m_hWnd && plat::IsWindow(m_hWnd))
@@ -227,7 +227,13 @@ void InfoHeaderControl::MakeHeaderFormat(Gp::StringFormat& format)
 
 void InfoHeaderControl::DrawHeader(Gp::Graphics* g, const RECT& rect, Gp::ARGB textColor, Gp::Font* font)
 {
-    DrawBand(g, rect);
+    // The band is drawn at the top of the window, as high as the header band; a window taller
+    // than its band (an information row with its button inside) leaves the rest to the row.
+    RECT band = rect;
+    const int bandHeight = m_band.bottom - m_band.top;
+    if (bandHeight > 0 && rect.top + bandHeight < rect.bottom)
+        band.bottom = rect.top + bandHeight;
+    DrawBand(g, band);
     DrawIcon(g, plat::POINT { rect.left + ScaleX(14), rect.top + ScaleY(10) });
     RECT t = TextRectFor(rect);
     if (t.bottom <= t.top || t.right <= t.left)

@@ -129,6 +129,12 @@ TEST_F(ToolkitChoiceRows, CheckBoxRowsFollowTheLastSelectedEntry)
 
         auto* row = dynamic_cast<CheckBoxWithIllustrationDialogComponent*>(pictured);
         EXPECT_GE(row->GetPreferredHeight(), ScaleX(8) + 5 + ScaleY(98));
+        // The check box ends where the picture's window begins: reaching under it, a caption that
+        // fills the box would be cut mid-letter and clicks on the picture would toggle the box.
+        ASSERT_NE(row->GetControl(), nullptr);
+        ASSERT_NE(row->Illustration(), nullptr);
+        EXPECT_EQ(row->GetControl()->GetRect()->right, row->Illustration()->GetRect()->left);
+        EXPECT_EQ(row->Illustration()->GetRect()->left, row->GetRect()->right - 2 * ScaleX(8) - ScaleX(142) - 5);
         dialog->OnCancelRequest();
     });
 }

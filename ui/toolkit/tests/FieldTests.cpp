@@ -24,6 +24,8 @@
 #include "toolkit/controls/PassiveControls.h"
 #include "toolkit/controls/TableControls.h"
 #include "toolkit/controls/RangeControls.h"
+#include "toolkit/controls/StaticControls.h"
+#include "toolkit/controls/TextLinkControls.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/graphics/DisplayProperties.h"
 #include "toolkit/graphics/Dpi.h"
@@ -111,7 +113,7 @@ TEST_F(ToolkitFields, EditKeysMoveCaretOrFocus)
     plat::GetWindowRect(edit.m_hWnd, &window);
     EXPECT_EQ(RectText(edit.GetFrameRect()),
         RectText(RECT { window.left - 1, window.top - 1, window.right + 1, window.bottom + 1 }));
-    edit.SetText(L"abcd");
+    edit.SetEditText(L"abcd");
     plat::SetFocus(edit.m_hWnd);
     edit.SetSel(2, 2);
     plat::ui::PressKey(plat::VK_LEFT); // inside the text: the caret moves
@@ -131,14 +133,52 @@ TEST_F(ToolkitFields, EditKeysMoveCaretOrFocus)
     EXPECT_EQ(plat::GetFocus(), edit.m_hWnd);
 }
 
+// The component's widget text reaches every control through the drawing interface's SetText;
+// it must not replace what a field, a static text or a link shows.
+TEST_F(ToolkitFields, WidgetTextLeavesWhatTheControlsShow)
+{
+    auto* edit = new StringEditControl(nullptr, &owner, recordCommit, false, false);
+    auto* rename = new TemplateEditControl(nullptr, &owner, recordCommit, false, false);
+    auto* label = new StaticTextControl(nullptr, &owner, L"Keep", 0, false);
+    auto* link = new ClickableTextControl(
+        nullptr, &owner, L"Keep", {}, [] {}, nullptr, true, false, false);
+    ASSERT_TRUE(edit->Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    ASSERT_TRUE(rename->Create(RECT { 10, 40, 200, 64 }, &host, 6));
+    ASSERT_TRUE(label->Create(RECT { 10, 70, 200, 94 }, &host, 7));
+    ASSERT_TRUE(link->Create(&host, RECT { 10, 100, 200, 124 }, 8));
+    edit->SetEditText(L"Keep");
+    rename->SetEditText(L"Keep");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        { "creating pushes the empty widget text", [&] { owner.CreateAt(host.m_hWnd, RECT {}); } },
+        { "a widget text", [&] { owner.SetText(L"Tray"); } },
+        { "the drawing interface's text",
+            [&] {
+                for (Control* c : owner.Controls())
+                    c->SetText(L"Other");
+            } },
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(edit->GetText(), L"Keep") << s.what;
+        EXPECT_EQ(rename->GetText(), L"Keep") << s.what;
+        EXPECT_EQ(label->GetText(), L"Keep") << s.what;
+        EXPECT_EQ(link->GetText(), L"Keep") << s.what;
+    }
+    EXPECT_EQ(edit->GetAccessibleName(), L"Other") << "the field takes it as its accessible name";
+}
+
 TEST_F(ToolkitFields, EnterCommitsOrBreaksTheLine)
 {
     StringEditControl single(nullptr, &owner, recordCommit, false, false);
     StringEditControl multi(nullptr, &owner, recordCommit, true, false);
     ASSERT_TRUE(single.Create(RECT { 10, 10, 200, 34 }, &host, 5));
     ASSERT_TRUE(multi.Create(RECT { 10, 40, 200, 140 }, &host, 6));
-    single.SetText(L"one");
-    multi.SetText(L"abcdef");
+    single.SetEditText(L"one");
+    multi.SetEditText(L"abcdef");
     EXPECT_TRUE(commits.empty()); // text from the program never commits
     EXPECT_EQ(host.changes, 0);   // nor reaches the parent
 
@@ -177,7 +217,7 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     plat::mfc::CButton other;
     ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
     ASSERT_TRUE(other.Create(L"x", plat::WS_CHILD | plat::WS_VISIBLE, RECT { 10, 50, 50, 70 }, &host, 7));
-    field.SetText(L"kept");
+    field.SetEditText(L"kept");
     plat::SetFocus(field.m_hWnd);
     plat::SetFocus(other.m_hWnd);
     ASSERT_EQ(commits.size(), 1u);
@@ -945,7 +985,7 @@ TEST_F(ToolkitCombos, FieldsPaintInTheSkinsDisabledAndFocusColours)
     StringEditControl edit(nullptr, &owner, recordCommit, false, false);
     ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
     edit.SetRect(RECT { 10, 10, 200, 34 });
-    edit.SetText(L"Locked");
+    edit.SetEditText(L"Locked");
     edit.SetEnabled(false);
     edit.Draw(); // the skin of the disabled look
     ComboBoxControl combo(nullptr, &owner, record, false, true);
@@ -2264,7 +2304,7 @@ TEST_F(ToolkitTooltips, KeyHidesTheTipAndReachesTheControl)
     m.wParam = static_cast<plat::WPARAM>(plat::VK_END);
     tip.PreTranslateMessage(&m);
     EXPECT_FALSE(plat::IsWindowVisible(tip.m_hWnd));
-    edit.SetText(L"abc");
+    edit.SetEditText(L"abc");
     edit.SetSel(0, 0);
     PumpModal(); // the key reposted to the edit moves its caret
     EXPECT_EQ(Selection(edit), L"3-3");

@@ -97,7 +97,16 @@ TEST_F(ToolkitInfoArea, ButtonAndLinkReportToTheirCallbacksAndStateOneDisablesTh
         const RECT r = *row->GetRect(), b = *action->GetRect();
         EXPECT_EQ(b.left, r.left + 20);
         EXPECT_EQ(std::make_tuple(b.top, b.bottom), std::make_tuple(r.bottom - 40 + 5, r.bottom - 11));
-        EXPECT_LE(header->GetRect()->bottom, r.top + 45);
+        // The header's window is the whole row, the button inside it; it draws in the band.
+        EXPECT_EQ(std::make_tuple(header->GetRect()->top, header->GetRect()->bottom), std::make_tuple(r.top, r.bottom));
+        EXPECT_EQ(header->GetHeaderBand().bottom, r.top + 45);
+
+        // Inside a clickable area the focus walks the header, then the button.
+        EXPECT_TRUE(row->TakeFocus(nullptr, kTab));
+        EXPECT_EQ(plat::GetFocus(), header->m_hWnd);
+        EXPECT_TRUE(row->TakeFocus(header, kTab));
+        EXPECT_EQ(plat::GetFocus(), action->m_hWnd) << "Tab from the header reaches the button";
+        EXPECT_FALSE(row->TakeFocus(action, kTab)) << "after the button the area lets the focus go";
 
         plat::ui::Click(CentreOf(action->m_hWnd));
         PumpModal();
