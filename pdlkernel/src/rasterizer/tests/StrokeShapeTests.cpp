@@ -6,10 +6,13 @@
 #include "rasterizer/StrokeOps.h"
 #include "rasterizer/tests/StripPage.h"
 
+#include "framework/CBA_Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -593,5 +596,36 @@ TEST(StrokeShapes, RoundDiagonalsAlikeAcrossThePage)
                     r = 160;
                     break;
                 }
+    }
+}
+
+// Without a strip to merge into, thin lines, stroke bodies and every join throw the null-object
+// exception at their first merge; a join outside the column range draws nothing and throws
+// nothing.
+TEST(StrokeShapes, AMissingMergeThrowsAtTheFirstMerge)
+{
+    ThinLineContext c;
+    c.clipFirstRow = 0, c.clipLastRow = 63;
+    const uint32_t pen = 0x000A000A;
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        bool merges;
+    };
+    const Case cases[] = {
+        { "thin line", [&] { fillThinForward(c, 0, 20, 0, 10); }, true },
+        { "stroke body", [&] { fillDiagonal(c, 0, 20, 0, 10, pen); }, true },
+        { "mitered join", [&] { miterJoin(c, 10, 10, 30, 30, 10, 50, pen, 1, 5.0f); }, true },
+        { "triangular join", [&] { triangularJoin(c, 10, 10, 30, 30, 10, 50, pen); }, true },
+        { "round join", [&] { roundJoin(c, 30, 30, pen); }, true },
+        { "join beyond the columns", [&] { miterJoin(c, 10, 100010, 30, 100030, 10, 100050, pen, 1, 5.0f); }, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.merges) {
+            EXPECT_THROW(k.draw(), CBA_NullObject);
+        } else {
+            EXPECT_NO_THROW(k.draw());
+        }
     }
 }
