@@ -10,12 +10,7 @@
 
 namespace qz::raster {
 
-StripTarget& ThinLineContext::merger() const
-{
-    if (!target)
-        throw CBA_NullObject();
-    return *target;
-}
+void ThinLineContext::throwNoMerger() { throw CBA_NullObject(); }
 
 namespace {
 

@@ -27,7 +27,13 @@ struct ThinLineContext {
 
     // The strip the lines, strokes and joins merge into: without one the first merge throws
     // CBA_NullObject.
-    StripTarget& merger() const;
+    StripTarget& merger() const
+    {
+        if (!target) [[unlikely]]
+            throwNoMerger();
+        return *target;
+    }
+    [[noreturn]] static void throwNoMerger();
 };
 
 constexpr int kNotVisible = 0x800;
