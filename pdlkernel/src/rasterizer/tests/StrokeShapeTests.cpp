@@ -629,3 +629,28 @@ TEST(StrokeShapes, AMissingMergeThrowsAtTheFirstMerge)
         }
     }
 }
+
+// The fill routines' shared state holds the fill of the element the band loop draws: a polyline's
+// and then a polygon's.
+TEST(StrokeShapes, TheFillStateHoldsTheElementsFill)
+{
+    ElementFill lineFill, areaFill;
+    const std::vector<int32_t> line { 10, 10, 10, 40 }, area { 20, 10, 20, 40, 40, 40, 40, 10 };
+    const int32_t two = 2, four = 4;
+    RasterElement e[2];
+    e[0].kind = RasterElement::kPolyline, e[0].points = line.data(), e[0].counts = &two, e[0].contours = 1;
+    e[0].fill = &lineFill;
+    e[1].kind = RasterElement::kPolygon, e[1].points = area.data(), e[1].counts = &four, e[1].contours = 1;
+    e[1].fill = &areaFill;
+    std::vector<uint64_t> memory(Rasterizer::memoryNeed(2, 64) / 8 + 1);
+    Rasterizer rasterizer;
+    EXPECT_EQ(rasterizer.fillState()->fill, nullptr);
+    for (int n : { 1, 2 }) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(rasterizer.prepare(memory.data(), memory.size() * 8, e, n, ClipRect { 0, 0, 63, 63 }, 64));
+        Page page(64, 64);
+        StripTarget t = page.strip(0, 64);
+        EXPECT_EQ(renderElements(rasterizer, e, n, t), 0);
+        EXPECT_EQ(rasterizer.fillState()->fill, n == 1 ? &lineFill : &areaFill);
+    }
+}
