@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 
@@ -116,19 +117,29 @@ bool ImageElementRenderer::colourise(RasterBlock& rec)
         return false;
     if (rec.planeLayout != 2 && rec.planeLayout != 6)
         return false;
-    // Entry 0 paper, entry 1 ink; the second pass exchanges them. Values are ink amounts.
-    const uint8_t* colours[2] = { m_attributes->background, m_attributes->foreground };
-    if (m_secondPass)
-        std::swap(colours[0], colours[1]);
+    // The first pass draws the image's ink in the foreground colour, the second its paper in the
+    // background colour: the raster operation's source is black under ink and white under paper,
+    // as on a colour page. The pixels a pass leaves carry no ink when the pass ORs its ink, else
+    // a key the scaler leaves out (one step away from the drawn colour). Values are ink amounts.
+    const int drawnBit = m_secondPass ? 0 : 1;
+    const uint8_t* drawn = m_secondPass ? m_attributes->background : m_attributes->foreground;
+    const bool keyed = m_pass.companion != 0;
     uint8_t value[2][3];
-    for (int e = 0; e < 2; ++e) {
-        const uint8_t* c = colours[e];
-        if (grey)
-            value[e][0] = uint8_t(255 - ((77 * c[0] + 150 * c[1] + 29 * c[2]) >> 8));
-        else
-            for (int k = 0; k < 3; ++k)
-                value[e][k] = uint8_t(255 - c[k]);
+    if (grey) {
+        value[drawnBit][0] = uint8_t(255 - ((77 * drawn[0] + 150 * drawn[1] + 29 * drawn[2]) >> 8));
+        value[1 - drawnBit][0] = keyed ? uint8_t(value[drawnBit][0] ^ 1) : 0;
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            value[drawnBit][k] = uint8_t(255 - drawn[k]);
+            value[1 - drawnBit][k] = keyed ? value[drawnBit][k] : 0;
+        }
+        if (keyed)
+            value[1 - drawnBit][0] ^= 1;
     }
+    m_keyGrey = value[1 - drawnBit][0];
+    for (int k = 0; k < 3; ++k)
+        m_keyColour[k] = uint8_t(255 - (grey ? value[1 - drawnBit][0] : value[1 - drawnBit][k]));
+    m_keyed = keyed;
     uint8_t* out = m_colourised.data;
     const size_t planeBytes = size_t(pixels * lines);
     for (int64_t i = 0; i < lines; ++i) {
@@ -249,6 +260,7 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
 
     // The windows of the source and destination, then only the source lines this band needs.
     const bool offered = image.converted == 0 && attributes.mode != 0 && m_colourised.data != nullptr;
+    m_keyed = false;
     uint8_t merge = attributes.ink, rop = uint8_t(attributes.mode & 15);
     if (offered) {
         merge = m_pass.companion;
@@ -284,6 +296,11 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
         m_scalor.setRurorGrey(&grey);
         if (m_frame.enhanceGrey == 1)
             colour[0] = colour[1] = colour[2] = uint8_t(255 - grey);
+    }
+    // A colourised pass leaves out the pixels that carry its key.
+    if (m_keyed) {
+        m_scalor.setRurorGrey(&m_keyGrey);
+        std::memcpy(colour, m_keyColour, 3);
     }
     m_scalor.setRurorColour(colour);
     // A run the scaler refuses stops there (what it wrote stays); its text is reported.

@@ -124,8 +124,9 @@ public:
 
 private:
     void renderImageInBand(const BandRecord& band, int32_t& result, int32_t rowOffset);
-    // The one-bit window of `record` written through the two colours into the offered memory;
-    // false (record unchanged) when it does not fit.
+    // The one-bit window of `record` written into the offered memory: the pixels of this pass
+    // (ink in the first, paper in the second) in its colour, the others in a key colour the
+    // scaler leaves out; false (record unchanged) when it does not fit.
     bool colourise(RasterBlock& record);
 
     QZ_Scalor& m_scalor;
@@ -135,6 +136,10 @@ private:
     bool m_specialModeAsked { false };
     int m_inkReductionMode { 0 };
     ColourisedImage m_colourised;
+    // The key of the colourised pass: its ink amount on one plane, its colour on three.
+    bool m_keyed { false };
+    uint8_t m_keyGrey { 0 };
+    uint8_t m_keyColour[3] {};
     const ImageRecord* m_image { nullptr };
     const ElementAttributes* m_attributes { nullptr };
     const IntAffinMatrix* m_matrix { nullptr };

@@ -92,7 +92,8 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     } else {
         static const uint8_t kHalfInk[1] = { 127 };
         settings.matrices.shared = 1;
-        settings.matrices.matrix[0] = DitherMatrix { 1, 1, kHalfInk };
+        for (int k = 0; k < 4; ++k)
+            settings.matrices.matrix[k] = DitherMatrix { 1, 1, kHalfInk };
     }
 
     ImageElementRenderer renderer(*m_scalor);

@@ -32,8 +32,10 @@ uint8_t ropByte(uint8_t code, uint8_t s, uint8_t d)
 uint8_t greyOf(const uint8_t* c) { return uint8_t((77 * c[0] + 150 * c[1] + 29 * c[2]) >> 8); }
 
 // One pass: `op` null merges plainly (ink in the foreground, paper cleared only when opaque).
+// `drawn` 1 or 0: the pass of a one-bit image that merges only its ink or only its paper, in
+// `colour`; -1: every pixel of the band, its ink in `colour`.
 int32_t renderPass(const ImageBandView& b, uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
-    int32_t lines, int bitsPerPixel, const RasterOp* op, bool coloured, const uint8_t* colour, const uint8_t* paper);
+    int32_t lines, int bitsPerPixel, const RasterOp* op, int drawn, const uint8_t* colour);
 } // namespace
 
 ImagePasses imagePasses(const ImageBandView& b)
@@ -65,21 +67,23 @@ int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineByte
     const uint8_t* paper = b.background ? b.background : kWhite;
     const ImagePasses passes = imagePasses(b);
     if (!passes.merged)
-        return renderPass(b, plane, lineBytes, width, firstLine, lines, bitsPerPixel, nullptr, false, colour, paper);
+        return renderPass(b, plane, lineBytes, width, firstLine, lines, bitsPerPixel, nullptr, -1, colour);
     int32_t touched = 0;
     for (int pass = 0; pass < passes.count; ++pass) {
-        // The second pass draws the image in its two colours exchanged.
-        const bool swap = pass == 1;
+        // A one-bit image merges its ink in the foreground colour (the first pass) and its paper
+        // in the background colour (the second): the operation's source is black under ink and
+        // white under paper, as for a colour image.
+        const int drawn = passes.coloured ? (pass == 0 ? 1 : 0) : -1;
         touched = std::max(touched,
-            renderPass(b, plane, lineBytes, width, firstLine, lines, bitsPerPixel, &passes.ops[pass], passes.coloured,
-                swap ? paper : colour, swap ? colour : paper));
+            renderPass(b, plane, lineBytes, width, firstLine, lines, bitsPerPixel, &passes.ops[pass], drawn,
+                pass == 1 ? paper : colour));
     }
     return touched;
 }
 
 namespace {
 int32_t renderPass(const ImageBandView& b, uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
-    int32_t lines, int bitsPerPixel, const RasterOp* op, bool coloured, const uint8_t* colour, const uint8_t* paper)
+    int32_t lines, int bitsPerPixel, const RasterOp* op, int drawn, const uint8_t* colour)
 {
     if (!b.data || !plane || b.rows <= 0 || b.sourceWidth <= 0 || b.sourceHeight <= 0 || b.line1 < b.line0
         || b.pixel1 < b.pixel0 || b.components < 1 || (b.bits != 1 && b.bits != 8))
@@ -117,11 +121,11 @@ int32_t renderPass(const ImageBandView& b, uint8_t* plane, int32_t lineBytes, in
                 continue;
             const bool ink = inkAt(b, row, planeBytes, c);
             if (op) {
-                // The pixel's colour merged with the page: a coloured one-bit image covers its
-                // whole rectangle, any other leaves the page under its paper unless opaque.
-                if (!ink && !coloured && !b.opaque)
+                // The pixel's colour merged with the page: a pass of a one-bit image its ink or
+                // its paper, any other image its ink, and its paper when opaque.
+                if (drawn >= 0 ? int(ink) != drawn : !ink && !b.opaque)
                     continue;
-                const uint8_t* source = ink ? colour : (coloured ? paper : kWhite);
+                const uint8_t* source = ink || drawn == 0 ? colour : kWhite;
                 if (bitsPerPixel == 1) {
                     const int sw = greyOf(source) >= 128 ? 1 : 0;
                     const int dw = (out[p >> 3] & (0x80u >> (p & 7))) ? 0 : 1;

@@ -36,8 +36,9 @@ struct ImageBandView {
     bool noSecondPass { true };
 };
 
-// How an image element is merged: one or two passes, each with its raster operation; the second
-// swaps the foreground and background colours. A mode byte of 0 merges as the element was added
+// How an image element is merged: one or two passes, each with its raster operation; a one-bit
+// image's first pass merges its ink in the foreground colour, the second its paper in the
+// background colour. A mode byte of 0 merges as the element was added
 // (no operation: ink over the page, paper pixels cleared only when opaque).
 struct ImagePasses {
     int count { 1 };

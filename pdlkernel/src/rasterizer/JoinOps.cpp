@@ -50,7 +50,7 @@ void fillConvex(const ThinLineContext& c, const double (*v)[2], int count)
         const double c0 = std::max(std::ceil(left - 1e-9), -32768.0);
         const double c1 = std::min(std::floor(right + 1e-9), columnLimit);
         if (c1 >= c0)
-            c.target->mergeSpan(r, int64_t(c0), int64_t(c1 - c0) + 1);
+            c.merger().mergeSpan(r, int64_t(c0), int64_t(c1 - c0) + 1);
     }
 }
 
@@ -285,7 +285,7 @@ void fillWedgeEdges(const ThinLineContext& c, const WedgeEdge* edges, int count)
             continue;
         const int64_t x0 = left >> 15, x1 = right >> 15;
         if (x1 > x0)
-            c.target->mergeSpan(r, x0, x1 - x0);
+            c.merger().mergeSpan(r, x0, x1 - x0);
     }
 }
 
@@ -346,7 +346,7 @@ void fillTriangleRows(const ThinLineContext& c, const OutlinePoint& a, const Out
         const int64_t left = std::min(x1, x2), right = std::max(x1, x2);
         const int64_t n = (right >> 15) - (left >> 15);
         if (n > 0)
-            c.target->mergeSpan(r, left >> 15, n);
+            c.merger().mergeSpan(r, left >> 15, n);
     };
     const int64_t first = std::max(a.row, c.clipFirstRow), last = std::min(v.row, c.clipLastRow);
     if (first > last)
@@ -363,7 +363,7 @@ void fillTriangleRows(const ThinLineContext& c, const OutlinePoint& a, const Out
     if (bc == 0 && ac == 0) {
         const int64_t left = std::min(b.column, at(a, ac, lower)), right = std::max(b.column, at(a, ac, lower));
         if ((right >> 15) > (left >> 15))
-            c.target->mergeRect(lower, last, left >> 15, (right >> 15) - (left >> 15));
+            c.merger().mergeRect(lower, last, left >> 15, (right >> 15) - (left >> 15));
         return;
     }
     for (int64_t r = lower; r <= last; ++r)

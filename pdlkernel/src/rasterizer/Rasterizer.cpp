@@ -686,6 +686,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             const int64_t reach = int64_t(s.reach);
             if (s.lastLine + reach < first || s.firstLine - reach > last)
                 return 0;
+            m_fillState = FillState { e.fill, e.modes };
             m_colour.apply(target, e.fill);
             ThinLineContext c;
             c.target = &target;
@@ -726,6 +727,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
                 return 2;
         }
         if (s.edges) {
+            m_fillState = FillState { e.fill, e.modes };
             m_colour.apply(target, e.fill);
             s.edges = fillEdgeTable(s.edges, last, e.modes, target, m_pool);
         }

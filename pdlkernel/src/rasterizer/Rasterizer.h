@@ -202,6 +202,12 @@ public:
     void setRopFromFirstField(uint8_t byte) { m_rasterOp = ropFromCode(firstRopCode(byte)); }
     void setRopFromSecondField(uint8_t byte) { m_rasterOp = ropFromCode(secondRopCode(byte)); }
     const RasterOp& rasterOp() const { return m_rasterOp; }
+    // What the fill routines share: the fill of the element the band loop draws.
+    struct FillState {
+        const ElementFill* fill { nullptr };
+        FillModes modes;
+    };
+    FillState* fillState() { return &m_fillState; }
     // An element's kind and raster-operation code (types 5 and 8 are image elements).
     static void rasterOperationCode(uint8_t ropByte, uint8_t kindIn, int elementType, uint8_t& kind, uint8_t& code)
     {
@@ -304,6 +310,7 @@ private:
     uint8_t* m_patternPlanes[4] {};
     int32_t m_patternPlaneLayout { 0 };
     int32_t m_colourOutput { 0 };
+    FillState m_fillState;
     int32_t m_halftoneMethod { 2 };
     int32_t m_patternMode { 0 };
     std::vector<FramePattern> m_patternTable;

@@ -224,7 +224,7 @@ void fillRowSegment(const ThinLineContext& c, int64_t row, int64_t column0, int6
     const int64_t r0 = std::max(row - wr / 2, c.clipFirstRow), r1 = std::min(row - wr / 2 + wr - 1, c.clipLastRow);
     if (r0 > r1)
         return;
-    c.target->mergeRect(r0, r1, std::min(column0, column1), std::max<int64_t>(1, std::llabs(column1 - column0)));
+    c.merger().mergeRect(r0, r1, std::min(column0, column1), std::max<int64_t>(1, std::llabs(column1 - column0)));
 }
 
 void fillColumnSegment(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, int32_t columnExtent)
@@ -232,7 +232,7 @@ void fillColumnSegment(const ThinLineContext& c, int64_t row0, int64_t row1, int
     const int64_t r0 = std::max(row0, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
     if (r0 > r1)
         return;
-    c.target->mergeRect(r0, r1, column - columnExtent / 2, columnExtent);
+    c.merger().mergeRect(r0, r1, column - columnExtent / 2, columnExtent);
 }
 
 void squareAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
@@ -375,7 +375,7 @@ void fillBetweenPairs(const ThinLineContext& c, const EdgeLine (*pairs)[2], int 
         }
         const int64_t x = left >> 15, n = (right >> 15) - x;
         if (n > 0)
-            c.target->mergeSpan(r, x, n);
+            c.merger().mergeSpan(r, x, n);
     }
 }
 
@@ -652,7 +652,7 @@ void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t co
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
     const uint8_t* disc = roundPenRow(c, wr);
     const int64_t top = row - wr / 2;
-    StripTarget::StrokeSpans spans(*c.target);
+    StripTarget::StrokeSpans spans(c.merger());
     // The disc's rows inside the context's and the target's clip.
     const int64_t first = std::max({ top, c.clipFirstRow, spans.firstRow() });
     const int64_t last = std::min({ top + wr - 1, c.clipLastRow, spans.lastRow() });
@@ -670,7 +670,7 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
     const int64_t wc = pen >> 16;
     const uint8_t* disc = roundPenRow(c, wr);
-    StripTarget::StrokeSpans spans(*c.target);
+    StripTarget::StrokeSpans spans(c.merger());
     const int64_t first = std::max(c.clipFirstRow, spans.firstRow()), last = std::min(c.clipLastRow, spans.lastRow());
     auto chord = [&](int64_t r, int k) {
         if (r >= first && r <= last && disc[k] > 0)
@@ -850,7 +850,7 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     }
     if (row1 <= row0 || column0 == column1)
         return;
-    StripTarget::StrokeSpans spans(*c.target);
+    StripTarget::StrokeSpans spans(c.merger());
     auto draw = [&](auto t) {
         if (column0 < column1)
             roundForward(c, t, row0, row1, column0, column1, pen);
@@ -875,7 +875,7 @@ void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, in
     auto put = [&](int64_t r, int64_t left, int64_t right) {
         const int64_t first = left >> 15, n = (right >> 15) - first;
         if (r >= c.clipFirstRow && r <= c.clipLastRow && n > 0)
-            c.target->mergeSpan(r, first, n);
+            c.merger().mergeSpan(r, first, n);
     };
     const int64_t top = row - wr / 2;
     for (int64_t r = top; r < row; ++r) {
@@ -899,16 +899,16 @@ void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, i
     auto put = [&](int64_t r, int64_t left, int64_t right) {
         const int64_t first = left >> 15, n = (right >> 15) - first + 1;
         if (inClip(r) && n > 0)
-            c.target->mergeSpan(r, first, n);
+            c.merger().mergeSpan(r, first, n);
     };
     const int64_t tip = row0 - wr / 2;
     if (inClip(tip))
-        c.target->mergeSpan(tip, column - m / 2, m);
+        c.merger().mergeSpan(tip, column - m / 2, m);
     for (int64_t r = tip + 1; r < row0; ++r)
         put(r, o - (r - tip) * x, o + (r - tip) * x);
     const int64_t r0 = std::max(row0, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
     if (r0 <= r1)
-        c.target->mergeRect(r0, r1, column - wc / 2, wc);
+        c.merger().mergeRect(r0, r1, column - wc / 2, wc);
     const int64_t fullLeft = (column - wc / 2) << 15, fullRight = (column - wc / 2 + wc - 1) << 15;
     for (int64_t j = 1; j <= (wr - 1) / 2; ++j)
         put(row1 + j, fullLeft + j * x, fullRight - j * x);
@@ -1037,7 +1037,7 @@ void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64
     };
     skipTo(left, c.clipFirstRow);
     skipTo(right, c.clipFirstRow);
-    fillConvexChains(left, right, c.clipLastRow, *c.target, *c.pool);
+    fillConvexChains(left, right, c.clipLastRow, c.merger(), *c.pool);
     freeEdgeList(left, *c.pool);
     freeEdgeList(right, *c.pool);
 }

@@ -2,11 +2,16 @@
 
 #include "rasterizer/StripTarget.h"
 
+#include "framework/CBA_Exception.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace qz::raster {
+
+void ThinLineContext::throwNoMerger() { throw CBA_NullObject(); }
+
 namespace {
 
     int64_t upperLimit(const ThinLineContext& c) { return std::max<int64_t>(32768, c.columnLimit); }
@@ -50,12 +55,12 @@ int clipToColumnRange(const ThinLineContext& c, int64_t& row0, int64_t& row1, in
 void fillThinRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1)
 {
     const int64_t a = std::min(column0, column1), b = std::max(column0, column1);
-    c.target->mergeSpan(row, a, b - a + 1);
+    c.merger().mergeSpan(row, a, b - a + 1);
 }
 
 void fillThinColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column)
 {
-    c.target->mergeRect(std::max(row0, c.clipFirstRow), std::min(row1, c.clipLastRow), column, 1);
+    c.merger().mergeRect(std::max(row0, c.clipFirstRow), std::min(row1, c.clipLastRow), column, 1);
 }
 
 int fillThinForward(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1)
@@ -74,7 +79,7 @@ int fillThinForward(const ThinLineContext& c, int64_t row0, int64_t row1, int64_
     const int64_t s = std::max(row0, c.clipFirstRow), e = std::min(row1, c.clipLastRow);
     if (s > e)
         return 0;
-    StripTarget& t = *c.target;
+    StripTarget& t = c.merger();
     if (g <= 0x8000) {
         int64_t p = column0 * 32768 + 0x4000;
         if (s > row0)
@@ -116,7 +121,7 @@ int fillThinBackward(const ThinLineContext& c, int64_t row0, int64_t row1, int64
     const int64_t s = std::max(row0, c.clipFirstRow), e = std::min(row1, c.clipLastRow);
     if (s > e)
         return 0;
-    StripTarget& t = *c.target;
+    StripTarget& t = c.merger();
     if (g <= 0x8000) {
         int64_t p = column0 * 32768 + 0x4000 - (s - row0) * l;
         for (int64_t row = s; row <= e; ++row, p -= l)

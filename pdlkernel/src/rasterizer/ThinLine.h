@@ -24,6 +24,16 @@ struct ThinLineContext {
     // The frame's edge nodes for the convex outlines of wide strokes; null (or too few free): those
     // outlines are filled at pixel centres instead.
     EdgePool* pool { nullptr };
+
+    // The strip the lines, strokes and joins merge into: without one the first merge throws
+    // CBA_NullObject.
+    StripTarget& merger() const
+    {
+        if (!target) [[unlikely]]
+            throwNoMerger();
+        return *target;
+    }
+    [[noreturn]] static void throwNoMerger();
 };
 
 constexpr int kNotVisible = 0x800;

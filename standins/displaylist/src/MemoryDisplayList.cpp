@@ -1269,8 +1269,9 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         b.element = r.image;
         b.ink = e.opaque ? 1 : 0;
         b.mode = e.mode;
-        // A mode byte holds the raster operations of both passes (paper and ink).
-        b.noSecondPass = e.mode != 0 ? 0 : 1;
+        // A mode byte holds the raster operations of both passes (ink, then paper); a transparent
+        // image leaves its paper pass out.
+        b.noSecondPass = e.mode != 0 && e.opaque ? 0 : 1;
         std::memcpy(b.foreground, e.foreground, 3);
         bands.push_back(b);
     }

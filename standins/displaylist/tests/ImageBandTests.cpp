@@ -82,10 +82,10 @@ TEST(DisplayListImageBands, CarryTheirRasterOperationAsTheModeByte)
         uint8_t mode, noSecondPass;
     };
     const Case cases[] = {
-        { 7, -1, 252, 0 },
+        { 7, -1, 252, 1 }, // transparent: no paper pass
         { 5, 102, 102, 0 },
-        { 4, 136, 136, 0 },
-        { 6, 90, 90, 0 },
+        { 4, 136, 136, 1 },
+        { 6, 90, 90, 1 },
         { 1, 102, 0, 1 },
         { 2, 102, 0, 1 },
         { 0, 102, 0, 1 },

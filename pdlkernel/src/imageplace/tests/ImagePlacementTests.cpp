@@ -378,10 +378,11 @@ TEST(ImagePlacement, MatrixPlacement)
     }
 }
 
-// A one-bit image colourised through its two colours: the first pass draws it with the mode
-// byte's first raster operation, the second pass with the colours exchanged and the second
-// raster operation; no second pass when the element asks for none.
-TEST(ImagePlacement, SecondPassExchangesTheColours)
+// A one-bit image colourised through its two colours: the first pass draws its ink in the
+// foreground colour with the mode byte's first raster operation, the second its paper in the
+// background colour with the second raster operation; no second pass when the element asks for
+// none.
+TEST(ImagePlacement, SecondPassDrawsThePaper)
 {
     const Source source(24, 12, 9);
     const Placement p { 2, 5, 1.0f, 1.0f, source.height, source.width };
@@ -392,11 +393,12 @@ TEST(ImagePlacement, SecondPassExchangesTheColours)
         uint8_t red; // the ink colour (red, 0, 0) on white paper
         bool roomy; // memory for the colourised copy of every plane
     };
-    // Raster operation 8 ORs what the colours screen to; 10 leaves the strip. 0xA0: 8 in both
-    // passes; 0xA2: 10, then 8. Without room for the copy the image is drawn as it is, OR-ed.
-    const Case cases[] = { { 0xA0, 1, "image", 0, true }, { 0xA0, 0, "rectangle", 0, true },
-        { 0xA2, 0, "inverse", 0, true }, { 0xA2, 1, "nothing", 0, true }, { 0xA0, 0, "rectangle", 255, true },
-        { 0xA0, 0, "image", 0, false } };
+    // Raster operation 8 ORs what the colours screen to (white paper adds nothing), 10 leaves the
+    // strip, 0 inks. 0x20: 8, then 0; 0x22: 10, then 0; 0xA0: 8 in both passes. Without room for
+    // the copy the image is drawn as it is, OR-ed.
+    const Case cases[]
+        = { { 0x20, 1, "image", 0, true }, { 0x20, 0, "rectangle", 0, true }, { 0x22, 0, "inverse", 0, true },
+              { 0x22, 1, "nothing", 0, true }, { 0xA0, 0, "image", 255, true }, { 0xA0, 0, "image", 0, false } };
     for (const Case& c : cases)
         for (int outputType : { 0, 1 }) {
             const int planes = outputType == 0 ? 1 : 3;
@@ -406,7 +408,8 @@ TEST(ImagePlacement, SecondPassExchangesTheColours)
             ImageFrameSettings settings;
             settings.outputType = outputType;
             settings.matrices.shared = 1;
-            settings.matrices.matrix[0] = DitherMatrix { 1, 1, threshold };
+            for (int k = 0; k < 4; ++k)
+                settings.matrices.matrix[k] = DitherMatrix { 1, 1, threshold };
             renderer.setFrame(settings);
             renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
             ElementAttributes attributes = attributesOf(p, 0);
@@ -532,10 +535,10 @@ TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
     }
 }
 
-// A one-bit band with a mode byte is colourised in the memory its strip offers: with mode 0xA2
-// (raster operation 10, which leaves the strip, then 8 with the colours exchanged) the image
-// comes out inverted at the band's destination, on one plane and on three; without the memory it
-// is drawn as it is, in one pass per raster operation, and never inverted.
+// A one-bit band with a mode byte is colourised in the memory its strip offers: with mode 0x22
+// (raster operation 10, which leaves the strip under the ink, then 0, which inks the paper) the
+// image comes out inverted at the band's destination, on one plane and on three; without the
+// memory it is drawn as it is, in one pass per raster operation, and never inverted.
 TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
 {
     const Source source(24, 12, 9);
@@ -547,7 +550,7 @@ TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
             band.sourceWidth = source.width, band.sourceHeight = source.height;
             band.rows = source.height, band.bytesPerLine = source.stride;
             band.data = source.bits.data();
-            band.mode = 0xA2, band.noSecondPass = 0;
+            band.mode = 0x22, band.noSecondPass = 0;
             std::vector<uint8_t> memory(size_t(source.width) * source.height * planes);
             Page page(32, 16, planes);
             OneBitStrip strip;

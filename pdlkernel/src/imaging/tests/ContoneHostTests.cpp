@@ -463,6 +463,70 @@ TEST_F(RtlColourHost, MergeOperationReachesTheImage)
     }
 }
 
+// The first raster of `mergedRasters`, then a one-bit raster (one plane, index 1 black) over it
+// with the merge operation `merge`, opaque or transparent: ink on its top half, paper below.
+std::string mergedOneBitRaster(int merge, bool opaque)
+{
+    std::string first;
+    for (int y = 0; y < kRtlH; ++y) {
+        std::vector<uint8_t> r;
+        for (int x = 0; x < kRtlW; ++x)
+            r.insert(r.end(), 3, x < kRtlW / 2 ? 0 : 255);
+        first += rowCommand(r, 'W');
+    }
+    std::string second;
+    for (int y = 0; y < kRtlH; ++y)
+        second += rowCommand(std::vector<uint8_t>(kRtlW / 8, y < kRtlH / 2 ? 0xFF : 0x00), 'W');
+    const std::string place
+        = "\x1b*r" + std::to_string(kRtlW) + "S\x1b*r" + std::to_string(kRtlH) + "T\x1b*p300x600Y\x1b*r1A\x1b*b0M";
+    return "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+           "E\x1b%0BIN;\x1b"
+           "E\x1b%0A\x1b*t100R\x1b*v1N"
+        + std::string("\x1b*v6W\x00\x03\x00\x08\x08\x08", 11) + place + first + "\x1b*rC\x1b*r1U\x1b*v"
+        + (opaque ? "1" : "0") + "N\x1b*l" + std::to_string(merge) + "O" + place + second
+        + "\x1b*rC\x1b%0BPG;\x1b%-12345X@PJL EOJ\n";
+}
+
+// A one-bit raster merges as its colours would: its ink is the black source of the operation and
+// its paper the white, and a transparent raster leaves the page under its paper. With 102
+// (exclusive or) the page stays under ink and is inverted under opaque paper; with 238 (or, in
+// colour values) it stays under ink and turns white under opaque paper. The same on one-bit pages
+// of one and three planes and on grey and RGB strips.
+TEST_F(RtlColourHost, OneBitMergeOperationOnEveryPage)
+{
+    struct Case {
+        int merge;
+        bool opaque;
+        // The page's grey at a pixel over black (left) or white, under ink (top) or paper.
+        uint8_t (*want)(bool overBlack, bool underInk);
+    };
+    const Case cases[] = {
+        { 102, true, [](bool overBlack, bool underInk) { return uint8_t((overBlack != underInk) ? 255 : 0); } },
+        { 102, false, [](bool overBlack, bool) { return uint8_t(overBlack ? 0 : 255); } },
+        { 238, true, [](bool overBlack, bool underInk) { return uint8_t(underInk && overBlack ? 0 : 255); } },
+        { 238, false, [](bool overBlack, bool) { return uint8_t(overBlack ? 0 : 255); } },
+        { 252, true, [](bool, bool underInk) { return uint8_t(underInk ? 0 : 255); } },
+        { 252, false, [](bool overBlack, bool underInk) { return uint8_t(underInk || overBlack ? 0 : 255); } },
+    };
+    for (const Case& t : cases)
+        for (int mode : { 0, 1, 3, 4 }) {
+            SCOPED_TRACE("merge " + std::to_string(t.merge) + (t.opaque ? " opaque" : " transparent") + ", mode "
+                + std::to_string(mode));
+            const std::vector<uint8_t> got = renderRtl(mergedOneBitRaster(t.merge, t.opaque), mode, 40);
+            ASSERT_EQ(got.size(), size_t(kRtlW) * kRtlH * 3);
+            int wrong[2][2] {};
+            for (int y = 0; y < kRtlH; ++y)
+                for (int x = 0; x < kRtlW; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        wrong[y < kRtlH / 2][x < kRtlW / 2] += got[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)]
+                            != t.want(x < kRtlW / 2, y < kRtlH / 2);
+            EXPECT_EQ(wrong[1][1], 0) << "ink over black";
+            EXPECT_EQ(wrong[1][0], 0) << "ink over white";
+            EXPECT_EQ(wrong[0][1], 0) << "paper over black";
+            EXPECT_EQ(wrong[0][0], 0) << "paper over white";
+        }
+}
+
 // A grey ramp of four steps, 32 columns each, sent as 8-bit palette indexes (entry v is grey v)
 // and as 24-bit pixels.
 constexpr uint8_t kRamp[4] = { 224, 160, 96, 32 };

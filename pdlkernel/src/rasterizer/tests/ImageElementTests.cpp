@@ -113,22 +113,25 @@ TEST(ImageElement, TwoPassesMergeTheColoursIntoTheStrip)
     // First pass AND: black ink 0, white paper keeps 100.
     v.mode = 0xE8;
     EXPECT_EQ(greyStrip(v, 100), (std::vector<int> { 0, 100, 0, 100 }));
-    // Second pass OR with the colours exchanged: the ink pixels become white, the paper
-    // (black now) keeps 100.
+    // Second pass OR on the paper in its white: the ink keeps its black, the paper turns white
+    // (the source is black under ink and white under paper).
     v.noSecondPass = false;
-    EXPECT_EQ(greyStrip(v, 100), (std::vector<int> { 255, 100, 255, 100 }));
+    EXPECT_EQ(greyStrip(v, 100), (std::vector<int> { 0, 255, 0, 255 }));
     // One-bit strip: the same passes on bits (1 = ink); page all ink.
     uint8_t bits = 0xF0;
     qz::raster::renderImageBand(v, &bits, 1, 8, 0, 1, 1);
-    EXPECT_EQ(int(bits), 0x50); // columns 0 and 2 white, 1 and 3 kept
+    EXPECT_EQ(int(bits), 0xA0); // columns 0 and 2 keep their ink, 1 and 3 white
     // 24-bit strip: per channel.
     uint8_t rgb[12];
     for (uint8_t& c : rgb)
         c = 100;
     qz::raster::renderImageBand(v, rgb, 12, 4, 0, 1, 24);
-    EXPECT_EQ(int(rgb[0]), 255);
-    EXPECT_EQ(int(rgb[3]), 100);
-    EXPECT_EQ(int(rgb[8]), 255);
+    EXPECT_EQ(int(rgb[0]), 0);
+    EXPECT_EQ(int(rgb[3]), 255);
+    EXPECT_EQ(int(rgb[8]), 0);
+    // Exclusive or (102): the page stays under ink and is inverted under the paper.
+    v.mode = 102;
+    EXPECT_EQ(greyStrip(v, 100), (std::vector<int> { 100, 155, 100, 155 }));
 }
 
 TEST(ImageElement, EightBitBandsTakeTheElementsCode)

@@ -6,10 +6,13 @@
 #include "rasterizer/StrokeOps.h"
 #include "rasterizer/tests/StripPage.h"
 
+#include "framework/CBA_Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -593,5 +596,61 @@ TEST(StrokeShapes, RoundDiagonalsAlikeAcrossThePage)
                     r = 160;
                     break;
                 }
+    }
+}
+
+// Without a strip to merge into, thin lines, stroke bodies and every join throw the null-object
+// exception at their first merge; a join outside the column range draws nothing and throws
+// nothing.
+TEST(StrokeShapes, AMissingMergeThrowsAtTheFirstMerge)
+{
+    ThinLineContext c;
+    c.clipFirstRow = 0, c.clipLastRow = 63;
+    const uint32_t pen = 0x000A000A;
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        bool merges;
+    };
+    const Case cases[] = {
+        { "thin line", [&] { fillThinForward(c, 0, 20, 0, 10); }, true },
+        { "stroke body", [&] { fillDiagonal(c, 0, 20, 0, 10, pen); }, true },
+        { "mitered join", [&] { miterJoin(c, 10, 10, 30, 30, 10, 50, pen, 1, 5.0f); }, true },
+        { "triangular join", [&] { triangularJoin(c, 10, 10, 30, 30, 10, 50, pen); }, true },
+        { "round join", [&] { roundJoin(c, 30, 30, pen); }, true },
+        { "join beyond the columns", [&] { miterJoin(c, 10, 100010, 30, 100030, 10, 100050, pen, 1, 5.0f); }, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.merges) {
+            EXPECT_THROW(k.draw(), CBA_NullObject);
+        } else {
+            EXPECT_NO_THROW(k.draw());
+        }
+    }
+}
+
+// The fill routines' shared state holds the fill of the element the band loop draws: a polyline's
+// and then a polygon's.
+TEST(StrokeShapes, TheFillStateHoldsTheElementsFill)
+{
+    ElementFill lineFill, areaFill;
+    const std::vector<int32_t> line { 10, 10, 10, 40 }, area { 20, 10, 20, 40, 40, 40, 40, 10 };
+    const int32_t two = 2, four = 4;
+    RasterElement e[2];
+    e[0].kind = RasterElement::kPolyline, e[0].points = line.data(), e[0].counts = &two, e[0].contours = 1;
+    e[0].fill = &lineFill;
+    e[1].kind = RasterElement::kPolygon, e[1].points = area.data(), e[1].counts = &four, e[1].contours = 1;
+    e[1].fill = &areaFill;
+    std::vector<uint64_t> memory(Rasterizer::memoryNeed(2, 64) / 8 + 1);
+    Rasterizer rasterizer;
+    EXPECT_EQ(rasterizer.fillState()->fill, nullptr);
+    for (int n : { 1, 2 }) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(rasterizer.prepare(memory.data(), memory.size() * 8, e, n, ClipRect { 0, 0, 63, 63 }, 64));
+        Page page(64, 64);
+        StripTarget t = page.strip(0, 64);
+        EXPECT_EQ(renderElements(rasterizer, e, n, t), 0);
+        EXPECT_EQ(rasterizer.fillState()->fill, n == 1 ? &lineFill : &areaFill);
     }
 }
