@@ -513,9 +513,9 @@ TEST(ModelRegistry, PresetsAreAppliedWithTheModelsDependencyHandlerForMediaAndFi
     FinishingWith finishingFamily(
         *settings->GetFinishingSettings(), settings->GetFinishingSettings()->getFoldDetails(), &finishing);
     HandlerModel model(printer.Config());
-    model.InitJobSettings(settings->GetJobSettings());
-    model.InitMediaSettings(settings->GetJobSettings(), &mediaFamily);
-    model.InitFinishingSettings(settings->GetJobSettings(), &finishingFamily);
+    model.InitJobSettings(settings->GetJobSettings(), settings->GetJobSettings()->getJobPreset());
+    model.InitMediaSettings(settings->GetJobSettings(), &mediaFamily, mediaFamily.getMediaPreset());
+    model.InitFinishingSettings(settings->GetJobSettings(), &finishingFamily, finishingFamily.getFinishingPreset());
     for (const wchar_t* family : { L"mediaPreset", L"finishingPreset" }) {
         PresetModel* presets = model.FindPredefinedPreset(family);
         ASSERT_NE(presets, nullptr);
@@ -537,6 +537,48 @@ TEST(ModelRegistry, PresetsAreAppliedWithTheModelsDependencyHandlerForMediaAndFi
     EXPECT_EQ(image.applied, none);
     EXPECT_EQ(job.applied, none);
     EXPECT_EQ(layout.applied, none);
+}
+
+// Each family's preset model wraps the preset setting its initialisation is handed, not the one
+// its family would answer with.
+TEST(ModelRegistry, EachPresetModelWrapsThePresetSettingItIsHanded)
+{
+    DataModelPrinter printer(L"QW7000");
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    vexa::IJobSettings* job = settings->GetJobSettings();
+    PresetSpy<E::JOB_PRESET_ENUM> jobPreset(*job->getJobPreset());
+    PresetSpy<E::MEDIA_PRESET_ENUM> mediaPreset(*settings->GetMediaSettings()->getMediaPreset());
+    PresetSpy<E::LAYOUT_PRESET_ENUM> layoutPreset(*settings->GetLayoutSettings()->getLayoutPreset());
+    ImagePresetSpy imagePreset(*settings->GetImageSettings()->getImagePreset());
+    PresetSpy<E::FINISHING_PRESET_ENUM> finishingPreset(*settings->GetFinishingSettings()->getFinishingPreset());
+    HandlerModel model(printer.Config());
+    model.InitJobSettings(job, &jobPreset);
+    model.InitMediaSettings(job, settings->GetMediaSettings(), &mediaPreset);
+    model.InitLayoutSettings(job, settings->GetLayoutSettings(), &layoutPreset);
+    model.InitImageSettings(job, settings->GetImageSettings(), &imagePreset);
+    model.InitFinishingSettings(job, settings->GetFinishingSettings(), &finishingPreset);
+    // The job preset is brought up to date once at its initialisation.
+    EXPECT_EQ(jobPreset.applied.size(), 1u);
+    const struct {
+        const wchar_t* family;
+        const std::vector<vexa::IDependencyHandler*>& applied;
+    } rows[] = {
+        { L"jobPreset", jobPreset.applied },
+        { L"mediaPreset", mediaPreset.applied },
+        { L"layoutPreset", layoutPreset.applied },
+        { L"imagePreset", imagePreset.applied },
+        { L"finishingPreset", finishingPreset.applied },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.family));
+        PresetModel* presets = model.FindPredefinedPreset(row.family);
+        ASSERT_NE(presets, nullptr);
+        const std::size_t before = row.applied.size();
+        presets->ApplyPreset();
+        EXPECT_EQ(row.applied.size(), before + 1);
+    }
+    model.FindPredefinedPreset(L"imagePreset")->GetFilteredSupportedValues({});
+    EXPECT_EQ(imagePreset.queries.size(), 1u);
 }
 
 // The image model's filters ask the image preset setting with the thirteen filter values: the
@@ -591,8 +633,8 @@ TEST(ModelRegistry, FinishingStrategiesFollowTheFoldDetailsGroup)
         FoldDetailsWithout details(*real.getFoldDetails(), row.missing);
         FinishingWith family(real, row.group ? &details : nullptr);
         ConfigModel model(printer->Config());
-        model.InitJobSettings(settings->GetJobSettings());
-        ASSERT_NO_THROW(model.InitFinishingSettings(settings->GetJobSettings(), &family));
+        model.InitJobSettings(settings->GetJobSettings(), settings->GetJobSettings()->getJobPreset());
+        ASSERT_NO_THROW(model.InitFinishingSettings(settings->GetJobSettings(), &family, family.getFinishingPreset()));
         std::set<std::wstring> tracked;
         PresetModel* preset = model.FindPredefinedPreset(L"finishingPreset");
         ASSERT_NE(preset, nullptr);

@@ -38,13 +38,17 @@ public:
 
     void ReleaseStrategies();
 
-    // Registry: creates the strategies of one family and files them under their UI names.
-    void InitJobSettings(vexa::IJobSettings* job);
-    void InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media);
-    void InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout);
-    void InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image);
+    // Registry: creates the strategies of one family and files them under their UI names; the
+    // family's preset model wraps the preset setting handed in.
+    void InitJobSettings(vexa::IJobSettings* job, vexa::IPresetSetting<dm::CEnumerations::JOB_PRESET_ENUM>* jobPreset);
+    void InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media,
+        vexa::IPresetSetting<dm::CEnumerations::MEDIA_PRESET_ENUM>* mediaPreset);
+    void InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout,
+        vexa::IPresetSetting<dm::CEnumerations::LAYOUT_PRESET_ENUM>* layoutPreset);
+    void InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image, vexa::IImagePreset* imagePreset);
     void InitOriginalSettings(vexa::IOriginalSettings* original);
-    void InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing);
+    void InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing,
+        vexa::IPresetSetting<dm::CEnumerations::FINISHING_PRESET_ENUM>* finishingPreset);
     static bool HasFoldDetails(vexa::IFinishingSettings* finishing);
     void ConfigureMediaTypeHandling();
 
