@@ -24,6 +24,7 @@
 #include "bccom/TRUXBackchannelHandler.h"
 #include "bccom/ZARNBackchannelHandler.h"
 #include "plat/Sync.h"
+#include "plat/Thread.h"
 #include "plat/net/Cancel.h"
 #include "plat/net/Socket.h"
 #include "plat/test/TempRoot.h"
@@ -447,6 +448,42 @@ TEST_F(BccomFrame, WorkerAboveNormalAndWatchdogNormal)
     EXPECT_EQ(code, 7);
     EXPECT_EQ(script.openNice.load(), std::max(base - 5, -20)) << "the worker";
     EXPECT_EQ(script.interruptNice.load(), base) << "the watchdog";
+}
+
+// A watchdog of the controller-RPC type handed no handler holder finds no handler to interrupt:
+// on the interruption it leaves the worker alone, passes the signal on and ends.
+TEST(BccomWatchdog, ControllerTypeWithoutHolderLeavesTheWorker)
+{
+    BackchannelThreadData data;
+    data.interruption = plat::CreateEventW(plat::FALSE_, plat::FALSE_, nullptr);
+    ASSERT_NE(data.interruption, nullptr);
+    std::atomic<bool> release { false };
+    plat::HANDLE worker = plat::CreateThread(
+        [](void* flag) -> plat::DWORD {
+            while (!static_cast<std::atomic<bool>*>(flag)->load())
+                std::this_thread::sleep_for(5ms);
+            return 8;
+        },
+        &release, 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+    std::mutex connectionCS;
+    WatchDogsNeededInfo info;
+    info.worker = worker;
+    info.type = kTypeVrt;
+    info.ConnectionCS = &connectionCS;
+    info.data = &data;
+    plat::SetEvent(data.interruption);
+    EXPECT_EQ(WatchDogThread(&info), 0u);
+    EXPECT_FALSE(data.workerCancelled.load());
+    EXPECT_EQ(plat::WaitForSingleObject(data.interruption, 0), static_cast<plat::DWORD>(plat::WAIT_OBJECT_0))
+        << "the signal is passed on";
+    release = true;
+    EXPECT_EQ(plat::WaitForSingleObject(worker, 5000), static_cast<plat::DWORD>(plat::WAIT_OBJECT_0));
+    plat::DWORD exitCode = 0;
+    EXPECT_TRUE(plat::GetExitCodeThread(worker, &exitCode));
+    EXPECT_EQ(exitCode, 8u);
+    plat::CloseHandle(worker);
+    plat::CloseHandle(data.interruption);
 }
 
 // Runs one call as another user and leaves it no room for a worker thread, after the ping or
