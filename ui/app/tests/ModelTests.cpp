@@ -800,6 +800,34 @@ TEST(ModelLengths, TypedTextIsReadWhole)
         EXPECT_EQ(metric.ParseLength(row.text), row.microns) << plat::ToUtf8(row.text);
 }
 
+// One entry of the page-size filter is changed and the filter stored: a later model of the same
+// printer reads it; the regional window's names answer the same.
+TEST(ModelUserConfiguration, PageSizeFilterValuesAreStored)
+{
+    DataModelPrinter printer(L"QW7000");
+    const struct {
+        int formatId;
+        bool on;
+    } rows[] = { { 0, false }, { 3, true }, { 10, true }, { 3, false } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.formatId << " " << row.on);
+        {
+            PrintSettingsModel setter(printer.Config(), printer.NewSettings());
+            setter.SetPageSizeFilterValue(row.formatId, row.on);
+            EXPECT_EQ(setter.GetPageSizeFilterValue(row.formatId), row.on);
+        }
+        PrintSettingsModel reader(printer.Config(), printer.NewSettings());
+        EXPECT_EQ(reader.GetPageSizeFilterValue(row.formatId), row.on);
+        EXPECT_EQ(reader.GetPageSizeFilter(row.formatId), row.on);
+    }
+    PrintSettingsModel both(printer.Config(), printer.NewSettings());
+    both.SetPageSizeFilter(10, false);
+    EXPECT_FALSE(both.GetPageSizeFilterValue(10));
+    ConfigModel without(nullptr);
+    without.SetPageSizeFilterValue(3, true); // no printer: nothing to store
+    EXPECT_FALSE(without.GetPageSizeFilterValue(3));
+}
+
 TEST(ModelLengths, MetricAndInchUnitsOfTheUserConfiguration)
 {
     DataModelPrinter printer(L"QW7000");

@@ -865,17 +865,17 @@ int Model::GetStoredLanguage() const
     return user ? user->GetLanguage() : 0;
 }
 
-bool Model::GetPageSizeFilter(int group) const
+bool Model::GetPageSizeFilterValue(int formatId) const
 {
     vexa::IUserConfig* user = User(m_printerConfig);
-    return user && static_cast<const vexa::IPageSizeFiltering&>(user->GetPageSizeFilter()).IsAdmitted(group);
+    return user && static_cast<const vexa::IPageSizeFiltering&>(user->GetPageSizeFilter()).IsAdmitted(formatId);
 }
 
-void Model::SetPageSizeFilter(int group, bool on)
+void Model::SetPageSizeFilterValue(int formatId, bool on)
 {
     if (vexa::IUserConfig* user = User(m_printerConfig)) {
         vexa::PageSizeFiltering& stored = user->GetPageSizeFilter();
-        static_cast<vexa::IPageSizeFiltering&>(stored).SetAdmitted(group, on);
+        static_cast<vexa::IPageSizeFiltering&>(stored).SetAdmitted(formatId, on);
         const vexa::PageSizeFiltering& filter = stored;
         user->SetPageSizeFilter(filter);
     }

@@ -109,9 +109,13 @@ public:
     bool HasBackchannel() const;
     // The language index stored in the user configuration (0 without one).
     int GetStoredLanguage() const;
-    // One group (0 to 10) of the page-size filter; the setter stores the whole filter.
-    bool GetPageSizeFilter(int group) const;
-    void SetPageSizeFilter(int group, bool on);
+    // One entry (a group of formats, 0 to 10) of the page-size filter; the setter changes the
+    // entry and stores the whole filter. GetPageSizeFilter and SetPageSizeFilter are the regional
+    // window's names of the same two.
+    bool GetPageSizeFilterValue(int formatId) const;
+    void SetPageSizeFilterValue(int formatId, bool on);
+    bool GetPageSizeFilter(int group) const { return GetPageSizeFilterValue(group); }
+    void SetPageSizeFilter(int group, bool on) { SetPageSizeFilterValue(group, on); }
     // The printer's convention for user names in job tickets (0 without a printer).
     unsigned GetQJTUserNameConvention() const;
 
