@@ -539,6 +539,107 @@ TEST(ModelRegistry, PresetsAreAppliedWithTheModelsDependencyHandlerForMediaAndFi
     EXPECT_EQ(layout.applied, none);
 }
 
+// The job family without its folder-assistant setting: the getter throws as the data model's
+// family does for a setting it does not hold.
+class JobWithoutFolderAssistant final : public vexa::IJobSettings {
+public:
+    explicit JobWithoutFolderAssistant(vexa::IJobSettings& real) : m_real(real) { }
+    const vexa::INumericSetting<int>* getCopies() const override { return std::as_const(m_real).getCopies(); }
+    vexa::INumericSetting<int>* getCopies() override { return m_real.getCopies(); }
+    const vexa::IDiscreteSetting<E::PAGEORDER_ENUM>* getPageOrder() const override
+    {
+        return std::as_const(m_real).getPageOrder();
+    }
+    vexa::IDiscreteSetting<E::PAGEORDER_ENUM>* getPageOrder() override { return m_real.getPageOrder(); }
+    const vexa::IDiscreteSetting<bool>* getCollate() const override { return std::as_const(m_real).getCollate(); }
+    vexa::IDiscreteSetting<bool>* getCollate() override { return m_real.getCollate(); }
+    const vexa::IDiscreteSetting<E::SOFT_PROOF_MODE_ENUM>* getSoftProofMode() const override
+    {
+        return std::as_const(m_real).getSoftProofMode();
+    }
+    vexa::IDiscreteSetting<E::SOFT_PROOF_MODE_ENUM>* getSoftProofMode() override { return m_real.getSoftProofMode(); }
+    const vexa::IDiscreteSetting<E::DESTINATION_ENUM>* getDestination() const override
+    {
+        return std::as_const(m_real).getDestination();
+    }
+    vexa::IDiscreteSetting<E::DESTINATION_ENUM>* getDestination() override { return m_real.getDestination(); }
+    const vexa::ISetting<const wchar_t*>* getLoggedUser() const override
+    {
+        return std::as_const(m_real).getLoggedUser();
+    }
+    const vexa::ISetting<const wchar_t*>* getFullyQualifiedLoggedUser() const override
+    {
+        return std::as_const(m_real).getFullyQualifiedLoggedUser();
+    }
+    const vexa::ISetting<const wchar_t*>* getFullyQualifiedGivenName() const override
+    {
+        return std::as_const(m_real).getFullyQualifiedGivenName();
+    }
+    vexa::ISetting<const wchar_t*>* getLoggedUser() override { return m_real.getLoggedUser(); }
+    vexa::ISetting<const wchar_t*>* getFullyQualifiedLoggedUser() override
+    {
+        return m_real.getFullyQualifiedLoggedUser();
+    }
+    vexa::ISetting<const wchar_t*>* getFullyQualifiedGivenName() override
+    {
+        return m_real.getFullyQualifiedGivenName();
+    }
+    const vexa::IDiscreteSetting<bool>* getTicketGeneration() const override
+    {
+        return std::as_const(m_real).getTicketGeneration();
+    }
+    vexa::IDiscreteSetting<bool>* getTicketGeneration() override { return m_real.getTicketGeneration(); }
+    const vexa::IDiscreteSetting<bool>* getUsePrinterDefaults() const override
+    {
+        return std::as_const(m_real).getUsePrinterDefaults();
+    }
+    vexa::IDiscreteSetting<bool>* getUsePrinterDefaults() override { return m_real.getUsePrinterDefaults(); }
+    E::SOFT_PROOF_MODE_ENUM getEffectiveSoftProofMode() override { return m_real.getEffectiveSoftProofMode(); }
+    const vexa::IPresetSetting<E::JOB_PRESET_ENUM>* getJobPreset() const override
+    {
+        return std::as_const(m_real).getJobPreset();
+    }
+    vexa::IPresetSetting<E::JOB_PRESET_ENUM>* getJobPreset() override { return m_real.getJobPreset(); }
+    const vexa::IDiscreteSetting<std::wstring>* getPivtraySetting() const override
+    {
+        return std::as_const(m_real).getPivtraySetting();
+    }
+    vexa::IDiscreteSetting<std::wstring>* getPivtraySetting() override { return m_real.getPivtraySetting(); }
+    const vexa::IDiscreteSetting<bool>* getPrioritizeAccounting() const override
+    {
+        return std::as_const(m_real).getPrioritizeAccounting();
+    }
+    vexa::IDiscreteSetting<bool>* getPrioritizeAccounting() override { return m_real.getPrioritizeAccounting(); }
+    const vexa::IDiscreteSetting<E::YES_NO_NA_ENUM>* getFolderAssistant() const override
+    {
+        throw vexa::ObjectNotFoundInCollection();
+    }
+    vexa::IDiscreteSetting<E::YES_NO_NA_ENUM>* getFolderAssistant() override
+    {
+        throw vexa::ObjectNotFoundInCollection();
+    }
+    void resetToDefaults() override { m_real.resetToDefaults(); }
+
+private:
+    vexa::IJobSettings& m_real;
+};
+
+// The job preset model is filed in its row, after the Pivtray name: a setting missing from the
+// family further on fails the initialisation with the data model's error and leaves the preset
+// model filed with the strategies before it.
+TEST(ModelRegistry, AJobSettingMissingAfterThePresetRowLeavesTheJobPresetFiled)
+{
+    DataModelPrinter printer(L"QW7000");
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    JobWithoutFolderAssistant job(*settings->GetJobSettings());
+    ConfigModel model(printer.Config());
+    EXPECT_THROW(model.InitJobSettings(&job, job.getJobPreset()), vexa::ObjectNotFoundInCollection);
+    EXPECT_NE(model.FindPredefinedPreset(L"jobPreset"), nullptr);
+    for (const wchar_t* name : { L"reverseOrder", L"collate", L"pivtrayName", L"piroritizeAccount" })
+        EXPECT_NE(model.GetStrategy(name), nullptr) << plat::ToUtf8(name);
+    EXPECT_EQ(model.GetStrategy(L"folderAssistantSetting"), nullptr);
+}
+
 // Each family's preset model wraps the preset setting its initialisation is handed, not the one
 // its family would answer with.
 TEST(ModelRegistry, EachPresetModelWrapsThePresetSettingItIsHanded)

@@ -220,6 +220,10 @@ void Model::InitJobSettings(
             DocBoxDestinationStrategy::Options { L"DESTINATION_ENUM" }));
         File(std::make_unique<PivtrayNameStrategy>(
             ui_const::kPivtrayName, Traits(kJob, false, false), job->getPivtraySetting()));
+        auto filed = std::make_unique<JobPresetModel>(
+            jobPreset, Tracked({ ui_const::kCollate, ui_const::kReverseOrder }), job->getUsePrinterDefaults());
+        JobPresetModel* preset = filed.get();
+        m_presetModels[ui_const::kJobPreset] = std::move(filed);
         File(std::make_unique<TicketGenerationStrategy>(
             ui_const::kTicketGeneration, Traits(kNone, false, true, false), job->getTicketGeneration(), true));
         File(std::make_unique<UsePrinterDefaultsStrategy>(
@@ -230,12 +234,9 @@ void Model::InitJobSettings(
             ui_const::kPiroritizeAccount, Traits(kNone, false, true), job->getPrioritizeAccounting(), true));
         File(std::make_unique<FolderAssistantStrategy>(ui_const::kFolderAssistantSetting, Traits(kNone, false, true),
             job->getFolderAssistant(), FolderAssistantStrategy::Options { L"YES_NO_NA_ENUM" }));
-        auto preset = std::make_unique<JobPresetModel>(
-            jobPreset, Tracked({ ui_const::kCollate, ui_const::kReverseOrder }), job->getUsePrinterDefaults());
         // The job preset follows the current values.
         preset->SetValue(preset->GetMatchingPreset().id);
         preset->ApplyPreset();
-        m_presetModels[ui_const::kJobPreset] = std::move(preset);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }
