@@ -110,31 +110,37 @@ plat::DWORD BackchannelMonitorThread(void* parameter)
         info.handlerHolder = &handlerCell;
         worker = plat::CreateThread(BackchannelConnectionThread, data, plat::CREATE_SUSPENDED, nullptr);
     }
-    plat::DWORD code = 6;
+    // A worker that cannot be started ends the monitor at once: nothing ran that left a client
+    // to clean up.
+    const auto endWithoutWorker = [&] {
+        data->handlerHolder = nullptr;
+        data->httpHolder = nullptr;
+        data->ConnectionCS = nullptr;
+        return plat::DWORD { 6 };
+    };
     if (!worker) {
         LOG(L"::Failed to create slave Thread BackchannelConnectionThread");
-    } else {
-        info.worker = worker;
-        code = RunPhase(worker, &info);
-        data->handlerHolder = nullptr;
+        return endWithoutWorker();
+    }
+    info.worker = worker;
+    plat::DWORD code = RunPhase(worker, &info);
+    data->handlerHolder = nullptr;
 
-        if (code == 8 && data->result->accountingAvailability == 0x10001 && (request->dataFlags & 0x040)) {
-            data->httpHolder = &httpCell;
-            httpHolderUsed = true;
-            LOG(L"FAILSAFE-VRT::Instantiation of HTTPConnectionThread...");
-            worker = plat::CreateThread(BackchannelHTTPThread, data, plat::CREATE_SUSPENDED, nullptr);
-            if (!worker) {
-                LOG(L"FAILSAFE-VRT::Failed to create slave Thread BackchannelConnectionThread");
-                code = 6;
-            } else {
-                info.worker = worker;
-                info.type = kTypeHttp;
-                info.httpHolder = &httpCell;
-                info.handlerHolder = nullptr;
-                const plat::DWORD download = RunPhase(worker, &info);
-                code = download == 0x10006 ? 8 : download;
-            }
+    if (code == 8 && data->result->accountingAvailability == 0x10001 && (request->dataFlags & 0x040)) {
+        data->httpHolder = &httpCell;
+        httpHolderUsed = true;
+        LOG(L"FAILSAFE-VRT::Instantiation of HTTPConnectionThread...");
+        worker = plat::CreateThread(BackchannelHTTPThread, data, plat::CREATE_SUSPENDED, nullptr);
+        if (!worker) {
+            LOG(L"FAILSAFE-VRT::Failed to create slave Thread BackchannelConnectionThread");
+            return endWithoutWorker();
         }
+        info.worker = worker;
+        info.type = kTypeHttp;
+        info.httpHolder = &httpCell;
+        info.handlerHolder = nullptr;
+        const plat::DWORD download = RunPhase(worker, &info);
+        code = download == 0x10006 ? 8 : download;
     }
     LOG(L"TERMINATION and CLEANING OF PHASE 2");
     if (httpHolderUsed) {

@@ -58,7 +58,7 @@ plat::DWORD WatchDogThread(void* parameter)
                     // An empty holder: the download is over, nothing is left to end.
                     if (*info->httpHolder)
                         LOG(L"TERMINATING HTTP BACKCHANNEL CONNECTION...");
-                } else if (BackchannelInterface* object = *info->handlerHolder) {
+                } else if (BackchannelInterface* object = info->handlerHolder ? *info->handlerHolder : nullptr) {
                     if (object->Interrupt() == 0) {
                         data.workerCancelled = true;
                         data.cancel.Cancel();

@@ -4,7 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -20,6 +24,7 @@
 #include "bccom/TRUXBackchannelHandler.h"
 #include "bccom/ZARNBackchannelHandler.h"
 #include "plat/Sync.h"
+#include "plat/Thread.h"
 #include "plat/net/Cancel.h"
 #include "plat/net/Socket.h"
 #include "plat/test/TempRoot.h"
@@ -39,6 +44,7 @@ struct Script {
     int catalogHoldMs { 0 };         // runs a media-catalog retrieval of this length in OpenConnection
     bool catalogRead { false };      // GetMediaCatalog hands over one medium
     std::int32_t accounting { 0 };   // written by GetAdvancedAccountingAvailable
+    bool noRoomAfterAccounting { false }; // then no further thread can be started
     std::int32_t lastOperationResult { 8 };
     std::mutex mutex;
     std::vector<std::wstring> log;   // "create TYPE host module", operation names
@@ -102,6 +108,10 @@ public:
     std::int32_t GetAdvancedAccountingAvailable(std::int32_t* value) override
     {
         *value = g_script->accounting;
+        if (g_script->noRoomAfterAccounting) {
+            const rlimit none { 1, 1 };
+            ::setrlimit(RLIMIT_NPROC, &none);
+        }
         return Record(L"GetAdvancedAccountingAvailable");
     }
     std::int32_t GetFeedersConfiguration(std::int32_t*) override { return Record(L"GetFeedersConfiguration"); }
@@ -438,6 +448,104 @@ TEST_F(BccomFrame, WorkerAboveNormalAndWatchdogNormal)
     EXPECT_EQ(code, 7);
     EXPECT_EQ(script.openNice.load(), std::max(base - 5, -20)) << "the worker";
     EXPECT_EQ(script.interruptNice.load(), base) << "the watchdog";
+}
+
+// A watchdog of the controller-RPC type handed no handler holder finds no handler to interrupt:
+// on the interruption it leaves the worker alone, passes the signal on and ends.
+TEST(BccomWatchdog, ControllerTypeWithoutHolderLeavesTheWorker)
+{
+    BackchannelThreadData data;
+    data.interruption = plat::CreateEventW(plat::FALSE_, plat::FALSE_, nullptr);
+    ASSERT_NE(data.interruption, nullptr);
+    std::atomic<bool> release { false };
+    plat::HANDLE worker = plat::CreateThread(
+        [](void* flag) -> plat::DWORD {
+            while (!static_cast<std::atomic<bool>*>(flag)->load())
+                std::this_thread::sleep_for(5ms);
+            return 8;
+        },
+        &release, 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+    std::mutex connectionCS;
+    WatchDogsNeededInfo info;
+    info.worker = worker;
+    info.type = kTypeVrt;
+    info.ConnectionCS = &connectionCS;
+    info.data = &data;
+    plat::SetEvent(data.interruption);
+    EXPECT_EQ(WatchDogThread(&info), 0u);
+    EXPECT_FALSE(data.workerCancelled.load());
+    EXPECT_EQ(plat::WaitForSingleObject(data.interruption, 0), static_cast<plat::DWORD>(plat::WAIT_OBJECT_0))
+        << "the signal is passed on";
+    release = true;
+    EXPECT_EQ(plat::WaitForSingleObject(worker, 5000), static_cast<plat::DWORD>(plat::WAIT_OBJECT_0));
+    plat::DWORD exitCode = 0;
+    EXPECT_TRUE(plat::GetExitCodeThread(worker, &exitCode));
+    EXPECT_EQ(exitCode, 8u);
+    plat::CloseHandle(worker);
+    plat::CloseHandle(data.interruption);
+}
+
+// Runs one call as another user and leaves it no room for a worker thread, after the ping or
+// after the connection found accounting served over HTTP. 0 when the monitor ended at once with
+// 6 after the failure line, without the lines of the accounting clean-up.
+int CallWithoutRoomForTheWorker(Records& records, Script& script, char16_t* host, const plat::test::TempRoot& root,
+    bool afterPing, const std::string& failure)
+{
+    namespace fs = std::filesystem;
+    // The temporary folder, where the log goes, is the other user's, and the folders above it are
+    // there to pass.
+    fs::create_directories(root.tmp());
+    if (::chown(root.tmp().c_str(), 65534, 65534) != 0)
+        return 2;
+    for (fs::path folder = root.path(); folder.has_relative_path(); folder = folder.parent_path())
+        fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+    ::setenv("QEL_MORVO_LOG", "1", 1);
+    if (afterPing)
+        ::setenv("QEL_TEST_PING_NO_ROOM", "1", 1);
+    script.noRoomAfterAccounting = !afterPing;
+    script.openResult[kTypeVrt] = 8;
+    script.accounting = 0x10001;
+    records.request.useVrt = 1;
+    records.request.dataFlags = 0x048;
+    bccomtest::Put(records.request.moduleDir, 260, bccomtest::ProbePath().parent_path().string());
+    bccomtest::Put(records.request.pingDllName, 260, "qel_bccom_noroomping.so");
+    bccomtest::Put(host, 128, "127.0.0.1");
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+        return 2;
+    const std::int32_t code = BackchannelConnectionImpl(host, &records.request, &records.result);
+    std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    std::fprintf(stderr, "code %d\n%s", code, log.c_str());
+    if (code != 6 || log.find("_Th_1_BackchannelMonitorThread::" + failure + " \r\n") == std::string::npos)
+        return 3;
+    for (const char* line : { "TERMINATION and CLEANING OF PHASE 2", "Checking for open HTTP connection",
+             "HTTP connection already closed. Nothing to be done." })
+        if (log.find(line) != std::string::npos)
+            return 4;
+    return 0;
+}
+
+// A worker that cannot be started ends the monitor at once with 6, in the first phase and in the
+// accounting phase alike; nothing of the accounting clean-up is logged after the failure.
+TEST_F(BccomFrame, WorkerThatCannotStartEndsTheMonitorAtOnce)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "runs the call as another user, whose thread limit applies: run as root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        bool afterPing;
+        const char* failure;
+    } rows[] = {
+        { true, "::Failed to create slave Thread BackchannelConnectionThread" },
+        { false, "FAILSAFE-VRT::Failed to create slave Thread BackchannelConnectionThread" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.failure);
+        EXPECT_EXIT(
+            std::_Exit(CallWithoutRoomForTheWorker(records, script, hostBuffer, root, row.afterPing, row.failure)),
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 // No watchdog listens to the command-protocol handler: a handler hanging past the time-out is

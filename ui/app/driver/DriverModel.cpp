@@ -1,6 +1,11 @@
 #include "driver/DriverModel.h"
 
 #include "core/UiLog.h"
+#include "families/IFinishingSettings.h"
+#include "families/IImageSettings.h"
+#include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
 #include "roots/IPrintSettings.h"
 #include "settings/DependencyHandler.h"
 #include "settings/Exceptions.h"
@@ -10,12 +15,16 @@ DriverModel::DriverModel(vexa::IPrintSettings* printSettings, vexa::IPrinterConf
 {
     UiLog::Write(UiLog::kTrace, L"Driver Model", L"Constructing the Driver Model");
     vexa::IJobSettings* job = printSettings->GetJobSettings();
-    InitJobSettings(job);
-    InitMediaSettings(job, printSettings->GetMediaSettings());
-    InitLayoutSettings(job, printSettings->GetLayoutSettings());
-    InitImageSettings(job, printSettings->GetImageSettings());
+    vexa::IMediaSettings* media = printSettings->GetMediaSettings();
+    vexa::ILayoutSettings* layout = printSettings->GetLayoutSettings();
+    vexa::IImageSettings* image = printSettings->GetImageSettings();
+    vexa::IFinishingSettings* finishing = printSettings->GetFinishingSettings();
+    InitJobSettings(job, job->getJobPreset());
+    InitMediaSettings(job, media, media->getMediaPreset());
+    InitLayoutSettings(job, layout, layout->getLayoutPreset());
+    InitImageSettings(job, image, image->getImagePreset());
     InitOriginalSettings(printSettings->GetOriginalSettings());
-    InitFinishingSettings(job, printSettings->GetFinishingSettings());
+    InitFinishingSettings(job, finishing, finishing->getFinishingPreset());
     ConfigureMediaTypeHandling();
 }
 

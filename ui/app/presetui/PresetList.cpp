@@ -24,9 +24,9 @@ constexpr int kCustomMediaSize = 2; // FORMAT_ID_ENUM CUSTOM
 int FindPresetListEntry(const PresetListEntries& entries, const qelan::Item& item)
 {
     int entryId = 0;
-    for (const PresetListEntry* entry : entries)
-        if (entry && entry->item == item)
-            entryId = entry->entryId;
+    for (const ChoiceEntry* entry : entries)
+        if (entry && entry->item && *entry->item == item)
+            entryId = entry->value;
     return entryId;
 }
 
@@ -117,7 +117,7 @@ PresetList::PresetList(const std::wstring& family, const std::vector<int>& entry
             const bool selected = presetPresenter->IsEntrySelected(entryId);
             const std::uint16_t icon = presetPresenter->GetEntryIcon(entryId);
             m_entries.push_back(
-                new PresetListEntry { qelan::Item(itemId++, icon, caption, selected, deletable, enabled), entryId });
+                new ChoiceEntry(qelan::Item(itemId++, icon, caption, selected, deletable, enabled), entryId, -1));
         }
         m_selectCallback
             = new (std::nothrow) SelectPresetListEntryCallback(family, presenter, dialog, &m_entries, event);
@@ -129,8 +129,8 @@ PresetList::PresetList(const std::wstring& family, const std::vector<int>& entry
         if (!dialog)
             return;
         std::vector<qelan::Item*> items;
-        for (PresetListEntry* entry : m_entries)
-            items.push_back(&entry->item);
+        for (ChoiceEntry* entry : m_entries)
+            items.push_back(entry->item.get());
         dialog->OpenDiscreteSettingWindow(
             2, L"Preset", items, event, m_selectCallback, m_deleteCallback, 0, qelan::Item {}, nullptr);
     } catch (const std::out_of_range&) {
@@ -142,7 +142,7 @@ PresetList::~PresetList()
 {
     delete m_selectCallback;
     delete m_deleteCallback;
-    for (PresetListEntry* entry : m_entries)
+    for (ChoiceEntry* entry : m_entries)
         delete entry;
     m_entries.clear();
 }

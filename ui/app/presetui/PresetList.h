@@ -5,16 +5,14 @@
 #include <vector>
 
 #include "toolkit/components/Widget.h"
+#include "windows/DiscreteChoice.h"
 
 class PresetHost;
 class MorvuiDialog;
 
-// One line of the list: the item shown and the presenter's entry id.
-struct PresetListEntry {
-    qelan::Item item;
-    int entryId { 0 };
-};
-using PresetListEntries = std::vector<PresetListEntry*>;
+// The lines of the list, one choice each: the item shown, the presenter's entry id as its value,
+// -1 as its override and no texts.
+using PresetListEntries = std::vector<ChoiceEntry*>;
 
 // Deleting a line deletes that custom preset: 0 deleted, 2 refused.
 class DeletePresetListEntryCallback final : public qelan::ICallback<qelan::ItemList, qelan::ChangeEvent<qelan::Item>> {

@@ -513,9 +513,9 @@ TEST(ModelRegistry, PresetsAreAppliedWithTheModelsDependencyHandlerForMediaAndFi
     FinishingWith finishingFamily(
         *settings->GetFinishingSettings(), settings->GetFinishingSettings()->getFoldDetails(), &finishing);
     HandlerModel model(printer.Config());
-    model.InitJobSettings(settings->GetJobSettings());
-    model.InitMediaSettings(settings->GetJobSettings(), &mediaFamily);
-    model.InitFinishingSettings(settings->GetJobSettings(), &finishingFamily);
+    model.InitJobSettings(settings->GetJobSettings(), settings->GetJobSettings()->getJobPreset());
+    model.InitMediaSettings(settings->GetJobSettings(), &mediaFamily, mediaFamily.getMediaPreset());
+    model.InitFinishingSettings(settings->GetJobSettings(), &finishingFamily, finishingFamily.getFinishingPreset());
     for (const wchar_t* family : { L"mediaPreset", L"finishingPreset" }) {
         PresetModel* presets = model.FindPredefinedPreset(family);
         ASSERT_NE(presets, nullptr);
@@ -537,6 +537,149 @@ TEST(ModelRegistry, PresetsAreAppliedWithTheModelsDependencyHandlerForMediaAndFi
     EXPECT_EQ(image.applied, none);
     EXPECT_EQ(job.applied, none);
     EXPECT_EQ(layout.applied, none);
+}
+
+// The job family without its folder-assistant setting: the getter throws as the data model's
+// family does for a setting it does not hold.
+class JobWithoutFolderAssistant final : public vexa::IJobSettings {
+public:
+    explicit JobWithoutFolderAssistant(vexa::IJobSettings& real) : m_real(real) { }
+    const vexa::INumericSetting<int>* getCopies() const override { return std::as_const(m_real).getCopies(); }
+    vexa::INumericSetting<int>* getCopies() override { return m_real.getCopies(); }
+    const vexa::IDiscreteSetting<E::PAGEORDER_ENUM>* getPageOrder() const override
+    {
+        return std::as_const(m_real).getPageOrder();
+    }
+    vexa::IDiscreteSetting<E::PAGEORDER_ENUM>* getPageOrder() override { return m_real.getPageOrder(); }
+    const vexa::IDiscreteSetting<bool>* getCollate() const override { return std::as_const(m_real).getCollate(); }
+    vexa::IDiscreteSetting<bool>* getCollate() override { return m_real.getCollate(); }
+    const vexa::IDiscreteSetting<E::SOFT_PROOF_MODE_ENUM>* getSoftProofMode() const override
+    {
+        return std::as_const(m_real).getSoftProofMode();
+    }
+    vexa::IDiscreteSetting<E::SOFT_PROOF_MODE_ENUM>* getSoftProofMode() override { return m_real.getSoftProofMode(); }
+    const vexa::IDiscreteSetting<E::DESTINATION_ENUM>* getDestination() const override
+    {
+        return std::as_const(m_real).getDestination();
+    }
+    vexa::IDiscreteSetting<E::DESTINATION_ENUM>* getDestination() override { return m_real.getDestination(); }
+    const vexa::ISetting<const wchar_t*>* getLoggedUser() const override
+    {
+        return std::as_const(m_real).getLoggedUser();
+    }
+    const vexa::ISetting<const wchar_t*>* getFullyQualifiedLoggedUser() const override
+    {
+        return std::as_const(m_real).getFullyQualifiedLoggedUser();
+    }
+    const vexa::ISetting<const wchar_t*>* getFullyQualifiedGivenName() const override
+    {
+        return std::as_const(m_real).getFullyQualifiedGivenName();
+    }
+    vexa::ISetting<const wchar_t*>* getLoggedUser() override { return m_real.getLoggedUser(); }
+    vexa::ISetting<const wchar_t*>* getFullyQualifiedLoggedUser() override
+    {
+        return m_real.getFullyQualifiedLoggedUser();
+    }
+    vexa::ISetting<const wchar_t*>* getFullyQualifiedGivenName() override
+    {
+        return m_real.getFullyQualifiedGivenName();
+    }
+    const vexa::IDiscreteSetting<bool>* getTicketGeneration() const override
+    {
+        return std::as_const(m_real).getTicketGeneration();
+    }
+    vexa::IDiscreteSetting<bool>* getTicketGeneration() override { return m_real.getTicketGeneration(); }
+    const vexa::IDiscreteSetting<bool>* getUsePrinterDefaults() const override
+    {
+        return std::as_const(m_real).getUsePrinterDefaults();
+    }
+    vexa::IDiscreteSetting<bool>* getUsePrinterDefaults() override { return m_real.getUsePrinterDefaults(); }
+    E::SOFT_PROOF_MODE_ENUM getEffectiveSoftProofMode() override { return m_real.getEffectiveSoftProofMode(); }
+    const vexa::IPresetSetting<E::JOB_PRESET_ENUM>* getJobPreset() const override
+    {
+        return std::as_const(m_real).getJobPreset();
+    }
+    vexa::IPresetSetting<E::JOB_PRESET_ENUM>* getJobPreset() override { return m_real.getJobPreset(); }
+    const vexa::IDiscreteSetting<std::wstring>* getPivtraySetting() const override
+    {
+        return std::as_const(m_real).getPivtraySetting();
+    }
+    vexa::IDiscreteSetting<std::wstring>* getPivtraySetting() override { return m_real.getPivtraySetting(); }
+    const vexa::IDiscreteSetting<bool>* getPrioritizeAccounting() const override
+    {
+        return std::as_const(m_real).getPrioritizeAccounting();
+    }
+    vexa::IDiscreteSetting<bool>* getPrioritizeAccounting() override { return m_real.getPrioritizeAccounting(); }
+    const vexa::IDiscreteSetting<E::YES_NO_NA_ENUM>* getFolderAssistant() const override
+    {
+        throw vexa::ObjectNotFoundInCollection();
+    }
+    vexa::IDiscreteSetting<E::YES_NO_NA_ENUM>* getFolderAssistant() override
+    {
+        throw vexa::ObjectNotFoundInCollection();
+    }
+    void resetToDefaults() override { m_real.resetToDefaults(); }
+
+private:
+    vexa::IJobSettings& m_real;
+};
+
+// The job preset model is filed in its row, after the Pivtray name: a setting missing from the
+// family further on fails the initialisation with the data model's error and leaves the preset
+// model filed with the strategies before it.
+TEST(ModelRegistry, AJobSettingMissingAfterThePresetRowLeavesTheJobPresetFiled)
+{
+    DataModelPrinter printer(L"QW7000");
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    JobWithoutFolderAssistant job(*settings->GetJobSettings());
+    ConfigModel model(printer.Config());
+    EXPECT_THROW(model.InitJobSettings(&job, job.getJobPreset()), vexa::ObjectNotFoundInCollection);
+    EXPECT_NE(model.FindPredefinedPreset(L"jobPreset"), nullptr);
+    for (const wchar_t* name : { L"reverseOrder", L"collate", L"pivtrayName", L"piroritizeAccount" })
+        EXPECT_NE(model.GetStrategy(name), nullptr) << plat::ToUtf8(name);
+    EXPECT_EQ(model.GetStrategy(L"folderAssistantSetting"), nullptr);
+}
+
+// Each family's preset model wraps the preset setting its initialisation is handed, not the one
+// its family would answer with.
+TEST(ModelRegistry, EachPresetModelWrapsThePresetSettingItIsHanded)
+{
+    DataModelPrinter printer(L"QW7000");
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    vexa::IJobSettings* job = settings->GetJobSettings();
+    PresetSpy<E::JOB_PRESET_ENUM> jobPreset(*job->getJobPreset());
+    PresetSpy<E::MEDIA_PRESET_ENUM> mediaPreset(*settings->GetMediaSettings()->getMediaPreset());
+    PresetSpy<E::LAYOUT_PRESET_ENUM> layoutPreset(*settings->GetLayoutSettings()->getLayoutPreset());
+    ImagePresetSpy imagePreset(*settings->GetImageSettings()->getImagePreset());
+    PresetSpy<E::FINISHING_PRESET_ENUM> finishingPreset(*settings->GetFinishingSettings()->getFinishingPreset());
+    HandlerModel model(printer.Config());
+    model.InitJobSettings(job, &jobPreset);
+    model.InitMediaSettings(job, settings->GetMediaSettings(), &mediaPreset);
+    model.InitLayoutSettings(job, settings->GetLayoutSettings(), &layoutPreset);
+    model.InitImageSettings(job, settings->GetImageSettings(), &imagePreset);
+    model.InitFinishingSettings(job, settings->GetFinishingSettings(), &finishingPreset);
+    // The job preset is brought up to date once at its initialisation.
+    EXPECT_EQ(jobPreset.applied.size(), 1u);
+    const struct {
+        const wchar_t* family;
+        const std::vector<vexa::IDependencyHandler*>& applied;
+    } rows[] = {
+        { L"jobPreset", jobPreset.applied },
+        { L"mediaPreset", mediaPreset.applied },
+        { L"layoutPreset", layoutPreset.applied },
+        { L"imagePreset", imagePreset.applied },
+        { L"finishingPreset", finishingPreset.applied },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.family));
+        PresetModel* presets = model.FindPredefinedPreset(row.family);
+        ASSERT_NE(presets, nullptr);
+        const std::size_t before = row.applied.size();
+        presets->ApplyPreset();
+        EXPECT_EQ(row.applied.size(), before + 1);
+    }
+    model.FindPredefinedPreset(L"imagePreset")->GetFilteredSupportedValues({});
+    EXPECT_EQ(imagePreset.queries.size(), 1u);
 }
 
 // The image model's filters ask the image preset setting with the thirteen filter values: the
@@ -591,8 +734,8 @@ TEST(ModelRegistry, FinishingStrategiesFollowTheFoldDetailsGroup)
         FoldDetailsWithout details(*real.getFoldDetails(), row.missing);
         FinishingWith family(real, row.group ? &details : nullptr);
         ConfigModel model(printer->Config());
-        model.InitJobSettings(settings->GetJobSettings());
-        ASSERT_NO_THROW(model.InitFinishingSettings(settings->GetJobSettings(), &family));
+        model.InitJobSettings(settings->GetJobSettings(), settings->GetJobSettings()->getJobPreset());
+        ASSERT_NO_THROW(model.InitFinishingSettings(settings->GetJobSettings(), &family, family.getFinishingPreset()));
         std::set<std::wstring> tracked;
         PresetModel* preset = model.FindPredefinedPreset(L"finishingPreset");
         ASSERT_NE(preset, nullptr);
@@ -756,6 +899,34 @@ TEST(ModelLengths, TypedTextIsReadWhole)
     };
     for (const auto& row : rows)
         EXPECT_EQ(metric.ParseLength(row.text), row.microns) << plat::ToUtf8(row.text);
+}
+
+// One entry of the page-size filter is changed and the filter stored: a later model of the same
+// printer reads it; the regional window's names answer the same.
+TEST(ModelUserConfiguration, PageSizeFilterValuesAreStored)
+{
+    DataModelPrinter printer(L"QW7000");
+    const struct {
+        int formatId;
+        bool on;
+    } rows[] = { { 0, false }, { 3, true }, { 10, true }, { 3, false } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.formatId << " " << row.on);
+        {
+            PrintSettingsModel setter(printer.Config(), printer.NewSettings());
+            setter.SetPageSizeFilterValue(row.formatId, row.on);
+            EXPECT_EQ(setter.GetPageSizeFilterValue(row.formatId), row.on);
+        }
+        PrintSettingsModel reader(printer.Config(), printer.NewSettings());
+        EXPECT_EQ(reader.GetPageSizeFilterValue(row.formatId), row.on);
+        EXPECT_EQ(reader.GetPageSizeFilter(row.formatId), row.on);
+    }
+    PrintSettingsModel both(printer.Config(), printer.NewSettings());
+    both.SetPageSizeFilter(10, false);
+    EXPECT_FALSE(both.GetPageSizeFilterValue(10));
+    ConfigModel without(nullptr);
+    without.SetPageSizeFilterValue(3, true); // no printer: nothing to store
+    EXPECT_FALSE(without.GetPageSizeFilterValue(3));
 }
 
 TEST(ModelLengths, MetricAndInchUnitsOfTheUserConfiguration)

@@ -93,6 +93,30 @@ TEST(PresetModels, ApplyingAPresetSetsItsValuesAndMatchesIt)
     EXPECT_EQ(before.size(), 2u);
 }
 
+// A snapshot is the values of its moment: a setting changed between two calls shows in the
+// second snapshot only.
+TEST(PresetModels, SnapshotsKeepTheValuesOfTheirMoment)
+{
+    DataModelPrinter printer(L"QW7000");
+    PrintSettingsModel model(printer.Config(), printer.NewSettings());
+    PresetModel* job = model.FindPredefinedPreset(L"jobPreset");
+    SettingStrategy* collate = model.GetStrategy(L"collate");
+    ASSERT_NE(job, nullptr);
+    ASSERT_NE(collate, nullptr);
+    const int computed = collate->GetComputedValue();
+    const int user = collate->GetUserValue();
+    const std::map<std::wstring, int> computedBefore = job->GetComputedValues();
+    const std::map<std::wstring, int> valuesBefore = job->GetValues();
+    model.UpdateSettingValue(L"collate", computed ? 0 : 1);
+    ASSERT_NE(collate->GetComputedValue(), computed);
+    EXPECT_EQ(computedBefore.at(L"collate"), computed);
+    EXPECT_EQ(valuesBefore.at(L"collate"), user);
+    const std::map<std::wstring, int> computedAfter = job->GetComputedValues();
+    EXPECT_EQ(computedAfter.at(L"collate"), collate->GetComputedValue());
+    EXPECT_EQ(job->GetValues().at(L"collate"), collate->GetUserValue());
+    EXPECT_EQ(computedAfter.size(), computedBefore.size());
+}
+
 // Every family: each available predefined preset applied becomes the current one and sets the
 // values the family tracks to those its preset holds; a custom preset saved from changed values
 // and applied later gives those values back.

@@ -191,7 +191,8 @@ SettingStrategy* Model::GetStrategy(const std::wstring& name) const
 
 // ---- registry ----
 
-void Model::InitJobSettings(vexa::IJobSettings* job)
+void Model::InitJobSettings(
+    vexa::IJobSettings* job, vexa::IPresetSetting<dm::CEnumerations::JOB_PRESET_ENUM>* jobPreset)
 {
     UiLog::Write(UiLog::kTrace, kSource, L"Initializing job settings");
     auto textOf = [](const vexa::ISetting<const wchar_t*>* setting) {
@@ -219,6 +220,10 @@ void Model::InitJobSettings(vexa::IJobSettings* job)
             DocBoxDestinationStrategy::Options { L"DESTINATION_ENUM" }));
         File(std::make_unique<PivtrayNameStrategy>(
             ui_const::kPivtrayName, Traits(kJob, false, false), job->getPivtraySetting()));
+        auto filed = std::make_unique<JobPresetModel>(
+            jobPreset, Tracked({ ui_const::kCollate, ui_const::kReverseOrder }), job->getUsePrinterDefaults());
+        JobPresetModel* preset = filed.get();
+        m_presetModels[ui_const::kJobPreset] = std::move(filed);
         File(std::make_unique<TicketGenerationStrategy>(
             ui_const::kTicketGeneration, Traits(kNone, false, true, false), job->getTicketGeneration(), true));
         File(std::make_unique<UsePrinterDefaultsStrategy>(
@@ -229,18 +234,16 @@ void Model::InitJobSettings(vexa::IJobSettings* job)
             ui_const::kPiroritizeAccount, Traits(kNone, false, true), job->getPrioritizeAccounting(), true));
         File(std::make_unique<FolderAssistantStrategy>(ui_const::kFolderAssistantSetting, Traits(kNone, false, true),
             job->getFolderAssistant(), FolderAssistantStrategy::Options { L"YES_NO_NA_ENUM" }));
-        auto preset = std::make_unique<JobPresetModel>(job->getJobPreset(),
-            Tracked({ ui_const::kCollate, ui_const::kReverseOrder }), job->getUsePrinterDefaults());
         // The job preset follows the current values.
         preset->SetValue(preset->GetMatchingPreset().id);
         preset->ApplyPreset();
-        m_presetModels[ui_const::kJobPreset] = std::move(preset);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }
 }
 
-void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media)
+void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media,
+    vexa::IPresetSetting<dm::CEnumerations::MEDIA_PRESET_ENUM>* mediaPreset)
 {
     UiLog::Write(UiLog::kTrace, kSource, L"Initializing media settings");
     try {
@@ -250,7 +253,7 @@ void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* med
             media->getMediaType(), media->getDynamicMediaType(), m_printerConfig));
         File(std::make_unique<MediaSourceStrategy>(ui_const::kMediaSource, Traits(kMedia, false, true),
             media->getMediaSource(), MediaSourceStrategy::Options { L"MEDIA_SOURCE_ENUM" }));
-        auto preset = std::make_unique<MediaPresetModel>(media->getMediaPreset(),
+        auto preset = std::make_unique<MediaPresetModel>(mediaPreset,
             Tracked({ ui_const::kMediaSize, ui_const::kMediaType, ui_const::kMediaSource }), GetDependencyHandler(),
             job->getUsePrinterDefaults());
         if (m_printerConfig && m_printerConfig->GetCutSheetFeederCount() > 0)
@@ -263,7 +266,8 @@ void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* med
     }
 }
 
-void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout)
+void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout,
+    vexa::IPresetSetting<dm::CEnumerations::LAYOUT_PRESET_ENUM>* layoutPreset)
 {
     UiLog::Write(UiLog::kTrace, kSource, L"Initializing layout settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
@@ -310,7 +314,7 @@ void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* l
         File(std::make_unique<AutomaticRotationBehaviorStrategy>(ui_const::kAutomaticRotationBehavior,
             Traits(kNone, false, true), layout->getAutomaticRotationBehavior(),
             AutomaticRotationBehaviorStrategy::Options { L"AUTOMATIC_ROTATION_BEHAVIOR_ENUM" }));
-        m_presetModels[ui_const::kLayoutPreset] = std::make_unique<LayoutPresetModel>(layout->getLayoutPreset(),
+        m_presetModels[ui_const::kLayoutPreset] = std::make_unique<LayoutPresetModel>(layoutPreset,
             Tracked({ ui_const::kUsePrinterDefaults, ui_const::kRotation, ui_const::kScaleXCustom,
                 ui_const::kScaleYCustom, ui_const::kAlignment, ui_const::kAlignmentEnabled, ui_const::kCutMethod,
                 ui_const::kCutLength, ui_const::kLeadingStrip, ui_const::kLeadingStripEnabled, ui_const::kTrailingStrip,
@@ -322,7 +326,7 @@ void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* l
     }
 }
 
-void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image)
+void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image, vexa::IImagePreset* imagePreset)
 {
     UiLog::Write(UiLog::kTrace, kSource, L"Initializing image settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
@@ -367,7 +371,7 @@ void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* ima
         File(std::make_unique<StampTextStrategy>(ui_const::kStampingText, stamp, image->getStampText()));
         File(std::make_unique<StampBehaviorStrategy>(ui_const::kStampBehavior, Traits(kNone, false, true),
             image->getStampBehavior(), StampBehaviorStrategy::Options { L"STAMP_BEHAVIOR_ENUM" }));
-        m_presetModels[ui_const::kImagePreset] = std::make_unique<ImagePresetModel>(image->getImagePreset(),
+        m_presetModels[ui_const::kImagePreset] = std::make_unique<ImagePresetModel>(imagePreset,
             Tracked({ ui_const::kResolution, ui_const::kPrintContent, ui_const::kPrintQuality, ui_const::kColorMode,
                 ui_const::kColorFeel, ui_const::kRgbProfile, ui_const::kRenderingIntent, ui_const::kMirror,
                 ui_const::kUseDefaultMirror, ui_const::kStampingStamp, ui_const::kStampingFontName,
@@ -410,7 +414,8 @@ void Model::InitOriginalSettings(vexa::IOriginalSettings* original)
 
 bool Model::HasFoldDetails(vexa::IFinishingSettings* finishing) { return finishing->getFoldDetails() != nullptr; }
 
-void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing)
+void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing,
+    vexa::IPresetSetting<dm::CEnumerations::FINISHING_PRESET_ENUM>* finishingPreset)
 {
     UiLog::Write(UiLog::kTrace, kSource, L"Initializing finishing settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
@@ -446,13 +451,12 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
             }
         }
         vexa::IFoldProgramSetting* foldProgram = finishing->getFoldProgram();
-        m_presetModels[ui_const::kFinishingPreset]
-            = std::make_unique<FinishingPresetModel>(finishing->getFinishingPreset(), foldProgram,
-                foldProgram ? foldProgram->getAllowedValues() : std::vector<vexa::IFoldProgram*> {},
-                Tracked({ ui_const::kOutputDelivery, ui_const::kFolding, ui_const::kFoldMethod, ui_const::kFoldOption,
-                    ui_const::kFoldDeposit, ui_const::kBinding, ui_const::kBindingEdge, ui_const::kBindingEdgeForPunch,
-                    ui_const::kFoldPackageWidth, ui_const::kFoldPackageLength }),
-                GetDependencyHandler(), defaults);
+        m_presetModels[ui_const::kFinishingPreset] = std::make_unique<FinishingPresetModel>(finishingPreset,
+            foldProgram, foldProgram ? foldProgram->getAllowedValues() : std::vector<vexa::IFoldProgram*> {},
+            Tracked({ ui_const::kOutputDelivery, ui_const::kFolding, ui_const::kFoldMethod, ui_const::kFoldOption,
+                ui_const::kFoldDeposit, ui_const::kBinding, ui_const::kBindingEdge, ui_const::kBindingEdgeForPunch,
+                ui_const::kFoldPackageWidth, ui_const::kFoldPackageLength }),
+            GetDependencyHandler(), defaults);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }
@@ -719,12 +723,16 @@ PrintSettingsModel::PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa
     : Model(printerConfig), m_settings(settings)
 {
     vexa::IJobSettings* job = settings->GetJobSettings();
-    InitJobSettings(job);
-    InitMediaSettings(job, settings->GetMediaSettings());
-    InitLayoutSettings(job, settings->GetLayoutSettings());
-    InitImageSettings(job, settings->GetImageSettings());
+    vexa::IMediaSettings* media = settings->GetMediaSettings();
+    vexa::ILayoutSettings* layout = settings->GetLayoutSettings();
+    vexa::IImageSettings* image = settings->GetImageSettings();
+    vexa::IFinishingSettings* finishing = settings->GetFinishingSettings();
+    InitJobSettings(job, job->getJobPreset());
+    InitMediaSettings(job, media, media->getMediaPreset());
+    InitLayoutSettings(job, layout, layout->getLayoutPreset());
+    InitImageSettings(job, image, image->getImagePreset());
     InitOriginalSettings(settings->GetOriginalSettings());
-    InitFinishingSettings(job, settings->GetFinishingSettings());
+    InitFinishingSettings(job, finishing, finishing->getFinishingPreset());
     ConfigureMediaTypeHandling();
 }
 
@@ -858,17 +866,17 @@ int Model::GetStoredLanguage() const
     return user ? user->GetLanguage() : 0;
 }
 
-bool Model::GetPageSizeFilter(int group) const
+bool Model::GetPageSizeFilterValue(int formatId) const
 {
     vexa::IUserConfig* user = User(m_printerConfig);
-    return user && static_cast<const vexa::IPageSizeFiltering&>(user->GetPageSizeFilter()).IsAdmitted(group);
+    return user && static_cast<const vexa::IPageSizeFiltering&>(user->GetPageSizeFilter()).IsAdmitted(formatId);
 }
 
-void Model::SetPageSizeFilter(int group, bool on)
+void Model::SetPageSizeFilterValue(int formatId, bool on)
 {
     if (vexa::IUserConfig* user = User(m_printerConfig)) {
         vexa::PageSizeFiltering& stored = user->GetPageSizeFilter();
-        static_cast<vexa::IPageSizeFiltering&>(stored).SetAdmitted(group, on);
+        static_cast<vexa::IPageSizeFiltering&>(stored).SetAdmitted(formatId, on);
         const vexa::PageSizeFiltering& filter = stored;
         user->SetPageSizeFilter(filter);
     }

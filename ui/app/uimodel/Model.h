@@ -38,13 +38,17 @@ public:
 
     void ReleaseStrategies();
 
-    // Registry: creates the strategies of one family and files them under their UI names.
-    void InitJobSettings(vexa::IJobSettings* job);
-    void InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media);
-    void InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout);
-    void InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image);
+    // Registry: creates the strategies of one family and files them under their UI names; the
+    // family's preset model wraps the preset setting handed in.
+    void InitJobSettings(vexa::IJobSettings* job, vexa::IPresetSetting<dm::CEnumerations::JOB_PRESET_ENUM>* jobPreset);
+    void InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media,
+        vexa::IPresetSetting<dm::CEnumerations::MEDIA_PRESET_ENUM>* mediaPreset);
+    void InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout,
+        vexa::IPresetSetting<dm::CEnumerations::LAYOUT_PRESET_ENUM>* layoutPreset);
+    void InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image, vexa::IImagePreset* imagePreset);
     void InitOriginalSettings(vexa::IOriginalSettings* original);
-    void InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing);
+    void InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing,
+        vexa::IPresetSetting<dm::CEnumerations::FINISHING_PRESET_ENUM>* finishingPreset);
     static bool HasFoldDetails(vexa::IFinishingSettings* finishing);
     void ConfigureMediaTypeHandling();
 
@@ -105,9 +109,13 @@ public:
     bool HasBackchannel() const;
     // The language index stored in the user configuration (0 without one).
     int GetStoredLanguage() const;
-    // One group (0 to 10) of the page-size filter; the setter stores the whole filter.
-    bool GetPageSizeFilter(int group) const;
-    void SetPageSizeFilter(int group, bool on);
+    // One entry (a group of formats, 0 to 10) of the page-size filter; the setter changes the
+    // entry and stores the whole filter. GetPageSizeFilter and SetPageSizeFilter are the regional
+    // window's names of the same two.
+    bool GetPageSizeFilterValue(int formatId) const;
+    void SetPageSizeFilterValue(int formatId, bool on);
+    bool GetPageSizeFilter(int group) const { return GetPageSizeFilterValue(group); }
+    void SetPageSizeFilter(int group, bool on) { SetPageSizeFilterValue(group, on); }
     // The printer's convention for user names in job tickets (0 without a printer).
     unsigned GetQJTUserNameConvention() const;
 

@@ -2,38 +2,38 @@
 
 std::map<std::wstring, int> PresetModel::GetComputedValues()
 {
-    std::map<std::wstring, int> values;
+    m_computedValuesCache.clear();
     for (const auto& [name, strategy] : m_settingStrategies)
         if (strategy)
-            values[name] = strategy->GetComputedValue();
-    return values;
+            m_computedValuesCache[name] = strategy->GetComputedValue();
+    return m_computedValuesCache;
 }
 
 std::map<std::wstring, int> PresetModel::GetValues()
 {
-    std::map<std::wstring, int> values;
+    m_valuesCache.clear();
     for (const auto& [name, strategy] : m_settingStrategies)
         if (strategy)
-            values[name] = strategy->GetUserValue();
-    return values;
+            m_valuesCache[name] = strategy->GetUserValue();
+    return m_valuesCache;
 }
 
 std::map<std::wstring, DynamicValue> PresetModel::GetComputedDynamicValues()
 {
-    std::map<std::wstring, DynamicValue> values;
+    m_computedDynamicValuesCache.clear();
     for (const auto& [name, strategy] : m_settingStrategies)
         if (strategy)
-            values[name] = strategy->GetComputedDynamicValue();
-    return values;
+            m_computedDynamicValuesCache[name] = strategy->GetComputedDynamicValue();
+    return m_computedDynamicValuesCache;
 }
 
 std::map<std::wstring, DynamicValue> PresetModel::GetDynamicValues()
 {
-    std::map<std::wstring, DynamicValue> values;
+    m_dynamicValuesCache.clear();
     for (const auto& [name, strategy] : m_settingStrategies)
         if (strategy)
-            values[name] = strategy->GetDynamicValue();
-    return values;
+            m_dynamicValuesCache[name] = strategy->GetDynamicValue();
+    return m_dynamicValuesCache;
 }
 
 std::wstring PresetModel::MakeUniqueName(const std::wstring& name) const

@@ -43,6 +43,8 @@ public:
     virtual int GetDynamicValue() const { return GetCustomValue(); }
     virtual std::wstring GetCurrentDynamicName() { return {}; }
     virtual bool IsCurrentDynamicEntry(const DynamicValue&) { return false; }
+    // Snapshots of the tracked settings: each rebuilds its cache (one entry per strategy, in name
+    // order) and hands out a copy, which later changes of the settings leave as it is.
     std::map<std::wstring, int> GetComputedValues();
     std::map<std::wstring, int> GetValues();
     std::map<std::wstring, DynamicValue> GetComputedDynamicValues();
@@ -67,6 +69,10 @@ protected:
     vexa::IDependencyHandler* m_dependencyHandler { nullptr };
     std::vector<DynamicValue> m_dynamicPresets;
     Strategies m_settingStrategies;
+    std::map<std::wstring, int> m_computedValuesCache;
+    std::map<std::wstring, int> m_valuesCache;
+    std::map<std::wstring, DynamicValue> m_computedDynamicValuesCache;
+    std::map<std::wstring, DynamicValue> m_dynamicValuesCache;
 };
 
 // The preset model of one family over its preset setting.

@@ -288,13 +288,20 @@ TEST_F(PresetCards, SavingFromTheCardAndDeletingFromTheList)
     EXPECT_EQ(custom, std::vector<std::wstring> { L" a" });
 
     // The list's delete callback finds the line by its item and deletes that preset.
-    PresetList list(L"jobPreset", job->GetEntries(), presenter.get(), nullptr, nullptr, 9000);
-    ASSERT_EQ(list.GetEntries().size(), job->GetEntries().size());
-    for (std::size_t i = 0; i < list.GetEntries().size(); ++i)
-        EXPECT_EQ(list.GetEntries()[i]->item.id, 9000 + static_cast<int>(i));
-    const PresetListEntry& last = *list.GetEntries().back();
-    EXPECT_TRUE(last.item.action) << "a custom line offers deleting";
-    qelan::ChangeEvent<qelan::Item> remove { {}, last.item, 0 };
+    const std::vector<int> entryIds = job->GetEntries();
+    PresetList list(L"jobPreset", entryIds, presenter.get(), nullptr, nullptr, 9000);
+    ASSERT_EQ(list.GetEntries().size(), entryIds.size());
+    for (std::size_t i = 0; i < list.GetEntries().size(); ++i) {
+        // Each line a choice: its item, the entry id as value, no override and no texts.
+        const ChoiceEntry& line = *list.GetEntries()[i];
+        EXPECT_EQ(line.item->id, 9000 + static_cast<int>(i));
+        EXPECT_EQ(line.value, entryIds[i]);
+        EXPECT_EQ(line.overrideValue, -1);
+        EXPECT_TRUE(line.texts.empty());
+    }
+    const ChoiceEntry& last = *list.GetEntries().back();
+    EXPECT_TRUE(last.item->action) << "a custom line offers deleting";
+    qelan::ChangeEvent<qelan::Item> remove { {}, *last.item, 0 };
     EXPECT_EQ(list.GetDeleteCallback()->Execute(nullptr, &remove), 0);
     for (int id : job->GetEntries())
         EXPECT_FALSE(job->IsCustomEntry(id));
@@ -387,11 +394,11 @@ void ChooseNamedMedium(CardPresenter& presenter, Model& model, int& warnings)
     ASSERT_EQ(list.GetEntries().size(), 2u);
     LogLines log;
     // Another line: nothing named.
-    qelan::ChangeEvent<qelan::ItemList> other { {}, { list.GetEntries()[1]->item }, 0 };
+    qelan::ChangeEvent<qelan::ItemList> other { {}, { *list.GetEntries()[1]->item }, 0 };
     EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &other), 0);
     EXPECT_TRUE(presenter.changes.empty());
     // The named medium: type CUSTOM (1) and size CUSTOM (2) with the printer's entries.
-    qelan::ChangeEvent<qelan::ItemList> named { {}, { list.GetEntries()[0]->item }, 0 };
+    qelan::ChangeEvent<qelan::ItemList> named { {}, { *list.GetEntries()[0]->item }, 0 };
     EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &named), 0);
     EXPECT_EQ(presenter.changes,
         (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" }, { L"mediaSize", 2, 3, L"Banner" } }));
@@ -460,7 +467,7 @@ TEST_F(PresetCardsOnAReportingBaseTypePrinter, ANamedMediumTakesTheFirstStandard
     presenter->Replace(L"mediaPreset", new NamedMedia(ui->model().FindPredefinedPreset(L"mediaPreset")));
     PresetList list(L"mediaPreset", { 0, 1 }, presenter.get(), nullptr, nullptr, 9000);
     LogLines log;
-    qelan::ChangeEvent<qelan::ItemList> named { {}, { list.GetEntries()[0]->item }, 0 };
+    qelan::ChangeEvent<qelan::ItemList> named { {}, { *list.GetEntries()[0]->item }, 0 };
     EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &named), 0);
     EXPECT_EQ(presenter->changes,
         (std::vector<CardPresenter::Change> {
@@ -500,7 +507,7 @@ TEST_F(PresetCardsOnACustomBaseTypePrinter, TheFirstMediumOfTheNameDecidesEvenOn
     presenter->Replace(L"mediaPreset", new NamedMedia(ui->model().FindPredefinedPreset(L"mediaPreset")));
     PresetList list(L"mediaPreset", { 0, 1 }, presenter.get(), nullptr, nullptr, 9000);
     LogLines log;
-    qelan::ChangeEvent<qelan::ItemList> named { {}, { list.GetEntries()[0]->item }, 0 };
+    qelan::ChangeEvent<qelan::ItemList> named { {}, { *list.GetEntries()[0]->item }, 0 };
     EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &named), 0);
     EXPECT_EQ(presenter->changes,
         (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" }, { L"mediaSize", 2, 3, L"Banner" } }));

@@ -323,7 +323,7 @@ TEST_F(PresetRules, LayoutCardPictures)
 TEST(PresetListLines, ALineIsFoundByItsItemTheLastEqualLineWinning)
 {
     auto line = [](int id, const wchar_t* text, bool deletable, int entry) {
-        return new PresetListEntry { qelan::Item(id, 5, text, false, deletable, true), entry };
+        return new ChoiceEntry(qelan::Item(id, 5, text, false, deletable, true), entry);
     };
     PresetListEntries entries { line(9000, L"Sort by set", false, 0), line(9001, L"Plans", true, 1),
         line(9001, L"Plans", true, 2) };
@@ -334,10 +334,10 @@ TEST(PresetListLines, ALineIsFoundByItsItemTheLastEqualLineWinning)
     qelan::Item selected(9000, 5, L"Sort by set", true, false, true); // the selection mark does not count
     qelan::Item otherText(9000, 5, L"Sort by page", false, false, true);
     qelan::Item notDeletable(9001, 5, L"Plans", false, false, true);
-    const Row rows[] = { { selected, 0 }, { entries[1]->item, 2 }, { otherText, 0 }, { notDeletable, 0 } };
+    const Row rows[] = { { selected, 0 }, { *entries[1]->item, 2 }, { otherText, 0 }, { notDeletable, 0 } };
     for (const Row& row : rows)
         EXPECT_EQ(FindPresetListEntry(entries, row.item), row.entry) << plat::ToUtf8(row.item.text);
-    for (PresetListEntry* entry : entries)
+    for (ChoiceEntry* entry : entries)
         delete entry;
 }
 

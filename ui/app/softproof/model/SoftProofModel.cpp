@@ -75,12 +75,12 @@ void SoftProofModel::SelectPage(std::uint32_t page)
     vexa::IOriginalSettings* original = settings->GetOriginalSettings();
     vexa::IImageSettings* image = settings->GetImageSettings();
     vexa::IFinishingSettings* finishing = settings->GetFinishingSettings();
-    InitJobSettings(job);
-    InitMediaSettings(job, media);
-    InitLayoutSettings(job, layout);
+    InitJobSettings(job, job->getJobPreset());
+    InitMediaSettings(job, media, media->getMediaPreset());
+    InitLayoutSettings(job, layout, layout->getLayoutPreset());
     InitOriginalSettings(original);
-    InitImageSettings(job, image);
-    InitFinishingSettings(job, finishing);
+    InitImageSettings(job, image, image->getImagePreset());
+    InitFinishingSettings(job, finishing, finishing->getFinishingPreset());
     ConfigureMediaTypeHandling();
 }
 
