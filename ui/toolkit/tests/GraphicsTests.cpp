@@ -5,9 +5,11 @@
 #include "toolkit/graphics/DisplayProperties.h"
 #include "toolkit/graphics/DoubleBuffer.h"
 #include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "toolkit/graphics/Metrics.h"
 #include "toolkit/graphics/SkinTables.h"
 
+#include "plat/Controls.h"
 #include "plat/Resources.h"
 #include "plat/Text.h"
 
@@ -216,6 +218,39 @@ TEST_F(ToolkitResources, CommittedPackIsTheGeneratorsOutput)
     std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
     EXPECT_FALSE(x.empty());
     EXPECT_TRUE(x == y) << "regenerate data/ui/qelkpx2ui.so.res with qelan_make_skin_pack";
+}
+
+// The dialog templates of the pack: the main window is an application window with a system
+// menu, the about and settings dialogs are plain captioned frames.
+TEST_F(ToolkitResources, DialogTemplatesOfThePack)
+{
+    struct Case {
+        int id;
+        plat::DWORD style, exStyle;
+        short cx, cy;
+    };
+    const plat::DWORD common
+        = plat::WS_POPUP | plat::WS_CAPTION | plat::DS_MODALFRAME | plat::DS_SETFONT | plat::DS_FIXEDSYS;
+    const Case cases[] = {
+        { 3000, common | plat::WS_SYSMENU, plat::WS_EX_APPWINDOW, 320, 201 },
+        { 3009, common, 0, 316, 184 },
+    };
+    plat::HMODULE own = OwnResourceModule();
+    ASSERT_NE(own, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        plat::HRSRC resource
+            = plat::FindResourceExW(own, plat::RT_DIALOG, plat::MAKEINTRESOURCEW(c.id), plat::LANG_NEUTRAL_DEFAULT);
+        ASSERT_NE(resource, nullptr);
+        plat::DialogTemplate parsed;
+        ASSERT_TRUE(plat::ParseDialogTemplate(
+            plat::LockResource(plat::LoadResource(own, resource)), plat::SizeofResource(own, resource), parsed));
+        EXPECT_EQ(parsed.style, c.style);
+        EXPECT_EQ(parsed.exStyle, c.exStyle);
+        EXPECT_EQ(parsed.cx, c.cx);
+        EXPECT_EQ(parsed.cy, c.cy);
+        EXPECT_TRUE(parsed.items.empty());
+    }
 }
 
 class ToolkitDoubleBuffer : public ToolkitTest {};

@@ -212,8 +212,9 @@ void Paint(Gp::Graphics& g, Art art, int offset, int size, int height)
     }
 }
 
-// A DLGTEMPLATE without controls: popup, caption, modal frame, the system font set.
-std::vector<std::uint8_t> DialogTemplate(short cx, short cy)
+// A DLGTEMPLATE without controls: popup, caption, modal frame, the system font set, and the
+// extra styles given.
+std::vector<std::uint8_t> DialogTemplate(short cx, short cy, std::uint32_t extraStyle = 0, std::uint32_t exStyle = 0)
 {
     std::vector<std::uint8_t> out;
     auto word = [&out](std::uint16_t v) {
@@ -224,8 +225,8 @@ std::vector<std::uint8_t> DialogTemplate(short cx, short cy)
         word(static_cast<std::uint16_t>(v & 0xFFFF));
         word(static_cast<std::uint16_t>(v >> 16));
     };
-    dword(plat::WS_POPUP | plat::WS_CAPTION | plat::DS_MODALFRAME | plat::DS_SETFONT | plat::DS_FIXEDSYS);
-    dword(0);
+    dword(plat::WS_POPUP | plat::WS_CAPTION | plat::DS_MODALFRAME | plat::DS_SETFONT | plat::DS_FIXEDSYS | extraStyle);
+    dword(exStyle);
     word(0); // controls
     word(0);
     word(0);
@@ -309,7 +310,9 @@ int Make(const std::filesystem::path& out)
     }
     std::filesystem::remove(scratch);
     writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3009), DialogTemplate(316, 184));
-    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3000), DialogTemplate(500, 400)); // the main window
+    // The main window: an application window with a system menu.
+    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3000),
+        DialogTemplate(320, 201, plat::WS_SYSMENU, plat::WS_EX_APPWINDOW));
     Gp::GdiplusShutdown(token);
     if (!writer.Write(out)) {
         std::fprintf(stderr, "qelan_make_skin_pack: cannot write %s\n", out.c_str());
