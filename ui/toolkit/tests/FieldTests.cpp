@@ -2573,7 +2573,7 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
         for (bool three : { false, true }) {
             SCOPED_TRACE(std::to_string(row.kind) + (three ? " three-button" : " stacked") + " anchor bottom "
                          + std::to_string(row.anchor.bottom));
-            std::unique_ptr<StackedSettingsDialog> dialog;
+            std::unique_ptr<SettingsDialog> dialog;
             if (three)
                 dialog = std::make_unique<StackedSettingsDialog3b>(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {},
                                                                    row.anchor, &host, true);
