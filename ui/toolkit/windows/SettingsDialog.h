@@ -403,8 +403,8 @@ class DialogRestoreCallback;
 class SettingsDialog3b : public SettingsDialog {
 public:
     SettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
-                     const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
-                     plat::mfc::CWnd* parent, bool modalAllowed);
+        const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor, plat::mfc::CWnd* parent,
+        bool modalAllowed);
     void AddButton(int index, ItemsActionCallback* callback, int position) override;
     void SetButtonCallback(int index, ItemsActionCallback* callback) override;
     IPushButton* GetButton(int index) override;
@@ -424,8 +424,8 @@ private:
 class StackedSettingsDialog3b : public SettingsDialog3b {
 public:
     StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
-                            const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
-                            plat::mfc::CWnd* parent, bool modalAllowed);
+        const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor, plat::mfc::CWnd* parent,
+        bool modalAllowed);
     bool ExchangeFramePainting(bool on) override;
     IPane* GetPane(int position) override;
     void PopulateContent() override;
