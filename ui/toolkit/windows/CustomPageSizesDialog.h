@@ -53,10 +53,7 @@ private:
 // dialog ends with IDOK).
 class DialogRestoreCallback : public ItemsActionCallback {
 public:
-    explicit DialogRestoreCallback(SettingsDialog3b* dialog)
-        : m_dialog(dialog)
-    {
-    }
+    explicit DialogRestoreCallback(SettingsDialog3b* dialog) : m_dialog(dialog) { }
     int Execute(IStatefulWidget<ItemList>* source, ActionEvent* event) override;
 
 private:

@@ -1138,7 +1138,8 @@ bool DualPaneSettingsDialog::OnInitDialog()
 SettingsDialog3b::SettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
     const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor, plat::mfc::CWnd* parent,
     bool modalAllowed)
-    : SettingsDialog(kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent, modalAllowed)
+    : SettingsDialog(
+        kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent, modalAllowed)
     , m_restoreAction(std::make_unique<DialogRestoreCallback>(this))
 {
     m_unboundedPlacement = true;
