@@ -533,7 +533,7 @@ void MultiColumnListControl::DrawItem(plat::DRAWITEMSTRUCT* item)
         Line(dc, cell.right, cell.bottom, cell.left - 1, cell.bottom, m_grid);
         plat::UINT align = info.fmt == plat::LVCFMT_RIGHT ? plat::DT_RIGHT : info.fmt == plat::LVCFMT_CENTER ? plat::DT_CENTER : 0;
         if (column == m_columns - 1 && m_rows[static_cast<std::size_t>(row)].image != 0) {
-            int s = ScaleX(12) + 4;
+            const int s = ScaleXOffset(16);
             std::unique_ptr<Gp::Bitmap> image(
                 CGraphicalResourceManager::GetInstance()->GetImage(m_rows[static_cast<std::size_t>(row)].image, 10, 1, 2));
             if (image) {
@@ -545,6 +545,8 @@ void MultiColumnListControl::DrawItem(plat::DRAWITEMSTRUCT* item)
             cell.bottom -= s;
         }
         std::wstring text = CellText(m_rows[static_cast<std::size_t>(row)], column).substr(0, 519);
+        // The text keeps the row's height: a box shortened by the icon set it against the
+        // row's top line, out of line with the other cells.
         RECT textBox { cell.left + 6, cell.top, cell.right, r.bottom };
         plat::DrawTextW(dc, text.c_str(), -1, &textBox, kCellText | align);
         x = cell.left + info.cx;
