@@ -560,25 +560,6 @@ Status GraphicsPath::AddEllipse(const RectF& rect)
     return Ok;
 }
 
-Status GraphicsPath::GetBounds(RectF* bounds) const
-{
-    if (!bounds)
-        return InvalidParameter;
-    if (m_ellipses.empty()) {
-        *bounds = RectF();
-        return Ok;
-    }
-    REAL l = m_ellipses[0].X, t = m_ellipses[0].Y, r = l + m_ellipses[0].Width, b = t + m_ellipses[0].Height;
-    for (const RectF& e : m_ellipses) {
-        l = std::min(l, e.X);
-        t = std::min(t, e.Y);
-        r = std::max(r, e.X + e.Width);
-        b = std::max(b, e.Y + e.Height);
-    }
-    *bounds = RectF(l, t, r - l, b - t);
-    return Ok;
-}
-
 PathGradientBrush::PathGradientBrush(const GraphicsPath* path)
 {
     if (path && !path->Ellipses().empty())

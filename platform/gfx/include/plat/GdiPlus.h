@@ -299,8 +299,6 @@ public:
     {
         return AddEllipse(RectF(REAL(x), REAL(y), REAL(width), REAL(height)));
     }
-    INT GetPointCount() const { return static_cast<INT>(m_ellipses.size()) * 13; }
-    Status GetBounds(RectF* bounds) const;
     const std::vector<RectF>& Ellipses() const { return m_ellipses; }
 
 private:
