@@ -310,8 +310,8 @@ void SetSource(cairo_t* cr, const Brush& brush)
         return;
     }
     auto stop = [](cairo_pattern_t* p, double offset, const Color& c) {
-        cairo_pattern_add_color_stop_rgba(p, offset, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
-                                          c.GetA() / 255.0);
+        cairo_pattern_add_color_stop_rgba(
+            p, offset, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
     };
     if (const auto* path = dynamic_cast<const PathGradientBrush*>(&brush)) {
         // A radial gradient of the unit circle mapped onto the ellipse.
@@ -585,11 +585,10 @@ Color PathGradientBrush::At(REAL x, REAL y) const
     }
     auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(std::lround(a + (b - a) * t)); };
     return Color(mix(m_centre.GetA(), m_surround.GetA()), mix(m_centre.GetR(), m_surround.GetR()),
-                 mix(m_centre.GetG(), m_surround.GetG()), mix(m_centre.GetB(), m_surround.GetB()));
+        mix(m_centre.GetG(), m_surround.GetG()), mix(m_centre.GetB(), m_surround.GetB()));
 }
 
-Pen::Pen(const Brush* brush, REAL width)
-    : m_width(width)
+Pen::Pen(const Brush* brush, REAL width) : m_width(width)
 {
     if (brush) {
         m_brush.reset(brush->Clone());
