@@ -13,8 +13,8 @@ int g_calls = 0;
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) long SetWindowTheme(plat::HWND window, const wchar_t* app,
-                                                                      const wchar_t* ids)
+extern "C" __attribute__((visibility("default"))) long SetWindowTheme(
+    plat::HWND window, const wchar_t* app, const wchar_t* ids)
 {
     std::lock_guard lock(g_lock);
     g_window = window;
