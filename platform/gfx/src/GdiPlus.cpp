@@ -309,6 +309,29 @@ void SetSource(cairo_t* cr, const Brush& brush)
         cairo_set_source_rgba(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
         return;
     }
+    auto stop = [](cairo_pattern_t* p, double offset, const Color& c) {
+        cairo_pattern_add_color_stop_rgba(
+            p, offset, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    };
+    if (const auto* path = dynamic_cast<const PathGradientBrush*>(&brush)) {
+        // A radial gradient of the unit circle mapped onto the ellipse.
+        const RectF& e = path->Ellipse();
+        cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+        Color centre;
+        path->GetCenterColor(&centre);
+        stop(p, 0.0, centre);
+        stop(p, 1.0, path->SurroundColor());
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        if (e.Width > 0 && e.Height > 0) {
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, 2.0 / e.Width, 2.0 / e.Height);
+            cairo_matrix_translate(&m, -(e.X + e.Width / 2), -(e.Y + e.Height / 2));
+            cairo_pattern_set_matrix(p, &m);
+        }
+        cairo_set_source(cr, p);
+        cairo_pattern_destroy(p);
+        return;
+    }
     const auto& g = static_cast<const LinearGradientBrush&>(brush);
     cairo_pattern_t* p = cairo_pattern_create_linear(g.From().X, g.From().Y, g.To().X, g.To().Y);
     for (auto [offset, c] : { std::pair(0.0, g.First()), std::pair(1.0, g.Second()) })
@@ -321,8 +344,12 @@ void SetSource(cairo_t* cr, const Brush& brush)
 
 void SetPen(cairo_t* cr, const Pen& pen)
 {
-    Color c = pen.GetColorValue();
-    cairo_set_source_rgba(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    if (const Brush* brush = pen.GetBrushFill()) {
+        SetSource(cr, *brush);
+    } else {
+        Color c = pen.GetColorValue();
+        cairo_set_source_rgba(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    }
     double w = std::max<double>(pen.GetWidth(), 1.0);
     cairo_set_line_width(cr, w);
     static const double dash[] = { 3, 1 }, dot[] = { 1, 1 }, dashDot[] = { 3, 1, 1, 1 };
@@ -523,6 +550,50 @@ Color LinearGradientBrush::At(REAL x, REAL y) const
     auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(std::lround(a + (b - a) * t)); };
     return Color(mix(m_c1.GetA(), m_c2.GetA()), mix(m_c1.GetR(), m_c2.GetR()), mix(m_c1.GetG(), m_c2.GetG()),
                  mix(m_c1.GetB(), m_c2.GetB()));
+}
+
+Status GraphicsPath::AddEllipse(const RectF& rect)
+{
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return InvalidParameter;
+    m_ellipses.push_back(rect);
+    return Ok;
+}
+
+PathGradientBrush::PathGradientBrush(const GraphicsPath* path)
+{
+    if (path && !path->Ellipses().empty())
+        m_ellipse = path->Ellipses().front();
+}
+
+Status PathGradientBrush::SetSurroundColors(const Color* colors, INT* count)
+{
+    if (!colors || !count || *count < 1)
+        return InvalidParameter;
+    m_surround = colors[0];
+    *count = 1;
+    return Ok;
+}
+
+Color PathGradientBrush::At(REAL x, REAL y) const
+{
+    REAL t = 1;
+    if (m_ellipse.Width > 0 && m_ellipse.Height > 0) {
+        const REAL dx = (x - (m_ellipse.X + m_ellipse.Width / 2)) / (m_ellipse.Width / 2);
+        const REAL dy = (y - (m_ellipse.Y + m_ellipse.Height / 2)) / (m_ellipse.Height / 2);
+        t = std::min<REAL>(std::sqrt(dx * dx + dy * dy), 1);
+    }
+    auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(std::lround(a + (b - a) * t)); };
+    return Color(mix(m_centre.GetA(), m_surround.GetA()), mix(m_centre.GetR(), m_surround.GetR()),
+        mix(m_centre.GetG(), m_surround.GetG()), mix(m_centre.GetB(), m_surround.GetB()));
+}
+
+Pen::Pen(const Brush* brush, REAL width) : m_width(width)
+{
+    if (brush) {
+        m_brush.reset(brush->Clone());
+        m_color = brush->At(0, 0);
+    }
 }
 
 Status GetImageEncodersSize(UINT* count, UINT* size)

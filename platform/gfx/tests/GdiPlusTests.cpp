@@ -188,6 +188,48 @@ TEST(GfxGdiPlus, FillsGradientsAndAlphaBlendOnBitmaps)
     EXPECT_EQ(mixed.GetA(), 255);
 }
 
+// A path gradient over an ellipse runs from the centre colour in the middle to the surround
+// colour on the outline and leaves the outside alone; a pen made from a brush strokes with the
+// brush's colours, not one colour of its own.
+TEST(GfxGdiPlus, PathGradientEllipseAndPensMadeOfBrushes)
+{
+    Session session;
+    Bitmap b(41, 21);
+    Graphics g(&b);
+    ASSERT_EQ(g.Clear(Color(255, 255, 255, 255)), Ok);
+    GraphicsPath path;
+    ASSERT_EQ(path.AddEllipse(RectF(0, 0, 40, 20)), Ok);
+    EXPECT_EQ(path.AddEllipse(RectF(0, 0, 0, 5)), InvalidParameter);
+    PathGradientBrush radial(&path);
+    radial.SetCenterColor(Color(255, 200, 0, 0));
+    const Color surround(255, 0, 0, 200);
+    INT count = 1;
+    ASSERT_EQ(radial.SetSurroundColors(&surround, &count), Ok);
+    ASSERT_EQ(g.FillEllipse(&radial, RectF(0, 0, 40, 20)), Ok);
+    Color centre, halfway, rim, corner;
+    b.GetPixel(20, 10, &centre);
+    b.GetPixel(30, 10, &halfway); // half the way to the outline along the long axis
+    b.GetPixel(38, 10, &rim);
+    b.GetPixel(1, 1, &corner);
+    EXPECT_GT(centre.GetR(), 180);
+    EXPECT_LT(centre.GetB(), 20);
+    EXPECT_NEAR(halfway.GetR(), 95, 15);
+    EXPECT_NEAR(halfway.GetB(), 105, 15);
+    EXPECT_LT(rim.GetR(), 30);
+    EXPECT_EQ(corner.GetValue(), Color(255, 255, 255, 255).GetValue()) << "outside the ellipse";
+
+    LinearGradientBrush ramp(PointF(0, 0), PointF(40, 0), Color(255, 0, 0, 0), Color(255, 0, 220, 0));
+    Pen pen(&ramp, 1);
+    ASSERT_NE(pen.GetBrushFill(), nullptr);
+    ASSERT_EQ(g.DrawLine(&pen, 0.0f, 18.0f, 40.0f, 18.0f), Ok);
+    Color left, right;
+    b.GetPixel(1, 18, &left);
+    b.GetPixel(39, 18, &right);
+    EXPECT_LT(left.GetG(), 30);
+    EXPECT_GT(right.GetG(), 190);
+    EXPECT_LT(right.GetR(), 30);
+}
+
 // A custom dash pattern counts in pen widths; a pattern that is empty or holds a length that is
 // not positive is refused and the pen keeps what it had.
 TEST(GfxGdiPlus, CustomDashPatternsScaleWithThePen)

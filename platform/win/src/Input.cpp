@@ -442,10 +442,22 @@ SHORT GetKeyState(int virtualKey) noexcept
     return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
 }
 
-SHORT GetAsyncKeyState(int virtualKey) noexcept
+BOOL GetKeyboardState(BYTE* keys) noexcept
 {
-    return static_cast<SHORT>(GetKeyState(virtualKey) & 0x8000);
+    if (!keys)
+        return FALSE_;
+    std::lock_guard lock(Sys().mutex);
+    for (int k = 0; k < 256; ++k)
+        keys[k] = Sys().keys[k];
+    return TRUE_;
 }
+
+void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) noexcept
+{
+    ui::Key(virtualKey, (flags & KEYEVENTF_KEYUP) == 0);
+}
+
+SHORT GetAsyncKeyState(int virtualKey) noexcept { return static_cast<SHORT>(GetKeyState(virtualKey) & 0x8000); }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept
 {

@@ -256,7 +256,9 @@ void SizeColumnToTexts(HWND h, const ListViewState& st, int column)
 
 int HeaderHeight(HWND h, const ListViewState& st)
 {
-    if (!st.header || !(GetWindowLongPtrW(st.header, GWL_STYLE) & WS_VISIBLE) || (StyleOf(h) & LVS_NOCOLUMNHEADER))
+    // The rows start below the header band whether the header window is shown or hidden (an
+    // owner may hide it and paint the band itself); only LVS_NOCOLUMNHEADER takes the band away.
+    if (!st.header || (StyleOf(h) & LVS_NOCOLUMNHEADER))
         return 0;
     RECT r;
     GetClientRect(st.header, &r);

@@ -1137,6 +1137,54 @@ TEST_F(WinWindows, GreyedSystemCloseStopsAltF4AndTheCloseButton)
 
 namespace {
 
+// The rows start below the header band while the header window is shown and while it is
+// hidden (its owner paints the band); only LVS_NOCOLUMNHEADER takes the band away.
+TEST_F(WinWindows, ListViewRowsStayBelowAHiddenHeader)
+{
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool hide;
+        bool band;
+    } cases[] = {
+        { "shown", 0, false, true },
+        { "hidden", 0, true, true },
+        { "no column header", LVS_NOCOLUMNHEADER, false, false },
+    };
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 200 });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND list = Child(top, 7, RECT { 10, 10, 260, 150 }, WS_VISIBLE | LVS_REPORT | c.style, WC_LISTVIEWW);
+        ASSERT_NE(list, nullptr);
+        LVCOLUMNW col;
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.cx = 100;
+        col.pszText = const_cast<wchar_t*>(L"Name");
+        SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+        LVITEMW item;
+        item.mask = LVIF_TEXT;
+        item.iItem = 0;
+        item.pszText = const_cast<wchar_t*>(L"Row");
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        ASSERT_NE(header, nullptr);
+        RECT band {};
+        GetClientRect(header, &band);
+        if (c.hide) {
+            ShowWindow(header, SW_HIDE);
+        }
+        RECT row {};
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+        if (c.band) {
+            EXPECT_GT(band.bottom, 0);
+            EXPECT_EQ(row.top, band.bottom);
+        } else {
+            EXPECT_EQ(row.top, 0);
+        }
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(WinWindows, ListViewSelectsNotifiesAndLetsTheParentRefuseColumnTracking)
 {
     HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 200 });

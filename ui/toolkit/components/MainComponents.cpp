@@ -793,32 +793,27 @@ void PresetCardControl::Draw()
     g->DrawLine(&light, L, top, L, Y - 1);
     g->DrawLine(&dark, L, Y - 1, R - 1, Y - 1);
     g->DrawLine(&dark, R - 1, Y - 1, R - 1, top);
-    // The separator under the title band runs from the start colour to the end colour; a
-    // gradient fill of the line's own width draws it.
+    // The separator under the title band runs from the start colour to the end colour.
     Gp::LinearGradientBrush separator(Gp::PointF(f(L), f(top + T)), Gp::PointF(f(R - 1), f(top + T)),
                                       Gp::Color(m_separatorStart), Gp::Color(m_separatorEnd));
-    g->FillRectangle(&separator, Gp::RectF(f(L) + p, f(top + T) - p - p / 2, f(R) - 2 * p - (f(L) + p), p));
+    Gp::Pen separatorPen(&separator, p);
+    g->DrawLine(&separatorPen, f(L) + p, f(top + T) - p, f(R) - 2 * p, f(top + T) - p);
     if (m_titleFont)
         DrawText(g, m_title, m_titleFont.get(), m_titleColor,
                  Gp::RectF(f(L + 7) + p, f(top + 6) + p, f(W) - (2 * p + 14), f(T - 13)), Gp::StringAlignmentNear,
                  Gp::StringAlignmentCenter);
     if (m_imageVisible) {
-        // The radial gradient: from the card background at the ellipse's edge to the centre
-        // colour in its middle, as rings of falling size.
+        // The radial gradient: the centre colour in the ellipse's middle, the card background
+        // on its outline.
         const Gp::RectF area(f(L) + p, f(top + T), f(W) - 2 * p, f(I));
-        const Gp::Color outer(m_background), inner(m_imageCentre);
-        constexpr int kRings = 24;
-        for (int i = 0; i < kRings; ++i) {
-            const Gp::REAL t = static_cast<Gp::REAL>(i) / kRings, shrink = t;
-            auto mix = [t](int a, int b) { return static_cast<unsigned>(a + (b - a) * t + 0.5f); };
-            const Gp::Color c(static_cast<std::uint8_t>(mix(outer.GetA(), inner.GetA())),
-                              static_cast<std::uint8_t>(mix(outer.GetR(), inner.GetR())),
-                              static_cast<std::uint8_t>(mix(outer.GetG(), inner.GetG())),
-                              static_cast<std::uint8_t>(mix(outer.GetB(), inner.GetB())));
-            Gp::SolidBrush ring { c };
-            const Gp::REAL w = area.Width * (1 - shrink), h = area.Height * (1 - shrink);
-            g->FillEllipse(&ring, Gp::RectF(area.X + (area.Width - w) / 2, area.Y + (area.Height - h) / 2, w, h));
-        }
+        Gp::GraphicsPath ellipse;
+        ellipse.AddEllipse(area);
+        Gp::PathGradientBrush radial(&ellipse);
+        radial.SetCenterColor(Gp::Color(m_imageCentre));
+        const Gp::Color surround(m_background);
+        plat::INT surroundCount = 1;
+        radial.SetSurroundColors(&surround, &surroundCount);
+        g->FillEllipse(&radial, area);
         for (auto& picture : m_pictures) {
             if (!picture)
                 continue;

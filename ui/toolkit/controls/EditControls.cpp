@@ -4,6 +4,7 @@
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Controls.h"
+#include "plat/Loader.h"
 
 #include <cmath>
 #include <cwctype>
@@ -113,9 +114,17 @@ plat::HBRUSH BaseEditControl::OnFieldColours(plat::HDC dc)
 
 bool BaseEditControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id)
 {
-    // Multi-line fields have no visual styles to switch off here.
     if (!CEdit::Create(StylesOf(m_kind), rect, parent, id))
         return false;
+    if (m_kind == kEditMultiLine) {
+        // Visual styles off; without the theme module there are none to switch off.
+        if (plat::HMODULE theme = plat::LoadLibraryExW(L"UxTheme.DLL", plat::LOAD_WITH_ALTERED_SEARCH_PATH)) {
+            using SetWindowThemeFunction = long (*)(plat::HWND, const wchar_t*, const wchar_t*);
+            if (auto setTheme = reinterpret_cast<SetWindowThemeFunction>(plat::GetProcAddress(theme, "SetWindowTheme")))
+                setTheme(m_hWnd, L" ", L" ");
+            plat::FreeLibrary(theme);
+        }
+    }
     SetLimitText(kDefaultEditLimit);
     if (m_editFont) {
         plat::LOGFONTW logFont {};

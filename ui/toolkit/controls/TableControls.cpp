@@ -185,8 +185,6 @@ bool MultiColumnListControl::Create(const RECT& rect, plat::mfc::CWnd* parent, p
     }
     SetExtendedStyle(plat::LVS_EX_FULLROWSELECT);
     LayOutColumns();
-    // The native header keeps the titles too: it stays in place above the rows, and the band
-    // painted over it shows the same.
     for (int i = 0; i < m_columns; ++i)
         InsertColumn(i, HeaderTitle(i).c_str(), plat::LVCFMT_LEFT, m_widths.at(static_cast<std::size_t>(i)));
     if (!m_noHeader)
@@ -237,7 +235,9 @@ void MultiColumnListControl::LayOutColumns()
     GetClientRect(&m_listArea);
     if (!m_noHeader)
         if (plat::mfc::CHeaderCtrl* header = GetHeaderCtrl(); header && header->m_hWnd) {
-            header->GetClientRect(&m_headerBand); // painted over by the band
+            // The control paints the band itself; the native header only gives its height.
+            header->GetClientRect(&m_headerBand);
+            header->ShowWindow(plat::SW_HIDE);
             m_listArea.top = m_headerBand.bottom + 1;
         }
 }
@@ -314,7 +314,7 @@ void MultiColumnListControl::SetRect(const RECT& rect)
             if (plat::mfc::CHeaderCtrl* header = GetHeaderCtrl(); header && header->m_hWnd) {
                 auto style = static_cast<plat::DWORD>(plat::GetWindowLongPtrW(header->m_hWnd, plat::GWL_STYLE));
                 plat::SetWindowLongPtrW(header->m_hWnd, plat::GWL_STYLE,
-                                        static_cast<plat::LONG_PTR>((style & (plat::WS_CHILD | plat::WS_VISIBLE)) | kHeaderFlat));
+                    static_cast<plat::LONG_PTR>((style & plat::WS_CHILD) | kHeaderFlat));
             }
         m_layout = rect;
         LayOutColumns();
@@ -533,7 +533,7 @@ void MultiColumnListControl::DrawItem(plat::DRAWITEMSTRUCT* item)
         Line(dc, cell.right, cell.bottom, cell.left - 1, cell.bottom, m_grid);
         plat::UINT align = info.fmt == plat::LVCFMT_RIGHT ? plat::DT_RIGHT : info.fmt == plat::LVCFMT_CENTER ? plat::DT_CENTER : 0;
         if (column == m_columns - 1 && m_rows[static_cast<std::size_t>(row)].image != 0) {
-            int s = ScaleX(12) + 4;
+            const int s = ScaleXOffset(16);
             std::unique_ptr<Gp::Bitmap> image(
                 CGraphicalResourceManager::GetInstance()->GetImage(m_rows[static_cast<std::size_t>(row)].image, 10, 1, 2));
             if (image) {
@@ -545,6 +545,8 @@ void MultiColumnListControl::DrawItem(plat::DRAWITEMSTRUCT* item)
             cell.bottom -= s;
         }
         std::wstring text = CellText(m_rows[static_cast<std::size_t>(row)], column).substr(0, 519);
+        // The text keeps the row's height: a box shortened by the icon set it against the
+        // row's top line, out of line with the other cells.
         RECT textBox { cell.left + 6, cell.top, cell.right, r.bottom };
         plat::DrawTextW(dc, text.c_str(), -1, &textBox, kCellText | align);
         x = cell.left + info.cx;

@@ -207,11 +207,14 @@ TEST_F(CustomPageSizesWindow, RestoreCallbackRunsTheAlternateOkRequest)
 {
     for (int veto : { 1, 0 }) {
         SCOPED_TRACE(veto);
-        StackedSettingsDialog3b window(0, 0, L"Restore", 0, L"Restore", plat::RECT {}, plat::RECT {}, nullptr, true);
+        StackedSettingsDialog3b stacked(0, 0, L"Restore", 0, L"Restore", plat::RECT {}, plat::RECT {}, nullptr, true);
+        // The Restore button belongs to every three-button settings dialog, stacked or not.
+        SettingsDialog3b& window = stacked;
         ActionCallback restore;
         restore.answer = veto;
         window.SetButtonBarVisible(true);
         window.AddButton(2, &restore, 93);
+        ASSERT_NE(window.GetButton(2), nullptr);
         // The dialog's own Restore action, the one its Restore button runs.
         ASSERT_NE(window.RestoreAction(), nullptr);
         DialogRestoreCallback& callback = *window.RestoreAction();

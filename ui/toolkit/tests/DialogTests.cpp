@@ -340,11 +340,12 @@ TEST_F(ToolkitDialog, CaptionCloseActsOnlyWhenPressedAndReleasedOnIt)
 
 namespace {
 
-TEST_F(ToolkitDialog, FirstShowActivatesWithoutChangingSettingsOrInjectingKeys)
+TEST_F(ToolkitDialog, FirstShowActivatesAndGivesTheForegroundLockBack)
 {
     plat::ui::ScreenConfig screen;
     screen.foregroundLockTimeout = 200000;
     plat::ui::ConfigureScreen(screen);
+    const int altToggle = plat::GetKeyState(plat::VK_MENU) & 1;
     sample->dialog->RequestForeground();
     RunModal(*sample->dialog, [&] {
         PumpModal();
@@ -352,8 +353,8 @@ TEST_F(ToolkitDialog, FirstShowActivatesWithoutChangingSettingsOrInjectingKeys)
         plat::DWORD timeout = 0;
         plat::SystemParametersInfoW(plat::SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
         EXPECT_EQ(timeout, 200000u);
-        EXPECT_EQ(plat::ui::CurrentScreen().foregroundLockTimeout, 200000u);
-        EXPECT_EQ(plat::GetKeyState(plat::VK_MENU) & 0x8000, 0);
+        EXPECT_EQ(plat::GetKeyState(plat::VK_MENU) & 0x8000, 0) << "Alt left down";
+        EXPECT_NE(plat::GetKeyState(plat::VK_MENU) & 1, altToggle) << "no Alt press and release";
         EXPECT_EQ(sample->checkCallback.calls.size(), 0u); // no key reached a control
     });
 }
@@ -383,6 +384,65 @@ public:
     std::string calls;
     plat::RECT client {};
 };
+
+// Records the foreground lock time-out at the moment the window is activated.
+struct ActivationProbe {
+    static inline plat::WNDPROC original = nullptr;
+    static inline std::vector<plat::DWORD> lockAtActivation;
+    static plat::LRESULT Proc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w, plat::LPARAM l)
+    {
+        if (message == plat::WM_ACTIVATE && (w & 0xFFFF) != 0) {
+            plat::DWORD timeout = 1;
+            plat::SystemParametersInfoW(plat::SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+            lockAtActivation.push_back(timeout);
+        }
+        return plat::CallWindowProcW(original, hwnd, message, w, l);
+    }
+};
+
+// The lock is 0 while the window takes the front and comes back after; an Alt already held
+// down gets no press of its own; a later show runs none of this.
+TEST_F(ToolkitDialog, FirstShowLiftsTheForegroundLockAndPressesAltOnlyWhenItIsUp)
+{
+    for (bool altHeld : { false, true }) {
+        SCOPED_TRACE(altHeld ? "Alt held" : "Alt up");
+        plat::ui::ScreenConfig screen;
+        screen.foregroundLockTimeout = 200000;
+        plat::ui::ConfigureScreen(screen);
+        if (altHeld) {
+            plat::ui::Key(plat::VK_MENU, true);
+        }
+        const plat::SHORT altBefore = plat::GetKeyState(plat::VK_MENU);
+        BareWindow window;
+        window.SetForegroundOnFirstShow(true);
+        ASSERT_TRUE(window.Make());
+        ActivationProbe::lockAtActivation.clear();
+        ActivationProbe::original = reinterpret_cast<plat::WNDPROC>(plat::SetWindowLongPtrW(
+            window.m_hWnd, plat::GWLP_WNDPROC, reinterpret_cast<plat::LONG_PTR>(&ActivationProbe::Proc)));
+        window.Show(true);
+        ASSERT_FALSE(ActivationProbe::lockAtActivation.empty()) << "never activated";
+        EXPECT_EQ(ActivationProbe::lockAtActivation.front(), 0u);
+        plat::DWORD timeout = 0;
+        plat::SystemParametersInfoW(plat::SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+        EXPECT_EQ(timeout, 200000u);
+        if (altHeld) {
+            EXPECT_EQ(plat::GetKeyState(plat::VK_MENU), altBefore) << "a held Alt was pressed again";
+        } else {
+            EXPECT_EQ(plat::GetKeyState(plat::VK_MENU) & 0x8000, 0);
+            EXPECT_NE(plat::GetKeyState(plat::VK_MENU) & 1, altBefore & 1) << "no Alt press and release";
+        }
+        window.Show(false);
+        const plat::SHORT afterFirst = plat::GetKeyState(plat::VK_MENU);
+        ActivationProbe::lockAtActivation.clear();
+        window.Show(true);
+        EXPECT_EQ(plat::GetKeyState(plat::VK_MENU), afterFirst) << "a later show pressed Alt";
+        window.DestroyWindow();
+        if (altHeld) {
+            plat::ui::Key(plat::VK_MENU, false);
+        }
+        plat::ui::PumpUntilIdle();
+    }
+}
 
 TEST_F(ToolkitDialog, WindowStaysHiddenUntilItShowsItselfAndOnlyASizeChangeLaysOut)
 {

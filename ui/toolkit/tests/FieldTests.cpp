@@ -35,6 +35,7 @@
 #include "DualPaneSample.h"
 #include "SampleDialog.h"
 
+#include "plat/Loader.h"
 #include "plat/Controls.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
@@ -347,6 +348,36 @@ TEST_F(ToolkitFields, EnterInAFullMultiLineFieldKeepsTheLimit)
     PumpModal();
     EXPECT_LE(text.GetText().size(), static_cast<std::size_t>(kDefaultEditLimit));
     EXPECT_EQ(text.GetText(), std::wstring(kDefaultEditLimit - 1, L'a')) << "no half line break";
+}
+
+// A multi-line field switches the visual styles of its window off through the theme module
+// found beside the program; the other kinds leave them alone.
+TEST_F(ToolkitFields, MultiLineFieldsTurnTheirVisualStylesOff)
+{
+    // Held here, the module stays loaded when the field frees its own reference.
+    plat::HMODULE theme = plat::LoadLibraryExW(L"UxTheme.DLL", plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(theme, nullptr) << "the theme module beside the tests";
+    using Calls = int (*)(plat::HWND*, wchar_t*, wchar_t*);
+    auto calls = reinterpret_cast<Calls>(plat::GetProcAddress(theme, "ThemeCalls"));
+    ASSERT_NE(calls, nullptr);
+    for (bool multiLine : { false, true }) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "single line");
+        const int before = calls(nullptr, nullptr, nullptr);
+        StringEditControl text(nullptr, &owner, recordCommit, multiLine, false);
+        ASSERT_TRUE(text.Create(RECT { 10, 40, 200, 120 }, &host, 6));
+        plat::HWND window = nullptr;
+        wchar_t app[16] {}, ids[16] {};
+        const int after = calls(&window, app, ids);
+        if (multiLine) {
+            ASSERT_EQ(after, before + 1);
+            EXPECT_EQ(window, text.m_hWnd);
+            EXPECT_EQ(std::wstring(app), L" ");
+            EXPECT_EQ(std::wstring(ids), L" ");
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+    plat::FreeLibrary(theme);
 }
 
 TEST_F(ToolkitFields, TemplateEscapeAsksTheCallback)
@@ -2613,7 +2644,7 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
         for (bool three : { false, true }) {
             SCOPED_TRACE(std::to_string(row.kind) + (three ? " three-button" : " stacked") + " anchor bottom "
                          + std::to_string(row.anchor.bottom));
-            std::unique_ptr<StackedSettingsDialog> dialog;
+            std::unique_ptr<SettingsDialog> dialog;
             if (three)
                 dialog = std::make_unique<StackedSettingsDialog3b>(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {},
                                                                    row.anchor, &host, true);

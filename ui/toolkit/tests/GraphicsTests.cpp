@@ -5,9 +5,11 @@
 #include "toolkit/graphics/DisplayProperties.h"
 #include "toolkit/graphics/DoubleBuffer.h"
 #include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "toolkit/graphics/Metrics.h"
 #include "toolkit/graphics/SkinTables.h"
 
+#include "plat/Controls.h"
 #include "plat/Resources.h"
 #include "plat/Text.h"
 
@@ -216,6 +218,67 @@ TEST_F(ToolkitResources, CommittedPackIsTheGeneratorsOutput)
     std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
     EXPECT_FALSE(x.empty());
     EXPECT_TRUE(x == y) << "regenerate data/ui/qelkpx2ui.so.res with qelan_make_skin_pack";
+}
+
+// The dialog templates of the pack: the main window is an application window with a system
+// menu, the about and settings dialogs plain captioned frames, the pop-up list and the tooltip
+// thin-bordered pop-ups, the user-name dialog a visible pop-up with its five controls.
+TEST_F(ToolkitResources, DialogTemplatesOfThePack)
+{
+    struct Case {
+        int id;
+        plat::DWORD style, exStyle;
+        short cx, cy;
+        std::vector<int> items;
+    };
+    const plat::DWORD font = plat::DS_SETFONT | plat::DS_FIXEDSYS;
+    const plat::DWORD captioned = plat::WS_POPUP | plat::WS_CAPTION | plat::DS_MODALFRAME | font;
+    const plat::DWORD thin = plat::WS_POPUP | plat::WS_BORDER | font;
+    const Case cases[] = {
+        { 3000, captioned | plat::WS_SYSMENU, plat::WS_EX_APPWINDOW, 320, 201, {} },
+        { 3006, thin, 0, 100, 85, { 3000 } },
+        { 3009, captioned, 0, 316, 184, {} },
+        { 3010, thin, 0, 76, 16, {} },
+        { 3047, plat::WS_POPUP | plat::WS_VISIBLE | font, plat::WS_EX_APPWINDOW, 260, 59,
+            { 3050, 3048, 3049, plat::IDOK, plat::IDCANCEL } },
+    };
+    plat::HMODULE own = OwnResourceModule();
+    ASSERT_NE(own, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        plat::HRSRC resource
+            = plat::FindResourceExW(own, plat::RT_DIALOG, plat::MAKEINTRESOURCEW(c.id), plat::LANG_NEUTRAL_DEFAULT);
+        ASSERT_NE(resource, nullptr);
+        plat::DialogTemplate parsed;
+        ASSERT_TRUE(plat::ParseDialogTemplate(
+            plat::LockResource(plat::LoadResource(own, resource)), plat::SizeofResource(own, resource), parsed));
+        EXPECT_EQ(parsed.style, c.style);
+        EXPECT_EQ(parsed.exStyle, c.exStyle);
+        EXPECT_EQ(parsed.cx, c.cx);
+        EXPECT_EQ(parsed.cy, c.cy);
+        EXPECT_EQ(parsed.fontFace, L"MS Shell Dlg");
+        std::vector<int> ids;
+        for (const plat::DialogItem& item : parsed.items)
+            ids.push_back(item.id);
+        EXPECT_EQ(ids, c.items);
+    }
+    // The pop-up list's list box and the user-name dialog's reset button.
+    plat::DialogTemplate list, name;
+    for (auto [id, out] : { std::pair(3006, &list), std::pair(3047, &name) }) {
+        plat::HRSRC r
+            = plat::FindResourceExW(own, plat::RT_DIALOG, plat::MAKEINTRESOURCEW(id), plat::LANG_NEUTRAL_DEFAULT);
+        ASSERT_TRUE(plat::ParseDialogTemplate(
+            plat::LockResource(plat::LoadResource(own, r)), plat::SizeofResource(own, r), *out));
+    }
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].className, L"ListBox");
+    EXPECT_EQ(list.items[0].style,
+        plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_VSCROLL | plat::WS_TABSTOP | plat::LBS_NOTIFY
+            | plat::LBS_OWNERDRAWVARIABLE | plat::LBS_HASSTRINGS | plat::LBS_WANTKEYBOARDINPUT);
+    ASSERT_EQ(name.items.size(), 5u);
+    EXPECT_EQ(name.items[0].text, L"Fully name");
+    EXPECT_EQ(name.items[2].exStyle, plat::WS_EX_TRANSPARENT);
+    EXPECT_EQ(name.items[2].style & 0xF, plat::BS_OWNERDRAW);
 }
 
 class ToolkitDoubleBuffer : public ToolkitTest {};

@@ -212,8 +212,18 @@ void Paint(Gp::Graphics& g, Art art, int offset, int size, int height)
     }
 }
 
-// A DLGTEMPLATE without controls: popup, caption, modal frame, the system font set.
-std::vector<std::uint8_t> DialogTemplate(short cx, short cy)
+// One control of a dialog template.
+struct TemplateItem {
+    const wchar_t* className;
+    const wchar_t* text;
+    int id;
+    std::uint32_t style, exStyle;
+    short x, y, cx, cy;
+};
+
+// A DLGTEMPLATE in the system font set ("MS Shell Dlg", 8 points) with its controls.
+std::vector<std::uint8_t> DialogTemplate(
+    std::uint32_t style, std::uint32_t exStyle, short cx, short cy, const std::vector<TemplateItem>& items = {})
 {
     std::vector<std::uint8_t> out;
     auto word = [&out](std::uint16_t v) {
@@ -224,9 +234,14 @@ std::vector<std::uint8_t> DialogTemplate(short cx, short cy)
         word(static_cast<std::uint16_t>(v & 0xFFFF));
         word(static_cast<std::uint16_t>(v >> 16));
     };
-    dword(plat::WS_POPUP | plat::WS_CAPTION | plat::DS_MODALFRAME | plat::DS_SETFONT | plat::DS_FIXEDSYS);
-    dword(0);
-    word(0); // controls
+    auto text = [&word](const wchar_t* t) {
+        for (; *t; ++t)
+            word(static_cast<std::uint16_t>(*t));
+        word(0);
+    };
+    dword(style | plat::DS_SETFONT | plat::DS_FIXEDSYS);
+    dword(exStyle);
+    word(static_cast<std::uint16_t>(items.size()));
     word(0);
     word(0);
     word(static_cast<std::uint16_t>(cx));
@@ -235,9 +250,19 @@ std::vector<std::uint8_t> DialogTemplate(short cx, short cy)
     word(0); // class
     word(0); // title
     word(8);
-    for (char c : std::string("MS Shell Dlg"))
-        word(static_cast<std::uint16_t>(c));
-    word(0);
+    text(L"MS Shell Dlg");
+    for (const TemplateItem& item : items) {
+        while (out.size() % 4)
+            out.push_back(0);
+        dword(item.style | plat::WS_CHILD | plat::WS_VISIBLE);
+        dword(item.exStyle);
+        for (short v : { item.x, item.y, item.cx, item.cy })
+            word(static_cast<std::uint16_t>(v));
+        word(static_cast<std::uint16_t>(item.id));
+        text(item.className);
+        text(item.text);
+        word(0); // no creation data
+    }
     return out;
 }
 
@@ -308,8 +333,31 @@ int Make(const std::filesystem::path& out)
         return 1;
     }
     std::filesystem::remove(scratch);
-    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3009), DialogTemplate(316, 184));
-    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3000), DialogTemplate(500, 400)); // the main window
+    constexpr std::uint32_t kCaptioned = plat::WS_POPUP | plat::WS_CAPTION | plat::DS_MODALFRAME;
+    constexpr std::uint32_t kThinBorder = plat::WS_POPUP | plat::WS_BORDER;
+    // The main window: an application window with a system menu.
+    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3000),
+        DialogTemplate(kCaptioned | plat::WS_SYSMENU, plat::WS_EX_APPWINDOW, 320, 201));
+    // The pop-up settings list: one list box (item 3000) its list component takes over.
+    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3006),
+        DialogTemplate(kThinBorder, 0, 100, 85,
+            { { L"ListBox", L"", 3000,
+                plat::WS_VSCROLL | plat::WS_TABSTOP | plat::LBS_NOTIFY | plat::LBS_OWNERDRAWVARIABLE
+                    | plat::LBS_HASSTRINGS | plat::LBS_WANTKEYBOARDINPUT,
+                0, 0, 0, 100, 85 } }));
+    // The about and settings dialogs.
+    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3009), DialogTemplate(kCaptioned, 0, 316, 184));
+    // The tooltip and the information window.
+    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3010), DialogTemplate(kThinBorder, 0, 76, 16));
+    // The user-name dialog.
+    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3047),
+        DialogTemplate(plat::WS_POPUP | plat::WS_VISIBLE, plat::WS_EX_APPWINDOW, 260, 59,
+            { { L"Static", L"Fully name", 3050, 0, 0, 22, 13, 80, 16 },
+                { L"Edit", L"", 3048, plat::ES_AUTOHSCROLL | plat::WS_TABSTOP, 0, 105, 12, 115, 12 },
+                { L"Button", L"", 3049, plat::BS_OWNERDRAW | plat::WS_TABSTOP, plat::WS_EX_TRANSPARENT, 229, 12, 23,
+                    14 },
+                { L"Button", L"OK", plat::IDOK, plat::WS_TABSTOP, 0, 152, 38, 50, 14 },
+                { L"Button", L"Cancel", plat::IDCANCEL, plat::WS_TABSTOP, 0, 206, 39, 50, 14 } }));
     Gp::GdiplusShutdown(token);
     if (!writer.Write(out)) {
         std::fprintf(stderr, "qelan_make_skin_pack: cannot write %s\n", out.c_str());

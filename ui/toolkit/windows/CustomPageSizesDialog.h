@@ -53,14 +53,11 @@ private:
 // dialog ends with IDOK).
 class DialogRestoreCallback : public ItemsActionCallback {
 public:
-    explicit DialogRestoreCallback(StackedSettingsDialog3b* dialog)
-        : m_dialog(dialog)
-    {
-    }
+    explicit DialogRestoreCallback(SettingsDialog3b* dialog) : m_dialog(dialog) { }
     int Execute(IStatefulWidget<ItemList>* source, ActionEvent* event) override;
 
 private:
-    StackedSettingsDialog3b* m_dialog;
+    SettingsDialog3b* m_dialog;
 };
 
 // The window factories of the custom page sizes window (the parent may be null); null when the

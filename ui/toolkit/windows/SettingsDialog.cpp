@@ -1135,23 +1135,22 @@ bool DualPaneSettingsDialog::OnInitDialog()
 
 // Three-button settings dialog.
 
-StackedSettingsDialog3b::StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle,
-    int windowIconId, const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
-    plat::mfc::CWnd* parent, bool modalAllowed)
-    : StackedSettingsDialog(
+SettingsDialog3b::SettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
+    const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor, plat::mfc::CWnd* parent,
+    bool modalAllowed)
+    : SettingsDialog(
         kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent, modalAllowed)
     , m_restoreAction(std::make_unique<DialogRestoreCallback>(this))
 {
     m_unboundedPlacement = true;
-    m_layout->SetMinimumWidth(anchor.right - anchor.left);
 }
 
-StackedSettingsDialog3b::~StackedSettingsDialog3b() = default;
+SettingsDialog3b::~SettingsDialog3b() = default;
 
-void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback, int position)
+void SettingsDialog3b::AddButton(int index, ItemsActionCallback* callback, int position)
 {
     if (index != 2) {
-        StackedSettingsDialog::AddButton(index, callback, position);
+        SettingsDialog::AddButton(index, callback, position);
         return;
     }
     if (!m_buttonPane)
@@ -1167,26 +1166,59 @@ void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback
     m_restoreButton = button;
 }
 
-void StackedSettingsDialog3b::SetButtonCallback(int index, ItemsActionCallback* callback)
+void SettingsDialog3b::SetButtonCallback(int index, ItemsActionCallback* callback)
 {
     if (index == 2)
         m_restoreCallback = callback;
     else
-        StackedSettingsDialog::SetButtonCallback(index, callback);
+        SettingsDialog::SetButtonCallback(index, callback);
 }
 
-IPushButton* StackedSettingsDialog3b::GetButton(int index)
+IPushButton* SettingsDialog3b::GetButton(int index)
 {
-    return index == 2 ? m_restoreButton : StackedSettingsDialog::GetButton(index);
+    return index == 2 ? m_restoreButton : SettingsDialog::GetButton(index);
 }
 
-int StackedSettingsDialog3b::OnAlternateOkRequest()
+int SettingsDialog3b::OnAlternateOkRequest()
 {
     int veto = Request(m_restoreCallback);
     if (veto != 0)
         return veto;
     CDialog::OnOK();
     return 0;
+}
+
+StackedSettingsDialog3b::StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle,
+    int windowIconId, const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
+    plat::mfc::CWnd* parent, bool modalAllowed)
+    : SettingsDialog3b(
+        kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent, modalAllowed)
+{
+    m_layout = std::make_unique<SettingsDialogLayoutManager>(kind);
+    m_layout->SetMinimumWidth(anchor.right - anchor.left);
+    m_contentPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 20, nullptr, 7, this);
+}
+
+bool StackedSettingsDialog3b::ExchangeFramePainting(bool on)
+{
+    bool previous = m_paintsFrame;
+    SetFramePainting(on);
+    return previous;
+}
+
+IPane* StackedSettingsDialog3b::GetPane(int position)
+{
+    if (position == 6)
+        return m_buttonPane;
+    if (position == 7)
+        return m_contentPane;
+    return nullptr;
+}
+
+void StackedSettingsDialog3b::PopulateContent()
+{
+    if (m_layout)
+        m_layout->RegisterPane(7, m_contentPane);
 }
 
 } // namespace qelan

@@ -394,31 +394,42 @@ public:
     void DeleteThis() { delete this; }
 };
 
-// A stacked settings dialog whose button bar may hold a third button, Restore (index 2, control
-// id 4), which runs the alternate OK request: its callback may veto, otherwise the dialog ends
-// as with OK.
+// A settings dialog whose button bar may hold a third button, Restore (index 2, control id 4),
+// which runs the alternate OK request: its callback may veto, otherwise the dialog ends as with
+// OK. Placed as the settings dialog except: kind 2 ends at the anchor's bottom whatever the
+// parent, kinds 1, 5 and 6 may start above y 0 (on a monitor whose work area does).
 class DialogRestoreCallback;
 
-class StackedSettingsDialog3b : public StackedSettingsDialog {
+class SettingsDialog3b : public SettingsDialog {
 public:
-    // Placed as the stacked dialog except: kind 2 ends at the anchor's bottom whatever the
-    // parent, kinds 1, 5 and 6 may start above y 0 (on a monitor whose work area does). At least
-    // as wide as the anchor.
-    StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
-                            const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
-                            plat::mfc::CWnd* parent, bool modalAllowed);
+    SettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
+        const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor, plat::mfc::CWnd* parent,
+        bool modalAllowed);
     void AddButton(int index, ItemsActionCallback* callback, int position) override;
     void SetButtonCallback(int index, ItemsActionCallback* callback) override;
     IPushButton* GetButton(int index) override;
     int OnAlternateOkRequest() override;
     // The Restore button's click callback, owned by the dialog: runs OnAlternateOkRequest.
     DialogRestoreCallback* RestoreAction() const { return m_restoreAction.get(); }
-    ~StackedSettingsDialog3b() override;
+    ~SettingsDialog3b() override;
 
 private:
     std::unique_ptr<DialogRestoreCallback> m_restoreAction;
     PushButtonComponent* m_restoreButton { nullptr };
     ItemsActionCallback* m_restoreCallback { nullptr };
+};
+
+// The three-button dialog with the stacked dialog's content: a stack pane of dialog rows
+// (pane 7) over the button bar (6), at least as wide as the anchor.
+class StackedSettingsDialog3b : public SettingsDialog3b {
+public:
+    StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
+        const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor, plat::mfc::CWnd* parent,
+        bool modalAllowed);
+    bool ExchangeFramePainting(bool on) override;
+    IPane* GetPane(int position) override;
+    void PopulateContent() override;
+    void DeleteThis() { delete this; }
 };
 
 class IDualPaneSettingsDialog : public IDialog {

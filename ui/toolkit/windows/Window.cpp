@@ -288,10 +288,25 @@ LRESULT Window::OnShowWindowMsg(WPARAM w, LPARAM l)
 {
     if (w == 1 && m_firstShowPending && m_foregroundOnFirstShow) {
         m_firstShowPending = false;
-        // Ask the window system to activate the window; no user setting is changed and no
-        // input is synthesised.
-        plat::AllowSetForegroundWindow(static_cast<plat::DWORD>(-1));
+        // The foreground lock is lifted for the moment of the switch, and an Alt press and
+        // release make this process the last one to receive input, so that the window system
+        // lets the window come to the front. An unreadable lock is left as it is.
+        constexpr plat::UINT kSettingFlags = plat::SPIF_SENDCHANGE | plat::SPIF_UPDATEINIFILE;
+        plat::DWORD lockTimeout = 0;
+        const bool lockRead = plat::SystemParametersInfoW(plat::SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &lockTimeout, 0) != 0;
+        if (lockRead)
+            plat::SystemParametersInfoW(plat::SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, kSettingFlags);
+        plat::AllowSetForegroundWindow(plat::ASFW_ANY);
+        plat::BYTE keys[256] {};
+        if (plat::GetKeyboardState(keys) && (keys[plat::VK_MENU] & 0x80) == 0) {
+            plat::keybd_event(static_cast<plat::BYTE>(plat::VK_MENU), 0, plat::KEYEVENTF_EXTENDEDKEY, 0);
+            plat::keybd_event(
+                static_cast<plat::BYTE>(plat::VK_MENU), 0, plat::KEYEVENTF_EXTENDEDKEY | plat::KEYEVENTF_KEYUP, 0);
+        }
         plat::SetForegroundWindow(m_hWnd);
+        if (lockRead)
+            plat::SystemParametersInfoW(plat::SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                reinterpret_cast<void*>(static_cast<std::uintptr_t>(lockTimeout)), kSettingFlags);
     }
     return DefWindowProc(plat::WM_SHOWWINDOW, w, l);
 }

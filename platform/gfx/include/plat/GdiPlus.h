@@ -254,6 +254,8 @@ public:
     // Colour at a point (premultiplication is done by the drawing).
     virtual Color At(REAL x, REAL y) const = 0;
     virtual bool IsSolid() const = 0;
+    // A copy the caller deletes.
+    virtual Brush* Clone() const = 0;
 };
 
 class SolidBrush : public Brush {
@@ -265,6 +267,7 @@ public:
     Status SetColor(const Color& color) { return m_color = color, Ok; }
     Color At(REAL, REAL) const override { return m_color; }
     bool IsSolid() const override { return true; }
+    Brush* Clone() const override { return new SolidBrush(*this); }
 
 private:
     Color m_color;
@@ -277,6 +280,7 @@ public:
     LinearGradientBrush(const Rect& rect, const Color& c1, const Color& c2, LinearGradientMode mode);
     Color At(REAL x, REAL y) const override;
     bool IsSolid() const override { return false; }
+    Brush* Clone() const override { return new LinearGradientBrush(*this); }
     PointF From() const { return m_from; }
     PointF To() const { return m_to; }
     Color First() const { return m_c1; }
@@ -287,6 +291,41 @@ private:
     Color m_c1, m_c2;
 };
 
+// A figure list of ellipses (the only figures the toolkit builds paths of).
+class GraphicsPath : public GdiplusBase {
+public:
+    Status AddEllipse(const RectF& rect);
+    Status AddEllipse(INT x, INT y, INT width, INT height)
+    {
+        return AddEllipse(RectF(REAL(x), REAL(y), REAL(width), REAL(height)));
+    }
+    const std::vector<RectF>& Ellipses() const { return m_ellipses; }
+
+private:
+    std::vector<RectF> m_ellipses;
+};
+
+// A gradient from the centre colour at the centre of the path's (first) ellipse to the surround
+// colour on its outline, constant outside.
+class PathGradientBrush : public Brush {
+public:
+    explicit PathGradientBrush(const GraphicsPath* path);
+    Status SetCenterColor(const Color& color) { return m_centre = color, Ok; }
+    Status GetCenterColor(Color* color) const { return color ? (*color = m_centre, Ok) : InvalidParameter; }
+    // One colour for the whole outline: the first of `colors`; *count becomes 1.
+    Status SetSurroundColors(const Color* colors, INT* count);
+    Color SurroundColor() const { return m_surround; }
+    const RectF& Ellipse() const { return m_ellipse; }
+    Color At(REAL x, REAL y) const override;
+    bool IsSolid() const override { return false; }
+    Brush* Clone() const override { return new PathGradientBrush(*this); }
+
+private:
+    RectF m_ellipse;
+    Color m_centre { 0xFF000000u };
+    Color m_surround { 0xFFFFFFFFu };
+};
+
 class Pen : public GdiplusBase {
 public:
     Pen(const Color& color, REAL width = 1.0f)
@@ -294,6 +333,10 @@ public:
         , m_width(width)
     {
     }
+    // A pen that paints with the brush (copied) along its strokes.
+    Pen(const Brush* brush, REAL width);
+    // The brush of a pen made from one, null otherwise.
+    const Brush* GetBrushFill() const { return m_brush.get(); }
     Status SetDashStyle(DashStyle style) { return m_dash = style, Ok; }
     DashStyle GetDashStyle() const { return m_dash; }
     // Dash and gap lengths in pen widths, alternating; sets the custom style. Every length must
@@ -310,6 +353,7 @@ private:
     REAL m_width;
     DashStyle m_dash { DashStyleSolid };
     std::vector<REAL> m_pattern;
+    std::shared_ptr<const Brush> m_brush;
 };
 
 struct BitmapData {

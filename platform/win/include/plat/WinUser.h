@@ -420,6 +420,11 @@ SHORT GetKeyState(int virtualKey) noexcept;
 SHORT GetAsyncKeyState(int virtualKey) noexcept;
 inline constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
 inline constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+// The 256 key states (bit 7 down, bit 0 toggled) as GetKeyState answers them one by one.
+BOOL GetKeyboardState(BYTE* keys) noexcept;
+// A key pressed or released as the keyboard would: it changes the key state and goes to the
+// window with the keyboard focus.
+void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo) noexcept;
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept;
 BOOL GetCursorPos(POINT* point) noexcept;
 BOOL SetCursorPos(int x, int y) noexcept;
