@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kMainTemplate = 3000;
 constexpr plat::UINT kSifDisableNoScroll = 0x8; // the platform layer has no name for it
-constexpr plat::UINT kMsgReleasePopups = plat::WM_USER + 96;
 
 // The shared action of both expand/collapse buttons.
 class CExpandCollapseAction : public ExpandCollapseCallback {
@@ -111,7 +110,7 @@ std::wstring FormatPlacement(const plat::RECT& r)
 
 BEGIN_MESSAGE_MAP(MainDialog, MainWindow)
 ON_MESSAGE(plat::WM_CLOSE, OnCloseMsg)
-ON_MESSAGE(kMsgReleasePopups, OnReleasePopupsMsg)
+ON_MESSAGE(PopupShelf::kReleaseMessage, OnReleasePopupsMsg)
 END_MESSAGE_MAP()
 
 MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconId, const std::wstring& title,
@@ -318,8 +317,8 @@ bool MainDialog::PreTranslateMessage(plat::MSG* message)
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN:
         // A press inside the open pop-up is its own.
-        if (m_popup && m_popup->m_hWnd
-            && (message->hwnd == m_popup->m_hWnd || plat::IsChild(m_popup->m_hWnd, message->hwnd)))
+        if (DropDownPopup* popup = m_popups.Current();
+            popup && popup->m_hWnd && (message->hwnd == popup->m_hWnd || plat::IsChild(popup->m_hWnd, message->hwnd)))
             break;
         if (ClosePopup(plat::POINT { 0, 0 }, false))
             return true;
@@ -340,8 +339,8 @@ IDialog* MainDialog::GetActiveDialog()
 {
     if (auto* child = dynamic_cast<IDialog*>(ChildWindow()))
         return child;
-    if (m_popup)
-        return m_popup.get();
+    if (DropDownPopup* popup = m_popups.Current())
+        return popup;
     if (!m_hWnd)
         return nullptr;
     plat::HWND active = plat::GetActiveWindow();
@@ -355,11 +354,8 @@ void MainDialog::OpenDropDownList(const ActionEvent& request, ItemList items, It
     ClosePopup(plat::POINT { 0, 0 }, false);
     if (!m_hWnd || !callback)
         return;
-    auto popup = std::make_unique<DropDownPopup>(this, this, request.controlRect);
-    if (!popup->Open(std::move(items), callback))
-        return;
-    m_popup = std::move(popup);
-    DropPendingPressNotices(m_hWnd);
+    if (m_popups.OpenDropDown(this, this, request, std::move(items), callback))
+        DropPendingPressNotices(m_hWnd);
 }
 
 namespace {
@@ -397,7 +393,7 @@ void MainDialog::OpenSettingsListPopup(int kind, const IDialogHeaderProperties& 
     auto popup = std::make_unique<DropDownPopup>(this, this, kind, shown, event.parentArea, event.controlRect);
     if (!popup->OpenList(info, std::move(items), selection, deleteCallback))
         return;
-    m_popup = std::move(popup);
+    m_popups.Show(std::move(popup));
     DropPendingPressNotices(m_hWnd);
     if (kind == 4)
         if ((m_popupMenuButton = dynamic_cast<IMenuButton*>(source)) != nullptr)
@@ -409,38 +405,28 @@ void MainDialog::OpenSettingsListPopup(int kind, const IDialogHeaderProperties& 
 
 plat::LRESULT MainDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
 {
-    for (auto& popup : m_closedPopups)
-        if (popup->m_hWnd && plat::IsWindow(popup->m_hWnd))
-            popup->DestroyWindow();
-    m_closedPopups.clear();
+    m_popups.Release();
     return 0;
 }
 
 bool MainDialog::ClosePopup(plat::POINT screenPoint, bool testPoint)
 {
-    if (m_popup) {
-        if (testPoint && m_popup->m_hWnd) {
+    if (DropDownPopup* popup = m_popups.Current()) {
+        if (testPoint && popup->m_hWnd) {
             plat::RECT r { 0, 0, 0, 0 };
-            plat::GetWindowRect(m_popup->m_hWnd, &r);
+            plat::GetWindowRect(popup->m_hWnd, &r);
             if (plat::PtInRect(&r, screenPoint))
                 return false;
         }
-        // A pick closes the pop-up from inside its own list: the window goes now, the objects
-        // after this message.
-        if (m_popup->m_hWnd)
-            m_popup->ShowWindow(plat::SW_HIDE);
-        m_closedPopups.push_back(std::move(m_popup));
+        m_popups.Close(*this);
         if (m_popupMenuButton)
             m_popupMenuButton->SetState(5);
         if (m_popupTemplateButton)
             m_popupTemplateButton->SetState(5);
         m_popupMenuButton = nullptr;
         m_popupTemplateButton = nullptr;
-        if (m_hWnd) {
-            PostMessage(kMsgReleasePopups);
-            if (m_initialised)
-                RurorContent();
-        }
+        if (m_hWnd && m_initialised)
+            RurorContent();
         return true;
     }
     if (m_infoWindowOpen && m_infoWindow) {

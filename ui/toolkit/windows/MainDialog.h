@@ -120,7 +120,7 @@ public:
     int HorizontalOverflow() const { return m_horizontalOverflow; }
     bool IsInitialised() const { return m_initialised; }
     InfoWindow* OpenInfoWindow() const { return m_infoWindow.get(); }
-    DropDownPopup* OpenPopup() const { return m_popup.get(); }
+    DropDownPopup* OpenPopup() const { return m_popups.Current(); }
     // The window factories' destroy functions delete through here.
     void DeleteThis() { delete this; }
 
@@ -177,8 +177,7 @@ private:
     std::unique_ptr<CScrollGraphicsManager> m_graphics;
     std::unique_ptr<CNavigationManager> m_navigation;
     std::unique_ptr<InfoWindow> m_infoWindow;
-    std::unique_ptr<DropDownPopup> m_popup;
-    std::vector<std::unique_ptr<DropDownPopup>> m_closedPopups; // hidden, destroyed after the message
+    PopupShelf m_popups;
     std::unique_ptr<ItemsActionCallback> m_settingsListClose;  // closes the pop-up, keeps the dialog
     IMenuButton* m_popupMenuButton { nullptr };                 // shows state 1 while its pop-up is open
     ITemplateButton* m_popupTemplateButton { nullptr };

@@ -24,7 +24,6 @@ constexpr LRESULT kHtMaxButton = 9;
 constexpr plat::UINT kNcMouseLeave = 0x02A2;
 constexpr int kSettingsTemplate = 3009;
 // Posted by ClosePopup: the hidden pop-ups are destroyed once the message that closed them ends.
-constexpr plat::UINT kMsgReleasePopups = plat::WM_USER + 96;
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
 
@@ -421,7 +420,7 @@ LRESULT SecondaryWindow::OnNcMouseLeaveMsg(WPARAM, LPARAM)
 
 BEGIN_MESSAGE_MAP(SettingsDialog, SecondaryWindow)
 ON_MESSAGE(plat::WM_CLOSE, OnCloseMsg)
-ON_MESSAGE(kMsgReleasePopups, OnReleasePopupsMsg)
+ON_MESSAGE(PopupShelf::kReleaseMessage, OnReleasePopupsMsg)
 END_MESSAGE_MAP()
 
 SettingsDialog::SettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
@@ -439,8 +438,7 @@ SettingsDialog::SettingsDialog(int kind, int headerIconId, const std::wstring& c
 
 SettingsDialog::~SettingsDialog()
 {
-    m_closedPopups.clear();
-    m_popup.reset();
+    m_popups.Discard();
     delete m_buttonPane;
     m_buttonPane = nullptr;
     delete m_contentPane;
@@ -660,32 +658,15 @@ void SettingsDialog::Relayout()
 void SettingsDialog::OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
 {
     ClosePopup();
-    if (!m_hWnd || !callback)
-        return;
-    auto popup = std::make_unique<DropDownPopup>(this, this, request.controlRect);
-    if (!popup->Open(std::move(items), callback))
-        return;
-    m_popup = std::move(popup);
+    if (m_hWnd)
+        m_popups.OpenDropDown(this, this, request, std::move(items), callback);
 }
 
-void SettingsDialog::ClosePopup()
-{
-    if (!m_popup)
-        return;
-    // The pick that closes the pop-up runs inside the pop-up's own list: the window goes away
-    // now, the objects after this message.
-    m_popup->ShowWindow(plat::SW_HIDE);
-    m_closedPopups.push_back(std::move(m_popup));
-    if (m_hWnd)
-        PostMessage(kMsgReleasePopups);
-}
+void SettingsDialog::ClosePopup() { m_popups.Close(*this); }
 
 plat::LRESULT SettingsDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
 {
-    for (auto& popup : m_closedPopups)
-        if (popup->m_hWnd)
-            popup->DestroyWindow();
-    m_closedPopups.clear();
+    m_popups.Release();
     return 0;
 }
 
@@ -908,10 +889,56 @@ void DropDownPopup::OnCloseButton()
         m_owner->ClosePopup();
 }
 
+// Pop-ups of a dialog.
+
+PopupShelf::PopupShelf() = default;
+
+PopupShelf::~PopupShelf() { Discard(); }
+
+bool PopupShelf::OpenDropDown(
+    plat::mfc::CWnd* parent, IDialog* owner, const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
+{
+    if (!callback)
+        return false;
+    auto popup = std::make_unique<DropDownPopup>(parent, owner, request.controlRect);
+    if (!popup->Open(std::move(items), callback))
+        return false;
+    Show(std::move(popup));
+    return true;
+}
+
+void PopupShelf::Show(std::unique_ptr<DropDownPopup> popup) { m_current = std::move(popup); }
+
+bool PopupShelf::Close(plat::mfc::CWnd& owner)
+{
+    if (!m_current)
+        return false;
+    if (m_current->m_hWnd)
+        m_current->ShowWindow(plat::SW_HIDE);
+    m_closed.push_back(std::move(m_current));
+    if (owner.m_hWnd)
+        owner.PostMessage(kReleaseMessage);
+    return true;
+}
+
+void PopupShelf::Release()
+{
+    for (auto& popup : m_closed)
+        if (popup->m_hWnd && plat::IsWindow(popup->m_hWnd))
+            popup->DestroyWindow();
+    m_closed.clear();
+}
+
+void PopupShelf::Discard()
+{
+    m_closed.clear();
+    m_current.reset();
+}
+
 // Dual-pane settings dialog.
 
 BEGIN_MESSAGE_MAP(DualPaneSettingsDialog, SecondaryWindow)
-ON_MESSAGE(kMsgReleasePopups, OnReleasePopupsMsg)
+ON_MESSAGE(PopupShelf::kReleaseMessage, OnReleasePopupsMsg)
 END_MESSAGE_MAP()
 
 DualPaneSettingsDialog::DualPaneSettingsDialog(int headerIconId, const std::wstring& title, const std::wstring& okText,
@@ -937,8 +964,7 @@ DualPaneSettingsDialog::DualPaneSettingsDialog(int headerIconId, const std::wstr
 
 DualPaneSettingsDialog::~DualPaneSettingsDialog()
 {
-    m_closedPopups.clear();
-    m_popup.reset();
+    m_popups.Discard();
     delete m_leftPane;
     m_leftPane = nullptr;
     delete m_rightPane;
@@ -1080,30 +1106,15 @@ void DualPaneSettingsDialog::OpenDropDownList(
     const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
 {
     ClosePopup();
-    if (!m_hWnd || !callback)
-        return;
-    auto popup = std::make_unique<DropDownPopup>(this, this, request.controlRect);
-    if (!popup->Open(std::move(items), callback))
-        return;
-    m_popup = std::move(popup);
+    if (m_hWnd)
+        m_popups.OpenDropDown(this, this, request, std::move(items), callback);
 }
 
-void DualPaneSettingsDialog::ClosePopup()
-{
-    if (!m_popup)
-        return;
-    m_popup->ShowWindow(plat::SW_HIDE);
-    m_closedPopups.push_back(std::move(m_popup));
-    if (m_hWnd)
-        PostMessage(kMsgReleasePopups);
-}
+void DualPaneSettingsDialog::ClosePopup() { m_popups.Close(*this); }
 
 plat::LRESULT DualPaneSettingsDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
 {
-    for (auto& popup : m_closedPopups)
-        if (popup->m_hWnd)
-            popup->DestroyWindow();
-    m_closedPopups.clear();
+    m_popups.Release();
     return 0;
 }
 

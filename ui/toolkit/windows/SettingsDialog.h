@@ -218,6 +218,34 @@ public:
     virtual void Close() = 0;
 };
 
+// The pop-up a dialog shows and the pop-ups it has closed. A pick closes a pop-up from inside the
+// pop-up's own list: its window is hidden at once, and window and object go when the owner's
+// window handles the release message.
+class PopupShelf {
+public:
+    static constexpr plat::UINT kReleaseMessage = plat::WM_USER + 96;
+    PopupShelf();
+    ~PopupShelf();
+    PopupShelf(const PopupShelf&) = delete;
+    PopupShelf& operator=(const PopupShelf&) = delete;
+
+    DropDownPopup* Current() const { return m_current.get(); }
+    // Opens a drop-down list under the request's control and shows it; false if it did not open.
+    bool OpenDropDown(plat::mfc::CWnd* parent, IDialog* owner, const ActionEvent& request, ItemList items,
+        ItemsChangedCallback* callback);
+    void Show(std::unique_ptr<DropDownPopup> popup);
+    // Hides the pop-up shown and keeps it until the owner's release message; false without one.
+    bool Close(plat::mfc::CWnd& owner);
+    // The release message: the closed pop-ups' windows are destroyed, their objects deleted.
+    void Release();
+    // The owner goes: every pop-up object is deleted.
+    void Discard();
+
+private:
+    std::unique_ptr<DropDownPopup> m_current;
+    std::vector<std::unique_ptr<DropDownPopup>> m_closed;
+};
+
 class SecondaryWindow : public Window {
 public:
     // Caption areas.
@@ -324,7 +352,7 @@ public:
     void OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
     void ClosePopup() override;
     // The open drop-down pop-up, or null.
-    DropDownPopup* Popup() const { return m_popup.get(); }
+    DropDownPopup* Popup() const { return m_popups.Current(); }
     ItemList GetValue() override { return {}; }
     void SetValue(ItemList) override { }
 
@@ -346,8 +374,7 @@ protected:
     plat::LRESULT OnReleasePopupsMsg(WPARAM, LPARAM);
 
     std::unique_ptr<CGraphicsManager> m_graphics;
-    std::unique_ptr<DropDownPopup> m_popup;
-    std::vector<std::unique_ptr<DropDownPopup>> m_closedPopups; // hidden, destroyed after the message
+    PopupShelf m_popups;
     std::unique_ptr<CNavigationManager> m_navigation;
     PaneComponent* m_contentPane { nullptr };
     std::unique_ptr<SettingsDialogLayoutManager> m_layout;
@@ -560,8 +587,7 @@ private:
     bool m_dialogFlag { false };
     std::unique_ptr<Drawable> m_root;
     std::unique_ptr<DualPaneSettingsDialogLayoutManager> m_dualLayout;
-    std::unique_ptr<DropDownPopup> m_popup;
-    std::vector<std::unique_ptr<DropDownPopup>> m_closedPopups; // hidden, destroyed after the message
+    PopupShelf m_popups;
     DECLARE_MESSAGE_MAP()
 };
 
