@@ -175,7 +175,8 @@ bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm)
     static constexpr struct {
         const char* name;
         int width, length;
-    } kSizes[] = { { "A0", 841, 1189 }, { "A1", 594, 841 }, { "A2", 420, 594 }, { "A3", 297, 420 }, { "A4", 210, 297 } };
+    } kSizes[]
+        = { { "A0", 841, 1189 }, { "A1", 594, 841 }, { "A2", 420, 594 }, { "A3", 297, 420 }, { "A4", 210, 297 } };
     for (const auto& size : kSizes)
         if (text == size.name || text == std::string(size.name).replace(0, 1, "a")) {
             widthMm = size.width;
@@ -379,6 +380,9 @@ FileSections SectionsOfFiles(const std::vector<std::string>& files, const FileOp
         const qz::Language* row = qz::languageByName(language);
         if (row && (row->code == qz::kHp2 || row->code == qz::kHp))
             text << " pens=1";
+        // A plot's own line ends and joins (LA) as a plotter that has them draws them.
+        if (row && row->code == qz::kHp2)
+            text << " line-attributes=1";
         if (o.widthMm > 0)
             text << " width=" << o.widthMm << " length=" << o.lengthMm;
         text << "\n";
