@@ -113,6 +113,15 @@ public:
     bool simpleColour() const { return m_rtlState.simpleColour; }
     const RtlRaster& rtl() const { return m_rtl; }
     const RtlPatterns& patterns() const { return m_rtl.patterns(); }
+    // Escape * c # W: a block of `size` bytes at `block` of a pattern download of `announced`
+    // bytes, parsed into the current pattern (the first block starts the download).
+    uint32_t patternData(size_t announced, size_t size, const uint8_t* block);
+    // Pattern `number` reset, when both its width and height are set.
+    void deletePattern(int number) { m_rtl.patterns().deletePattern(number); }
+    // The pattern parser at rest: a download cut short is dropped by the next one.
+    void resetPatternDownload() { m_rtl.patterns().resetDownload(); }
+    // Complements `length` bytes at `buffer`, whole 32-bit words in the aligned middle.
+    static void invertBytes(uint8_t* buffer, size_t length);
 
 protected:
     // The next frame of the plot along the paper (device x), `advance` device pixels long: it
@@ -137,7 +146,6 @@ protected:
     const float* inputWindowRect() const { return m_config.window; }
 
 public:
-
     static constexpr size_t kMaxRow = 1u << 20;
 
 private:
@@ -175,7 +183,8 @@ private:
     void applyFills();
     // A shading (kind 1 or 10), a fill-pattern record (11 or 2; 21), an RTL pattern (22) as a fill
     // colour; `rows` holds a pattern's bits.
-    void fillColourOf(int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const;
+    void fillColourOf(
+        int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const;
     uint32_t executeCommand(ParameterList& p);
     // The command table: a handler for each slot the groups fill, and whether the fill colours are
     // handed to the seam after the command (it changes the pen, its colours, the fill type, the
