@@ -14,6 +14,8 @@
 #include "kernel/QzBlockInputStream.h"
 #include "kernel/QzFileInputStream.h"
 #include "kernel/QzPdlFrameAdministrator.h"
+#include "kernel/QzPdlList.h"
+#include "kernel/QzPdlRdl.h"
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlPostProcessTransfo.h"
 #include "kernel/QzPdlSectionContext.h"
@@ -83,7 +85,9 @@ TEST_F(KernelFrame, KernelBudgetHoldsTheImageProcessorsAndTheSwapAreasNeeds)
     for (const Row& row : rows) {
         // What a processor of our own states for one line of the capability's width and inks.
         PtrOf<CBA_IBase> processor;
-        ASSERT_EQ(QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_MemoryReceiver::iid(), processor), 1);
+        ASSERT_EQ(
+            QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_MemoryReceiver::iid(), processor),
+            1);
         PtrOf<QZ_I_MemoryReceiver> receiver;
         ASSERT_EQ(queryAs(*processor, QZ_I_MemoryReceiver::iid(), receiver), 1);
         ParameterSet* set = ParameterSet::create();
@@ -287,6 +291,62 @@ TEST_F(KernelFrame, LanguagePartitionNeedsMoreThanItTakes)
     EXPECT_EQ(core->available(qz::kDisplayList), 996);
     core->free(qz::kKernel, nullptr);
     EXPECT_EQ(messages.lines.back(), "0 [QzPdlPartition::memFree] NULL memory pointer");
+}
+
+// The frame list: appended at the tail, found from the head (the first of two equal ids), its
+// ends -1 when empty, removal from the middle and both ends relinking the rest, each element in the
+// kernel partition and given back, the link of a final frame released with it (a leak otherwise),
+// and an element the partition cannot hold refused with the message.
+TEST_F(KernelFrame, FrameListKeepsItsOrderAndItsMemory)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    ASSERT_TRUE(core);
+    const int32_t free = core->available(qz::kKernel);
+    QzPdlSectionContext c;
+    tagQZ_PDL_SETTINGS s {};
+    c.applySettings(s);
+    QzPdlList list;
+    list.setMemory(core.get());
+    QzPdlRdl* link = nullptr;
+    EXPECT_EQ(list.head(&link), -1);
+    EXPECT_EQ(list.tail(), -1);
+    EXPECT_EQ(link, nullptr);
+    QzPdlRdl kept(c, core.get());
+    ASSERT_NE(list.append(4, &kept, false), nullptr);
+    ASSERT_NE(list.append(7, nullptr, false), nullptr);
+    ASSERT_NE(list.append(4, new QzPdlRdl(c, core.get()), true), nullptr);
+    ASSERT_NE(list.append(9, nullptr, false), nullptr);
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_LT(core->available(qz::kKernel), free);
+    EXPECT_EQ(list.find(4)->link, &kept);
+    EXPECT_EQ(list.find(5), nullptr);
+    EXPECT_EQ(list.head(&link), 4);
+    EXPECT_EQ(link, &kept);
+    EXPECT_EQ(list.tail(&link), 9);
+    EXPECT_EQ(link, nullptr);
+
+    std::vector<int32_t> unlinked;
+    const auto note = [&](QzPdlList::Element& e) { unlinked.push_back(e.id); };
+    EXPECT_TRUE(list.remove(4, note)); // the head: the first 4
+    EXPECT_EQ(list.head(), 7);
+    EXPECT_TRUE(list.remove(9, note)); // the tail
+    EXPECT_EQ(list.tail(), 4);
+    EXPECT_FALSE(list.remove(9, note));
+    EXPECT_TRUE(list.remove(4, note)); // the owned link goes with it
+    EXPECT_EQ(list.head(), 7);
+    EXPECT_EQ(list.tail(), 7);
+    EXPECT_EQ(list.first()->next, nullptr);
+    EXPECT_EQ(list.first()->prev, nullptr);
+    EXPECT_TRUE(list.remove(7));
+    EXPECT_EQ(unlinked, (std::vector<int32_t> { 4, 9, 4 }));
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.head(), -1);
+    EXPECT_EQ(core->available(qz::kKernel), free);
+
+    QzPdlList none;
+    EXPECT_EQ(none.append(1, nullptr, false), nullptr);
+    EXPECT_EQ(messages.lines.back(), "0 Memory allocation failed, for a LIST_ELEMENT");
+    EXPECT_EQ(none.count(), 0);
 }
 
 // The shared partition on its own: the language partition is carved out of the display list's
@@ -569,7 +629,7 @@ TEST_F(DisplayListTest, TransformationsMoveTheBoundingBox)
         DlBox expected;
     };
     const Row rows[] = {
-        { "none", [](IDisplayList&) { }, { 2, 0, 39, 63 } },
+        { "none", [](IDisplayList&) {}, { 2, 0, 39, 63 } },
         { "quarter turn", [](IDisplayList& l) { l.rotate(1); }, { 0, -39, 63, -2 } },
         { "half turn", [](IDisplayList& l) { l.rotate(2); }, { -39, -63, -2, 0 } },
         { "mirror 63", [](IDisplayList& l) { l.mirror(63); }, { -39, 0, -2, 63 } },
@@ -591,7 +651,8 @@ TEST_F(DisplayListTest, TransformationsMoveTheBoundingBox)
     list->undo();
     list->setClip({ 0, 0, 15, 15 });
     const DlBox clipped = list->boundingBox();
-    EXPECT_EQ((std::vector<int> { clipped.x0, clipped.y0, clipped.x1, clipped.y1 }), (std::vector<int> { 2, 3, 10, 15 }));
+    EXPECT_EQ(
+        (std::vector<int> { clipped.x0, clipped.y0, clipped.x1, clipped.y1 }), (std::vector<int> { 2, 3, 10, 15 }));
     EXPECT_NE(list->rotate(4), 0u);
     EXPECT_NE(list->scale(0, 1, 0), 0u);
 }
@@ -655,7 +716,8 @@ TEST_F(DisplayListTest, StripsReadBackBitsAndGrey)
     EXPECT_EQ(bits, (std::vector<uint8_t> { 0, 0, 0, 0, 0x1F, 0xC0, 0, 0, 0x1F, 0xC0, 0, 0, 0x80, 0, 0, 0 }));
     std::vector<uint8_t> grey(8 * 2, 0xFF);
     ASSERT_EQ(list->renderStrip(grey.data(), 8, 8, 2, 2, 8), 1); // lines 2 and 3
-    EXPECT_EQ(grey, (std::vector<uint8_t> { 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 127, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
+    EXPECT_EQ(grey,
+        (std::vector<uint8_t> { 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 127, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
     EXPECT_EQ(list->renderStrip(bits.data(), 1, 32, 0, 4, 1), 0); // line shorter than the width
 }
 
@@ -1341,11 +1403,11 @@ TEST_F(KernelFrame, FileByteStreamSeeksTheSectionFile)
         enum Op { Get, Read, Origin, PushBack, SeekInput, Discard };
         struct Step {
             Op op;
-            uint64_t value;      // offset, count or file position
-            uint32_t n;          // Read: bytes wanted
-            int64_t at;          // the file position of the bytes given, -1 for none
-            uint32_t length;     // Get: the contiguous bytes there
-            bool hostSeek;       // the host was asked to seek
+            uint64_t value; // offset, count or file position
+            uint32_t n; // Read: bytes wanted
+            int64_t at; // the file position of the bytes given, -1 for none
+            uint32_t length; // Get: the contiguous bytes there
+            bool hostSeek; // the host was asked to seek
             const char* what;
         };
         const Step steps[] = {
@@ -1382,11 +1444,21 @@ TEST_F(KernelFrame, FileByteStreamSeeksTheSectionFile)
                 }
                 break;
             }
-            case Read: data = stream.readBytes(step.value, step.n); break;
-            case Origin: EXPECT_TRUE(stream.setOrigin(step.value)); break;
-            case PushBack: EXPECT_EQ(input.pushBack(int32_t(step.value)), 0); break;
-            case SeekInput: EXPECT_EQ(input.seek(int64_t(step.value), 0), 0u); break;
-            case Discard: stream.discardInput(); break;
+            case Read:
+                data = stream.readBytes(step.value, step.n);
+                break;
+            case Origin:
+                EXPECT_TRUE(stream.setOrigin(step.value));
+                break;
+            case PushBack:
+                EXPECT_EQ(input.pushBack(int32_t(step.value)), 0);
+                break;
+            case SeekInput:
+                EXPECT_EQ(input.seek(int64_t(step.value), 0), 0u);
+                break;
+            case Discard:
+                stream.discardInput();
+                break;
             }
             if (step.op == Get || step.op == Read) {
                 ASSERT_EQ(data != nullptr, step.at >= 0);
@@ -1419,8 +1491,6 @@ TEST_F(KernelFrame, FrameNotOfferedIsNotEntered)
 }
 
 } // namespace
-
-#include "kernel/QzPdlRdl.h"
 
 namespace {
 
@@ -1655,8 +1725,8 @@ TEST_F(KernelFrame, KeptPageBoxFollowsTheDrawing)
         { "turned and shifted to the origin", { { 1, 0, 1, 1, 0, { -5, -11, 45, 89 } } } },
         { "shift alone", { { 1, 0, 0, 1, 0, { -10, -5, 90, 45 } } } },
         { "a reset after a turn", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } }, { 1, 0, 0, 0, 1, { 0, 0, 100, 50 } } } },
-        { "a later frame turns from the page", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } },
-                                                  { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } } } },
+        { "a later frame turns from the page",
+            { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } }, { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1714,8 +1784,8 @@ TEST_F(KernelFrame, PartialFramesRefuseWhatThePageCannotTake)
     const Row rows[] = {
         { "HP-GL/2 in one frame turns with area mapping", 5, { 0, 0, 49, 99 }, false, { { 2, 0, 1 } }, 1, 5,
             { 0, -49, 99, 0 }, {} },
-        { "HP-GL/2 partial with area mapping asked", 5, { 0, 0, 49, 99 }, true, { { 2, 1, 1 } }, 1, 5,
-            { 0, 0, 49, 99 }, { noMirror, noTurn } },
+        { "HP-GL/2 partial with area mapping asked", 5, { 0, 0, 49, 99 }, true, { { 2, 1, 1 } }, 1, 5, { 0, 0, 49, 99 },
+            { noMirror, noTurn } },
         { "HP-GL/2 partial in area mapping mode", 5, { 0, 0, 49, 99 }, true, { { 2, 0, 0 }, { 2, 0, 1 } }, 1, 5,
             { 0, 0, 49, 99 }, { noneAllowed, noTurn } },
         { "HP-GL/2 partial without area mapping turns", 5, { 0, 0, 49, 99 }, true, { { 1, 0, 1 } }, 1, 2,
@@ -1803,7 +1873,10 @@ namespace {
 // be given back, and then reads the byte the driver left next.
 class PushBackProbe : public QuorbAutomate {
 public:
-    explicit PushBackProbe(const QzAutomateArgs& a) : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain) { }
+    explicit PushBackProbe(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+    {
+    }
     uint32_t step() override
     {
         uint8_t b = 0;
@@ -2348,8 +2421,8 @@ TEST(FrameInkMode, FromTheHostsRequest)
         int rasterContent;
         int32_t mode;
     };
-    const Case cases[] = { { 0, 0, 1 }, { 0, 1, 2 }, { 0, 2, 1 }, { 1, 1, 1 }, { 2, 0, 2 }, { 3, 1, 0 }, { 4, 0, 0 },
-        { -1, 1, 0 } };
+    const Case cases[]
+        = { { 0, 0, 1 }, { 0, 1, 2 }, { 0, 2, 1 }, { 1, 1, 1 }, { 2, 0, 2 }, { 3, 1, 0 }, { 4, 0, 0 }, { -1, 1, 0 } };
     for (const Case& c : cases)
         EXPECT_EQ(QzPdlFrameAdministrator::frameInkMode(c.request, c.rasterContent), c.mode)
             << c.request << " " << c.rasterContent;
@@ -2391,8 +2464,8 @@ TEST(FrameInkLevels, EachInkFromItsOwnCell)
         int32_t mode, shared;
         int cells[4]; // K (or grey), C, M, Y
     };
-    const Case cases[] = { { 2, 0, { 7, 4, 5, 6 } }, { 1, 0, { 1, 1, 2, 3 } }, { 0, 0, { 0, 0, 0, 0 } },
-        { 2, 1, { 7, 7, 7, 7 } } };
+    const Case cases[]
+        = { { 2, 0, { 7, 4, 5, 6 } }, { 1, 0, { 1, 1, 2, 3 } }, { 0, 0, { 0, 0, 0, 0 } }, { 2, 1, { 7, 7, 7, 7 } } };
     for (const Case& c : cases) {
         set.sharedCells = c.shared;
         uint8_t levels[4] {};
@@ -2433,12 +2506,13 @@ TEST(FrameInkTables, TablesFollowEachPlanesCell)
         int32_t mode, shared;
         int planes[4]; // the cells of C, M, Y and K (or grey)
     };
-    const Case cases[] = { { 2, 0, { 4, 5, 6, 7 } }, { 1, 0, { 1, 2, 3, 1 } }, { 0, 0, { 0, 0, 0, 0 } },
-        { 2, 1, { 7, 7, 7, 7 } } };
+    const Case cases[]
+        = { { 2, 0, { 4, 5, 6, 7 } }, { 1, 0, { 1, 2, 3, 1 } }, { 0, 0, { 0, 0, 0, 0 } }, { 2, 1, { 7, 7, 7, 7 } } };
     for (const Case& c : cases) {
         set.sharedCells = c.shared;
         PtrOf<CBA_IBase> part;
-        ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
+        ASSERT_EQ(
+            QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
         std::vector<uint16_t> storage(4 * 256, 0xdead);
         uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
         uint8_t levels[4] {}, reduction[4] {};
@@ -2455,7 +2529,8 @@ TEST(FrameInkTables, TablesFollowEachPlanesCell)
             for (int i = 0; i < 256; ++i) {
                 if (i > 0)
                     inked += cell.counts[i - 1];
-                EXPECT_NEAR(tables[p][i], inked * 65535.0 / 256, 1) << "mode " << c.mode << " plane " << p << " level " << i;
+                EXPECT_NEAR(tables[p][i], inked * 65535.0 / 256, 1)
+                    << "mode " << c.mode << " plane " << p << " level " << i;
             }
             EXPECT_EQ(converter->inkLevels()[p], inked * 255 / 256) << "mode " << c.mode << " plane " << p;
         }
@@ -2471,15 +2546,17 @@ TEST(FrameInkTables, Refusals)
     uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
     uint16_t* const missing[4] = { &storage[0], nullptr, &storage[512], &storage[768] };
     PtrOf<CBA_IBase> processor, converter;
-    ASSERT_EQ(QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), processor), 1);
-    ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), converter), 1);
+    ASSERT_EQ(
+        QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), processor), 1);
+    ASSERT_EQ(
+        QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), converter), 1);
     struct Case {
         CBA_IBase* converter;
         uint16_t* const* tables;
         uint32_t result;
     };
-    const Case cases[] = { { nullptr, tables, 0x400 }, { processor.raw(), tables, 0x400 }, { converter.raw(), nullptr, 2 },
-        { converter.raw(), missing, 2 } };
+    const Case cases[] = { { nullptr, tables, 0x400 }, { processor.raw(), tables, 0x400 },
+        { converter.raw(), nullptr, 2 }, { converter.raw(), missing, 2 } };
     for (const Case& c : cases) {
         uint8_t levels[4] { 1, 2, 3, 4 };
         EXPECT_EQ(qz::raster::Rasterizer::computeInkTables(c.converter, set, 2, c.tables, nullptr, levels), c.result);

@@ -46,10 +46,16 @@ struct Capability {
 Capability capabilityOf(const tagQZ_PDL_INITIALIZATION* init)
 {
     switch (init ? init->colorModeSupported : -1) {
-    case 0: case 3: return { 284000, 1 };
-    case 1: case 4: return { 71000, 3 };
-    case 2: return { 71000, 4 };
-    default: return { 21600, 4 };
+    case 0:
+    case 3:
+        return { 284000, 1 };
+    case 1:
+    case 4:
+        return { 71000, 3 };
+    case 2:
+        return { 71000, 4 };
+    default:
+        return { 21600, 4 };
     }
 }
 
@@ -97,8 +103,8 @@ int64_t QzPdlFrameAdministrator::imageProcessingNeed(int32_t pixels, int32_t ink
     PtrOf<IParameterSet> limits(set);
     if (!set)
         return 0;
-    const std::pair<const char*, int32_t> values[] = { { "MaxNumberOfLines", 1 },
-        { "MaxNumberOfPixelsPerLine", pixels }, { "MaxNumberOfInks", inks } };
+    const std::pair<const char*, int32_t> values[]
+        = { { "MaxNumberOfLines", 1 }, { "MaxNumberOfPixelsPerLine", pixels }, { "MaxNumberOfInks", inks } };
     for (const auto& [name, value] : values) {
         PtrOf<IParameter> p;
         Parameter::create(p);
@@ -171,8 +177,8 @@ QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
     m_workerList = nullptr;
     closeStripRenderers();
     m_interpreter.reset();
-    while (m_head)
-        remove(m_head->id);
+    while (m_frames.count() > 0)
+        remove(m_frames.head());
     dropLink();
     if (m_rasterBuffer && m_core)
         m_core->free(m_rasterBuffer);
@@ -181,8 +187,8 @@ QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
     delete m_core;
 }
 
-void QzPdlFrameAdministrator::initialization(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize,
-    int32_t swapMegabytes, IPil* pil)
+void QzPdlFrameAdministrator::initialization(
+    const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize, int32_t swapMegabytes, IPil* pil)
 {
     m_pil = pil;
     m_exit = false;
@@ -374,8 +380,8 @@ void QzPdlFrameAdministrator::interpretSection()
     }
     // Frames an aborted section left unsecured are secured first; a host that asks the kernel to
     // exit meanwhile ends the wait (the frames stay for the kernel's end).
-    while (!m_aborted && !m_exit && m_head)
-        secure(m_head->id);
+    while (!m_aborted && !m_exit && m_frames.count() > 0)
+        secure(m_frames.head());
     while (!m_aborted) {
         const int r = m_interpreter->step();
         if (r == 3)
@@ -398,8 +404,8 @@ void QzPdlFrameAdministrator::interpretSection()
             }
             scheduleFrame(false);
             waitScheduled();
-            if (m_tail)
-                secure(m_tail->id);
+            if (m_frames.count() > 0)
+                secure(m_frames.tail());
             newLink();
             m_interpreter->attachLink(m_link);
             m_pageWasPartial = false;
@@ -572,8 +578,8 @@ void QzPdlFrameAdministrator::tagScanParameters(QZ_FRAME_TAG& tag, int32_t raste
 
 uint32_t QzPdlFrameAdministrator::displayListFull()
 {
-    if (m_head) {
-        const int32_t id = m_head->id;
+    if (m_frames.count() > 0) {
+        const int32_t id = m_frames.head();
         secure(id);
         return find(id) ? 0x80000 : 0;
     }
@@ -586,8 +592,8 @@ uint32_t QzPdlFrameAdministrator::displayListFull()
     list->clipBox(clip);
     scheduleFrame(true);
     waitScheduled();
-    if (m_head)
-        secure(m_head->id);
+    if (m_frames.count() > 0)
+        secure(m_frames.head());
     const int compacted = list->compact();
     list->setClip(clip);
     // The partial frame's set-up may have grown the element buffer the list counts on.
@@ -634,47 +640,22 @@ void QzPdlFrameAdministrator::frameSecured(int32_t id)
 
 void QzPdlFrameAdministrator::append(int32_t id, QzPdlRdl* link, bool owns)
 {
-    void* raw = m_core ? m_core->allocate(qz::kKernel, sizeof(Frame)) : nullptr;
-    if (!raw) {
-        qz::message(0, "Memory allocation failed, for a LIST_ELEMENT");
-        return;
-    }
-    Frame* f = new (raw) Frame { id, nullptr, m_tail, link, owns, true, DlBox {} };
-    if (m_tail)
-        m_tail->next = f;
-    else
-        m_head = f;
-    m_tail = f;
-    ++m_count;
+    m_frames.setMemory(m_core);
+    m_frames.append(id, link, owns);
 }
 
-QzPdlFrameAdministrator::Frame* QzPdlFrameAdministrator::find(int32_t id) const
-{
-    for (Frame* f = m_head; f; f = f->next)
-        if (f->id == id)
-            return f;
-    return nullptr;
-}
+QzPdlFrameAdministrator::Frame* QzPdlFrameAdministrator::find(int32_t id) const { return m_frames.find(id); }
 
 void QzPdlFrameAdministrator::remove(int32_t id)
 {
-    Frame* f = find(id);
-    if (!f)
-        return;
-    (f->prev ? f->prev->next : m_head) = f->next;
-    (f->next ? f->next->prev : m_tail) = f->prev;
-    --m_count;
-    if (f->final && f->link == m_swap.link)
-        endSwap(); // the page's last frame is done
-    if (f->ownsLink) {
-        if (f->link == m_link) {
+    m_frames.remove(id, [this](Frame& f) {
+        if (f.final && f.link == m_swap.link)
+            endSwap(); // the page's last frame is done
+        if (f.ownsLink && f.link == m_link) {
             m_link = nullptr;
             m_linkOwned = false;
         }
-        delete f->link;
-    }
-    f->~Frame();
-    m_core->free(qz::kKernel, f);
+    });
 }
 
 namespace {
@@ -841,7 +822,8 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     // polygons 2), and the kind it leaves the element (an outline of kind 6 or 7 whose code
     // keeps the page on one side merges as kind 0).
     uint8_t ropKind = 0;
-    qz::raster::rasterOperationCode(stroke.rasterOperation, stroke.drawMode, fill == 0 ? 0 : 2, ropKind, ink.rasterOperation);
+    qz::raster::rasterOperationCode(
+        stroke.rasterOperation, stroke.drawMode, fill == 0 ? 0 : 2, ropKind, ink.rasterOperation);
     ink.opaque = ropKind == 1 || ropKind == 5;
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
@@ -921,8 +903,8 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
     }
     if (frame && shapeOk) {
         const int64_t width = rp.pa_x_size;
-        const int32_t lineBytes = static_cast<int32_t>(
-            mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+        const int32_t lineBytes
+            = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
         const size_t planeBytes = size_t(lineBytes) * size_t(rp.pa_y_size);
         bool havePlanes = true;
         for (int p = 0; p < planes; ++p)
@@ -938,7 +920,8 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
             if (m_swap.active && frame->link == m_swap.link) {
                 const uint32_t r = renderSwap(*frame, parms);
                 if (r != 0) {
-                    qz::message(1, "QZ_PDL : the swap area failed for frame %d (0x%x)", int(parms.frame_id), unsigned(r));
+                    qz::message(
+                        1, "QZ_PDL : the swap area failed for frame %d (0x%x)", int(parms.frame_id), unsigned(r));
                     m_pil->pilReportError(qz::kErrorStripFailed);
                 }
             } else {
@@ -969,11 +952,11 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
             rp.pa_y_size, mode == 3 ? 8 : 1);
     } else if (mode == 1) {
         for (int p = 0; p < 3; ++p)
-            list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[p]), lineBytes, rp.pa_x_size, rp.pa_org_y,
-                rp.pa_y_size, 1);
+            list->renderStrip(
+                static_cast<uint8_t*>(rp.bitmap.address[p]), lineBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, 1);
     } else if (mode == 2) {
-        list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size, rp.pa_org_y,
-            rp.pa_y_size, 1);
+        list->renderStrip(
+            static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, 1);
     }
     // Images and vectors in the order they were added.
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
@@ -1444,8 +1427,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     return c.valid;
 }
 
-void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width,
-    std::iostream* swap)
+void QzPdlFrameAdministrator::transformFrame(
+    int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width, std::iostream* swap)
 {
     Frame* frame = find(id);
     float maxScale = 1.0f;
@@ -1471,8 +1454,8 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
                 const double lines = double(link.pageLength()) * q.scaleX * q.conversionX;
                 const int mode = link.colorMode();
                 if (columns >= 1 && lines >= 1 && columns <= INT32_MAX && lines <= INT32_MAX
-                    && QzPdlPostProcessTransfo::swapFits(std::llround(columns), std::llround(lines), mode,
-                        m_swapMegabytes)) {
+                    && QzPdlPostProcessTransfo::swapFits(
+                        std::llround(columns), std::llround(lines), mode, m_swapMegabytes)) {
                     m_swap.link = &link;
                     m_swap.active = true;
                     m_swap.stream = swap;
@@ -1503,8 +1486,8 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
         int32_t kind = 0;
         box = link.frameBox(maxScale, kind);
         if (turned) {
-            m_pil->pilFrameTransformed(maxScale, id, 0, 0, m_swap.turnedWidth(),
-                frame->final ? m_swap.turnedHeight() : 1);
+            m_pil->pilFrameTransformed(
+                maxScale, id, 0, 0, m_swap.turnedWidth(), frame->final ? m_swap.turnedHeight() : 1);
             return;
         }
     }
