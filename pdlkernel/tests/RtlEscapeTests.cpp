@@ -1017,11 +1017,17 @@ TEST(RtlEscapes, OpenHeightAndOffsetsBack)
         rows(2);
         in.escape(command('b', 'Y', -9)); // never above the raster's first row
         rows(1);
+        // The interpreter's own Y offset: two blank rows, then a row below them.
+        EXPECT_EQ(in.skipRasterRows(2), 0u);
+        rows(1);
         HP2Escape end;
         end.group = '*', end.letter = 'r', end.parameter = 'C';
         in.escape(end);
         const int32_t h = plotSize ? 5000 : 0;
-        EXPECT_EQ(graphics.bands, (std::vector<std::array<int32_t, 3>> { { h, 0, 3 }, { h, 1, 2 }, { h, 0, 1 } }));
+        EXPECT_EQ(graphics.bands, (std::vector<std::array<int32_t, 3>> { { h, 0, 3 }, { h, 1, 2 }, { h, 0, 4 } }));
+        // Outside raster data it does nothing.
+        EXPECT_EQ(in.skipRasterRows(5), 0u);
+        EXPECT_EQ(graphics.bands.size(), 3u);
     }
 }
 

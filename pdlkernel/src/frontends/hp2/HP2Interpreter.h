@@ -120,6 +120,8 @@ public:
     void deletePattern(int number) { m_rtl.patterns().deletePattern(number); }
     // The pattern parser at rest: a download cut short is dropped by the next one.
     void resetPatternDownload() { m_rtl.patterns().resetDownload(); }
+    // A Y offset of `rows` inside raster data (blank rows; negative: back up the raster).
+    uint32_t skipRasterRows(int32_t rows) { return m_rtl.skipRows(rows); }
     // Complements `length` bytes at `buffer`, whole 32-bit words in the aligned middle.
     static void invertBytes(uint8_t* buffer, size_t length);
 
