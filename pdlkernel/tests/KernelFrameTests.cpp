@@ -467,6 +467,41 @@ TEST_F(KernelFrame, BlockStreamReadsAcrossBlocksAndPushesBack)
     EXPECT_EQ(core->available(qz::kKernel), before);
 }
 
+// Blocks go back through their own release operation with its argument: the first once 4096
+// bytes are read after it, the rest when the stream goes; a block without one stays the caller's.
+TEST_F(KernelFrame, BlockStreamReleasesEachBlockThroughItsOwnOperation)
+{
+    struct Released {
+        std::vector<std::pair<uint8_t*, void*>> calls;
+    } released;
+    const auto note = [](uint8_t* data, void* argument) {
+        static_cast<Released*>(argument)->calls.push_back({ data, argument });
+    };
+    static uint8_t blocks[3][3000];
+    std::vector<uint8_t> own(100, 'z');
+    {
+        QzBlockInputStream stream(nullptr);
+        for (auto& b : blocks) {
+            std::memset(b, 'a', sizeof b);
+            ASSERT_TRUE(stream.addBlock(ZemblaBlock { b, 3000, note, &released }));
+        }
+        ASSERT_TRUE(stream.addBlock(ZemblaBlock { own.data(), int32_t(own.size()), nullptr, nullptr }));
+        EXPECT_FALSE(stream.addBlock(ZemblaBlock { nullptr, 10, note, &released }));
+        EXPECT_FALSE(stream.addBlock(own.data(), 5)) << "no kernel partition to give it to";
+        uint8_t byte = 0;
+        for (int i = 0; i < 3000 + 4095; ++i)
+            ASSERT_EQ(stream.getByte(byte), 0);
+        EXPECT_TRUE(released.calls.empty());
+        ASSERT_EQ(stream.getByte(byte), 0);
+        ASSERT_EQ(released.calls.size(), 1u);
+        EXPECT_EQ(released.calls[0].first, blocks[0]);
+        EXPECT_EQ(released.calls[0].second, &released);
+    }
+    ASSERT_EQ(released.calls.size(), 3u);
+    EXPECT_EQ(released.calls[1].first, blocks[1]);
+    EXPECT_EQ(released.calls[2].first, blocks[2]);
+}
+
 // Reading many bytes at once takes what as many single reads take, across blocks of odd sizes
 // and past the point where an old block is released: the same bytes, position, pushing back.
 TEST_F(KernelFrame, BlockStreamReadsManyBytesAsOneByOne)

@@ -5,20 +5,35 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+void releaseToKernel(uint8_t* data, void* core) { static_cast<QzPdlMemoryManager*>(core)->free(qz::kKernel, data); }
+
+void release(const ZemblaBlock& b)
+{
+    if (b.release)
+        b.release(b.data, b.argument);
+}
+} // namespace
+
 QzBlockInputStream::~QzBlockInputStream()
 {
-    for (const Block& b : m_blocks)
-        m_core->free(qz::kKernel, b.data);
+    for (const ZemblaBlock& b : m_blocks)
+        release(b);
+}
+
+bool QzBlockInputStream::addBlock(const ZemblaBlock& block)
+{
+    if (!block.data || block.length <= 0)
+        return false;
+    m_blocks.push_back(block);
+    m_buffered += block.length;
+    m_added += block.length;
+    return true;
 }
 
 bool QzBlockInputStream::addBlock(uint8_t* data, int32_t length)
 {
-    if (!data || length <= 0)
-        return false;
-    m_blocks.push_back(Block { data, length });
-    m_buffered += length;
-    m_added += length;
-    return true;
+    return m_core && addBlock(ZemblaBlock { data, length, releaseToKernel, m_core });
 }
 
 int QzBlockInputStream::getByte(uint8_t& byte)
@@ -124,7 +139,7 @@ void QzBlockInputStream::trim()
             after += m_blocks[i].length;
         if (after < kKeep)
             break;
-        m_core->free(qz::kKernel, m_blocks.front().data);
+        release(m_blocks.front());
         m_blocks.pop_front();
         --m_current;
     }

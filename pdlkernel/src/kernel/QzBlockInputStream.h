@@ -8,6 +8,15 @@
 
 class QzPdlMemoryManager;
 
+// A block of section data and how it goes back: `release(data, argument)` when it leaves the
+// stream (no release: the data stays the caller's).
+struct ZemblaBlock {
+    uint8_t* data;
+    int32_t length;
+    void (*release)(uint8_t* data, void* argument);
+    void* argument;
+};
+
 class QzBlockInputStream final : public QzInputStream {
 public:
     static constexpr int32_t kKeep = 4096;
@@ -17,7 +26,9 @@ public:
     QzBlockInputStream(const QzBlockInputStream&) = delete;
     QzBlockInputStream& operator=(const QzBlockInputStream&) = delete;
 
-    // Takes the block (kernel partition) and releases it when it leaves the chain.
+    // Takes the block and releases it through its operation when it leaves the chain.
+    bool addBlock(const ZemblaBlock& block);
+    // A block of the kernel partition, given back to it.
     bool addBlock(uint8_t* data, int32_t length);
     void setEnded() { m_ended = true; }
     bool ended() const { return m_ended; }
@@ -31,10 +42,6 @@ public:
     int64_t position() const { return m_added - m_buffered + windowTaken(); }
 
 private:
-    struct Block {
-        uint8_t* data;
-        int32_t length;
-    };
     void trim();
     // The bytes nextByte took from the window since the stream last counted.
     int32_t windowTaken() const { return m_windowNext ? int32_t(m_windowNext - (m_fastData + m_offset)) : 0; }
@@ -53,11 +60,11 @@ private:
     }
 
     QzPdlMemoryManager* m_core;
-    std::deque<Block> m_blocks;
+    std::deque<ZemblaBlock> m_blocks;
     size_t m_current { 0 };
     int32_t m_offset { 0 };
     int64_t m_buffered { 0 }; // bytes not yet read
-    int64_t m_added { 0 };    // bytes of every block added
+    int64_t m_added { 0 }; // bytes of every block added
     bool m_ended { false };
     // Bytes of the current block below m_fastEnd are read without passing or releasing blocks.
     const uint8_t* m_fastData { nullptr };
