@@ -467,6 +467,36 @@ TEST_F(KernelFrame, BlockStreamReadsAcrossBlocksAndPushesBack)
     EXPECT_EQ(core->available(qz::kKernel), before);
 }
 
+// A list is its sentinel: empty it links to itself; elements go in before the sentinel (at the
+// end) or before another, and an unlinked element is alone again.
+TEST(ListElem, LinksInACircleThroughItsSentinel)
+{
+    ListElem list, a, b, c;
+    EXPECT_EQ(list.next, &list);
+    EXPECT_EQ(list.prev, &list);
+    a.insertBefore(list);
+    c.insertBefore(list);
+    b.insertBefore(c);
+    const auto order = [&] {
+        std::vector<const ListElem*> forward, backward;
+        for (const ListElem* e = list.next; e != &list; e = e->next)
+            forward.push_back(e);
+        for (const ListElem* e = list.prev; e != &list; e = e->prev)
+            backward.insert(backward.begin(), e);
+        EXPECT_EQ(forward, backward);
+        return forward;
+    };
+    EXPECT_EQ(order(), (std::vector<const ListElem*> { &a, &b, &c }));
+    b.unlink();
+    EXPECT_EQ(order(), (std::vector<const ListElem*> { &a, &c }));
+    EXPECT_EQ(b.next, &b);
+    EXPECT_EQ(b.prev, &b);
+    a.unlink();
+    c.unlink();
+    EXPECT_EQ(list.next, &list);
+    EXPECT_EQ(list.prev, &list);
+}
+
 // Blocks go back through their own release operation with its argument: the first once 4096
 // bytes are read after it, the rest when the stream goes; a block without one stays the caller's.
 TEST_F(KernelFrame, BlockStreamReleasesEachBlockThroughItsOwnOperation)
