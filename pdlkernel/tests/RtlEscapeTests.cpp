@@ -1031,6 +1031,28 @@ TEST(RtlEscapes, OpenHeightAndOffsetsBack)
     }
 }
 
+// A Y offset inside raster data answers what drawing the bands it fills answered: a band the
+// graphics layer cannot take (memory, 4) is not reported as done.
+TEST(RtlEscapes, AnOffsetsBandFailureReachesTheDecoder)
+{
+    class Refusing final : public HPNullGraphics {
+    public:
+        int bands = 0;
+        uint32_t rasterBand(const RtlBand&) override { return ++bands, 4; }
+    };
+    Refusing graphics;
+    HP2Interpreter in(graphics);
+    HP2Escape enter;
+    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+    in.escape(enter);
+    in.escape(command('r', 'S', 8));
+    in.escape(command('r', 'A', 1));
+    EXPECT_EQ(in.escape(command('b', 'Y', 10)), 0u) << "rows within the band";
+    EXPECT_EQ(graphics.bands, 0);
+    EXPECT_EQ(in.escape(command('b', 'Y', 300)), 4u) << "the band filled and refused";
+    EXPECT_EQ(graphics.bands, 1);
+}
+
 // The host's native resolution is the RTL unit of positions and the raster resolution from the
 // start and after every escape E; without one both are 300.
 TEST(RtlEscapes, NativeResolutionIsTheRtlUnit)

@@ -182,6 +182,9 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         }
         return 0;
     }
+    // A Y offset inside raster data: blank rows, or the rows that follow placed further back.
+    if (c.group == '*' && c.letter == 'b' && c.parameter == 'Y' && m_rtl.active())
+        return skipRasterRows(value);
     if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
         return 0;
     // Soft-font downloads: header or character data.
