@@ -85,9 +85,7 @@ TEST_F(KernelFrame, KernelBudgetHoldsTheImageProcessorsAndTheSwapAreasNeeds)
     for (const Row& row : rows) {
         // What a processor of our own states for one line of the capability's width and inks.
         PtrOf<CBA_IBase> processor;
-        ASSERT_EQ(
-            QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_MemoryReceiver::iid(), processor),
-            1);
+        ASSERT_EQ(QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_MemoryReceiver::iid(), processor), 1);
         PtrOf<QZ_I_MemoryReceiver> receiver;
         ASSERT_EQ(queryAs(*processor, QZ_I_MemoryReceiver::iid(), receiver), 1);
         ParameterSet* set = ParameterSet::create();
@@ -694,7 +692,7 @@ TEST_F(DisplayListTest, TransformationsMoveTheBoundingBox)
         DlBox expected;
     };
     const Row rows[] = {
-        { "none", [](IDisplayList&) {}, { 2, 0, 39, 63 } },
+        { "none", [](IDisplayList&) { }, { 2, 0, 39, 63 } },
         { "quarter turn", [](IDisplayList& l) { l.rotate(1); }, { 0, -39, 63, -2 } },
         { "half turn", [](IDisplayList& l) { l.rotate(2); }, { -39, -63, -2, 0 } },
         { "mirror 63", [](IDisplayList& l) { l.mirror(63); }, { -39, 0, -2, 63 } },
@@ -716,8 +714,7 @@ TEST_F(DisplayListTest, TransformationsMoveTheBoundingBox)
     list->undo();
     list->setClip({ 0, 0, 15, 15 });
     const DlBox clipped = list->boundingBox();
-    EXPECT_EQ(
-        (std::vector<int> { clipped.x0, clipped.y0, clipped.x1, clipped.y1 }), (std::vector<int> { 2, 3, 10, 15 }));
+    EXPECT_EQ((std::vector<int> { clipped.x0, clipped.y0, clipped.x1, clipped.y1 }), (std::vector<int> { 2, 3, 10, 15 }));
     EXPECT_NE(list->rotate(4), 0u);
     EXPECT_NE(list->scale(0, 1, 0), 0u);
 }
@@ -781,8 +778,7 @@ TEST_F(DisplayListTest, StripsReadBackBitsAndGrey)
     EXPECT_EQ(bits, (std::vector<uint8_t> { 0, 0, 0, 0, 0x1F, 0xC0, 0, 0, 0x1F, 0xC0, 0, 0, 0x80, 0, 0, 0 }));
     std::vector<uint8_t> grey(8 * 2, 0xFF);
     ASSERT_EQ(list->renderStrip(grey.data(), 8, 8, 2, 2, 8), 1); // lines 2 and 3
-    EXPECT_EQ(grey,
-        (std::vector<uint8_t> { 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 127, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
+    EXPECT_EQ(grey, (std::vector<uint8_t> { 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 127, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
     EXPECT_EQ(list->renderStrip(bits.data(), 1, 32, 0, 4, 1), 0); // line shorter than the width
 }
 
@@ -1468,11 +1464,11 @@ TEST_F(KernelFrame, FileByteStreamSeeksTheSectionFile)
         enum Op { Get, Read, Origin, PushBack, SeekInput, Discard };
         struct Step {
             Op op;
-            uint64_t value; // offset, count or file position
-            uint32_t n; // Read: bytes wanted
-            int64_t at; // the file position of the bytes given, -1 for none
-            uint32_t length; // Get: the contiguous bytes there
-            bool hostSeek; // the host was asked to seek
+            uint64_t value;      // offset, count or file position
+            uint32_t n;          // Read: bytes wanted
+            int64_t at;          // the file position of the bytes given, -1 for none
+            uint32_t length;     // Get: the contiguous bytes there
+            bool hostSeek;       // the host was asked to seek
             const char* what;
         };
         const Step steps[] = {
@@ -1509,21 +1505,11 @@ TEST_F(KernelFrame, FileByteStreamSeeksTheSectionFile)
                 }
                 break;
             }
-            case Read:
-                data = stream.readBytes(step.value, step.n);
-                break;
-            case Origin:
-                EXPECT_TRUE(stream.setOrigin(step.value));
-                break;
-            case PushBack:
-                EXPECT_EQ(input.pushBack(int32_t(step.value)), 0);
-                break;
-            case SeekInput:
-                EXPECT_EQ(input.seek(int64_t(step.value), 0), 0u);
-                break;
-            case Discard:
-                stream.discardInput();
-                break;
+            case Read: data = stream.readBytes(step.value, step.n); break;
+            case Origin: EXPECT_TRUE(stream.setOrigin(step.value)); break;
+            case PushBack: EXPECT_EQ(input.pushBack(int32_t(step.value)), 0); break;
+            case SeekInput: EXPECT_EQ(input.seek(int64_t(step.value), 0), 0u); break;
+            case Discard: stream.discardInput(); break;
             }
             if (step.op == Get || step.op == Read) {
                 ASSERT_EQ(data != nullptr, step.at >= 0);
@@ -1790,8 +1776,8 @@ TEST_F(KernelFrame, KeptPageBoxFollowsTheDrawing)
         { "turned and shifted to the origin", { { 1, 0, 1, 1, 0, { -5, -11, 45, 89 } } } },
         { "shift alone", { { 1, 0, 0, 1, 0, { -10, -5, 90, 45 } } } },
         { "a reset after a turn", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } }, { 1, 0, 0, 0, 1, { 0, 0, 100, 50 } } } },
-        { "a later frame turns from the page",
-            { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } }, { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } } } },
+        { "a later frame turns from the page", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } },
+                                                  { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1849,8 +1835,8 @@ TEST_F(KernelFrame, PartialFramesRefuseWhatThePageCannotTake)
     const Row rows[] = {
         { "HP-GL/2 in one frame turns with area mapping", 5, { 0, 0, 49, 99 }, false, { { 2, 0, 1 } }, 1, 5,
             { 0, -49, 99, 0 }, {} },
-        { "HP-GL/2 partial with area mapping asked", 5, { 0, 0, 49, 99 }, true, { { 2, 1, 1 } }, 1, 5, { 0, 0, 49, 99 },
-            { noMirror, noTurn } },
+        { "HP-GL/2 partial with area mapping asked", 5, { 0, 0, 49, 99 }, true, { { 2, 1, 1 } }, 1, 5,
+            { 0, 0, 49, 99 }, { noMirror, noTurn } },
         { "HP-GL/2 partial in area mapping mode", 5, { 0, 0, 49, 99 }, true, { { 2, 0, 0 }, { 2, 0, 1 } }, 1, 5,
             { 0, 0, 49, 99 }, { noneAllowed, noTurn } },
         { "HP-GL/2 partial without area mapping turns", 5, { 0, 0, 49, 99 }, true, { { 1, 0, 1 } }, 1, 2,
@@ -1938,10 +1924,7 @@ namespace {
 // be given back, and then reads the byte the driver left next.
 class PushBackProbe : public QuorbAutomate {
 public:
-    explicit PushBackProbe(const QzAutomateArgs& a)
-        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
-    {
-    }
+    explicit PushBackProbe(const QzAutomateArgs& a) : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain) { }
     uint32_t step() override
     {
         uint8_t b = 0;
@@ -2486,8 +2469,8 @@ TEST(FrameInkMode, FromTheHostsRequest)
         int rasterContent;
         int32_t mode;
     };
-    const Case cases[]
-        = { { 0, 0, 1 }, { 0, 1, 2 }, { 0, 2, 1 }, { 1, 1, 1 }, { 2, 0, 2 }, { 3, 1, 0 }, { 4, 0, 0 }, { -1, 1, 0 } };
+    const Case cases[] = { { 0, 0, 1 }, { 0, 1, 2 }, { 0, 2, 1 }, { 1, 1, 1 }, { 2, 0, 2 }, { 3, 1, 0 }, { 4, 0, 0 },
+        { -1, 1, 0 } };
     for (const Case& c : cases)
         EXPECT_EQ(QzPdlFrameAdministrator::frameInkMode(c.request, c.rasterContent), c.mode)
             << c.request << " " << c.rasterContent;
@@ -2529,8 +2512,8 @@ TEST(FrameInkLevels, EachInkFromItsOwnCell)
         int32_t mode, shared;
         int cells[4]; // K (or grey), C, M, Y
     };
-    const Case cases[]
-        = { { 2, 0, { 7, 4, 5, 6 } }, { 1, 0, { 1, 1, 2, 3 } }, { 0, 0, { 0, 0, 0, 0 } }, { 2, 1, { 7, 7, 7, 7 } } };
+    const Case cases[] = { { 2, 0, { 7, 4, 5, 6 } }, { 1, 0, { 1, 1, 2, 3 } }, { 0, 0, { 0, 0, 0, 0 } },
+        { 2, 1, { 7, 7, 7, 7 } } };
     for (const Case& c : cases) {
         set.sharedCells = c.shared;
         uint8_t levels[4] {};
@@ -2571,13 +2554,12 @@ TEST(FrameInkTables, TablesFollowEachPlanesCell)
         int32_t mode, shared;
         int planes[4]; // the cells of C, M, Y and K (or grey)
     };
-    const Case cases[]
-        = { { 2, 0, { 4, 5, 6, 7 } }, { 1, 0, { 1, 2, 3, 1 } }, { 0, 0, { 0, 0, 0, 0 } }, { 2, 1, { 7, 7, 7, 7 } } };
+    const Case cases[] = { { 2, 0, { 4, 5, 6, 7 } }, { 1, 0, { 1, 2, 3, 1 } }, { 0, 0, { 0, 0, 0, 0 } },
+        { 2, 1, { 7, 7, 7, 7 } } };
     for (const Case& c : cases) {
         set.sharedCells = c.shared;
         PtrOf<CBA_IBase> part;
-        ASSERT_EQ(
-            QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
+        ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
         std::vector<uint16_t> storage(4 * 256, 0xdead);
         uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
         uint8_t levels[4] {}, reduction[4] {};
@@ -2594,8 +2576,7 @@ TEST(FrameInkTables, TablesFollowEachPlanesCell)
             for (int i = 0; i < 256; ++i) {
                 if (i > 0)
                     inked += cell.counts[i - 1];
-                EXPECT_NEAR(tables[p][i], inked * 65535.0 / 256, 1)
-                    << "mode " << c.mode << " plane " << p << " level " << i;
+                EXPECT_NEAR(tables[p][i], inked * 65535.0 / 256, 1) << "mode " << c.mode << " plane " << p << " level " << i;
             }
             EXPECT_EQ(converter->inkLevels()[p], inked * 255 / 256) << "mode " << c.mode << " plane " << p;
         }
@@ -2611,17 +2592,15 @@ TEST(FrameInkTables, Refusals)
     uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
     uint16_t* const missing[4] = { &storage[0], nullptr, &storage[512], &storage[768] };
     PtrOf<CBA_IBase> processor, converter;
-    ASSERT_EQ(
-        QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), processor), 1);
-    ASSERT_EQ(
-        QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), converter), 1);
+    ASSERT_EQ(QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), processor), 1);
+    ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), converter), 1);
     struct Case {
         CBA_IBase* converter;
         uint16_t* const* tables;
         uint32_t result;
     };
-    const Case cases[] = { { nullptr, tables, 0x400 }, { processor.raw(), tables, 0x400 },
-        { converter.raw(), nullptr, 2 }, { converter.raw(), missing, 2 } };
+    const Case cases[] = { { nullptr, tables, 0x400 }, { processor.raw(), tables, 0x400 }, { converter.raw(), nullptr, 2 },
+        { converter.raw(), missing, 2 } };
     for (const Case& c : cases) {
         uint8_t levels[4] { 1, 2, 3, 4 };
         EXPECT_EQ(qz::raster::Rasterizer::computeInkTables(c.converter, set, 2, c.tables, nullptr, levels), c.result);

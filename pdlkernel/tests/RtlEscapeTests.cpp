@@ -44,8 +44,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes header(int format, int bits, int height, int width, int resolution = -1)
 {
-    Bytes h { uint8_t(format), 0, uint8_t(bits), 0, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8),
-        uint8_t(width) };
+    Bytes h { uint8_t(format), 0, uint8_t(bits), 0, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width) };
     if (resolution >= 0)
         h.insert(h.end(), { uint8_t(resolution >> 8), uint8_t(resolution), 0, 0 });
     return h;
@@ -87,12 +86,11 @@ TEST(RtlPattern, HeadersRefusalsAndOptions)
         { "zero height", with(header(1, 1, 0, 2), 1, 1), false, 0, 0, { "168:1,1" } },
         // 24 bits: grey pixels only send nothing more; a coloured one sends 151.
         { "24-bit grey", with(header(22, 24, 1, 2, 300), 6, 0x80), true, 2, 1, { "168:1,22" } },
-        { "24-bit colour",
-            [&] {
-                Bytes b = header(22, 24, 1, 2, 300);
-                b.insert(b.end(), { 10, 20, 30, 40, 40, 41 });
-                return b;
-            }(),
+        { "24-bit colour", [&] {
+              Bytes b = header(22, 24, 1, 2, 300);
+              b.insert(b.end(), { 10, 20, 30, 40, 40, 41 });
+              return b;
+          }(),
             true, 2, 1, { "168:1,22", "151:1,0" } },
     };
     for (const Case& c : cases) {
@@ -308,7 +306,9 @@ TEST(RtlEscapes, ConfigurationLoadsTheDefaultColours)
         uint8_t encoding, bits;
         std::vector<Rgb> expected; // entries 0, 1, ...
     } const rows[] = {
-        { 0, 1, { W, K } }, { 1, 2, { K, R, G, W } }, { 4, 3, { K, R, G, Y, B, M, C, W } },
+        { 0, 1, { W, K } },
+        { 1, 2, { K, R, G, W } },
+        { 4, 3, { K, R, G, Y, B, M, C, W } },
         { 1, 4, { K, R, G, Y, B, M, C, W, K, K, K, K, K, K, K, K } },
         { 3, 2, { X, X, X, X } }, // 4 entries are there already: kept
         { 2, 3, { K, R, G, Y, B, M, C, W } }, // a larger palette: defaults
@@ -605,7 +605,7 @@ TEST(RtlEscapes, ScaledRastersCarryTheirPixelSize)
         const char* name;
         int mode;
         float destWidth, destHeight; // decipoints, 0 none
-        int direction; // *b#L
+        int direction;               // *b#L
         Placed scaled, next;
     };
     // Cursor at 2400 x 14400; 10 x 4 pixels at 300 dpi; 1/7200 inch is 10 per decipoint.
@@ -652,16 +652,13 @@ TEST(RtlEscapes, ScaledRastersCarryTheirPixelSize)
         raster(1, 1);
         ASSERT_EQ(graphics.placed.size(), 2u);
         auto near = [](const Placed& a, const Placed& b) {
-            return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6
-                && std::abs(a.columnUnits - b.columnUnits) < 1e-6 && std::abs(a.rowUnits - b.rowUnits) < 1e-6
-                && a.rows == b.rows;
+            return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6 && std::abs(a.columnUnits - b.columnUnits) < 1e-6
+                && std::abs(a.rowUnits - b.rowUnits) < 1e-6 && a.rows == b.rows;
         };
-        EXPECT_TRUE(near(graphics.placed[0], c.scaled))
-            << graphics.placed[0].x << " " << graphics.placed[0].y << " " << graphics.placed[0].columnUnits << " "
-            << graphics.placed[0].rowUnits;
-        EXPECT_TRUE(near(graphics.placed[1], c.next))
-            << graphics.placed[1].x << " " << graphics.placed[1].y << " " << graphics.placed[1].columnUnits << " "
-            << graphics.placed[1].rowUnits;
+        EXPECT_TRUE(near(graphics.placed[0], c.scaled)) << graphics.placed[0].x << " " << graphics.placed[0].y << " "
+                                                       << graphics.placed[0].columnUnits << " " << graphics.placed[0].rowUnits;
+        EXPECT_TRUE(near(graphics.placed[1], c.next)) << graphics.placed[1].x << " " << graphics.placed[1].y << " "
+                                                     << graphics.placed[1].columnUnits << " " << graphics.placed[1].rowUnits;
     }
 }
 
@@ -672,11 +669,13 @@ TEST(RtlEscapes, ImpliedWidthIsTheRoomLeft)
         double x, roomX;
         int32_t resolution, width;
     } rows[] = {
-        { 0, 7200, 300, 300 }, // an inch at 300 dpi
-        { 2400, 7200, 300, 200 }, // a third of it used
-        { 0, 7201, 300, 301 }, // a part of a pixel counts
-        { 0, 7200, 600, 600 }, { 7200, 7200, 300, 0 }, // no room
-        { 9000, 7200, 300, 0 }, { 0, 1e9, 600, 355000 }, // at most 355,000
+        { 0, 7200, 300, 300 },           // an inch at 300 dpi
+        { 2400, 7200, 300, 200 },        // a third of it used
+        { 0, 7201, 300, 301 },           // a part of a pixel counts
+        { 0, 7200, 600, 600 },
+        { 7200, 7200, 300, 0 },          // no room
+        { 9000, 7200, 300, 0 },
+        { 0, 1e9, 600, 355000 },         // at most 355,000
     };
     for (const Row& r : rows)
         EXPECT_EQ(RtlRaster::impliedWidthFor(r.x, r.roomX, r.resolution), r.width) << r.x << " " << r.roomX;
@@ -739,8 +738,8 @@ TEST(RtlEscapes, RastersWithoutAWidth)
         const Bytes wide { 0xFF, 0x00, 0x0F, 0xF0 }, narrow { 0xAA, 0x55 };
         auto block = [](uint32_t width, const Bytes& rows) {
             Bytes out { uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width) };
-            const Bytes coded = pktest::encode(
-                qz::kCompressionG4, pktest::params(), { width, 0 }, rows, uint32_t(rows.size() / ((width + 7) / 8)));
+            const Bytes coded = pktest::encode(qz::kCompressionG4, pktest::params(), { width, 0 }, rows,
+                uint32_t(rows.size() / ((width + 7) / 8)));
             out.insert(out.end(), coded.begin(), coded.end());
             return out;
         };
@@ -761,8 +760,7 @@ TEST(RtlEscapes, RastersWithoutAWidth)
         EXPECT_EQ(graphics.bands[1].width, 8);
         EXPECT_EQ(graphics.bands[1].rows, 2);
         EXPECT_EQ(graphics.bands[1].firstRow, Bytes({ 0xAA }));
-        EXPECT_DOUBLE_EQ(graphics.bands[1].y, graphics.bands[0].y + 4 * RtlRaster::kUnit / 300)
-            << "below the first rows";
+        EXPECT_DOUBLE_EQ(graphics.bands[1].y, graphics.bands[0].y + 4 * RtlRaster::kUnit / 300) << "below the first rows";
     }
 }
 
@@ -793,7 +791,11 @@ public:
 
 class PageHost final : public HP2PageEvents {
 public:
-    PageHost(int32_t colour, int32_t dither) : m_colour(colour), m_dither(dither) { }
+    PageHost(int32_t colour, int32_t dither)
+        : m_colour(colour)
+        , m_dither(dither)
+    {
+    }
     void setDither(int32_t dither) { m_dither = dither; }
     uint32_t colourMode(int32_t& out) override { return out = m_colour, 0; }
     uint32_t ditherAtInterpretation(int32_t& out) override { return out = m_dither, 0; }
@@ -818,8 +820,8 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
         const char* name;
         int32_t colour, mode, dither;
         std::vector<HP2Escape> setUp; // before the raster starts, after *r16S
-        Bytes configuration; // configure image data (entry 1 then grey 128), when not empty
-        std::vector<Bytes> row; // the planes of the one row sent
+        Bytes configuration;          // configure image data (entry 1 then grey 128), when not empty
+        std::vector<Bytes> row;       // the planes of the one row sent
         int32_t pixelType;
         Bytes expected; // the band's planes, each (16 + 7) / 8 or 16 bytes; empty: checked below
         bool paletteColour { false }; // the palette holds colours (its default entries)
@@ -882,8 +884,7 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
         for (const HP2Escape& e : c.setUp)
             in.escape(e);
         // Mode 3 scales a raster whose destination size is given.
-        const bool scaled
-            = std::any_of(c.setUp.begin(), c.setUp.end(), [](const HP2Escape& e) { return e.letter == 't'; });
+        const bool scaled = std::any_of(c.setUp.begin(), c.setUp.end(), [](const HP2Escape& e) { return e.letter == 't'; });
         in.escape(command('r', 'A', scaled ? 3 : 1));
         for (size_t k = 0; k < c.row.size(); ++k) {
             in.escape(command('b', k + 1 == c.row.size() ? 'W' : 'V', float(c.row[k].size())));
@@ -1141,3 +1142,4 @@ TEST(RtlEscapes, DitheringFollowsItsEvent)
 }
 
 } // namespace
+

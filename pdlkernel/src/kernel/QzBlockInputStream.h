@@ -104,7 +104,7 @@ private:
     ListElem* m_current { &m_chain };
     int32_t m_offset { 0 };
     int64_t m_buffered { 0 }; // bytes not yet read
-    int64_t m_added { 0 }; // bytes of every block added
+    int64_t m_added { 0 };    // bytes of every block added
     bool m_ended { false };
     // Bytes of the current block below m_fastEnd are read without passing or releasing blocks.
     const uint8_t* m_fastData { nullptr };

@@ -46,16 +46,10 @@ struct Capability {
 Capability capabilityOf(const tagQZ_PDL_INITIALIZATION* init)
 {
     switch (init ? init->colorModeSupported : -1) {
-    case 0:
-    case 3:
-        return { 284000, 1 };
-    case 1:
-    case 4:
-        return { 71000, 3 };
-    case 2:
-        return { 71000, 4 };
-    default:
-        return { 21600, 4 };
+    case 0: case 3: return { 284000, 1 };
+    case 1: case 4: return { 71000, 3 };
+    case 2: return { 71000, 4 };
+    default: return { 21600, 4 };
     }
 }
 
@@ -103,8 +97,8 @@ int64_t QzPdlFrameAdministrator::imageProcessingNeed(int32_t pixels, int32_t ink
     PtrOf<IParameterSet> limits(set);
     if (!set)
         return 0;
-    const std::pair<const char*, int32_t> values[]
-        = { { "MaxNumberOfLines", 1 }, { "MaxNumberOfPixelsPerLine", pixels }, { "MaxNumberOfInks", inks } };
+    const std::pair<const char*, int32_t> values[] = { { "MaxNumberOfLines", 1 },
+        { "MaxNumberOfPixelsPerLine", pixels }, { "MaxNumberOfInks", inks } };
     for (const auto& [name, value] : values) {
         PtrOf<IParameter> p;
         Parameter::create(p);
@@ -187,8 +181,8 @@ QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
     delete m_core;
 }
 
-void QzPdlFrameAdministrator::initialization(
-    const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize, int32_t swapMegabytes, IPil* pil)
+void QzPdlFrameAdministrator::initialization(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize,
+    int32_t swapMegabytes, IPil* pil)
 {
     m_pil = pil;
     m_exit = false;
@@ -822,8 +816,7 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     // polygons 2), and the kind it leaves the element (an outline of kind 6 or 7 whose code
     // keeps the page on one side merges as kind 0).
     uint8_t ropKind = 0;
-    qz::raster::rasterOperationCode(
-        stroke.rasterOperation, stroke.drawMode, fill == 0 ? 0 : 2, ropKind, ink.rasterOperation);
+    qz::raster::rasterOperationCode(stroke.rasterOperation, stroke.drawMode, fill == 0 ? 0 : 2, ropKind, ink.rasterOperation);
     ink.opaque = ropKind == 1 || ropKind == 5;
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
@@ -903,8 +896,8 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
     }
     if (frame && shapeOk) {
         const int64_t width = rp.pa_x_size;
-        const int32_t lineBytes
-            = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+        const int32_t lineBytes = static_cast<int32_t>(
+            mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
         const size_t planeBytes = size_t(lineBytes) * size_t(rp.pa_y_size);
         bool havePlanes = true;
         for (int p = 0; p < planes; ++p)
@@ -920,8 +913,7 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
             if (m_swap.active && frame->link == m_swap.link) {
                 const uint32_t r = renderSwap(*frame, parms);
                 if (r != 0) {
-                    qz::message(
-                        1, "QZ_PDL : the swap area failed for frame %d (0x%x)", int(parms.frame_id), unsigned(r));
+                    qz::message(1, "QZ_PDL : the swap area failed for frame %d (0x%x)", int(parms.frame_id), unsigned(r));
                     m_pil->pilReportError(qz::kErrorStripFailed);
                 }
             } else {
@@ -952,11 +944,11 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
             rp.pa_y_size, mode == 3 ? 8 : 1);
     } else if (mode == 1) {
         for (int p = 0; p < 3; ++p)
-            list->renderStrip(
-                static_cast<uint8_t*>(rp.bitmap.address[p]), lineBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, 1);
+            list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[p]), lineBytes, rp.pa_x_size, rp.pa_org_y,
+                rp.pa_y_size, 1);
     } else if (mode == 2) {
-        list->renderStrip(
-            static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, 1);
+        list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size, rp.pa_org_y,
+            rp.pa_y_size, 1);
     }
     // Images and vectors in the order they were added.
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
@@ -1427,8 +1419,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     return c.valid;
 }
 
-void QzPdlFrameAdministrator::transformFrame(
-    int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width, std::iostream* swap)
+void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width,
+    std::iostream* swap)
 {
     Frame* frame = find(id);
     float maxScale = 1.0f;
@@ -1454,8 +1446,8 @@ void QzPdlFrameAdministrator::transformFrame(
                 const double lines = double(link.pageLength()) * q.scaleX * q.conversionX;
                 const int mode = link.colorMode();
                 if (columns >= 1 && lines >= 1 && columns <= INT32_MAX && lines <= INT32_MAX
-                    && QzPdlPostProcessTransfo::swapFits(
-                        std::llround(columns), std::llround(lines), mode, m_swapMegabytes)) {
+                    && QzPdlPostProcessTransfo::swapFits(std::llround(columns), std::llround(lines), mode,
+                        m_swapMegabytes)) {
                     m_swap.link = &link;
                     m_swap.active = true;
                     m_swap.stream = swap;
@@ -1486,8 +1478,8 @@ void QzPdlFrameAdministrator::transformFrame(
         int32_t kind = 0;
         box = link.frameBox(maxScale, kind);
         if (turned) {
-            m_pil->pilFrameTransformed(
-                maxScale, id, 0, 0, m_swap.turnedWidth(), frame->final ? m_swap.turnedHeight() : 1);
+            m_pil->pilFrameTransformed(maxScale, id, 0, 0, m_swap.turnedWidth(),
+                frame->final ? m_swap.turnedHeight() : 1);
             return;
         }
     }

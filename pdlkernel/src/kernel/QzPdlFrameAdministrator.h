@@ -23,7 +23,7 @@ class CBA_IBase;
 namespace qz::imaging {
 class ContoneImages;
 class VectorProfiles;
-} // namespace qz::imaging
+}
 
 class QzPdlFrameAdministrator {
 public:

@@ -31,10 +31,7 @@ public:
     void recordDecodeError(int number) override;
     std::uint32_t escReset() override { return m_raster.escReset(); }
     std::uint32_t rtl(RtlOp op, std::int32_t value, char sign) override { return m_raster.rtl(op, value, sign); }
-    std::uint32_t transferRow(std::int32_t n, std::int32_t& consumed) override
-    {
-        return m_raster.transferRow(n, consumed);
-    }
+    std::uint32_t transferRow(std::int32_t n, std::int32_t& consumed) override { return m_raster.transferRow(n, consumed); }
     std::uint32_t configureImage(const std::uint8_t* bytes, std::int32_t count) override
     {
         return m_raster.configureImage(bytes, count);
@@ -50,7 +47,10 @@ private:
     // The kernel's questions to its host: the RIP's device and frame; no replies.
     class Host final : public HP2PageEvents {
     public:
-        explicit Host(HP2Interpreter& owner) : m_owner(owner) { }
+        explicit Host(HP2Interpreter& owner)
+            : m_owner(owner)
+        {
+        }
         uint32_t colourMode(int32_t& mode) override { return mode = 2, 0; }
         // LA's line ends, joins and miter limit reach the layer, as the kernel's front-end draws
         // them on a plotter that has them: the box measures the ink of the page it renders.
@@ -72,7 +72,10 @@ private:
     // What the raster input needs of the engine.
     class Raster final : public IRasterGraphics {
     public:
-        explicit Raster(HP2Interpreter& owner) : m_owner(owner) { }
+        explicit Raster(HP2Interpreter& owner)
+            : m_owner(owner)
+        {
+        }
         FloatRect pageRect() const override { return m_owner.m_layer.pageRect(); }
         FloatPoint currentDevicePoint() const override;
         double frameStart() const override { return m_owner.m_frameStart; }

@@ -373,8 +373,7 @@ TEST_F(EngineTest, SamePathSameBox)
 TEST_F(EngineTest, AnyFileEndsTheRun)
 {
     const std::string sample = Pjl("IN;PS4000,4000;SP1;PW0.3;PA100,100;PD900,900;LBLABEL\x03;FT3,50;PM0;PA1,1;PD500,1,"
-                                   "500,500;PM2;FP;EW300,0,90;PE<="
-        + packed({ 50, 50, -7 })
+                                   "500,500;PM2;FP;EW300,0,90;PE<=" + packed({ 50, 50, -7 })
         + ";\x1b%1A\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\x0f\xf0\x1b*rC\x1b%0BSP2;CI40;BZ0,0,10,10,20,0;PG;");
     for (std::size_t n = 0; n <= sample.size(); ++n) {
         const Analysis a = Analyse(sample.substr(0, n));
@@ -430,32 +429,16 @@ std::string RandomDrawing(std::mt19937& random, float& penMm)
         + "," + coordinate() + ";";
     for (int i = 0; i < 12; ++i) {
         switch (random() % 8) {
-        case 7:
-            page += "EW" + std::to_string(100 + random() % 600) + "," + std::to_string(random() % 360) + ","
-                + std::to_string(30 + random() % 300) + ";";
-            break;
-        case 0:
-            page += "PD" + coordinate() + "," + coordinate() + "," + coordinate() + "," + coordinate() + ";";
-            break;
-        case 1:
-            page += "PR;PD" + offset() + "," + offset() + ";PA;";
-            break;
-        case 2:
-            page += "PU" + coordinate() + "," + coordinate() + ";";
-            break;
-        case 3:
-            page += "CI" + std::to_string(50 + random() % 600) + ";";
-            break;
-        case 4:
-            page += "PD;AR" + offset() + "," + offset() + ",-" + std::to_string(random() % 300) + ";PU;";
-            break;
-        case 5:
-            page += "EA" + coordinate() + "," + coordinate() + ";ER" + offset() + "," + offset() + ";";
-            break;
+        case 7: page += "EW" + std::to_string(100 + random() % 600) + "," + std::to_string(random() % 360) + ","
+            + std::to_string(30 + random() % 300) + ";"; break;
+        case 0: page += "PD" + coordinate() + "," + coordinate() + "," + coordinate() + "," + coordinate() + ";"; break;
+        case 1: page += "PR;PD" + offset() + "," + offset() + ";PA;"; break;
+        case 2: page += "PU" + coordinate() + "," + coordinate() + ";"; break;
+        case 3: page += "CI" + std::to_string(50 + random() % 600) + ";"; break;
+        case 4: page += "PD;AR" + offset() + "," + offset() + ",-" + std::to_string(random() % 300) + ";PU;"; break;
+        case 5: page += "EA" + coordinate() + "," + coordinate() + ";ER" + offset() + "," + offset() + ";"; break;
         // Adaptive line types in millimetres: each line starts and ends with a dash.
-        default:
-            page += "LT-" + std::to_string(2 + random() % 5) + ",4,1;PD" + coordinate() + "," + coordinate() + ";LT;";
-            break;
+        default: page += "LT-" + std::to_string(2 + random() % 5) + ",4,1;PD" + coordinate() + "," + coordinate() + ";LT;"; break;
         }
     }
     return page + "PU;";
@@ -470,15 +453,14 @@ TEST_F(EngineTest, ExtentAgreesWithHp2xx)
         float penMm = 0.3f;
         // An arc about an absolute centre, user scaling, an encoded polyline, then random drawings.
         const std::string body = drawing == 0 ? "SP1;PW0.3;PA2000,2000;PD;AA3000,3000,90;PU;"
-            : drawing == 1                    ? "SP1;PW0.3;IP0,0,4000,4000;SC0,100,0,100;PA10,10;PD90,10,90,50;PU;"
+            : drawing == 1 ? "SP1;PW0.3;IP0,0,4000,4000;SC0,100,0,100;PA10,10;PD90,10,90,50;PU;"
             : drawing == 2 ? "SP1;PW0.3;PA2000,2000;PE<=" + packed({ 3000, 2000, 800, -300, -1500, 900 }) + ";"
                            : RandomDrawing(random, penMm);
         SCOPED_TRACE(body);
         const std::filesystem::path plt = m_root.path() / "drawing.hpgl";
         const std::filesystem::path pbm = m_root.path() / "drawing.pbm";
         std::ofstream(plt, std::ios::binary) << "IN;" << body;
-        const std::string command
-            = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        const std::string command = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::int32_t columns = 0, rows = 0;
         ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
@@ -519,11 +501,10 @@ TEST_F(EngineTest, GraphPlotsAgreeWithHp2xx)
         SCOPED_TRACE(row.name);
         const std::filesystem::path plt = m_root.path() / "graph.hpgl";
         const std::filesystem::path pbm = m_root.path() / "graph.pbm";
-        const std::string writer
-            = std::string("echo '") + row.data + "' | graph -T hpgl " + row.options + " > '" + plt.string() + "'";
+        const std::string writer = std::string("echo '") + row.data + "' | graph -T hpgl " + row.options + " > '"
+            + plt.string() + "'";
         ASSERT_EQ(std::system(writer.c_str()), 0);
-        const std::string render
-            = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        const std::string render = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(render.c_str()), 0);
         std::int32_t columns = 0, rows = 0;
         ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
@@ -551,11 +532,10 @@ TEST_F(EngineTest, OlderHpglFromGraphAgreesWithHp2xx)
         SCOPED_TRACE(version);
         const std::filesystem::path plt = m_root.path() / "old.hpgl";
         const std::filesystem::path pbm = m_root.path() / "old.pbm";
-        const std::string writer = std::string("echo '0 0 1 1 2 4 3 9' | HPGL_VERSION=") + version
-            + " graph -T hpgl > '" + plt.string() + "'";
+        const std::string writer = std::string("echo '0 0 1 1 2 4 3 9' | HPGL_VERSION=") + version + " graph -T hpgl > '"
+            + plt.string() + "'";
         ASSERT_EQ(std::system(writer.c_str()), 0);
-        const std::string render
-            = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        const std::string render = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(render.c_str()), 0);
         std::int32_t columns = 0, rows = 0;
         ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
@@ -604,8 +584,8 @@ TEST_F(EngineTest, ImageMagickRastersCountByTheirSize)
         ASSERT_NE(first, std::string::npos);
         ASSERT_NE(end, std::string::npos);
         // The pen at 10160,5080 plotter units is device point (6000, 3000); RTL starts there.
-        const Analysis a = Analyse(
-            Pjl("IN;PS40000,40000;PU10160,5080;\x1b%1A" + written.substr(first, end - first) + "\x1b*rC\x1b%0BPG;"));
+        const Analysis a = Analyse(Pjl("IN;PS40000,40000;PU10160,5080;\x1b%1A" + written.substr(first, end - first)
+            + "\x1b*rC\x1b%0BPG;"));
         ASSERT_EQ(a.run, 1u);
         ASSERT_EQ(a.page.hasInkedArea, 1);
         const int scale = 600 / row.dpi;
@@ -633,8 +613,8 @@ TEST_F(EngineTest, SymbolsMeasureAsTheKernelRendersThem)
     for (const std::string& plot : plots) {
         SCOPED_TRACE(plot);
         int status = -1;
-        hostrender::renderSection(
-            m_root.path(), "plot.plt", plot, "emulation=hpgl2 pens=1 line-attributes=1 resolution=600", status);
+        hostrender::renderSection(m_root.path(), "plot.plt", plot, "emulation=hpgl2 pens=1 line-attributes=1 resolution=600",
+            status);
         ASSERT_EQ(status, 0);
         std::int32_t columns = 0, rows = 0;
         ASSERT_TRUE(PbmInkExtent(m_root.path() / "page-1.pbm", columns, rows));

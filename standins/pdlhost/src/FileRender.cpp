@@ -175,8 +175,7 @@ bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm)
     static constexpr struct {
         const char* name;
         int width, length;
-    } kSizes[]
-        = { { "A0", 841, 1189 }, { "A1", 594, 841 }, { "A2", 420, 594 }, { "A3", 297, 420 }, { "A4", 210, 297 } };
+    } kSizes[] = { { "A0", 841, 1189 }, { "A1", 594, 841 }, { "A2", 420, 594 }, { "A3", 297, 420 }, { "A4", 210, 297 } };
     for (const auto& size : kSizes)
         if (text == size.name || text == std::string(size.name).replace(0, 1, "a")) {
             widthMm = size.width;

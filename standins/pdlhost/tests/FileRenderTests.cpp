@@ -38,8 +38,7 @@ class FileRender : public ::testing::Test {
 protected:
     plat::test::ShellRun Run(const std::string& arguments)
     {
-        return plat::test::RunShellCaptured(
-            "cd " + Quote(m_root.path().string()) + " && " + kProgram + " " + arguments);
+        return plat::test::RunShellCaptured("cd " + Quote(m_root.path().string()) + " && " + kProgram + " " + arguments);
     }
     std::string Path(const char* name) const { return (m_root.path() / name).string(); }
     plat::test::TempRoot m_root;
@@ -58,8 +57,7 @@ TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
     const std::string golden = kGoldens + "frame_preview.png";
     if (std::getenv("QEL_UPDATE_GOLDENS"))
         fs::copy_file(Path("frame.png"), golden, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(plat::test::CaptureShell(
-                  "compare -metric AE " + Quote(Path("frame.png")) + " " + Quote(golden) + " null: 2>&1"),
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(Path("frame.png")) + " " + Quote(golden) + " null: 2>&1"),
         "0");
 
     ASSERT_EQ(Run("-o frame.pbm --trace frame.trace " + Quote(kFiles + "frame.plt")).status, 0);

@@ -148,6 +148,7 @@ protected:
     const float* inputWindowRect() const { return m_config.window; }
 
 public:
+
     static constexpr size_t kMaxRow = 1u << 20;
 
 private:
@@ -185,8 +186,7 @@ private:
     void applyFills();
     // A shading (kind 1 or 10), a fill-pattern record (11 or 2; 21), an RTL pattern (22) as a fill
     // colour; `rows` holds a pattern's bits.
-    void fillColourOf(
-        int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const;
+    void fillColourOf(int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const;
     uint32_t executeCommand(ParameterList& p);
     // The command table: a handler for each slot the groups fill, and whether the fill colours are
     // handed to the seam after the command (it changes the pen, its colours, the fill type, the

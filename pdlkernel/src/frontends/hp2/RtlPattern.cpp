@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-RtlPatterns::RtlPatterns(HP2Graphics& graphics) : m_graphics(graphics) { }
+RtlPatterns::RtlPatterns(HP2Graphics& graphics)
+    : m_graphics(graphics)
+{
+}
 
 void RtlPatterns::remove(int control)
 {

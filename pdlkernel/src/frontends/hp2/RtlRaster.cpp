@@ -91,8 +91,7 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
             m_resolution = value == 0 ? m_deviceResolution : (value < 0 || value > 32767 ? 32767 : value);
         return true;
     }
-    if ((c.group == '*' && c.letter == 'l' && c.parameter == 'O')
-        || (c.group == '*' && c.letter == 'v' && c.parameter == 'N')) {
+    if ((c.group == '*' && c.letter == 'l' && c.parameter == 'O') || (c.group == '*' && c.letter == 'v' && c.parameter == 'N')) {
         if (c.letter == 'l' && value >= 0 && value <= 255)
             m_merge = uint8_t(value);
         else if (c.letter == 'v')
@@ -176,8 +175,8 @@ int32_t RtlRaster::impliedWidthFor(double x, double roomX, int32_t resolution)
     return int32_t(std::min(std::ceil(pixels - 1e-9), 355000.0));
 }
 
-uint32_t RtlRaster::begin(
-    int mode, const HP2Interpreter& colours, int method, double roomX, double roomY, bool impliedWidth)
+uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, double roomX, double roomY,
+    bool impliedWidth)
 {
     if (m_active)
         return 0;
@@ -395,8 +394,7 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
     uint8_t* out = m_band.data() + size_t(m_bandRowsHeld) * m_outBytes;
     const uint32_t width = uint32_t(m_width);
     const int bits = m_intake.bitsPerPixel();
-    if (m_convert == Convert::Grey
-        || (m_convert == Convert::Bilevel && m_processor && !(bits == 1 && planeCount == 1))) {
+    if (m_convert == Convert::Grey || (m_convert == Convert::Bilevel && m_processor && !(bits == 1 && planeCount == 1))) {
         greyRow(planes, planeCount, bits, out);
     } else if (m_convert >= Convert::CopyPlanes && (bits == 1 || m_convert == Convert::PackedCmy)) {
         planesRow(planes, planeCount, out);
@@ -477,8 +475,7 @@ void RtlRaster::greyRow(const uint8_t* const* planes, int planeCount, int bits, 
         src.planes[0] = m_scratch.data();
         src.bytesPerRow = uint32_t(rowBytes);
         const auto n = uint8_t(std::min(planeCount, 8));
-        halftoned ? m_processor->indexedPlanesToGrey1(*m_table, n, src, dst)
-                  : m_processor->indexedPlanesToGrey8(*m_table, n, src, dst);
+        halftoned ? m_processor->indexedPlanesToGrey1(*m_table, n, src, dst) : m_processor->indexedPlanesToGrey8(*m_table, n, src, dst);
     } else {
         src.planes[0] = const_cast<uint8_t*>(planes[0]);
         src.bytesPerRow = uint32_t(rowBytes);
@@ -519,15 +516,9 @@ void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t*
     }
     const auto n = uint8_t(planeCount);
     switch (m_convert) {
-    case Convert::CopyPlanes:
-        m_processor->copyBitPlanes(n, src, dst);
-        break;
-    case Convert::InvertPlanes:
-        m_processor->invertRgbBitPlanes(n, src, dst);
-        break;
-    case Convert::FoldBlack:
-        m_processor->foldBlackBitPlanes(n, src, dst);
-        break;
+    case Convert::CopyPlanes: m_processor->copyBitPlanes(n, src, dst); break;
+    case Convert::InvertPlanes: m_processor->invertRgbBitPlanes(n, src, dst); break;
+    case Convert::FoldBlack: m_processor->foldBlackBitPlanes(n, src, dst); break;
     case Convert::IndexedCmy:
         // The halftone phase follows the raster's rows.
         dst.yOffset = uint32_t(m_rowsDone);
@@ -539,9 +530,7 @@ void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t*
         m_processor->packedIndexToCmy1(*m_table, kernelBits, src, dst);
         break;
     }
-    default:
-        m_processor->reorderBitPlanes(n, src, dst);
-        break;
+    default: m_processor->reorderBitPlanes(n, src, dst); break;
     }
 }
 
@@ -577,8 +566,7 @@ uint32_t RtlRaster::flush()
     // Colour planes close up to the rows held.
     const size_t held = m_outBytes * size_t(m_bandRowsHeld);
     for (int k = 1; k < planes; ++k)
-        std::memmove(
-            m_band.data() + size_t(k) * held, m_band.data() + size_t(k) * m_outBytes * size_t(m_bandRowsMax), held);
+        std::memmove(m_band.data() + size_t(k) * held, m_band.data() + size_t(k) * m_outBytes * size_t(m_bandRowsMax), held);
     if (m_direction < 0) {
         // Upward rows: the band is turned upside down, its last row at the top. With the
         // raster's height known the image is placed once, its last row at the cursor, and each
@@ -587,8 +575,8 @@ uint32_t RtlRaster::flush()
         for (int k = 0; k < planes; ++k) {
             const auto plane = m_band.begin() + ptrdiff_t(size_t(k) * held);
             for (int32_t a = 0, b = m_bandRowsHeld - 1; a < b; ++a, --b)
-                std::swap_ranges(plane + ptrdiff_t(size_t(a) * m_outBytes),
-                    plane + ptrdiff_t(size_t(a + 1) * m_outBytes), plane + ptrdiff_t(size_t(b) * m_outBytes));
+                std::swap_ranges(plane + ptrdiff_t(size_t(a) * m_outBytes), plane + ptrdiff_t(size_t(a + 1) * m_outBytes),
+                    plane + ptrdiff_t(size_t(b) * m_outBytes));
         }
         if (m_height > 0) {
             const int32_t height = std::max(m_height - m_rowsBefore, m_bandFirst + m_bandRowsHeld);
