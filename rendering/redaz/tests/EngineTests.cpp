@@ -665,13 +665,13 @@ TEST_F(EngineTest, LineAttributesReachTheBox)
     const struct {
         const char* plot;
         int squareLength; // the box's length with square ends, 0 when not checked
-    } rows[] = {
+    } plots[] = {
         { "IN;PS4000,4000;SP1;PW1;LA1,1;PA1000,1000;PD3000,1000;PU;", 0 },
         { "IN;PS4000,4000;SP1;PW1;LA1,2;PA1000,1000;PD3000,1000;PU;", 1181 + 2 * 16 },
         { "IN;PS4000,4000;SP1;PW1;LA1,1,2,1,3,10;PA1000,1000;PD3000,1000,3000,3000;PU;", 0 },
         { "IN;PS4000,4000;SP1;PW1;LA1,1,2,1,3,10;PA1000,1000;PD3000,1000,1500,1500;PU;", 0 },
     };
-    for (const auto& row : rows) {
+    for (const auto& row : plots) {
         SCOPED_TRACE(row.plot);
         int status = -1;
         hostrender::renderSection(
