@@ -10,6 +10,7 @@
 #include "imaging/QZ_C_ImageProcessor.h"
 #include "kernel/AutomateRegistry.h"
 #include "kernel/InterfaceSpy.h"
+#include "kernel/KernelPalettes.h"
 #include "kernel/KernelMessages.h"
 #include "kernel/QzBlockInputStream.h"
 #include "kernel/QzFileInputStream.h"
@@ -463,6 +464,21 @@ TEST_F(KernelFrame, BlockStreamReadsAcrossBlocksAndPushesBack)
         EXPECT_EQ(stream.available(1), -1);
     }
     EXPECT_EQ(core->available(qz::kKernel), before);
+}
+
+// The palettes of the library: 256 greys from black to white, and white then black.
+TEST(KernelPalettes, GreyRampAndBilevel)
+{
+    const qz::KernelPalette& grey = qz::defaultGreyPalette();
+    ASSERT_EQ(grey.count, 256);
+    for (int i : { 0, 1, 127, 128, 254, 255 }) {
+        EXPECT_EQ(grey.entries[size_t(i)], (std::array<uint8_t, 3> { uint8_t(i), uint8_t(i), uint8_t(i) })) << i;
+    }
+    const qz::KernelPalette& bilevel = qz::bilevelPalette();
+    ASSERT_EQ(bilevel.count, 2);
+    EXPECT_EQ(bilevel.entries[0], (std::array<uint8_t, 3> { 255, 255, 255 }));
+    EXPECT_EQ(bilevel.entries[1], (std::array<uint8_t, 3> { 0, 0, 0 }));
+    EXPECT_EQ(&qz::defaultGreyPalette(), &grey) << "one palette for the process";
 }
 
 // A list is its sentinel: empty it links to itself; elements go in before the sentinel (at the
