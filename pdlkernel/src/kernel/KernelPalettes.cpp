@@ -8,7 +8,7 @@ constexpr KernelPalette greyPalette()
     KernelPalette p {};
     p.count = 256;
     for (int i = 0; i < 256; ++i)
-        p.entries[size_t(i)] = { uint8_t(i), uint8_t(i), uint8_t(i) };
+        p.entries[std::size_t(i)] = { uint8_t(i), uint8_t(i), uint8_t(i) };
     return p;
 }
 

@@ -3,6 +3,7 @@
 // palette (256 entries, entry i is i, i, i) and the bilevel palette (white, then black). Both are
 // constant data, built before the first kernel call.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qz {
