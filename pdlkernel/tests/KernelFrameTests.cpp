@@ -10,10 +10,13 @@
 #include "imaging/QZ_C_ImageProcessor.h"
 #include "kernel/AutomateRegistry.h"
 #include "kernel/InterfaceSpy.h"
+#include "kernel/KernelPalettes.h"
 #include "kernel/KernelMessages.h"
 #include "kernel/QzBlockInputStream.h"
 #include "kernel/QzFileInputStream.h"
 #include "kernel/QzPdlFrameAdministrator.h"
+#include "kernel/QzPdlList.h"
+#include "kernel/QzPdlRdl.h"
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlPostProcessTransfo.h"
 #include "kernel/QzPdlSectionContext.h"
@@ -289,6 +292,62 @@ TEST_F(KernelFrame, LanguagePartitionNeedsMoreThanItTakes)
     EXPECT_EQ(messages.lines.back(), "0 [QzPdlPartition::memFree] NULL memory pointer");
 }
 
+// The frame list: appended at the tail, found from the head (the first of two equal ids), its
+// ends -1 when empty, removal from the middle and both ends relinking the rest, each element in the
+// kernel partition and given back, the link of a final frame released with it (a leak otherwise),
+// and an element the partition cannot hold refused with the message.
+TEST_F(KernelFrame, FrameListKeepsItsOrderAndItsMemory)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    ASSERT_TRUE(core);
+    const int32_t free = core->available(qz::kKernel);
+    QzPdlSectionContext c;
+    tagQZ_PDL_SETTINGS s {};
+    c.applySettings(s);
+    QzPdlList list;
+    list.setMemory(core.get());
+    QzPdlRdl* link = nullptr;
+    EXPECT_EQ(list.head(&link), -1);
+    EXPECT_EQ(list.tail(), -1);
+    EXPECT_EQ(link, nullptr);
+    QzPdlRdl kept(c, core.get());
+    ASSERT_NE(list.append(4, &kept, false), nullptr);
+    ASSERT_NE(list.append(7, nullptr, false), nullptr);
+    ASSERT_NE(list.append(4, new QzPdlRdl(c, core.get()), true), nullptr);
+    ASSERT_NE(list.append(9, nullptr, false), nullptr);
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_LT(core->available(qz::kKernel), free);
+    EXPECT_EQ(list.find(4)->link, &kept);
+    EXPECT_EQ(list.find(5), nullptr);
+    EXPECT_EQ(list.head(&link), 4);
+    EXPECT_EQ(link, &kept);
+    EXPECT_EQ(list.tail(&link), 9);
+    EXPECT_EQ(link, nullptr);
+
+    std::vector<int32_t> unlinked;
+    const auto note = [&](QzPdlList::Element& e) { unlinked.push_back(e.id); };
+    EXPECT_TRUE(list.remove(4, note)); // the head: the first 4
+    EXPECT_EQ(list.head(), 7);
+    EXPECT_TRUE(list.remove(9, note)); // the tail
+    EXPECT_EQ(list.tail(), 4);
+    EXPECT_FALSE(list.remove(9, note));
+    EXPECT_TRUE(list.remove(4, note)); // the owned link goes with it
+    EXPECT_EQ(list.head(), 7);
+    EXPECT_EQ(list.tail(), 7);
+    EXPECT_EQ(list.first()->next, nullptr);
+    EXPECT_EQ(list.first()->prev, nullptr);
+    EXPECT_TRUE(list.remove(7));
+    EXPECT_EQ(unlinked, (std::vector<int32_t> { 4, 9, 4 }));
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.head(), -1);
+    EXPECT_EQ(core->available(qz::kKernel), free);
+
+    QzPdlList none;
+    EXPECT_EQ(none.append(1, nullptr, false), nullptr);
+    EXPECT_EQ(messages.lines.back(), "0 Memory allocation failed, for a LIST_ELEMENT");
+    EXPECT_EQ(none.count(), 0);
+}
+
 // The shared partition on its own: the language partition is carved out of the display list's
 // budget, overdraws, and gives its budget back when the next section's is carved.
 TEST_F(KernelFrame, SharedPartitionCarvesTheLanguagePartition)
@@ -405,6 +464,86 @@ TEST_F(KernelFrame, BlockStreamReadsAcrossBlocksAndPushesBack)
         EXPECT_EQ(stream.available(1), -1);
     }
     EXPECT_EQ(core->available(qz::kKernel), before);
+}
+
+// The palettes of the library: 256 greys from black to white, and white then black.
+TEST(KernelPalettes, GreyRampAndBilevel)
+{
+    const qz::KernelPalette& grey = qz::defaultGreyPalette();
+    ASSERT_EQ(grey.count, 256);
+    for (int i : { 0, 1, 127, 128, 254, 255 }) {
+        EXPECT_EQ(grey.entries[size_t(i)], (std::array<uint8_t, 3> { uint8_t(i), uint8_t(i), uint8_t(i) })) << i;
+    }
+    const qz::KernelPalette& bilevel = qz::bilevelPalette();
+    ASSERT_EQ(bilevel.count, 2);
+    EXPECT_EQ(bilevel.entries[0], (std::array<uint8_t, 3> { 255, 255, 255 }));
+    EXPECT_EQ(bilevel.entries[1], (std::array<uint8_t, 3> { 0, 0, 0 }));
+    EXPECT_EQ(&qz::defaultGreyPalette(), &grey) << "one palette for the process";
+}
+
+// A list is its sentinel: empty it links to itself; elements go in before the sentinel (at the
+// end) or before another, and an unlinked element is alone again.
+TEST(ListElem, LinksInACircleThroughItsSentinel)
+{
+    ListElem list, a, b, c;
+    EXPECT_EQ(list.next, &list);
+    EXPECT_EQ(list.prev, &list);
+    a.insertBefore(list);
+    c.insertBefore(list);
+    b.insertBefore(c);
+    const auto order = [&] {
+        std::vector<const ListElem*> forward, backward;
+        for (const ListElem* e = list.next; e != &list; e = e->next)
+            forward.push_back(e);
+        for (const ListElem* e = list.prev; e != &list; e = e->prev)
+            backward.insert(backward.begin(), e);
+        EXPECT_EQ(forward, backward);
+        return forward;
+    };
+    EXPECT_EQ(order(), (std::vector<const ListElem*> { &a, &b, &c }));
+    b.unlink();
+    EXPECT_EQ(order(), (std::vector<const ListElem*> { &a, &c }));
+    EXPECT_EQ(b.next, &b);
+    EXPECT_EQ(b.prev, &b);
+    a.unlink();
+    c.unlink();
+    EXPECT_EQ(list.next, &list);
+    EXPECT_EQ(list.prev, &list);
+}
+
+// Blocks go back through their own release operation with its argument: the first once 4096
+// bytes are read after it, the rest when the stream goes; a block without one stays the caller's.
+TEST_F(KernelFrame, BlockStreamReleasesEachBlockThroughItsOwnOperation)
+{
+    struct Released {
+        std::vector<std::pair<uint8_t*, void*>> calls;
+    } released;
+    const auto note = [](uint8_t* data, void* argument) {
+        static_cast<Released*>(argument)->calls.push_back({ data, argument });
+    };
+    static uint8_t blocks[3][3000];
+    std::vector<uint8_t> own(100, 'z');
+    {
+        QzBlockInputStream stream(nullptr);
+        for (auto& b : blocks) {
+            std::memset(b, 'a', sizeof b);
+            ASSERT_TRUE(stream.addBlock(ZemblaBlock { b, 3000, note, &released }));
+        }
+        ASSERT_TRUE(stream.addBlock(ZemblaBlock { own.data(), int32_t(own.size()), nullptr, nullptr }));
+        EXPECT_FALSE(stream.addBlock(ZemblaBlock { nullptr, 10, note, &released }));
+        EXPECT_FALSE(stream.addBlock(own.data(), 5)) << "no kernel partition to give it to";
+        uint8_t byte = 0;
+        for (int i = 0; i < 3000 + 4095; ++i)
+            ASSERT_EQ(stream.getByte(byte), 0);
+        EXPECT_TRUE(released.calls.empty());
+        ASSERT_EQ(stream.getByte(byte), 0);
+        ASSERT_EQ(released.calls.size(), 1u);
+        EXPECT_EQ(released.calls[0].first, blocks[0]);
+        EXPECT_EQ(released.calls[0].second, &released);
+    }
+    ASSERT_EQ(released.calls.size(), 3u);
+    EXPECT_EQ(released.calls[1].first, blocks[1]);
+    EXPECT_EQ(released.calls[2].first, blocks[2]);
 }
 
 // Reading many bytes at once takes what as many single reads take, across blocks of odd sizes
@@ -1419,8 +1558,6 @@ TEST_F(KernelFrame, FrameNotOfferedIsNotEntered)
 }
 
 } // namespace
-
-#include "kernel/QzPdlRdl.h"
 
 namespace {
 

@@ -146,6 +146,55 @@ TEST(RtlPattern, PixelsAndSplitBlocks)
     EXPECT_EQ(in.patterns().pattern(0).width, 0);
 }
 
+// A download cut after its height: deleting the pattern keeps it (its width is not set); the
+// parser put at rest takes the next block as the start of a new download.
+TEST(RtlPattern, DeletingAndRestingTheParser)
+{
+    Options graphics;
+    HP2Interpreter in(graphics);
+    in.escape(command('c', 'G', 5));
+    Bytes cut = header(1, 1, 2, 8);
+    cut.push_back(0xF0);
+    in.escape(command('c', 'W', float(cut.size() + 1)));
+    in.escapeData(cut.data(), 6, false);
+    EXPECT_EQ(in.patterns().pattern(5).height, 2);
+    in.deletePattern(37); // 37 modulo 32
+    EXPECT_EQ(in.patterns().pattern(5).height, 2) << "a pattern without its width is not deleted";
+
+    in.resetPatternDownload();
+    Bytes whole = header(1, 1, 1, 8);
+    whole.push_back(0x81);
+    EXPECT_EQ(in.patternData(whole.size(), whole.size(), whole.data()), 0u);
+    const RtlPatterns::Pattern& p = in.patterns().pattern(5);
+    ASSERT_TRUE(p.complete);
+    EXPECT_EQ(p.height, 1);
+    EXPECT_EQ(p.indices, (Bytes { 1, 0, 0, 0, 0, 0, 0, 1 }));
+    in.deletePattern(5);
+    EXPECT_EQ(in.patterns().pattern(5).width, 0);
+    EXPECT_FALSE(in.patterns().pattern(5).complete);
+}
+
+// Every byte of the range is complemented, whatever its start and length against word
+// boundaries, and none outside it.
+TEST(RtlRows, InvertBytesComplementsTheRangeOnly)
+{
+    const struct {
+        size_t offset, length;
+    } cases[] = { { 0, 0 }, { 0, 1 }, { 1, 3 }, { 3, 9 }, { 0, 32 }, { 5, 27 }, { 2, 37 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.length));
+        alignas(8) uint8_t buffer[48];
+        for (size_t i = 0; i < sizeof buffer; ++i)
+            buffer[i] = uint8_t(i * 37 + 11);
+        HP2Interpreter::invertBytes(buffer + c.offset, c.length);
+        for (size_t i = 0; i < sizeof buffer; ++i) {
+            const uint8_t was = uint8_t(i * 37 + 11);
+            const bool inside = i >= c.offset && i < c.offset + c.length;
+            EXPECT_EQ(buffer[i], inside ? uint8_t(~was) : was) << "byte " << i;
+        }
+    }
+}
+
 // A host that asks for patterns turned with the plot and for pens shared with RTL.
 class TurningHost final : public HP2PageEvents {
 public:
@@ -969,12 +1018,40 @@ TEST(RtlEscapes, OpenHeightAndOffsetsBack)
         rows(2);
         in.escape(command('b', 'Y', -9)); // never above the raster's first row
         rows(1);
+        // The interpreter's own Y offset: two blank rows, then a row below them.
+        EXPECT_EQ(in.skipRasterRows(2), 0u);
+        rows(1);
         HP2Escape end;
         end.group = '*', end.letter = 'r', end.parameter = 'C';
         in.escape(end);
         const int32_t h = plotSize ? 5000 : 0;
-        EXPECT_EQ(graphics.bands, (std::vector<std::array<int32_t, 3>> { { h, 0, 3 }, { h, 1, 2 }, { h, 0, 1 } }));
+        EXPECT_EQ(graphics.bands, (std::vector<std::array<int32_t, 3>> { { h, 0, 3 }, { h, 1, 2 }, { h, 0, 4 } }));
+        // Outside raster data it does nothing.
+        EXPECT_EQ(in.skipRasterRows(5), 0u);
+        EXPECT_EQ(graphics.bands.size(), 3u);
     }
+}
+
+// A Y offset inside raster data answers what drawing the bands it fills answered: a band the
+// graphics layer cannot take (memory, 4) is not reported as done.
+TEST(RtlEscapes, AnOffsetsBandFailureReachesTheDecoder)
+{
+    class Refusing final : public HPNullGraphics {
+    public:
+        int bands = 0;
+        uint32_t rasterBand(const RtlBand&) override { return ++bands, 4; }
+    };
+    Refusing graphics;
+    HP2Interpreter in(graphics);
+    HP2Escape enter;
+    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+    in.escape(enter);
+    in.escape(command('r', 'S', 8));
+    in.escape(command('r', 'A', 1));
+    EXPECT_EQ(in.escape(command('b', 'Y', 10)), 0u) << "rows within the band";
+    EXPECT_EQ(graphics.bands, 0);
+    EXPECT_EQ(in.escape(command('b', 'Y', 300)), 4u) << "the band filled and refused";
+    EXPECT_EQ(graphics.bands, 1);
 }
 
 // The host's native resolution is the RTL unit of positions and the raster resolution from the

@@ -4,21 +4,47 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+namespace {
+void releaseToKernel(uint8_t* data, void* core) { static_cast<QzPdlMemoryManager*>(core)->free(qz::kKernel, data); }
+
+void release(const ZemblaBlock& b)
+{
+    if (b.release)
+        b.release(b.data, b.argument);
+}
+} // namespace
 
 QzBlockInputStream::~QzBlockInputStream()
 {
-    for (const Block& b : m_blocks)
-        m_core->free(qz::kKernel, b.data);
+    while (m_chain.next != &m_chain) {
+        Element& e = at(m_chain.next);
+        e.unlink();
+        release(e.block);
+        delete &e;
+    }
+}
+
+bool QzBlockInputStream::addBlock(const ZemblaBlock& block)
+{
+    if (!block.data || block.length <= 0)
+        return false;
+    Element* e = new (std::nothrow) Element(block);
+    if (!e)
+        return false;
+    e->insertBefore(m_chain);
+    if (atEnd())
+        m_current = e; // the stream had read every block: the new one is next
+
+    m_buffered += block.length;
+    m_added += block.length;
+    return true;
 }
 
 bool QzBlockInputStream::addBlock(uint8_t* data, int32_t length)
 {
-    if (!data || length <= 0)
-        return false;
-    m_blocks.push_back(Block { data, length });
-    m_buffered += length;
-    m_added += length;
-    return true;
+    return m_core && addBlock(ZemblaBlock { data, length, releaseToKernel, m_core });
 }
 
 int QzBlockInputStream::getByte(uint8_t& byte)
@@ -32,23 +58,22 @@ int QzBlockInputStream::getByte(uint8_t& byte)
     }
     m_fastEnd = 0;
     m_windowNext = m_windowEnd = nullptr;
-    while (m_current < m_blocks.size() && m_offset >= m_blocks[m_current].length) {
-        ++m_current;
+    while (!atEnd() && m_offset >= at(m_current).block.length) {
+        m_current = m_current->next;
         m_offset = 0;
     }
-    if (m_current >= m_blocks.size())
+    if (atEnd())
         return 1;
-    byte = m_blocks[m_current].data[m_offset++];
+    byte = at(m_current).block.data[m_offset++];
     --m_buffered;
     trim();
     // The bytes of the current block that can be read before a block is passed or released:
     // the release comes once kKeep bytes lie after the front block.
-    int64_t after = 0;
-    for (size_t i = 1; i < m_current; ++i)
-        after += m_blocks[i].length;
-    const int32_t length = m_blocks[m_current].length;
-    m_fastData = m_blocks[m_current].data;
-    m_fastEnd = m_current == 0 ? length : int32_t(std::clamp<int64_t>(kKeep - after - 1, 0, length));
+    const bool front = m_current == m_chain.next;
+    const int64_t after = front ? 0 : bytesBefore(m_chain.next->next);
+    const int32_t length = at(m_current).block.length;
+    m_fastData = at(m_current).block.data;
+    m_fastEnd = front ? length : int32_t(std::clamp<int64_t>(kKeep - after - 1, 0, length));
     openWindow();
     return 0;
 }
@@ -94,9 +119,7 @@ int QzBlockInputStream::pushBack(int32_t count)
     if (count < 0)
         return 1;
     // Bytes read that are still held.
-    int64_t held = m_offset;
-    for (size_t i = 0; i < m_current; ++i)
-        held += m_blocks[i].length;
+    const int64_t held = m_offset + bytesBefore(m_chain.next);
     if (count > held || count > kKeep)
         return 1;
     m_fastEnd = 0;
@@ -104,8 +127,8 @@ int QzBlockInputStream::pushBack(int32_t count)
     int32_t left = count;
     while (left > 0) {
         if (m_offset == 0) {
-            --m_current;
-            m_offset = m_blocks[m_current].length;
+            m_current = m_current->prev;
+            m_offset = at(m_current).block.length;
         }
         const int32_t step = left < m_offset ? left : m_offset;
         m_offset -= step;
@@ -118,14 +141,13 @@ int QzBlockInputStream::pushBack(int32_t count)
 void QzBlockInputStream::trim()
 {
     // Release the front block once the bytes read after it reach the kept amount.
-    while (m_current > 0) {
-        int64_t after = m_offset;
-        for (size_t i = 1; i < m_current; ++i)
-            after += m_blocks[i].length;
+    while (m_current != m_chain.next) {
+        const int64_t after = m_offset + bytesBefore(m_chain.next->next);
         if (after < kKeep)
             break;
-        m_core->free(qz::kKernel, m_blocks.front().data);
-        m_blocks.pop_front();
-        --m_current;
+        Element& first = at(m_chain.next);
+        first.unlink();
+        release(first.block);
+        delete &first;
     }
 }

@@ -1,12 +1,45 @@
 #pragma once
 // The section's data as a chain of host blocks. Reading crosses blocks; up to 4096 bytes already
-// read are kept for pushing back, older blocks go back to the kernel partition.
+// read are kept for pushing back, older blocks are released (the kernel's to the kernel partition).
 #include "kernel/include/QzAutomateRegistry.h"
 
 #include <cstddef>
-#include <deque>
 
 class QzPdlMemoryManager;
+
+// An element of a circular doubly linked list. A list is a sentinel element: its next is the
+// first element and its prev the last; an empty list links to itself.
+struct ListElem {
+    ListElem* next { this };
+    ListElem* prev { this };
+
+    ListElem() = default;
+    ListElem(const ListElem&) = delete;
+    ListElem& operator=(const ListElem&) = delete;
+    // Links this element in before `at` (at the end of the list when `at` is its sentinel).
+    void insertBefore(ListElem& at)
+    {
+        next = &at;
+        prev = at.prev;
+        at.prev->next = this;
+        at.prev = this;
+    }
+    void unlink()
+    {
+        prev->next = next;
+        next->prev = prev;
+        next = prev = this;
+    }
+};
+
+// A block of section data and how it goes back: `release(data, argument)` when it leaves the
+// stream (no release: the data stays the caller's).
+struct ZemblaBlock {
+    uint8_t* data;
+    int32_t length;
+    void (*release)(uint8_t* data, void* argument);
+    void* argument;
+};
 
 class QzBlockInputStream final : public QzInputStream {
 public:
@@ -17,7 +50,10 @@ public:
     QzBlockInputStream(const QzBlockInputStream&) = delete;
     QzBlockInputStream& operator=(const QzBlockInputStream&) = delete;
 
-    // Takes the block (kernel partition) and releases it when it leaves the chain.
+    // Takes the block and releases it through its operation when it leaves the chain; false
+    // for an empty block or when its list element cannot be allocated.
+    bool addBlock(const ZemblaBlock& block);
+    // A block of the kernel partition, given back to it.
     bool addBlock(uint8_t* data, int32_t length);
     void setEnded() { m_ended = true; }
     bool ended() const { return m_ended; }
@@ -31,10 +67,21 @@ public:
     int64_t position() const { return m_added - m_buffered + windowTaken(); }
 
 private:
-    struct Block {
-        uint8_t* data;
-        int32_t length;
+    // The chain's element of a block.
+    struct Element final : ListElem {
+        explicit Element(const ZemblaBlock& b) : block(b) { }
+        ZemblaBlock block;
     };
+    static Element& at(ListElem* e) { return *static_cast<Element*>(e); }
+    bool atEnd() const { return m_current == &m_chain; }
+    // The bytes of the blocks from `from` up to the current one (not included).
+    int64_t bytesBefore(const ListElem* from) const
+    {
+        int64_t n = 0;
+        for (const ListElem* e = from; e != m_current; e = e->next)
+            n += static_cast<const Element*>(e)->block.length;
+        return n;
+    }
     void trim();
     // The bytes nextByte took from the window since the stream last counted.
     int32_t windowTaken() const { return m_windowNext ? int32_t(m_windowNext - (m_fastData + m_offset)) : 0; }
@@ -53,8 +100,8 @@ private:
     }
 
     QzPdlMemoryManager* m_core;
-    std::deque<Block> m_blocks;
-    size_t m_current { 0 };
+    ListElem m_chain; // the sentinel of the blocks held, oldest first
+    ListElem* m_current { &m_chain };
     int32_t m_offset { 0 };
     int64_t m_buffered { 0 }; // bytes not yet read
     int64_t m_added { 0 };    // bytes of every block added

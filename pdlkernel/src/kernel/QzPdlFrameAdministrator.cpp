@@ -171,8 +171,8 @@ QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
     m_workerList = nullptr;
     closeStripRenderers();
     m_interpreter.reset();
-    while (m_head)
-        remove(m_head->id);
+    while (m_frames.count() > 0)
+        remove(m_frames.head());
     dropLink();
     if (m_rasterBuffer && m_core)
         m_core->free(m_rasterBuffer);
@@ -374,8 +374,8 @@ void QzPdlFrameAdministrator::interpretSection()
     }
     // Frames an aborted section left unsecured are secured first; a host that asks the kernel to
     // exit meanwhile ends the wait (the frames stay for the kernel's end).
-    while (!m_aborted && !m_exit && m_head)
-        secure(m_head->id);
+    while (!m_aborted && !m_exit && m_frames.count() > 0)
+        secure(m_frames.head());
     while (!m_aborted) {
         const int r = m_interpreter->step();
         if (r == 3)
@@ -398,8 +398,8 @@ void QzPdlFrameAdministrator::interpretSection()
             }
             scheduleFrame(false);
             waitScheduled();
-            if (m_tail)
-                secure(m_tail->id);
+            if (m_frames.count() > 0)
+                secure(m_frames.tail());
             newLink();
             m_interpreter->attachLink(m_link);
             m_pageWasPartial = false;
@@ -572,8 +572,8 @@ void QzPdlFrameAdministrator::tagScanParameters(QZ_FRAME_TAG& tag, int32_t raste
 
 uint32_t QzPdlFrameAdministrator::displayListFull()
 {
-    if (m_head) {
-        const int32_t id = m_head->id;
+    if (m_frames.count() > 0) {
+        const int32_t id = m_frames.head();
         secure(id);
         return find(id) ? 0x80000 : 0;
     }
@@ -586,8 +586,8 @@ uint32_t QzPdlFrameAdministrator::displayListFull()
     list->clipBox(clip);
     scheduleFrame(true);
     waitScheduled();
-    if (m_head)
-        secure(m_head->id);
+    if (m_frames.count() > 0)
+        secure(m_frames.head());
     const int compacted = list->compact();
     list->setClip(clip);
     // The partial frame's set-up may have grown the element buffer the list counts on.
@@ -634,47 +634,22 @@ void QzPdlFrameAdministrator::frameSecured(int32_t id)
 
 void QzPdlFrameAdministrator::append(int32_t id, QzPdlRdl* link, bool owns)
 {
-    void* raw = m_core ? m_core->allocate(qz::kKernel, sizeof(Frame)) : nullptr;
-    if (!raw) {
-        qz::message(0, "Memory allocation failed, for a LIST_ELEMENT");
-        return;
-    }
-    Frame* f = new (raw) Frame { id, nullptr, m_tail, link, owns, true, DlBox {} };
-    if (m_tail)
-        m_tail->next = f;
-    else
-        m_head = f;
-    m_tail = f;
-    ++m_count;
+    m_frames.setMemory(m_core);
+    m_frames.append(id, link, owns);
 }
 
-QzPdlFrameAdministrator::Frame* QzPdlFrameAdministrator::find(int32_t id) const
-{
-    for (Frame* f = m_head; f; f = f->next)
-        if (f->id == id)
-            return f;
-    return nullptr;
-}
+QzPdlFrameAdministrator::Frame* QzPdlFrameAdministrator::find(int32_t id) const { return m_frames.find(id); }
 
 void QzPdlFrameAdministrator::remove(int32_t id)
 {
-    Frame* f = find(id);
-    if (!f)
-        return;
-    (f->prev ? f->prev->next : m_head) = f->next;
-    (f->next ? f->next->prev : m_tail) = f->prev;
-    --m_count;
-    if (f->final && f->link == m_swap.link)
-        endSwap(); // the page's last frame is done
-    if (f->ownsLink) {
-        if (f->link == m_link) {
+    m_frames.remove(id, [this](Frame& f) {
+        if (f.final && f.link == m_swap.link)
+            endSwap(); // the page's last frame is done
+        if (f.ownsLink && f.link == m_link) {
             m_link = nullptr;
             m_linkOwned = false;
         }
-        delete f->link;
-    }
-    f->~Frame();
-    m_core->free(qz::kKernel, f);
+    });
 }
 
 namespace {

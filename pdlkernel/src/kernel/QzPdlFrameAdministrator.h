@@ -2,6 +2,7 @@
 // The kernel's engine room: the main loop over sections, the frames offered to the host, the
 // frame list, and the flush of a page whose display list is full.
 #include "displaylist/IDisplayList.h"
+#include "kernel/QzPdlList.h"
 #include "kernel/QzPdlSectionContext.h"
 #include "kernel/include/QzPdlApi.h"
 #include "patterns/PatternPreparation.h"
@@ -90,19 +91,11 @@ public:
         uint16_t* inkTables { nullptr }; // 2,048 bytes
         bool inkTablesLent { false };
     };
-    int32_t frameCount() const { return m_count; }
+    int32_t frameCount() const { return m_frames.count(); }
     QzPdlSectionContext& context() { return m_context; }
 
 private:
-    struct Frame {
-        int32_t id;
-        Frame* next;
-        Frame* prev;
-        QzPdlRdl* link;
-        bool ownsLink;
-        bool final;
-        DlBox kept; // the display list's box when the frame was offered
-    };
+    using Frame = QzPdlList::Element;
 
     // The page whose partial frames are turned or mirrored through the swap area.
     struct Swap {
@@ -170,9 +163,7 @@ private:
     QzPdlRdl* m_link { nullptr };
     bool m_linkOwned { false };
     IPil* m_pil { nullptr };
-    Frame* m_head { nullptr };
-    Frame* m_tail { nullptr };
-    int32_t m_count { 0 };
+    QzPdlList m_frames;
     bool m_exit { false };
     bool m_frameScheduled { false };
     bool m_dataAvailable { false };

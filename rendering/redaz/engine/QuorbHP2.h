@@ -52,6 +52,9 @@ private:
         {
         }
         uint32_t colourMode(int32_t& mode) override { return mode = 2, 0; }
+        // LA's line ends, joins and miter limit reach the layer, as the kernel's front-end draws
+        // them on a plotter that has them: the box measures the ink of the page it renders.
+        uint32_t lineAttributesSupported(int32_t& on) override { return on = 1, 0; }
         uint32_t pixelSize(float& x, float& y) override;
         uint32_t defaultLimits(float (&limits)[4]) override;
         uint32_t plotInfo(const int32_t (&)[3], const char*, const TokenBuffer&, int32_t, int32_t, int32_t) override

@@ -445,7 +445,7 @@ std::string RandomDrawing(std::mt19937& random, float& penMm)
 }
 
 // hp2xx renders the same drawing at 600 dpi: its ink extent and our box agree within the pen
-// width and 4 dots on both axes.
+// width and 4 dots on both axes. hp2xx draws round ends and joins: the analysis is given them.
 TEST_F(EngineTest, ExtentAgreesWithHp2xx)
 {
     std::mt19937 random(11);
@@ -464,7 +464,7 @@ TEST_F(EngineTest, ExtentAgreesWithHp2xx)
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::int32_t columns = 0, rows = 0;
         ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
-        const Analysis a = Analyse("IN;PS40000,40000;" + body);
+        const Analysis a = Analyse("IN;PS40000,40000;LA1,4,2,4;" + body);
         ASSERT_EQ(a.run, 1u);
         ASSERT_EQ(a.page.hasInkedArea, 1);
         // Plotter x is the engine's x, the page's y.
@@ -652,6 +652,41 @@ TEST_F(EngineTest, CharacterPlotsMeasureAsTheKernelRendersThem)
         ASSERT_EQ(a.page.hasInkedArea, 1);
         EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 2);
         EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 2);
+        std::filesystem::remove(m_root.path() / "page-1.pbm");
+    }
+}
+
+// Line attributes reach the box: whatever the plot's ends and joins, the analysed box encloses
+// the ink of the kernel's 600-dpi rendering of the same file (a sharp mitered corner inks 48 dots
+// beyond a round one), and square ends reach half the pen's diagonal beyond the end points
+// (truncate(24 x 0.7071) = 16 dots of the 1 mm pen; a 50 mm line is 1181 dots).
+TEST_F(EngineTest, LineAttributesReachTheBox)
+{
+    const struct {
+        const char* plot;
+        int squareLength; // the box's length with square ends, 0 when not checked
+    } plots[] = {
+        { "IN;PS4000,4000;SP1;PW1;LA1,1;PA1000,1000;PD3000,1000;PU;", 0 },
+        { "IN;PS4000,4000;SP1;PW1;LA1,2;PA1000,1000;PD3000,1000;PU;", 1181 + 2 * 16 },
+        { "IN;PS4000,4000;SP1;PW1;LA1,1,2,1,3,10;PA1000,1000;PD3000,1000,3000,3000;PU;", 0 },
+        { "IN;PS4000,4000;SP1;PW1;LA1,1,2,1,3,10;PA1000,1000;PD3000,1000,1500,1500;PU;", 0 },
+    };
+    for (const auto& row : plots) {
+        SCOPED_TRACE(row.plot);
+        int status = -1;
+        hostrender::renderSection(
+            m_root.path(), "plot.plt", row.plot, "emulation=hpgl2 pens=1 line-attributes=1 resolution=600", status);
+        ASSERT_EQ(status, 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(m_root.path() / "page-1.pbm", columns, rows));
+        const Analysis a = Analyse(row.plot);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        EXPECT_GE(a.page.inkedY1 - a.page.inkedY0, columns - 1);
+        EXPECT_GE(a.page.inkedX1 - a.page.inkedX0, rows - 1);
+        if (row.squareLength) {
+            EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, row.squareLength, 1);
+        }
         std::filesystem::remove(m_root.path() / "page-1.pbm");
     }
 }

@@ -379,6 +379,9 @@ FileSections SectionsOfFiles(const std::vector<std::string>& files, const FileOp
         const qz::Language* row = qz::languageByName(language);
         if (row && (row->code == qz::kHp2 || row->code == qz::kHp))
             text << " pens=1";
+        // A plot's own line ends and joins (LA) as a plotter that has them draws them.
+        if (row && row->code == qz::kHp2)
+            text << " line-attributes=1";
         if (o.widthMm > 0)
             text << " width=" << o.widthMm << " length=" << o.lengthMm;
         text << "\n";

@@ -634,6 +634,46 @@ TEST_F(FileRender, PagesAreThePagesWidthNotTheStrips)
     }
 }
 
+// A plot's line attributes reach the page: a 6 mm pen with butt ends and mitered joins (LA) ends
+// flush at its end point and turns a square outer corner, where round ends and joins would ink
+// before the end and cut the corner. The preview is compared with its golden
+// (QEL_UPDATE_GOLDENS=1 writes it).
+TEST_F(FileRender, APlotsLineEndsAndJoinsReachThePage)
+{
+    std::ofstream(Path("ends.plt"))
+        << "IN;SP1;PW6;LA1,1,2,1,3,10;PU400,600;PD1400,600;PU1800,600;PD2600,600,2600,1300;PU;PG;";
+    const std::string options = "--resolution 100 --page-size 80x40 -o ";
+    ASSERT_EQ(Run(options + "ends.pbm ends.plt").status, 0);
+    // Left, top, width, height in pixels; the line's centre row is 98, its start at column 39.4, the
+    // corner at column 256.
+    const struct {
+        const char* what;
+        int left, top, width, height;
+        const char* ink; // pamsumm -min: 0 some ink, 1 none
+    } rows[] = {
+        { "before the butt end", 30, 95, 7, 6, "1\n" },
+        { "the line's body", 60, 92, 10, 12, "0\n" },
+        { "the mitered corner's tip", 265, 107, 2, 2, "0\n" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string cut = "pamcut -left " + std::to_string(row.left) + " -top " + std::to_string(row.top)
+            + " -width " + std::to_string(row.width) + " -height " + std::to_string(row.height) + " "
+            + Quote(Path("ends.pbm"));
+        EXPECT_EQ(plat::test::CaptureShell(cut + " | pamsumm -min -brief"), row.ink);
+        if (std::string(row.ink) == "0\n") {
+            EXPECT_EQ(plat::test::CaptureShell(cut + " | pamsumm -max -brief"), "0\n") << "all ink";
+        }
+    }
+    ASSERT_EQ(Run(options + "ends.png ends.plt").status, 0);
+    const std::string golden = kGoldens + "line_ends_preview.png";
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        fs::copy_file(Path("ends.png"), golden, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(
+        plat::test::CaptureShell("compare -metric AE " + Quote(Path("ends.png")) + " " + Quote(golden) + " null: 2>&1"),
+        "0");
+}
+
 // A grey picture of `width` x `height` (a smooth shading) as a PGM file.
 void WriteGreyPgm(const std::string& path, int width, int height)
 {

@@ -113,6 +113,17 @@ public:
     bool simpleColour() const { return m_rtlState.simpleColour; }
     const RtlRaster& rtl() const { return m_rtl; }
     const RtlPatterns& patterns() const { return m_rtl.patterns(); }
+    // Escape * c # W: a block of `size` bytes at `block` of a pattern download of `announced`
+    // bytes, parsed into the current pattern (the first block starts the download).
+    uint32_t patternData(size_t announced, size_t size, const uint8_t* block);
+    // Pattern `number` reset, when both its width and height are set.
+    void deletePattern(int number) { m_rtl.patterns().deletePattern(number); }
+    // The pattern parser at rest: a download cut short is dropped by the next one.
+    void resetPatternDownload() { m_rtl.patterns().resetDownload(); }
+    // A Y offset of `rows` inside raster data (blank rows; negative: back up the raster).
+    uint32_t skipRasterRows(int32_t rows) { return m_rtl.skipRows(rows); }
+    // Complements `length` bytes at `buffer`, whole 32-bit words in the aligned middle.
+    static void invertBytes(uint8_t* buffer, size_t length);
 
 protected:
     // The next frame of the plot along the paper (device x), `advance` device pixels long: it

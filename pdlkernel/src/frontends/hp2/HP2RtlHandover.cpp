@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace hp2interp;
 
@@ -181,6 +182,9 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         }
         return 0;
     }
+    // A Y offset inside raster data: blank rows, or the rows that follow placed further back.
+    if (c.group == '*' && c.letter == 'b' && c.parameter == 'Y' && m_rtl.active())
+        return skipRasterRows(value);
     if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
         return 0;
     // Soft-font downloads: header or character data.
@@ -358,6 +362,31 @@ void HP2Interpreter::rtlRoom(double& x, double& y)
     }
 }
 
+uint32_t HP2Interpreter::patternData(size_t announced, size_t size, const uint8_t* block)
+{
+    if (size > 0 && !block)
+        return kRange;
+    m_rtl.patterns().data(block, size, announced);
+    return 0;
+}
+
+void HP2Interpreter::invertBytes(uint8_t* buffer, size_t length)
+{
+    if (!buffer)
+        return;
+    size_t i = 0;
+    for (; i < length && reinterpret_cast<uintptr_t>(buffer + i) % alignof(uint32_t) != 0; ++i)
+        buffer[i] = uint8_t(~buffer[i]);
+    for (; i + sizeof(uint32_t) <= length; i += sizeof(uint32_t)) {
+        uint32_t word;
+        std::memcpy(&word, buffer + i, sizeof word);
+        word = ~word;
+        std::memcpy(buffer + i, &word, sizeof word);
+    }
+    for (; i < length; ++i)
+        buffer[i] = uint8_t(~buffer[i]);
+}
+
 uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
 {
     uint32_t status = 0;
@@ -379,7 +408,7 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
         for (size_t i = 0; i < size; ++i)
             status |= printByte(data[i]);
     } else if (m_rtlState.dataKind == kPattern) {
-        m_rtl.patterns().data(data, size, m_rtlState.patternAnnounced);
+        status |= patternData(m_rtlState.patternAnnounced, size, data);
     } else if (m_rtlState.dataKind == kFontHeader) {
         m_characters.softFonts.downloadFontHeader(data, size, last, m_rtl.resolution());
     } else if (m_rtlState.dataKind == kCharacter) {

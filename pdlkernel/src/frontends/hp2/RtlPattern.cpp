@@ -15,10 +15,24 @@ void RtlPatterns::remove(int control)
         for (Pattern& p : m_patterns)
             p = Pattern();
     } else if (control == 2) {
-        Pattern& p = m_patterns[m_current];
-        if (p.width > 0 && p.height > 0)
-            p = Pattern();
+        deletePattern(m_current);
     }
+}
+
+void RtlPatterns::deletePattern(int number)
+{
+    Pattern& p = m_patterns[((number % kPatterns) + kPatterns) % kPatterns];
+    if (p.width > 0 && p.height > 0)
+        p = Pattern();
+}
+
+void RtlPatterns::resetDownload()
+{
+    m_state = 0;
+    m_announced = m_consumed = m_headerBytes = 0;
+    m_pixels = 0;
+    m_rgbHeld = 0;
+    m_allColour = true;
 }
 
 void RtlPatterns::refuse()
@@ -129,9 +143,7 @@ void RtlPatterns::finish()
     const Pattern& p = m_patterns[m_current];
     if (m_state == 3 && p.bits == 24 && m_allColour)
         m_graphics.rtlPatternOption(151, 1, 0);
-    m_state = 0;
-    m_announced = m_consumed = m_headerBytes = 0;
-    m_allColour = true;
+    resetDownload();
 }
 
 void RtlPatterns::data(const uint8_t* bytes, size_t size, size_t announced)

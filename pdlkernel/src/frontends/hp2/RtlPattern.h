@@ -27,8 +27,12 @@ public:
 
     void select(int number) { m_current = number % kPatterns; }
     int current() const { return m_current; }
-    // 0 and 1 delete every pattern, 2 the current one.
+    // 0 and 1 delete every pattern, 2 the current one (`deletePattern`).
     void remove(int control);
+    // Pattern `number` (modulo 32) back to an empty one, only when both its sides are set.
+    void deletePattern(int number);
+    // No download in progress: the counters 0, the next 24-bit pattern taken as all colour.
+    void resetDownload();
     // A new download command: a download cut short before it is dropped. The pattern is stored
     // turned by `orientation` quarter turns (as the plot is turned on the page).
     void restart(int orientation = 0)

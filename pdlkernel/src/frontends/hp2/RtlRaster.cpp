@@ -113,17 +113,25 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
     }
     if (c.group == '*' && c.letter == 'b' && c.parameter == 'Y') {
         const int rows = std::clamp(value, -32767, 32767);
-        if (m_scaling)
-            return true; // the rows of a scaled raster are all its own
-        if (m_active && rows > 0)
-            m_intake.blankRows(uint32_t(rows), *this);
-        else if (m_active && rows < 0)
-            stepBack(-rows);
-        else if (!m_active)
+        if (m_active)
+            skipRows(rows);
+        else
             m_y = std::clamp(m_y + m_direction * rows * kUnit / m_resolution, 0.0, 1e9);
         return true;
     }
     return false;
+}
+
+uint32_t RtlRaster::skipRows(int32_t rows)
+{
+    if (!m_active || m_scaling) // the rows of a scaled raster are all its own
+        return 0;
+    rows = std::clamp(rows, -32767, 32767);
+    if (rows > 0)
+        return m_intake.blankRows(uint32_t(rows), *this);
+    if (rows < 0)
+        return stepBack(-rows);
+    return 0;
 }
 
 void RtlRaster::inkTable(const HP2Interpreter& p)

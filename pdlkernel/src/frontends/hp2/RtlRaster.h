@@ -50,6 +50,10 @@ public:
     static int32_t impliedWidthFor(double x, double roomX, int32_t resolution);
     bool impliedWidth() const { return m_implied; }
     uint32_t rowData(const uint8_t* data, size_t size, bool lastPlane);
+    // A Y offset inside raster data (escape * b # Y): `rows` blank rows, or for a negative count
+    // the band drawn so far and the rows that follow placed that many rows back (never above the
+    // raster's first row). Nothing outside a raster or in a scaled one.
+    uint32_t skipRows(int32_t rows);
     uint32_t end();
     void reset();
     // Entering and leaving RTL: the RTL draw mode, or back to draw mode 0.

@@ -288,7 +288,29 @@ int TiffDecoder::readIfd()
     return transition(&TiffDecoder::readEntries);
 }
 
-int TiffDecoder::loadValue(TiffEntry& e)
+int TiffDecoder::dispatchEntry(const uint8_t (&raw)[12])
+{
+    TiffEntry e;
+    e.tag = uint16_t(u16(raw));
+    const uint32_t type = u16(raw + 2);
+    e.type = type > 12 ? 0 : uint16_t(type);
+    e.count = u32(raw + 4);
+    const uint64_t total = uint64_t(e.count) * tiffTypeSize(e.type);
+    if (e.type == 0 || e.count == 0)
+        return 1;
+    if (total <= 4) {
+        std::memcpy(m_inline, raw + 8, 4);
+        e.value = m_inline;
+        e.inlineValue = true;
+    } else {
+        e.valueOffset = u32(raw + 8);
+        m_fileEnd = std::max(m_fileEnd, e.valueOffset + total);
+    }
+    const Handler h = handlerFor(e.tag, m_variant != 0);
+    return (this->*h)(e) ? 1 : 0;
+}
+
+int TiffDecoder::fetchValue(TiffEntry& e)
 {
     if (e.value)
         return 1;
@@ -318,25 +340,8 @@ int TiffDecoder::readEntries()
         }
         uint8_t raw[12];
         std::memcpy(raw, p, 12);
-        TiffEntry e;
-        e.tag = uint16_t(u16(raw));
-        const uint32_t type = u16(raw + 2);
-        e.type = type > 12 ? 0 : uint16_t(type);
-        e.count = u32(raw + 4);
-        const uint64_t total = uint64_t(e.count) * tiffTypeSize(e.type);
-        if (e.type != 0 && e.count != 0) {
-            if (total <= 4) {
-                std::memcpy(m_inline, raw + 8, 4);
-                e.value = m_inline;
-                e.inlineValue = true;
-            } else {
-                e.valueOffset = u32(raw + 8);
-                m_fileEnd = std::max(m_fileEnd, e.valueOffset + total);
-            }
-            const Handler h = handlerFor(e.tag, m_variant != 0);
-            if (!(this->*h)(e))
-                return 0; // the value has not arrived: the same entry is read again
-        }
+        if (!dispatchEntry(raw))
+            return 0; // the value has not arrived: the same entry is read again
         m_entryPosition += 12;
         --m_entriesLeft;
         if (m_status & kMessage)
@@ -693,7 +698,7 @@ void TiffDecoder::noteLocation(const TiffEntry& e, Location& where)
 
 int TiffDecoder::hValue(TiffEntry& e)
 {
-    const int loaded = loadValue(e);
+    const int loaded = fetchValue(e);
     if (loaded == 0)
         return 0;
     uint32_t v = 0;
@@ -774,7 +779,7 @@ int TiffDecoder::hValue(TiffEntry& e)
 
 int TiffDecoder::hBits(TiffEntry& e)
 {
-    const int loaded = loadValue(e);
+    const int loaded = fetchValue(e);
     if (loaded <= 0)
         return loaded == 0 ? 0 : 1;
     const uint32_t n = std::min<uint32_t>(e.count, 4);
@@ -790,9 +795,9 @@ int TiffDecoder::hBits(TiffEntry& e)
     return 1;
 }
 
-int TiffDecoder::hText(TiffEntry& e)
+int TiffDecoder::readString(TiffEntry& e)
 {
-    const int loaded = loadValue(e);
+    const int loaded = fetchValue(e);
     if (loaded <= 0)
         return loaded == 0 ? 0 : 1;
     char text[11] = {};
@@ -821,7 +826,7 @@ int TiffDecoder::hResolution(TiffEntry& e)
         }
         return 1;
     }
-    const int loaded = loadValue(e);
+    const int loaded = fetchValue(e);
     if (loaded <= 0)
         return loaded == 0 ? 0 : 1;
     uint32_t n = 0, d = 1;
@@ -857,7 +862,7 @@ int TiffDecoder::hRowsPerStrip(TiffEntry& e)
     if (m_layout == 2)
         return 1;
     m_layout = 1;
-    const int loaded = loadValue(e);
+    const int loaded = fetchValue(e);
     uint32_t v = 0;
     if (loaded == 0)
         return 0;
@@ -871,7 +876,7 @@ int TiffDecoder::hTileSize(TiffEntry& e)
     if (m_layout == 1)
         return 1;
     m_layout = 2;
-    const int loaded = loadValue(e);
+    const int loaded = fetchValue(e);
     uint32_t v = 0;
     if (loaded == 0)
         return 0;
@@ -905,8 +910,8 @@ Table buildTable()
              296u, 317u, 338u, 339u, 50218u, 50219u, 50221u })
         set(tag, &TiffDecoder::hValue);
     set(258, &TiffDecoder::hBits);
-    set(272, &TiffDecoder::hText);
-    set(50220, &TiffDecoder::hText);
+    set(272, &TiffDecoder::readString);
+    set(50220, &TiffDecoder::readString);
     set(282, &TiffDecoder::hResolution);
     set(283, &TiffDecoder::hResolution);
     set(273, &TiffDecoder::hStripLocation);

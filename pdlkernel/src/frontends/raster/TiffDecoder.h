@@ -205,7 +205,10 @@ private:
     void releaseBehind(uint64_t done);
     // Loads a value that is not in the entry (at most 32 bytes): 1 loaded, -1 gone (no value),
     // 0 not arrived.
-    int loadValue(TiffEntry& e);
+    int fetchValue(TiffEntry& e);
+    // One directory entry (12 bytes in the file's byte order): decoded, its value found inline or
+    // at its offset, and handed to the tag's handler; 0 when the value has not arrived yet.
+    int dispatchEntry(const uint8_t (&raw)[12]);
     bool readArrayValue(uint64_t position, uint16_t type, uint32_t& out, bool& gone);
     uint32_t u16(const uint8_t* p) const;
     uint32_t u32(const uint8_t* p) const;
@@ -216,7 +219,8 @@ public:
     int hSkip(TiffEntry&) { return 1; }
     int hValue(TiffEntry& e);
     int hBits(TiffEntry& e);
-    int hText(TiffEntry& e);
+    // Tags 272 and 50220: at most 10 characters, to the first zero byte or the value's end.
+    int readString(TiffEntry& e);
     int hResolution(TiffEntry& e);
     int hStripLocation(TiffEntry& e);
     int hTileLocation(TiffEntry& e);

@@ -196,7 +196,7 @@ TEST(TiffValues, TagTable)
     EXPECT_EQ(TiffDecoder::handlerFor(33466, true), &TiffDecoder::hValue);
     EXPECT_EQ(TiffDecoder::handlerFor(273, false), &TiffDecoder::hStripLocation);
     EXPECT_EQ(TiffDecoder::handlerFor(325, false), &TiffDecoder::hTileLocation);
-    EXPECT_EQ(TiffDecoder::handlerFor(50220, false), &TiffDecoder::hText);
+    EXPECT_EQ(TiffDecoder::handlerFor(50220, false), &TiffDecoder::readString);
     EXPECT_EQ(TiffDecoder::handlerFor(258, false), &TiffDecoder::hBits);
 }
 
