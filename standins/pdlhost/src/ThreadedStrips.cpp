@@ -145,7 +145,6 @@ void ThreadedStrips::loadEarlier(StripBuffers& b, int32_t s, int32_t first, int3
     const FrameStrips& f = m_frame;
     uint8_t* stripPlanes[4] {};
     paperPlanes(b, f.planes, f.mode, stripPlanes);
-    const std::lock_guard<std::mutex> hold(m_bandLock);
     if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
         m_bandFault[size_t(s)] = 1;
     else if (!f.kept)
@@ -157,7 +156,6 @@ void ThreadedStrips::keepForNext(StripBuffers& b, int32_t s, int32_t first, int3
     const FrameStrips& f = m_frame;
     uint8_t* stripPlanes[4] {};
     planePointers(b, f.planes, stripPlanes);
-    const std::lock_guard<std::mutex> hold(m_bandLock);
     if (!f.bands->put(first, stripPlanes, f.planes, count, f.stripBytes))
         m_bandFault[size_t(s)] = 2;
 }

@@ -52,7 +52,7 @@ private:
     int32_t m_ring { 0 };
     bool m_fromPlane { false };
     StripRing* m_stripRing { nullptr };
-    std::mutex m_lock, m_bandLock;
+    std::mutex m_lock;
     std::condition_variable m_changed;
     // Under m_lock: strips written to the page, done (rendered and coded or folded), coded well.
     int32_t m_written { 0 };
