@@ -22,7 +22,9 @@ namespace pdlhost {
 // order and given back once its lines are coded (a streamed page: its codes, first and last line
 // stay in its slot), folded into the page or kept in the band store, or, for a streamed colour
 // page, written. A streamed strip's codes need nothing of another strip but the first line's,
-// so no renderer waits for the strip above.
+// so no renderer waits for the strip above. Strips kept in the band store or folded into the
+// page held go in any order: they start without waiting for the writer, and this thread wakes
+// once they are all done rather than for each (a fifth thread on four busy cores).
 ThreadedStrips::ThreadedStrips(ScriptedHost& host, const FrameStrips& frame, int renderers)
     : m_host(host), m_frame(frame), m_start(std::chrono::steady_clock::now())
 {
@@ -50,6 +52,7 @@ ThreadedStrips::ThreadedStrips(ScriptedHost& host, const FrameStrips& frame, int
     for (int32_t k = buffers; k-- > 0;)
         m_stripRing->free.push_back(k);
     m_fromPlane = host.m_streamed && f.mode == 0;
+    m_inOrder = host.m_streamed || host.m_streamedColour;
     const size_t strips = size_t(f.strips());
     m_done.assign(strips, 0);
     m_coded.assign(strips, 1);
@@ -90,6 +93,10 @@ void ThreadedStrips::run()
         // The threads started take every strip; without any this thread renders them.
     }
     double writing = 0;
+    if (!m_inOrder && !threads.empty()) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_allDone.wait(hold, [&] { return m_doneCount == strips; });
+    }
     for (int32_t s = 0; s < strips; ++s) {
         if (threads.empty()) {
             m_next = s + 1;
@@ -131,8 +138,9 @@ void ThreadedStrips::work(int worker)
             if (m_next >= strips)
                 return;
             s = m_next++;
-            m_changed.wait(
-                hold, [&] { return s < m_written + m_ring - 1 && s == m_nextBuffer && !m_stripRing->free.empty(); });
+            m_changed.wait(hold, [&] {
+                return (!m_inOrder || s < m_written + m_ring - 1) && s == m_nextBuffer && !m_stripRing->free.empty();
+            });
             takeBuffer(s);
             m_changed.notify_all(); // the next strip may take one
         }
@@ -201,6 +209,8 @@ void ThreadedStrips::renderOne(int worker, int32_t s)
     const std::lock_guard<std::mutex> hold(m_lock);
     m_coded[size_t(s)] = ok ? 1 : 0;
     m_done[size_t(s)] = 1;
+    if (++m_doneCount == m_frame.strips())
+        m_allDone.notify_one();
     // A streamed colour strip's lines are written from its buffer.
     if (!m_host.m_streamedColour)
         giveBack(s);

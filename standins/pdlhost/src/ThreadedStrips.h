@@ -51,11 +51,14 @@ private:
     int m_renderers { 0 };
     int32_t m_ring { 0 };
     bool m_fromPlane { false };
+    // The strips go to the page file in order as they are done (a streamed page), or are all
+    // done before this thread writes them.
+    bool m_inOrder { true };
     StripRing* m_stripRing { nullptr };
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    std::condition_variable m_changed, m_allDone;
     // Under m_lock: strips written to the page, done (rendered and coded or folded), coded well.
-    int32_t m_written { 0 };
+    int32_t m_written { 0 }, m_doneCount { 0 };
     std::vector<uint8_t> m_done, m_coded;
     // A strip whose earlier frames could not be read back (1) or that could not be kept for the
     // next frame (2), reported in page order.
