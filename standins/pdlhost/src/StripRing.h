@@ -39,10 +39,12 @@ inline void paperPlanes(StripBuffers& b, int planes, int32_t mode, uint8_t* out[
 // The renderers' strip buffers of a page and the strips they were made for.
 struct StripRing {
     // What stays of a strip of a streamed page until it is written, once its planes are given
-    // back: its group 4 codes and its last one-bit line (the reference line of the strip below).
+    // back: the group 4 codes of its lines below its first (coded against its first line), its
+    // first one-bit line (coded when written, against the strip above's last) and its last (the
+    // reference line of the strip below).
     struct Coded {
         G4Lines coded;
-        std::vector<uint8_t> last;
+        std::vector<uint8_t> first, last;
     };
     struct Shape {
         int32_t slots { 0 }, buffers { 0 };

@@ -19,9 +19,12 @@ namespace pdlhost {
 // renderer's next strip is rendered while its last waits to be written), at most
 // kStripsInFlightBytes of planes and one-bit lines (fewer renderers for wide strips); at least two
 // renderers. A strip renders into one of the strip buffers, one a renderer, taken in the strips'
-// order (so the highest strip not yet coded always has one) and given back once its lines are
-// coded (a streamed page: its codes and last line stay in its slot), folded into the page or kept
-// in the band store, or, for a streamed colour page, written.
+// order and given back once its lines are coded (a streamed page: its codes, first and last line
+// stay in its slot), folded into the page or kept in the band store, or, for a streamed colour
+// page, written. A streamed strip's codes need nothing of another strip but the first line's,
+// so no renderer waits for the strip above. Strips kept in the band store or folded into the
+// page held go in any order: they start without waiting for the writer, and this thread wakes
+// once they are all done rather than for each (a fifth thread on four busy cores).
 ThreadedStrips::ThreadedStrips(ScriptedHost& host, const FrameStrips& frame, int renderers)
     : m_host(host), m_frame(frame), m_start(std::chrono::steady_clock::now())
 {
@@ -49,13 +52,12 @@ ThreadedStrips::ThreadedStrips(ScriptedHost& host, const FrameStrips& frame, int
     for (int32_t k = buffers; k-- > 0;)
         m_stripRing->free.push_back(k);
     m_fromPlane = host.m_streamed && f.mode == 0;
+    m_inOrder = host.m_streamed || host.m_streamedColour;
     const size_t strips = size_t(f.strips());
     m_done.assign(strips, 0);
     m_coded.assign(strips, 1);
     m_bandFault.assign(strips, 0);
     m_bufferOf.assign(strips, -1);
-    m_rendered.assign(strips, 0);
-    m_taken.assign(strips, 0);
 }
 
 void ThreadedStrips::takeBuffer(int32_t strip)
@@ -75,6 +77,8 @@ void ThreadedStrips::giveBack(int32_t strip)
 
 uint8_t* ThreadedStrips::lastLine(int32_t strip) { return m_stripRing->slots[size_t(strip % m_ring)].last.data(); }
 
+uint8_t* ThreadedStrips::firstLine(int32_t strip) { return m_stripRing->slots[size_t(strip % m_ring)].first.data(); }
+
 uint8_t* ThreadedStrips::bits(StripBuffers& b) const { return m_fromPlane ? b.planes[0].data() : b.folded.data(); }
 
 void ThreadedStrips::run()
@@ -89,6 +93,10 @@ void ThreadedStrips::run()
         // The threads started take every strip; without any this thread renders them.
     }
     double writing = 0;
+    if (!m_inOrder && !threads.empty()) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_allDone.wait(hold, [&] { return m_doneCount == strips; });
+    }
     for (int32_t s = 0; s < strips; ++s) {
         if (threads.empty()) {
             m_next = s + 1;
@@ -130,8 +138,9 @@ void ThreadedStrips::work(int worker)
             if (m_next >= strips)
                 return;
             s = m_next++;
-            m_changed.wait(
-                hold, [&] { return s < m_written + m_ring - 1 && s == m_nextBuffer && !m_stripRing->free.empty(); });
+            m_changed.wait(hold, [&] {
+                return (!m_inOrder || s < m_written + m_ring - 1) && s == m_nextBuffer && !m_stripRing->free.empty();
+            });
             takeBuffer(s);
             m_changed.notify_all(); // the next strip may take one
         }
@@ -144,7 +153,6 @@ void ThreadedStrips::loadEarlier(StripBuffers& b, int32_t s, int32_t first, int3
     const FrameStrips& f = m_frame;
     uint8_t* stripPlanes[4] {};
     paperPlanes(b, f.planes, f.mode, stripPlanes);
-    const std::lock_guard<std::mutex> hold(m_bandLock);
     if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
         m_bandFault[size_t(s)] = 1;
     else if (!f.kept)
@@ -156,7 +164,6 @@ void ThreadedStrips::keepForNext(StripBuffers& b, int32_t s, int32_t first, int3
     const FrameStrips& f = m_frame;
     uint8_t* stripPlanes[4] {};
     planePointers(b, f.planes, stripPlanes);
-    const std::lock_guard<std::mutex> hold(m_bandLock);
     if (!f.bands->put(first, stripPlanes, f.planes, count, f.stripBytes))
         m_bandFault[size_t(s)] = 2;
 }
@@ -185,55 +192,29 @@ void ThreadedStrips::renderOne(int worker, int32_t s)
         else if (!m_fromPlane)
             m_host.foldStrip(f, b, first, count);
         if (m_host.m_streamed) {
-            std::vector<uint8_t>& last = m_stripRing->slots[size_t(s % m_ring)].last;
-            last.resize(size_t(f.lineBytes));
-            std::copy_n(bits(b) + size_t(count - 1) * size_t(f.lineBytes), size_t(f.lineBytes), last.data());
+            StripRing::Coded& slot = m_stripRing->slots[size_t(s % m_ring)];
+            const uint8_t* lines = bits(b);
+            slot.first.assign(lines, lines + f.lineBytes);
+            slot.last.assign(
+                lines + size_t(count - 1) * size_t(f.lineBytes), lines + size_t(count) * size_t(f.lineBytes));
+            slot.coded.bytes.clear();
+            slot.coded.bits = slot.coded.bitCount = 0;
+            slot.coded.lines = 0;
+            ok = count == 1
+                || codeG4Lines(lines, lines + f.lineBytes, count - 1, f.lineBytes, m_host.m_imageWidth, slot.coded);
         }
     } catch (const std::exception&) {
         ok = false;
     }
-    std::unique_lock<std::mutex> hold(m_lock);
-    if (!m_host.m_streamed) {
-        m_coded[size_t(s)] = ok ? 1 : 0;
-        m_done[size_t(s)] = 1;
-        // A streamed colour strip's lines are written from its buffer.
-        if (!m_host.m_streamedColour)
-            giveBack(s);
-        m_changed.notify_all();
-        return;
-    }
-    m_rendered[size_t(s)] = ok ? 1 : 2;
-    codeRendered(s, hold);
-}
-
-// A streamed strip is coded once the strip above it is rendered too, by whichever of the two
-// renderers is last, who then codes the strips below already rendered (no renderer waits for
-// another).
-void ThreadedStrips::codeRendered(int32_t from, std::unique_lock<std::mutex>& hold)
-{
-    const FrameStrips& f = m_frame;
-    const int32_t strips = f.strips();
-    for (int32_t c = from;
-         c < strips && m_rendered[size_t(c)] && !m_taken[size_t(c)] && (c == 0 || m_rendered[size_t(c - 1)]); ++c) {
-        m_taken[size_t(c)] = 1;
-        // A strip not rendered (its slot perhaps not made) is not coded, nor the one below.
-        const bool both = m_rendered[size_t(c)] == 1 && (c == 0 || m_rendered[size_t(c - 1)] == 1);
-        StripBuffers& cb = m_stripRing->buffers[size_t(m_bufferOf[size_t(c)])];
-        hold.unlock();
-        const int32_t cCount = f.countAt(c * f.stripLines);
-        bool cOk = false;
-        try {
-            cOk = both
-                && codeG4Lines(c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, f.lineBytes, m_host.m_imageWidth,
-                    m_stripRing->slots[size_t(c % m_ring)].coded);
-        } catch (const std::exception&) {
-        }
-        hold.lock();
-        m_coded[size_t(c)] = cOk ? 1 : 0;
-        m_done[size_t(c)] = 1;
-        giveBack(c);
-        m_changed.notify_all();
-    }
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_coded[size_t(s)] = ok ? 1 : 0;
+    m_done[size_t(s)] = 1;
+    if (++m_doneCount == m_frame.strips())
+        m_allDone.notify_one();
+    // A streamed colour strip's lines are written from its buffer.
+    if (!m_host.m_streamedColour)
+        giveBack(s);
+    m_changed.notify_all();
 }
 
 double ThreadedStrips::writeStrip(int32_t s)
@@ -247,10 +228,26 @@ double ThreadedStrips::writeStrip(int32_t s)
         host.fail("section %zu: the strip at line %d of an earlier frame cannot be read back", host.m_next, first);
     if (m_bandFault[size_t(s)] == 2)
         host.fail("section %zu: the strip at line %d cannot be kept for the next frame", host.m_next, first);
-    if (!m_coded[size_t(s)])
+    // A streamed strip is coded against the one above: not when that one failed.
+    if (!m_coded[size_t(s)] || (host.m_streamed && s > 0 && !m_coded[size_t(s - 1)]))
         host.fail("section %zu: the strip at line %d could not be coded", host.m_next, first);
-    else if (host.m_streamed)
-        host.m_tiff->addCoded(m_stripRing->slots[size_t(s % m_ring)].coded, lastLine(s), f.lineBytes);
+    else if (host.m_streamed) {
+        const StripRing::Coded& slot = m_stripRing->slots[size_t(s % m_ring)];
+        bool coded = false;
+        try {
+            coded = codeG4Lines(
+                s > 0 ? lastLine(s - 1) : nullptr, firstLine(s), 1, f.lineBytes, host.m_imageWidth, m_head);
+        } catch (const std::exception&) {
+        }
+        if (!coded) {
+            host.fail("section %zu: the strip at line %d could not be coded", host.m_next, first);
+            m_coded[size_t(s)] = 0; // nor the strip below
+        } else {
+            host.m_tiff->addCoded(m_head, firstLine(s), f.lineBytes);
+            if (slot.coded.lines > 0)
+                host.m_tiff->addCoded(slot.coded, lastLine(s), f.lineBytes);
+        }
+    }
     if (host.m_streamedColour) {
         // (A buffer that could not be made has no lines.)
         int32_t held = -1;

@@ -91,6 +91,7 @@ struct Case {
     bool parallel; // the frame's strips go to several threads
     bool tiff { true }; // also a group 4 TIFF (colour strips would make an RGB one)
     int frames { 1 }; // the page's frames (partial ones in a heap too small for the drawing)
+    int strip { 7 }; // lines a strip
 };
 
 class ThreadedStrips : public ::testing::Test {
@@ -106,9 +107,9 @@ protected:
             if (!c.tiff && kind[1] == 't')
                 continue;
             const std::string out = std::string(c.name) + "-t" + std::to_string(threads) + kind;
-            const std::string text = c.script + "threads " + std::to_string(threads) + "\nstrip 7\noutput "
-                + (root.path() / out).string() + "\nsection emulation=5 resolution=150 pens=1 " + c.section
-                + "\ndata-file " + data.string() + "\n";
+            const std::string text = c.script + "threads " + std::to_string(threads) + "\nstrip "
+                + std::to_string(c.strip) + "\noutput " + (root.path() / out).string()
+                + "\nsection emulation=5 resolution=150 pens=1 " + c.section + "\ndata-file " + data.string() + "\n";
             pdlhost::Script script;
             std::string error;
             if (!pdlhost::parseScript(text, root.path().string(), script, error)) {
@@ -153,6 +154,10 @@ TEST_F(ThreadedStrips, PagesAreTheBytesOfOneThread)
             true, true, 4 },
         { "partial-colour", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(),
             "heap 6500000\ncolor-mode 2\n", "", true, false, 4 },
+        // Strips of one line and of two: a group 4 strip whose every line, or whose one line below
+        // its first, is coded apart from the strip above.
+        { "one-line", cadLines() + fills(), "", "", true, true, 1, 1 },
+        { "two-line", cadLines() + fills(), "", "", true, true, 1, 2 },
         // Image bands are drawn strip after strip on the kernel's thread.
         { "rtl", rtlRaster(), "", "", false },
     };
