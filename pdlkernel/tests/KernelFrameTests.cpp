@@ -306,10 +306,9 @@ TEST_F(KernelFrame, FrameListKeepsItsOrderAndItsMemory)
     c.applySettings(s);
     QzPdlList list;
     list.setMemory(core.get());
-    QzPdlRdl* link = nullptr;
-    EXPECT_EQ(list.head(&link), -1);
-    EXPECT_EQ(list.tail(), -1);
-    EXPECT_EQ(link, nullptr);
+    EXPECT_EQ(list.head().id, -1);
+    EXPECT_EQ(list.head().link, nullptr);
+    EXPECT_EQ(list.tail().id, -1);
     QzPdlRdl kept(c, core.get());
     ASSERT_NE(list.append(4, &kept, false), nullptr);
     ASSERT_NE(list.append(7, nullptr, false), nullptr);
@@ -319,27 +318,27 @@ TEST_F(KernelFrame, FrameListKeepsItsOrderAndItsMemory)
     EXPECT_LT(core->available(qz::kKernel), free);
     EXPECT_EQ(list.find(4)->link, &kept);
     EXPECT_EQ(list.find(5), nullptr);
-    EXPECT_EQ(list.head(&link), 4);
-    EXPECT_EQ(link, &kept);
-    EXPECT_EQ(list.tail(&link), 9);
-    EXPECT_EQ(link, nullptr);
+    EXPECT_EQ(list.head().id, 4);
+    EXPECT_EQ(list.head().link, &kept);
+    EXPECT_EQ(list.tail().id, 9);
+    EXPECT_EQ(list.tail().link, nullptr);
 
     std::vector<int32_t> unlinked;
     const auto note = [&](QzPdlList::Element& e) { unlinked.push_back(e.id); };
     EXPECT_TRUE(list.remove(4, note)); // the head: the first 4
-    EXPECT_EQ(list.head(), 7);
+    EXPECT_EQ(list.head().id, 7);
     EXPECT_TRUE(list.remove(9, note)); // the tail
-    EXPECT_EQ(list.tail(), 4);
+    EXPECT_EQ(list.tail().id, 4);
     EXPECT_FALSE(list.remove(9, note));
     EXPECT_TRUE(list.remove(4, note)); // the owned link goes with it
-    EXPECT_EQ(list.head(), 7);
-    EXPECT_EQ(list.tail(), 7);
+    EXPECT_EQ(list.head().id, 7);
+    EXPECT_EQ(list.tail().id, 7);
     EXPECT_EQ(list.first()->next, nullptr);
     EXPECT_EQ(list.first()->prev, nullptr);
     EXPECT_TRUE(list.remove(7));
     EXPECT_EQ(unlinked, (std::vector<int32_t> { 4, 9, 4 }));
     EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(list.head(), -1);
+    EXPECT_EQ(list.head().id, -1);
     EXPECT_EQ(core->available(qz::kKernel), free);
 
     QzPdlList none;

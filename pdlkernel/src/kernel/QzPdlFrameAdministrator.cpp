@@ -172,7 +172,7 @@ QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
     closeStripRenderers();
     m_interpreter.reset();
     while (m_frames.count() > 0)
-        remove(m_frames.head());
+        remove(m_frames.head().id);
     dropLink();
     if (m_rasterBuffer && m_core)
         m_core->free(m_rasterBuffer);
@@ -375,7 +375,7 @@ void QzPdlFrameAdministrator::interpretSection()
     // Frames an aborted section left unsecured are secured first; a host that asks the kernel to
     // exit meanwhile ends the wait (the frames stay for the kernel's end).
     while (!m_aborted && !m_exit && m_frames.count() > 0)
-        secure(m_frames.head());
+        secure(m_frames.head().id);
     while (!m_aborted) {
         const int r = m_interpreter->step();
         if (r == 3)
@@ -399,7 +399,7 @@ void QzPdlFrameAdministrator::interpretSection()
             scheduleFrame(false);
             waitScheduled();
             if (m_frames.count() > 0)
-                secure(m_frames.tail());
+                secure(m_frames.tail().id);
             newLink();
             m_interpreter->attachLink(m_link);
             m_pageWasPartial = false;
@@ -573,7 +573,7 @@ void QzPdlFrameAdministrator::tagScanParameters(QZ_FRAME_TAG& tag, int32_t raste
 uint32_t QzPdlFrameAdministrator::displayListFull()
 {
     if (m_frames.count() > 0) {
-        const int32_t id = m_frames.head();
+        const int32_t id = m_frames.head().id;
         secure(id);
         return find(id) ? 0x80000 : 0;
     }
@@ -587,7 +587,7 @@ uint32_t QzPdlFrameAdministrator::displayListFull()
     scheduleFrame(true);
     waitScheduled();
     if (m_frames.count() > 0)
-        secure(m_frames.head());
+        secure(m_frames.head().id);
     const int compacted = list->compact();
     list->setClip(clip);
     // The partial frame's set-up may have grown the element buffer the list counts on.

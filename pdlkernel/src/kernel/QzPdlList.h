@@ -33,9 +33,13 @@ public:
     Element* append(int32_t id, QzPdlRdl* link, bool ownsLink);
     // The first element from the head with the id, or null.
     Element* find(int32_t id) const;
-    // The head's (tail's) id, -1 when the list is empty; `link` receives its link (null then).
-    int32_t head(QzPdlRdl** link = nullptr) const { return ends(m_head, link); }
-    int32_t tail(QzPdlRdl** link = nullptr) const { return ends(m_tail, link); }
+    // An end of the list: its frame's id and link, -1 and null when the list is empty.
+    struct End {
+        int32_t id;
+        QzPdlRdl* link;
+    };
+    End head() const { return endOf(m_head); }
+    End tail() const { return endOf(m_tail); }
     Element* first() const { return m_head; }
     Element* last() const { return m_tail; }
     int32_t count() const { return m_count; }
@@ -44,12 +48,7 @@ public:
     bool remove(int32_t id, const std::function<void(Element&)>& unlinked = {});
 
 private:
-    static int32_t ends(const Element* e, QzPdlRdl** link)
-    {
-        if (link)
-            *link = e ? e->link : nullptr;
-        return e ? e->id : -1;
-    }
+    static End endOf(const Element* e) { return e ? End { e->id, e->link } : End { -1, nullptr }; }
 
     QzPdlMemoryManager* m_core { nullptr };
     Element* m_head { nullptr };
