@@ -1018,7 +1018,7 @@ struct Matrices {
     }
     int bit(int m, int line, int pixel, uint8_t value) const
     {
-        const DitherMatrix& d = set.matrix[m];
+        const qz::scaling::DitherMatrix& d = set.matrix[m];
         return d.thresholds[static_cast<size_t>(line % d.height) * d.width + static_cast<size_t>(pixel % d.width)] < value
             ? 1
             : 0;

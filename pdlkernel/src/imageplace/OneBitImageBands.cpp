@@ -87,13 +87,13 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     if (strip.matrices[0].cells) {
         settings.matrices.shared = strip.sharedMatrices;
         for (int k = 0; k < 4; ++k)
-            settings.matrices.matrix[k]
-                = DitherMatrix { strip.matrices[k].width, strip.matrices[k].height, strip.matrices[k].cells };
+            settings.matrices.matrix[k] = qz::scaling::DitherMatrix { strip.matrices[k].width, strip.matrices[k].height,
+                strip.matrices[k].cells };
     } else {
         static const uint8_t kHalfInk[1] = { 127 };
         settings.matrices.shared = 1;
         for (int k = 0; k < 4; ++k)
-            settings.matrices.matrix[k] = DitherMatrix { 1, 1, kHalfInk };
+            settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, kHalfInk };
     }
 
     ImageElementRenderer renderer(*m_scalor);

@@ -48,7 +48,7 @@ void PatternScaler::scaleScreened(int pixelType, const uint8_t* const* planes, u
         return;
     DitherMatrixSet matrices;
     for (int m = 0; m < 4; ++m)
-        matrices.matrix[m] = DitherMatrix { matrixWidth, matrixHeight, thresholds[m] };
+        matrices.matrix[m] = qz::scaling::DitherMatrix { matrixWidth, matrixHeight, thresholds[m] };
     m_scalor->setDitherMatrices(matrices);
     const int layout = tileCount == 1 ? 2 : (tileCount == 3 ? 3 : 4);
     const int sources = pixelType == 1 ? 1 : (pixelType == 0 ? 3 : 4);

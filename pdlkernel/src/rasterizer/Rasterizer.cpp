@@ -8,6 +8,7 @@
 
 #include "colour/QZ_C_ColorConverter.h"
 #include "displaylist/IDisplayList.h"
+#include "scaling/RasterBlock.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +17,26 @@
 #include <new>
 
 namespace qz::raster {
+
+void Rasterizer::copyImageGeometry(const RasterBlock& source, RasterBlock& destination) const
+{
+    destination.originLine = source.originLine;
+    destination.originPixel = source.originPixel;
+    destination.verticalFactor = source.verticalFactor;
+    destination.horizontalFactor = source.horizontalFactor;
+    destination.blockKey = source.blockKey;
+    destination.windowFirstLine = source.windowFirstLine;
+    destination.windowFirstPixel = source.windowFirstPixel;
+    destination.windowPixels = source.windowPixels;
+    destination.windowLines = source.windowLines;
+    destination.bitOffset = source.bitOffset;
+    destination.stride = destination.windowPixels;
+    destination.orientation = 0;
+    // Widened before the product: a window of more than 2^31 bytes gives no size, not a wrapped one.
+    const int64_t size = int64_t(destination.windowPixels) * int64_t(destination.windowLines);
+    destination.planeSize = size >= 0 && size <= INT32_MAX ? int32_t(size) : 0;
+    destination.planeLayout = m_colourOutput == 0 || destination.plane[1] == nullptr ? 1 : 0;
+}
 
 size_t Rasterizer::memoryNeed(int32_t elements, int32_t reserve)
 {

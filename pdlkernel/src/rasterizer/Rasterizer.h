@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+struct RasterBlock;
+
 namespace qz::raster {
 
 class StripTarget;
@@ -213,6 +215,11 @@ public:
     {
         qz::raster::rasterOperationCode(ropByte, kindIn, elementType, kind, code);
     }
+    // Completes an 8-bit scaler image descriptor: the window and geometry words (origin, factors,
+    // key, window, bit offset) come from `source`; the destination's lines are its width in bytes,
+    // its orientation word 0, its plane width x lines, and its pixel type 8-bit grey (1) for a
+    // one-bit frame or a destination without a second plane, else RGB (0).
+    void copyImageGeometry(const RasterBlock& source, RasterBlock& destination) const;
 
     // Memory needed for `elements` elements and an edge reserve of `reserve`.
     static size_t memoryNeed(int32_t elements, int32_t reserve);

@@ -32,14 +32,17 @@ struct RasterBlock {
 };
 
 // Threshold matrices: matrix 0 serves the black plane and one-plane rasters, 1 to 3 the planes
-// 1 to 3. The thresholds stay the owner's.
+// 1 to 3. The thresholds stay the owner's. In a namespace of its own: the raster processor's
+// matrix record of the same name is seen together with this one by the rasterizer.
+namespace qz::scaling {
 struct DitherMatrix {
     uint16_t width { 0 };
     uint16_t height { 0 };
     const uint8_t* thresholds { nullptr };
 };
+} // namespace qz::scaling
 
 struct DitherMatrixSet {
     uint32_t shared { 0 }; // 1: one matrix serves every plane
-    DitherMatrix matrix[4];
+    qz::scaling::DitherMatrix matrix[4];
 };

@@ -25,7 +25,7 @@ Sw8bScalor::Matrix Sw8bScalor::matrixAt(int index) const
 {
     if (ditherMatrices == nullptr)
         return {};
-    const DitherMatrix& m = ditherMatrices->matrix[index];
+    const qz::scaling::DitherMatrix& m = ditherMatrices->matrix[index];
     return { m.thresholds, m.width, m.height };
 }
 

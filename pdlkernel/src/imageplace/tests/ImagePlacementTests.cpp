@@ -409,7 +409,7 @@ TEST(ImagePlacement, SecondPassDrawsThePaper)
             settings.outputType = outputType;
             settings.matrices.shared = 1;
             for (int k = 0; k < 4; ++k)
-                settings.matrices.matrix[k] = DitherMatrix { 1, 1, threshold };
+                settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, threshold };
             renderer.setFrame(settings);
             renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
             ElementAttributes attributes = attributesOf(p, 0);

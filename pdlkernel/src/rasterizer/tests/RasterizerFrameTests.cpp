@@ -4,6 +4,7 @@
 #include "rasterizer/IRasterizer.h"
 #include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
+#include "scaling/RasterBlock.h"
 
 #include "displaylist/DisplayListFactory.h"
 #include "kernel/QzPdlMemoryManager.h"
@@ -638,6 +639,55 @@ TEST(RasterizerFrame, PatternPlanesByOutputType)
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(r.patternPlane(k), nullptr) << k;
         EXPECT_EQ(r.patternPlaneLayout(), c.layout);
+        r.releaseFrameBuffers();
+    }
+}
+
+// The image routine's scaler descriptor: the geometry of the source, the 8-bit line layout of
+// its own, and grey unless the frame is a colour one and the destination has a second plane.
+TEST(RasterizerFrame, ImageDescriptorsTakeTheSourcesGeometryAndAnEightBitLayout)
+{
+    List list(1);
+    RasterBlock source;
+    source.originLine = 7, source.originPixel = -3, source.verticalFactor = 2.5f, source.horizontalFactor = 0.75f;
+    source.blockKey = 41, source.windowFirstLine = 5, source.windowFirstPixel = 9, source.windowPixels = 123;
+    source.windowLines = 17, source.bitOffset = 6, source.stride = 16, source.orientation = 3, source.planeSize = 272;
+    source.planeLayout = 2;
+    uint8_t planes[3] {};
+    struct Case {
+        int32_t frameType;
+        bool secondPlane;
+        int32_t pixelType;
+    } const cases[] = { { 0, true, 1 }, { 0, false, 1 }, { 4, true, 0 }, { 4, false, 1 }, { 1, true, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameType << " " << c.secondPlane);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin { c.frameType }), 0u);
+        RasterBlock d;
+        d.originLine = d.originPixel = d.blockKey = d.windowFirstLine = d.windowFirstPixel = -77;
+        d.windowPixels = d.windowLines = d.bitOffset = d.stride = d.planeSize = -77;
+        d.orientation = 9, d.planeLayout = 5;
+        d.plane[0] = &planes[0], d.plane[1] = c.secondPlane ? &planes[1] : nullptr, d.plane[2] = &planes[2];
+        r.copyImageGeometry(source, d);
+        EXPECT_EQ(d.originLine, 7);
+        EXPECT_EQ(d.originPixel, -3);
+        EXPECT_EQ(d.verticalFactor, 2.5f);
+        EXPECT_EQ(d.horizontalFactor, 0.75f);
+        EXPECT_EQ(d.blockKey, 41);
+        EXPECT_EQ(d.windowFirstLine, 5);
+        EXPECT_EQ(d.windowFirstPixel, 9);
+        EXPECT_EQ(d.windowPixels, 123);
+        EXPECT_EQ(d.windowLines, 17);
+        EXPECT_EQ(d.bitOffset, 6);
+        EXPECT_EQ(d.stride, 123);
+        EXPECT_EQ(d.orientation, 0);
+        EXPECT_EQ(d.planeSize, 123 * 17);
+        EXPECT_EQ(d.planeLayout, c.pixelType);
+        EXPECT_EQ(d.plane[0], &planes[0]);
+        EXPECT_EQ(d.plane[2], &planes[2]);
         r.releaseFrameBuffers();
     }
 }
