@@ -2,6 +2,7 @@
 // elements, and the text colour handed to the display list.
 #include "frontends/text/OutlineText.h"
 #include "frontends/text/tests/OutlineSection.h"
+#include "frontends/text/tests/ShortOptionList.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,59 @@ TEST(OutlineGlyphs, TheColourGoesWithTheRasterBudgetAndTheFontIsUnloadedAtTheEnd
     EXPECT_EQ(s.text->resetFontEngine(), 0u);
     ASSERT_EQ(s.text->select(kFont, 40), 0u);
     EXPECT_EQ(s.text->draw({ 'A' }, pen, baseline, 800) & ~0x200u, 0u);
+}
+
+// The raster budget goes with the colour even when the list is short of memory: each 0x200 is
+// drained and the option set again, until it is taken or nothing more can be freed (then 4).
+uint32_t g_drainAnswer = 0;
+int g_drains = 0;
+uint32_t countedDrain(void*)
+{
+    ++g_drains;
+    return g_drainAnswer;
+}
+
+TEST(OutlineGlyphs, TheRasterBudgetIsSetAgainAfterEachDrain)
+{
+    struct Case {
+        int selector;
+        uint16_t operation;
+        int refusals;
+        uint32_t drainAnswer;
+        uint32_t result;
+        int drains;
+        bool stored;
+    } const cases[] = {
+        { 1, 13, 2, 0, 0, 2, true },
+        { 2, 14, 1, 0, 0, 1, true },
+        { 1, 13, 3, qzstep::kNothingFreed, 4, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.operation << " " << c.refusals);
+        outlinetest::Section s(64 << 20, 8 << 20, 16 << 20, countedDrain);
+        outlinetest::ShortOptionList list(*s.list);
+        Vurn layer(&list, s.layerHeap.mm, s.owner.get());
+        layer.initialise();
+        AffinMatrix device;
+        device.set(0, 1, 0, 1, 0, 0);
+        layer.setDeviceMatrix(device);
+        layer.setPhysicalMatrix(device);
+        OutlineText text(layer, *s.owner);
+        ASSERT_EQ(text.select(kFont, 40), 0u);
+        text.setRasterBudget(4096);
+        text.setColour(0x12, 0x34, 0x56);
+        g_drainAnswer = c.drainAnswer, g_drains = 0;
+        list.refuse(c.operation, c.refusals);
+        EXPECT_EQ(text.sendColour(c.selector), c.result);
+        EXPECT_EQ(g_drains, c.drains);
+        EXPECT_EQ(list.refused(), c.stored ? c.refusals : c.drains);
+        DlOption option;
+        EXPECT_EQ(s.list->lastOption(c.operation, option), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(option.words[0], 4096);
+        }
+        EXPECT_TRUE(s.list->lastOption(122, option));
+    }
 }
 
 TEST(OutlineGlyphs, ASpaceBreaksKerning)
