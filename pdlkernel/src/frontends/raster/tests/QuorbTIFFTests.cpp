@@ -571,6 +571,31 @@ TEST_F(QuorbTIFFTest, CalsSectionsStepThroughTheirStates)
     }
 }
 
+// Bytes without a header keyword: each 2,048 of them are refused as not understood, with no
+// message and no byte count the kernel would step back over (it would search the same bytes
+// again from each next one); a header after them is still found.
+TEST_F(QuorbTIFFTest, CalsBytesWithoutAKeywordAreRefusedOnce)
+{
+    const fs::path made = root.path() / "x.cal";
+    sh("convert -size 64x40 pattern:checkerboard -monochrome " + q("cals:" + made.string()));
+    const std::vector<uint8_t> image = readBytes(made.string());
+    std::vector<uint8_t> bytes(5000, 'x');
+    const fs::path plain = root.path() / "plain.cal";
+    const fs::path after = root.path() / "after.cal";
+    std::ofstream(plain, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    std::ofstream(after, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const Outcome none = run(plain, 0, createQuorbCALS);
+    EXPECT_EQ(none.results & 0x20000u, 0x20000u);
+    EXPECT_TRUE(none.messages.empty());
+    EXPECT_TRUE(none.sizes.empty());
+    const Outcome found = run(after, 0, createQuorbCALS);
+    EXPECT_EQ(found.results & 0x20000u, 0x20000u);
+    EXPECT_EQ(found.sizes, (std::vector<std::pair<int32_t, int32_t>> { { 96, 60 } }));
+}
+
 // The CALS and C4 automates' step runs one state function of their decoder, as a decoder stepped
 // state by state does; runSteps counts state functions (0 runs one; 2^31 and more are as many,
 // not a budget turned negative) and run takes the decoder on until it answers: the messages stay
