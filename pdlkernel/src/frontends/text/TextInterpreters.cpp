@@ -71,7 +71,7 @@ uint32_t TextPage::setUp(const TextSettings& s)
     FontRecord font;
     font.typeface = s.typeface;
     font.characterSet = s.symbolSet;
-    font.cell[0] = sx, font.cell[1] = 0, font.cell[2] = 0, font.cell[3] = -sy;
+    font.cell[0] = sx * kx, font.cell[1] = 0, font.cell[2] = 0, font.cell[3] = -sy * ky;
     font.strokeWidth = u;
     LabelLayout layout;
     layout.matrix[0] = sx * kx, layout.matrix[1] = 0, layout.matrix[2] = 0, layout.matrix[3] = -sy * ky;

@@ -41,6 +41,7 @@ struct HostSettings {
     bool acrossFirst { false };
     // Request 8's first corner (words 1 and 2), in the same order.
     float limitsFrom[2] { 0, 0 };
+    float scale[2] { 1, 1 }; // request 10
 };
 
 using InputBytes = testinput::Blocks;
@@ -64,7 +65,9 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
         r->setFloatWord(3, s.acrossFirst ? s.widthPixels : s.lengthPixels);
         r->setFloatWord(4, s.acrossFirst ? s.lengthPixels : s.widthPixels);
         return 0;
-    case 10: r->setFloatWord(1, 1), r->setFloatWord(2, 1); return 0;
+    case 10:
+        r->setFloatWord(1, s.scale[0]), r->setFloatWord(2, s.scale[1]);
+        return 0;
     case 11: r->setWord(1, s.rotation); return 0;
     case 12:
         if (s.mirror < 0)

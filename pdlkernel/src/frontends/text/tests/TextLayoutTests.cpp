@@ -112,6 +112,38 @@ TEST(TextLayout, AsciiPageStartsAtItsRectanglesFirstCorner)
     EXPECT_EQ(textLines(harness::drawPage(runText(createQuorbASC, line71, from))), 2);
 }
 
+// The host's scale pair (request 10) enlarges the glyphs and their cells along and across the
+// lines; the page's first cell stays where the margins put it.
+TEST(TextLayout, AsciiScaleEnlargesGlyphsAndCellsFromTheSameCorner)
+{
+    struct Box {
+        int left, top, right, bottom;
+    };
+    const auto box = [](const harness::Bitmap& b) {
+        Box r { b.width, b.height, -1, -1 };
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                if (b.at(x, y))
+                    r.left = std::min(r.left, x), r.top = std::min(r.top, y), r.right = std::max(r.right, x),
+                    r.bottom = std::max(r.bottom, y);
+        return r;
+    };
+    const std::string text = "HH\r\nHH\r\n";
+    const harness::Bitmap plain = harness::drawPage(runText(createQuorbASC, text, asciiHost()));
+    harness::HostSettings scaled = asciiHost();
+    scaled.scale[0] = 2, scaled.scale[1] = 3;
+    const harness::Bitmap big = harness::drawPage(runText(createQuorbASC, text, scaled));
+    harness::keepPng(big, "ascii-scaled");
+    const Box p = box(plain), b = box(big);
+    ASSERT_GE(p.right, 0);
+    ASSERT_GE(b.right, 0);
+    // The same first corner (within the pen's width and rounding).
+    EXPECT_NEAR(b.left, p.left, 2);
+    // Two cells and two lines: twice as wide, three times as high.
+    EXPECT_NEAR(double(b.right - b.left), 2.0 * (p.right - p.left), 4.0);
+    EXPECT_NEAR(double(b.bottom - b.top), 3.0 * (p.bottom - p.top), 6.0);
+}
+
 TEST(TextLayout, WrapAndLineEnds)
 {
     harness::HostSettings noWrap = asciiHost();
