@@ -2,6 +2,8 @@
 
 #include "rasterizer/StrokeOps.h"
 
+#include "graphics/AffinMatrix.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,6 +97,25 @@ bool expandPatternTile(const uint8_t* pattern, uint16_t width, uint16_t height, 
             std::memcpy(destination + y * rowBytes + k * (width / 8), pattern + size_t(y) * (width / 8), width / 8);
     tile = PatternTile { rows, uint16_t(wide), uint16_t(rowBytes), destination };
     return true;
+}
+
+uint16_t imageQuarterTurn(const ImageTurnCodes& codes)
+{
+    AffinMatrix m;
+    if (codes.attributeMirror)
+        m.mirror(codes.attributeMirror);
+    if (codes.attributeTurn)
+        m.rotateQuarterTurn(codes.attributeTurn);
+    m.mirror(codes.headerMirror);
+    m.rotateQuarterTurn(codes.headerTurn);
+    QuarterTurnCode turn = 0;
+    MirrorCode mirror = 0;
+    m.orientation(turn, mirror);
+    if (mirror == 0x003F)
+        return uint16_t((turn + 1) % 4);
+    if (mirror == 0xFC00)
+        return uint16_t((turn + 3) % 4);
+    return turn;
 }
 
 } // namespace qz::raster

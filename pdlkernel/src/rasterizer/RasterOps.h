@@ -41,4 +41,17 @@ struct PatternTile {
 bool expandPatternTile(const uint8_t* pattern, uint16_t width, uint16_t height, uint8_t* destination,
     size_t capacity, PatternTile& tile);
 
+// An image element's mirror and quarter-turn codes: those of its attribute record and those of
+// its image header.
+struct ImageTurnCodes {
+    uint16_t attributeMirror { 0 };
+    uint16_t attributeTurn { 0 };
+    uint16_t headerMirror { 0 };
+    uint16_t headerTurn { 0 };
+};
+// The quarter turn (0-3) the image renderer turns the element's image by: the attribute
+// record's codes (each only when not 0), then the header's, applied to the identity; a mirror
+// across the lines counts one quarter turn more, a mirror along them three.
+uint16_t imageQuarterTurn(const ImageTurnCodes& codes);
+
 } // namespace qz::raster

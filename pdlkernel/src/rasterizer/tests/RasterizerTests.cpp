@@ -1296,6 +1296,25 @@ TEST(RasterOps, PatternsWidenToRowsOf32Bits)
     EXPECT_FALSE(expandPatternTile(odd.data(), 0, 4, area.data(), area.size(), tile));
 }
 
+// The attribute record's codes go first, then the header's; a mirror folds into the turn.
+TEST(RasterOps, ImageQuarterTurnFoldsTheMirrorIntoTheTurn)
+{
+    struct Row {
+        ImageTurnCodes codes;
+        uint16_t turn;
+    } const rows[] = {
+        { {}, 0 }, { { 0, 0, 0, 1 }, 1 }, { { 0, 1, 0, 0 }, 1 }, { { 0, 0, 0x003F, 0 }, 1 }, // classified (0, 0x003F)
+        { { 0, 1, 0xFC00, 0 }, 2 }, // (1, 0x003F)
+        { { 0, 1, 0x003F, 0 }, 0 }, // (1, 0xFC00)
+        { { 0, 0, 0xFC00, 1 }, 0 }, // the header's mirror before its turn: (1, 0xFC00)
+        { { 0, 2, 0, 1 }, 3 }, { { 0xFC00, 0, 0x003F, 0 }, 2 }, // both mirrors: a half turn
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(imageQuarterTurn(r.codes), r.turn) << r.codes.attributeMirror << " " << r.codes.attributeTurn << " "
+                                                     << r.codes.headerMirror << " " << r.codes.headerTurn;
+    }
+}
+
 TEST(StrokeGeometry, TriangularCapsOnRowsAndColumns)
 {
     struct Row {
