@@ -116,6 +116,12 @@ public:
     // levels x (width x height / 8 + 16), width and height taken as 16-bit unsigned. Touches no
     // member.
     virtual uint64_t levelBitmapBytes(int32_t levels, int32_t width, int32_t height) = 0;
+    // The same entry under the name the pattern callers use: `count` one-bit patterns of
+    // width x height with their headers.
+    uint64_t patternMemorySize(int32_t count, int32_t width, int32_t height)
+    {
+        return levelBitmapBytes(count, width, height);
+    }
     // Keeps the display list (not owned) and registers the bounds computer with it: 0, or 2 for
     // a null list (nothing changes).
     virtual uint32_t attachDisplayList(IDisplayList* displayList) = 0;

@@ -230,6 +230,8 @@ TEST(RasterizerInterface, SizeOperationsAtTheirEdges)
     for (const Levels& c : levels)
         EXPECT_EQ(r.levelBitmapBytes(c.levels, c.width, c.height), c.bytes)
             << c.levels << " " << c.width << " " << c.height;
+    // Patterns are counted alike: 3 x (25 + 16).
+    EXPECT_EQ(r.patternMemorySize(3, 20, 10), 123u);
     // A rasterizer with a frame set up answers the same: neither reads a member.
     List list(3);
     Rasterizer ready;
