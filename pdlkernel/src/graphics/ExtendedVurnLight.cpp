@@ -38,10 +38,7 @@ uint32_t ExtendedVurnLight::drawText(const std::vector<uint16_t>& codes, float& 
     return m_outline->draw(codes, penX, penY, limit);
 }
 
-uint32_t ExtendedVurnLight::unloadFont()
-{
-    return m_outline ? m_outline->unloadFont() : fontabort::flag();
-}
+uint32_t ExtendedVurnLight::unloadFont() { return m_outline ? m_outline->unloadFont() : fontabort::flag(); }
 
 uint32_t ExtendedVurnLight::resetFontEngine()
 {
