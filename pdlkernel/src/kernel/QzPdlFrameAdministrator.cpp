@@ -1336,7 +1336,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
     size_t bytes = 0;
     // The frame's buffers are handed out of the chosen memory from its start.
-    st.beginSetup(rasterMemory(st, need, bytes), bytes);
+    void* const memory = rasterMemory(st, need, bytes);
+    st.beginSetup(memory, bytes);
     if (!st.rasterizer || st.rasterizer->attachDisplayList(&list) != 0) {
         qz::message(0, "QZ_PDL : creation of RDL failed ");
         return false;
