@@ -291,7 +291,7 @@ public:
                     : 0);
             // The text colour and the raster budget go to the display list with the font.
             m_status |= m_layer.selectFont(s.fontFile, pixels, s.vertical, s.colour, 1);
-            m_interpreter.setOutline(m_layer.outline());
+            m_interpreter.setOutline(m_layer);
         }
     }
 
