@@ -19,6 +19,7 @@
 #include "kernel/QzPdlRdl.h"
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlPostProcessTransfo.h"
+#include "kernel/QzPdlRaster.h"
 #include "kernel/QzPdlSectionContext.h"
 #include "kernel/include/QzErrorClasses.h"
 #include "kernel/include/QzLanguages.h"
@@ -2666,6 +2667,51 @@ TEST(ClassFactories, AnswerOnlyTheirOwnClass)
     }
 }
 
+// The frame raster's set-up cache: kept for the next strip of the same frame and width that starts
+// where the last one ended (a shorter last strip too), made again for a strip that skips or
+// repeats lines, another frame or width, and dropped when its frame is secured; a new set-up
+// hands the working buffer out from its start again.
+TEST(KernelFrameRaster, SetUpIsKeptForTheNextStripDownTheFrame)
+{
+    QzPdlRaster raster;
+    EXPECT_EQ(raster.cache.frame, -1);
+    EXPECT_FALSE(raster.reuses(-1, 0, 0)); // nothing set up yet
+    std::vector<uint64_t> memory(16);
+    raster.beginSetup(memory.data(), 128);
+    raster.region.used = 64; // what the last set-up was handed
+    raster.beginSetup(memory.data(), 128);
+    EXPECT_EQ(raster.region.used, 0u);
+    EXPECT_EQ(raster.region.size, 128u);
+    raster.setupDone(7, DlBox { 0, 0, 1000, 2000 }, 256, 64, 0, 1);
+    EXPECT_EQ(raster.cache.clip.x1, 1000);
+    raster.advance(0, 64); // first strip, lines 0..63
+    struct Case {
+        int32_t frame, width;
+        int64_t firstLine;
+        bool reused;
+    };
+    const Case cases[] = {
+        { 7, 256, 64, true }, // the next strip down
+        { 7, 256, 0, false }, // the first strip again
+        { 7, 256, 96, false }, // lines skipped
+        { 7, 288, 64, false }, // another width
+        { 8, 256, 64, false }, // another frame
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(raster.reuses(c.frame, c.width, c.firstLine), c.reused)
+            << c.frame << " " << c.width << " " << c.firstLine;
+    }
+    raster.advance(64, 16); // a shorter last strip keeps the set-up
+    EXPECT_TRUE(raster.reuses(7, 256, 80));
+    raster.advance(0, 64); // a strip not rendered with the set-up moves nothing
+    EXPECT_TRUE(raster.reuses(7, 256, 80));
+    raster.forget(8);
+    EXPECT_TRUE(raster.reuses(7, 256, 80));
+    raster.forget(7);
+    EXPECT_FALSE(raster.reuses(7, 256, 80));
+    EXPECT_EQ(raster.cache.frame, -1);
+}
+
 // The rasterizer's memory callbacks: each grant the next part of the renderer's region (the
 // preferred size at most, for id 8 the rest), in multiples of 8 bytes that stay inside it; the ink
 // tables from the renderer's own 2,048 bytes while they are not lent; nothing left: a zero block.
@@ -2674,7 +2720,7 @@ TEST(KernelFrameMemory, RasterizerBlocksAreTheNextPartsOfTheRegion)
     std::vector<uint64_t> memory(128);
     uint8_t* const base = reinterpret_cast<uint8_t*>(memory.data());
     uint16_t tables[4][256] {};
-    QzPdlFrameAdministrator::FrameRegion region { base, 1020, 0, tables[0], false };
+    QzPdlRaster::Region region { base, 1020, 0, tables[0], false };
     struct Step {
         int32_t id;
         uint64_t preferred;
@@ -2691,20 +2737,18 @@ TEST(KernelFrameMemory, RasterizerBlocksAreTheNextPartsOfTheRegion)
     };
     for (const Step& s : steps) {
         qz::raster::MemoryBlock block { 99, &region };
-        EXPECT_EQ(QzPdlFrameAdministrator::allocateBlock(&region, s.id, { s.preferred, s.preferred }, block), s.answer)
-            << s.id;
+        EXPECT_EQ(QzPdlRaster::allocateBlock(&region, s.id, { s.preferred, s.preferred }, block), s.answer) << s.id;
         EXPECT_EQ(block.size, s.size) << s.id;
         EXPECT_EQ(block.memory, s.memory) << s.id;
     }
-    EXPECT_EQ(
-        QzPdlFrameAdministrator::allocateBlock(nullptr, 1, { 8, 8 }, *std::make_unique<qz::raster::MemoryBlock>()), 0);
+    EXPECT_EQ(QzPdlRaster::allocateBlock(nullptr, 1, { 8, 8 }, *std::make_unique<qz::raster::MemoryBlock>()), 0);
     // Released blocks are cleared; the tables can be lent again.
     qz::raster::MemoryBlock tablesBlock { 2048, tables[0] };
-    QzPdlFrameAdministrator::releaseBlock(&region, 17, tablesBlock);
+    QzPdlRaster::releaseBlock(&region, 17, tablesBlock);
     EXPECT_EQ(tablesBlock.size, 0u);
     EXPECT_EQ(tablesBlock.memory, nullptr);
     qz::raster::MemoryBlock again;
-    EXPECT_EQ(QzPdlFrameAdministrator::allocateBlock(&region, 17, { 2048, 2048 }, again), 1);
+    EXPECT_EQ(QzPdlRaster::allocateBlock(&region, 17, { 2048, 2048 }, again), 1);
     EXPECT_EQ(again.memory, tables[0]);
 }
 

@@ -102,9 +102,10 @@ uint32_t RasterIntake::decodePlane(int method, const uint8_t* data, size_t size)
     if (m_rowBytes == 0 || m_plane >= m_planes)
         return 0;
     const int code = kDecoderCode[method];
-    auto& decoder = m_decoders[code];
-    if (!decoder)
-        decoder.reset(HwSwDecompressor::create(code));
+    CodecHolder& holder = m_decoders[code];
+    if (!holder.decompressor())
+        holder.create(code);
+    HwSwDecompressor* const decoder = holder.decompressor();
     if (!decoder)
         return kNoMemory;
     std::vector<uint8_t>& row = m_rows[size_t(m_plane)];
@@ -120,7 +121,7 @@ uint32_t RasterIntake::decodePlane(int method, const uint8_t* data, size_t size)
     const uint32_t length = uint32_t(std::min<size_t>(size, UINT32_MAX / 2));
     decoder->setRowInput(data, length, int32_t(length));
     if (length > 0)
-        decoder->decode();
+        holder.decode();
     return 0;
 }
 
@@ -188,9 +189,10 @@ uint32_t RasterIntake::adaptive(const uint8_t* data, size_t size, RowSink& sink)
 uint32_t RasterIntake::ccitt(const uint8_t* data, size_t size, RowSink& sink)
 {
     const int code = kDecoderCode[m_method];
-    auto& decoder = m_decoders[code];
-    if (!decoder)
-        decoder.reset(HwSwDecompressor::create(code));
+    CodecHolder& holder = m_decoders[code];
+    if (!holder.decompressor())
+        holder.create(code);
+    HwSwDecompressor* const decoder = holder.decompressor();
     if (!decoder || m_bits != 1)
         return decoder ? 0 : kNoMemory;
     // Each transfer is a block of its own: as many rows as its data code.
@@ -202,7 +204,7 @@ uint32_t RasterIntake::ccitt(const uint8_t* data, size_t size, RowSink& sink)
     decoder->setInput(data, uint32_t(std::min<size_t>(size, UINT32_MAX / 2)));
     uint32_t status = 0;
     for (int guard = 0; guard < (1 << 24); ++guard) {
-        const uint32_t s = decoder->decode();
+        const uint32_t s = holder.decode();
         for (uint32_t r = 0; r < image.linesDone; ++r) {
             std::memcpy(m_rows[0].data(), m_block.data() + r * m_rowBytes, m_rowBytes);
             for (int p = 1; p < m_planes; ++p)

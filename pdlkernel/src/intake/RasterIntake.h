@@ -1,6 +1,8 @@
 #pragma once
 // Raster transfer data intake: row and plane commands of a raster in any of the transfer
 // methods (0-8, 10, 44), decoded with the codec library into whole rows handed to a sink.
+#include "codec/CodecHolder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,7 +82,8 @@ private:
     size_t m_rowBytes { 0 };
     int m_plane { 0 };
     std::vector<std::vector<uint8_t>> m_rows;
-    std::unique_ptr<HwSwDecompressor> m_decoders[8];
+    // The decompressor of each line decoder code, made on first use.
+    CodecHolder m_decoders[8];
     // Method 10: the RGB delta-row decoder in its holder, and its seed row.
     std::unique_ptr<CodecHolder> m_rgb;
     std::vector<uint8_t> m_rgbSeed;

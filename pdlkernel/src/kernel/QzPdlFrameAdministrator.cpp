@@ -123,45 +123,11 @@ struct QzPdlFrameAdministrator::FrameInks {
     bool forImages { false };
 };
 
-QzPdlFrameAdministrator::StripState::StripState()
-    : rasterizer(qz::raster::createRasterizer("QuorbRasterizer")), inks(std::make_unique<FrameInks>())
+QzPdlFrameAdministrator::StripState::StripState() : inks(std::make_unique<FrameInks>())
 {
     region.inkTables = inks->tables[0];
 }
 QzPdlFrameAdministrator::StripState::~StripState() = default;
-
-int QzPdlFrameAdministrator::allocateBlock(
-    void* userData, int32_t id, const qz::raster::MemoryRequest& request, qz::raster::MemoryBlock& block)
-{
-    block = qz::raster::MemoryBlock {};
-    auto* region = static_cast<FrameRegion*>(userData);
-    if (!region)
-        return 0;
-    if (id == qz::raster::kInkTablesBuffer && region->inkTables && !region->inkTablesLent) {
-        region->inkTablesLent = true;
-        block = qz::raster::MemoryBlock { qz::raster::kInkTablesBytes, region->inkTables };
-        return 1;
-    }
-    const uint64_t left = region->base && region->used < region->size ? region->size - region->used : 0;
-    uint64_t grant = id == 8 ? left : std::min<uint64_t>(request.preferred, left);
-    // Whole multiples of 8 bytes keep the next block aligned for the records it holds.
-    grant = (grant + 7) / 8 * 8;
-    if (grant > left)
-        grant = left / 8 * 8;
-    if (grant == 0)
-        return 0;
-    block = qz::raster::MemoryBlock { grant, region->base + region->used };
-    region->used += size_t(grant);
-    return 1;
-}
-
-void QzPdlFrameAdministrator::releaseBlock(void* userData, int32_t id, qz::raster::MemoryBlock& block)
-{
-    auto* region = static_cast<FrameRegion*>(userData);
-    if (region && id == qz::raster::kInkTablesBuffer && block.memory == region->inkTables)
-        region->inkTablesLent = false;
-    block = qz::raster::MemoryBlock {};
-}
 
 QzPdlFrameAdministrator::QzPdlFrameAdministrator() : m_post(std::make_unique<QzPdlPostProcessTransfo>()) { }
 
@@ -265,7 +231,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
     m_rasterBuffer = m_core->allocate(m_rasterBufferSize);
     if (!m_rasterBuffer)
         m_rasterBufferSize = 0;
-    m_main.cache = RasterCache {};
+    m_main.cache = QzPdlRaster::Cache {};
 }
 
 void QzPdlFrameAdministrator::newLink()
@@ -623,11 +589,10 @@ void QzPdlFrameAdministrator::frameSecured(int32_t id)
     m_frameSecured = true;
     // The rasterizer's set-up kept for the frame's strips was made for its display list: a later
     // frame the host gives the same id starts from its own.
-    if (m_main.cache.frame == id)
-        m_main.cache = RasterCache {};
+    m_main.forget(id);
     for (auto& worker : m_workers)
-        if (worker && worker->cache.frame == id)
-            worker->cache = RasterCache {};
+        if (worker)
+            worker->forget(id);
     if (m_workerFrame == id)
         m_workerFrame = -1;
 }
@@ -994,8 +959,8 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     qz::raster::StripTarget target;
     if (images.colouredBands && mode == 2 && QzImageStrip::attachTarget(target, rp))
         m_main.rasterizer->finishStrip(target); // black of the coloured bands drawn after the vectors
-    if (m_main.cache.valid && m_main.cache.frame == parms.frame_id && m_main.cache.nextLine == rp.pa_org_y)
-        m_main.cache.nextLine += rp.pa_y_size;
+    if (m_main.cache.frame == parms.frame_id)
+        m_main.advance(rp.pa_org_y, rp.pa_y_size);
 }
 
 int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int count)
@@ -1035,7 +1000,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         if (!m_main.pass)
             return 0;
         // The kernel's set-up first: the others are lent as much memory.
-        m_main.cache = RasterCache {};
+        m_main.cache = QzPdlRaster::Cache {};
         m_main.scaleMode = frame->link->scalingMode(), m_main.halftoneMethod = frame->link->halftoning();
         if (!prepareRasterizer(m_main, *list, parms)) {
             m_main.pass.reset();
@@ -1105,8 +1070,7 @@ void QzPdlFrameAdministrator::renderStripWith(int worker, const QZ_PDL_RENDER_FR
     }
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
     renderVectors(st, list, parms, images);
-    if (st.cache.valid && st.cache.nextLine == rp.pa_org_y)
-        st.cache.nextLine += rp.pa_y_size;
+    st.advance(rp.pa_org_y, rp.pa_y_size);
 }
 
 void QzPdlFrameAdministrator::closeStripRenderers()
@@ -1119,7 +1083,7 @@ void QzPdlFrameAdministrator::closeStripRenderers()
     m_workers.clear();
     m_main.pass.reset();
     // The kernel's own strips start their set-up again.
-    m_main.cache = RasterCache {};
+    m_main.cache = QzPdlRaster::Cache {};
     m_workerList = nullptr;
     m_workerFrame = -1;
 }
@@ -1349,12 +1313,11 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
     const int32_t count = list.vectorPathCount();
-    RasterCache& c = st.cache;
     // A change of strip height alone (a page's shorter last strip) keeps the set-up: preparing
     // again would restart the polygons that continue from the strip above.
-    if (c.valid && c.frame == parms.frame_id && c.width == rp.pa_x_size && c.nextLine == rp.pa_org_y)
-        return c.valid;
-    c = RasterCache {};
+    if (st.reuses(parms.frame_id, rp.pa_x_size, rp.pa_org_y))
+        return true;
+    st.cache = QzPdlRaster::Cache {};
     // The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when
     // it has none), black generated from three planes in mode 2.
     HalftoneCell halftoneCells[8] {};
@@ -1372,16 +1335,13 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
     const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
     size_t bytes = 0;
+    // The frame's buffers are handed out of the chosen memory from its start.
     void* const memory = rasterMemory(st, need, bytes);
-    st.lent = bytes;
+    st.beginSetup(memory, bytes);
     if (!st.rasterizer || st.rasterizer->attachDisplayList(&list) != 0) {
         qz::message(0, "QZ_PDL : creation of RDL failed ");
         return false;
     }
-    // The frame's buffers are handed out of the chosen memory from its start.
-    st.region.base = static_cast<uint8_t*>(memory);
-    st.region.size = memory ? bytes : 0;
-    st.region.used = 0;
     st.rasterizer->setColourMapping(colour.mapRgb, colour.mapContext);
     // The render call's colour profiles, as the rasterizer selects among them.
     std::vector<qz::imaging::ProfileEntry> entries;
@@ -1390,9 +1350,9 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     // As many edge nodes as the memory holds beyond the minimum.
     const int32_t description[4] { 0, 0, 0, INT32_MAX };
     const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
-        reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, allocateBlock, releaseBlock,
-        &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode, st.scaleMode, st.halftoneMethod,
-        strategy, int32_t(entryList.size()), entryList.data(), 0);
+        reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, QzPdlRaster::allocateBlock,
+        QzPdlRaster::releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode,
+        st.scaleMode, st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), 0);
     st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
     st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
         && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
@@ -1410,13 +1370,10 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         return false;
     }
     setUpPatterns(st, list, parms, colour.inkMode);
-    c.valid = true;
-    c.inkMode = colour.inkMode;
-    c.frame = parms.frame_id;
-    c.width = rp.pa_x_size;
-    c.height = rp.pa_y_size;
-    c.nextLine = rp.pa_org_y;
-    return c.valid;
+    DlBox clip;
+    list.clipBox(clip);
+    st.setupDone(parms.frame_id, clip, rp.pa_x_size, rp.pa_y_size, rp.pa_org_y, colour.inkMode);
+    return true;
 }
 
 void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width,

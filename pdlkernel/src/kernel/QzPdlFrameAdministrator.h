@@ -3,6 +3,7 @@
 // frame list, and the flush of a page whose display list is full.
 #include "displaylist/IDisplayList.h"
 #include "kernel/QzPdlList.h"
+#include "kernel/QzPdlRaster.h"
 #include "kernel/QzPdlSectionContext.h"
 #include "kernel/include/QzPdlApi.h"
 #include "patterns/PatternPreparation.h"
@@ -76,21 +77,6 @@ public:
     // The frame's ink mode from the host's request (0: the display list decides, raster content
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);
-    // The memory callbacks of the rasterizer's frames. `userData` is the renderer's FrameRegion:
-    // each grant is the next part of its region from the start (the preferred size at most, for
-    // id 8 the whole rest), raised to a multiple of 8 bytes within the region; nothing left gives
-    // a zero block and 0. The ink tables (id 17) are the renderer's own 2,048 bytes. Releasing
-    // clears the block; the region is used from its start again by the next frame.
-    static int allocateBlock(
-        void* userData, int32_t id, const qz::raster::MemoryRequest& request, qz::raster::MemoryBlock& block);
-    static void releaseBlock(void* userData, int32_t id, qz::raster::MemoryBlock& block);
-    struct FrameRegion {
-        uint8_t* base { nullptr };
-        size_t size { 0 };
-        size_t used { 0 };
-        uint16_t* inkTables { nullptr }; // 2,048 bytes
-        bool inkTablesLent { false };
-    };
     int32_t frameCount() const { return m_frames.count(); }
     QzPdlSectionContext& context() { return m_context; }
 
@@ -185,17 +171,6 @@ private:
     // heap, kept (and grown) for later frames.
     void* m_elementBuffer { nullptr };
     size_t m_elementBufferSize { 0 };
-    // The rasterizer's set-up is kept between consecutive strips of one frame.
-    struct RasterCache {
-        bool valid { false };
-        int32_t frame { -1 };
-        int32_t width { 0 }, height { 0 };
-        int64_t nextLine { 0 };
-        int32_t inkMode { 0 };
-        // Elements of the frame left out of a strip (too few edge nodes for an outline).
-        bool leftOut { false };
-        bool leftOutReported { false };
-    };
     struct FrameInks;
     // What the strips of a frame keep between them: the rasterizer's set-up (with the strip
     // target and its widened tiles), the frame's patterns prepared for the output, the colour profiles
@@ -204,14 +179,9 @@ private:
     // tables (images of the frame are converted with them when the section's cells halftone it).
     // The kernel's own in the kernel heap; a strip renderer's in memory of its own, with its own
     // visit of the display list.
-    struct StripState {
+    struct StripState : QzPdlRaster {
         StripState();
-        ~StripState();
-        RasterCache cache;
-        // Made by name; the frame's buffers come from `region` through the memory callbacks.
-        std::unique_ptr<qz::raster::Rasterizer> rasterizer;
-        qz::raster::FrameStatus status;
-        FrameRegion region;
+        ~StripState() override;
         // The frame's scaling mode and halftoning method, set where the frame is known (not on a
         // strip renderer's thread).
         int32_t scaleMode { 1 };
@@ -220,9 +190,6 @@ private:
         std::unique_ptr<qz::imaging::VectorProfiles> profiles;
         std::unique_ptr<qz::imaging::VectorProfiles> setupProfiles;
         std::unique_ptr<FrameInks> inks;
-        std::unique_ptr<std::max_align_t[]> memory;
-        size_t bytes { 0 }; // of memory
-        size_t lent { 0 }; // what the last set-up was lent
         std::shared_ptr<DlVisitPass> pass;
         bool prepared { false }; // a strip renderer's set-up was tried
     };

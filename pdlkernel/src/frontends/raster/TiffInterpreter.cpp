@@ -400,9 +400,8 @@ int TiffInterpreter::beginImage()
     case 5: kind = 9; break;
     default: kind = 3; break;
     }
-    m_codecKind = kind;
-    m_codec.reset(qz::HwSwDecompressor::create(kind));
-    if (!m_codec) {
+    m_codec.create(kind);
+    if (!codec()) {
         m_aborted = 1;
         setStatus(kMemory | kFailed);
         return 0;
@@ -411,8 +410,8 @@ int TiffInterpreter::beginImage()
     // packed samples of up to 8 bits.
     m_predictor16 = m_predictor == 2 && m_bits[0] == 16;
     if (kind == 9) {
-        static_cast<qz::SW_ImageDecompressor*>(m_codec.get())->setAutomate(m_automate);
-        m_codec->setParameters(m_predictor == 2 && !m_predictor16 ? 2 : 1, m_samples, m_bits[0], 1);
+        static_cast<qz::SW_ImageDecompressor*>(codec())->setAutomate(m_automate);
+        codec()->setParameters(m_predictor == 2 && !m_predictor16 ? 2 : 1, m_samples, m_bits[0], 1);
     }
     m_invert = m_photometric == 1;
     if (m_convert == Convert::Copy1)
@@ -510,13 +509,15 @@ void TiffInterpreter::setUnitCompression(uint32_t compression)
 {
     if (compression == m_compression || !m_begun)
         return;
-    const int kind = compression == 1 ? 0 : 7;
-    std::unique_ptr<qz::HwSwDecompressor> codec(qz::HwSwDecompressor::create(kind));
-    if (!codec)
+    // The new decompressor goes on from where the stream is; without memory for it the image
+    // cannot be decoded on.
+    m_codec.switchCode(compression == 1 ? 0 : 7);
+    if (!codec()) {
+        m_aborted = 1;
+        setStatus(kMemory | kFailed);
         return;
+    }
     m_compression = compression;
-    m_codecKind = kind;
-    m_codec = std::move(codec);
 }
 
 uint32_t TiffInterpreter::expectedImageSize()
@@ -562,12 +563,12 @@ uint32_t TiffInterpreter::decodedByteCount() { return m_unitBytesDecoded; }
 
 uint32_t TiffInterpreter::unconsumedInput()
 {
-    if (!m_codec)
+    if (!codec())
         return 0;
     // A CCITT decoder takes each block's bytes at once: what its codes have not read is unused.
-    if (const auto* ccitt = dynamic_cast<const qz::CcittDecoder*>(m_codec.get()))
-        return m_codec->inputCount() + ccitt->unreadBytes();
-    return m_codec->inputCount();
+    if (const auto* ccitt = dynamic_cast<const qz::CcittDecoder*>(codec()))
+        return codec()->inputCount() + ccitt->unreadBytes();
+    return codec()->inputCount();
 }
 
 bool TiffInterpreter::imageComplete() const
@@ -657,7 +658,7 @@ void TiffInterpreter::bindOutput()
 {
     const uint32_t rows = std::min({ m_bandCapacity - m_band.rows, unitRowsLeft(), m_decodedRows });
     *m_descriptor = qz::ImageDescriptor { m_unitColumns * m_samples * m_bits[0], 0, m_decodedBpl, m_decoded.data() };
-    m_codec->setOutput(m_descriptor.get(), rows);
+    codec()->setOutput(m_descriptor.get(), rows);
     m_bindRows = rows;
     m_bindTaken = 0;
 }
@@ -769,7 +770,7 @@ bool TiffInterpreter::drawBand()
 bool TiffInterpreter::takeRows()
 {
     // Whole rows only: a row the decompressor is still filling is not taken.
-    const uint64_t written = uint64_t(m_bindRows) * m_decodedBpl - m_codec->room();
+    const uint64_t written = uint64_t(m_bindRows) * m_decodedBpl - codec()->room();
     const uint32_t done = m_decodedBpl ? uint32_t(written / m_decodedBpl) : 0;
     if (done <= m_bindTaken)
         return true;
@@ -839,7 +840,7 @@ bool TiffInterpreter::blankRows(uint32_t rows)
             return false;
         bindOutput();
         const uint32_t before = m_unitDone;
-        m_codec->skipLines(std::min(rows, m_bindRows));
+        codec()->skipLines(std::min(rows, m_bindRows));
         if (!takeRows())
             return false;
         const uint32_t n = m_unitDone - before;
@@ -852,16 +853,16 @@ bool TiffInterpreter::blankRows(uint32_t rows)
 
 bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
 {
-    m_codec->setInput(data, length);
+    codec()->setInput(data, length);
     for (int guard = 0; guard < 1 << 30; ++guard) {
         const uint32_t before = m_unitDone;
-        const uint32_t st = m_codec->decode();
+        const uint32_t st = m_codec.decode();
         if (!takeRows())
             return false;
         if (unitRowsLeft() == 0) {
             // A run that goes on past the strip's last row: the strip is drawn, its rest dropped
             // and said (the first strip of an image that does it).
-            if ((st & qz::kDataError) && m_codecKind == 3 && !m_warnedOfImage) {
+            if ((st & qz::kDataError) && m_codec.code() == 3 && !m_warnedOfImage) {
                 std::snprintf(m_warningText, sizeof m_warningText,
                     "TIFF: a PackBits run goes past the end of %s %u; the rest of the run is dropped",
                     m_layoutMode == 1 ? "strip" : "tile", m_unitIndex);
@@ -932,15 +933,15 @@ bool TiffInterpreter::dataError()
 
 bool TiffInterpreter::finishUnit()
 {
-    if (!m_aborted && unitRowsLeft() > 0 && isCcitt(m_codecKind) && !m_unitEnded) {
+    if (!m_aborted && unitRowsLeft() > 0 && isCcitt(m_codec.code()) && !m_unitEnded) {
         static const uint8_t kZeros[2] = { 0, 0 };
         if (!m_bandActive) {
             if (!allocateBand())
                 return false;
             bindOutput();
         }
-        m_codec->setInput(kZeros, 2);
-        const uint32_t st = m_codec->decode();
+        codec()->setInput(kZeros, 2);
+        const uint32_t st = m_codec.decode();
         if (!takeRows())
             return false;
         if ((st & (qz::kDataError | qz::kFatal)) && !m_direct && !m_cutOff)
@@ -1008,8 +1009,8 @@ int TiffInterpreter::imageData(const uint8_t* data, uint32_t length, uint32_t re
                 return 0;
             // The codec starts the strip on the output it decodes into.
             bindOutput();
-            m_codec->resetCodec();
-            m_codec->startBlock(int32_t(std::min<uint32_t>(remaining, 0x7FFFFFFF)), int32_t(m_unitExpected));
+            codec()->resetCodec();
+            codec()->startBlock(int32_t(std::min<uint32_t>(remaining, 0x7FFFFFFF)), int32_t(m_unitExpected));
         }
     }
     const bool last = length == remaining;
@@ -1089,7 +1090,7 @@ void TiffInterpreter::resetImage()
     m_colorMapReceived = 0;
     m_paletteSize = 0;
     m_layoutMode = 0;
-    m_codec.reset();
+    m_codec.release();
     m_bitReverse.clear();
     m_decoded.clear();
     m_decoded.shrink_to_fit();

@@ -2,6 +2,7 @@
 // The TIFF interpreter: keeps the tag values of the image being read, decides whether it can be
 // printed, decompresses its strips or tiles, converts the rows into the raster processor's
 // output pixel type and hands them on band by band to an image sink.
+#include "codec/CodecHolder.h"
 #include "frontends/raster/TiffDecoder.h"
 #include "graphics/Palette.h"
 #include "graphics/RasterProcessor.h"
@@ -299,9 +300,10 @@ private:
     RasterBand m_band {};
     uint32_t m_bandCapacity { 0 };
     Convert m_convert { Convert::Copy1 };
-    std::unique_ptr<qz::HwSwDecompressor> m_codec;
+    // The decompressor of the image's compression, switched between a C4 file's tiles.
+    qz::CodecHolder m_codec;
+    qz::HwSwDecompressor* codec() const { return m_codec.decompressor(); }
     QuorbAutomate* m_automate { nullptr };
-    int m_codecKind { 0 };
     bool m_predictor16 { false };
     bool m_reshape { false };
     uint32_t m_reshapedSamples { 1 };

@@ -9,11 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-OutlineText::OutlineText(Vurn& layer, QuorbAutomate& automate)
-    : m_layer(layer)
-    , m_automate(automate)
-{
-}
+OutlineText::OutlineText(VurnLight& layer, QuorbAutomate& automate) : m_layer(layer), m_automate(automate) { }
 
 OutlineText::~OutlineText()
 {

@@ -17,7 +17,7 @@ public:
     // kernel's smallest answer, 35,000 bytes.
     static constexpr int32_t kDefaultRasterBudget = 35000 * 8;
 
-    OutlineText(Vurn& layer, QuorbAutomate& automate);
+    OutlineText(VurnLight& layer, QuorbAutomate& automate);
     ~OutlineText();
     OutlineText(const OutlineText&) = delete;
     OutlineText& operator=(const OutlineText&) = delete;
@@ -65,7 +65,7 @@ private:
         int32_t top);
     uint32_t placeBand(const uint8_t* glyph, int32_t glyphRow, int32_t width, int32_t rows, int32_t left, int32_t top);
 
-    Vurn& m_layer;
+    VurnLight& m_layer;
     QuorbAutomate& m_automate;
     OutlineFontRef m_font;
     bool m_ready { false };

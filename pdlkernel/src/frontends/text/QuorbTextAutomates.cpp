@@ -1,6 +1,7 @@
 #include "frontends/text/QuorbTextAutomates.h"
 
 #include "frontends/text/TextInterpreters.h"
+#include "graphics/ExtendedVurnLight.h"
 #include "kernel/include/QzPdlApi.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ constexpr int kBytesPerCall = 1000000;
 
 // The automate frame both languages share: the layer, the page messages, the page size and the
 // settings read from the host.
-template <class Interpreter> class TextAutomate : public QuorbAutomate, protected TextMessages {
+template <class Interpreter, class Layer>
+class TextAutomate : public QuorbAutomate, protected TextMessages {
 public:
     explicit TextAutomate(const QzAutomateArgs& a)
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
@@ -144,7 +146,7 @@ protected:
         return event == 70 ? m_interpreter.endOfPage() | m_layer.flushPath() : 1024;
     }
 
-    Vurn m_layer;
+    Layer m_layer;
     Interpreter m_interpreter;
     TextSettings m_settings;
     uint32_t m_status { 0 };
@@ -154,7 +156,7 @@ protected:
     bool m_rectGiven { false };
 };
 
-class QuorbASC final : public TextAutomate<ASCInterpreter> {
+class QuorbASC final : public TextAutomate<ASCInterpreter, VurnLight> {
 public:
     explicit QuorbASC(const QzAutomateArgs& a) : TextAutomate(a)
     {
@@ -268,7 +270,7 @@ private:
     uint8_t m_previous { 32 };
 };
 
-class QuorbText final : public TextAutomate<TextInterpreter> {
+class QuorbText final : public TextAutomate<TextInterpreter, ExtendedVurnLight> {
 public:
     explicit QuorbText(const QzAutomateArgs& a) : TextAutomate(a)
     {
@@ -282,15 +284,14 @@ public:
         if (s.fontType == 3) {
             // The font size in points as pixels of the page.
             const int32_t pixels = int32_t(std::lround(float(s.fontSize) * 25.4f / 72.0f / s.pixelSize[1]));
-            m_status |= m_outline.select(s.fontFile, pixels, s.vertical);
-            m_outline.setColour(s.colour[0], s.colour[1], s.colour[2]);
             // Glyph rasters are rendered within one image line's bytes at a time.
             int32_t lineBytes = 0;
-            if (getMaxImageLineBytes(lineBytes) == 0 && lineBytes > 0)
-                m_outline.setRasterBudget(int32_t(std::min<int64_t>(int64_t(lineBytes) * 8, INT32_MAX)));
+            m_status |= m_layer.createFontEngine(getMaxImageLineBytes(lineBytes) == 0 && lineBytes > 0
+                    ? int32_t(std::min<int64_t>(int64_t(lineBytes) * 8, INT32_MAX))
+                    : 0);
             // The text colour and the raster budget go to the display list with the font.
-            m_status |= m_outline.sendColour(1);
-            m_interpreter.setOutline(&m_outline);
+            m_status |= m_layer.selectFont(s.fontFile, pixels, s.vertical, s.colour, 1);
+            m_interpreter.setOutline(m_layer);
         }
     }
 
@@ -304,8 +305,8 @@ public:
         }
         uint32_t r = lead | handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
         // The section's end: its last page is drawn, the font is unloaded and the engine reset.
-        if (event == 70 && m_settings.fontType == 3 && m_outline.ready())
-            r |= m_outline.unloadFont() | m_outline.resetFontEngine();
+        if (event == 70 && m_settings.fontType == 3 && m_layer.outline() && m_layer.outline()->ready())
+            r |= m_layer.unloadFont() | m_layer.resetFontEngine();
         // With outline fonts the display list learns the image band budget.
         if (event == 69 && m_settings.fontType == 3)
             m_layer.setDlWord(15, m_layer.imageBandBudget());
@@ -417,7 +418,6 @@ private:
             s.fontSize = 10;
     }
 
-    OutlineText m_outline { m_layer, *this };
     int64_t m_position { 0 };
     // A first byte that may begin a byte-order mark (0xFF or 0xFE), until the second byte tells.
     uint16_t m_leadingMark { 0 };

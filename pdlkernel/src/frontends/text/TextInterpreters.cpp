@@ -127,7 +127,7 @@ uint32_t TextPage::drawPending()
         }
         const float limit = vertical() ? m_settings.pageMm[1] / m_settings.pixelSize[1]
                                        : m_settings.pageMm[0] / m_settings.pixelSize[0];
-        const uint32_t r = m_outline->draw(codes, m_pen.x, m_pen.y, limit);
+        const uint32_t r = m_extended->drawText(codes, m_pen.x, m_pen.y, limit);
         m_pending.init();
         return r;
     }

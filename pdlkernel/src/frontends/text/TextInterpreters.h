@@ -6,6 +6,7 @@
 #include "frontends/fonts/LabelRenderer.h"
 #include "frontends/fonts/VurnLabelSink.h"
 #include "frontends/text/OutlineText.h"
+#include "graphics/ExtendedVurnLight.h"
 #include "graphics/VurnLight.h"
 
 #include <cstdint>
@@ -55,7 +56,12 @@ public:
     uint32_t setUp(const TextSettings& s);
     int32_t columns() const { return m_columns; }
     // Draws with an outline font instead of the stroke fonts (null: the stroke fonts).
-    void setOutline(OutlineText* outline) { m_outline = outline; }
+    // Lines drawn in the outline font of the text front-end's layer.
+    void setOutline(ExtendedVurnLight& layer)
+    {
+        m_extended = &layer;
+        m_outline = layer.outline();
+    }
     int32_t lines() const { return m_lines; }
 
     virtual uint32_t putChar(uint16_t c) = 0;
@@ -96,6 +102,7 @@ private:
     // The pending line's codes, read to measure and again to draw.
     CharQueue m_pending;
     OutlineText* m_outline { nullptr };
+    ExtendedVurnLight* m_extended { nullptr };
     FloatPoint m_origin; // the first line's baseline start, device pixels
     float m_cellWidth { 0 }, m_lineHeight { 0 };
     float m_lineWidth { 0 }; // between the margins, less the pen

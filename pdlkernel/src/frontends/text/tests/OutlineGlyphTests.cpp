@@ -1,6 +1,7 @@
 // Outline glyphs rendered band by band within the raster budget and placed as one-bit image
 // elements, and the text colour handed to the display list.
 #include "frontends/text/OutlineText.h"
+#include "graphics/ExtendedVurnLight.h"
 #include "frontends/text/tests/OutlineSection.h"
 #include "frontends/text/tests/ShortOptionList.h"
 
@@ -309,3 +310,51 @@ TEST(OutlineGlyphs, VerticalLayoutAdvancesDownThePage)
 
 } // namespace
 
+namespace {
+
+// The text front-end's layer: the outline text drawn through the layer itself (a plain layer's
+// operations), its colour and budget to the display list with the font, the engine's memory back
+// with the layer; without an owner to make the engine for, every font operation fails.
+TEST(OutlineGlyphs, TheExtendedLayerOwnsTheEngineAndDrawsTheQueuedCodes)
+{
+    const auto [reference, referenceInk] = drawn({ 'W', 'g' }, 256 * 8);
+    ASSERT_EQ(reference & ~0x200u, 0u);
+    Section s;
+    const int32_t before = s.fontHeapLeft();
+    {
+        ExtendedVurnLight layer(s.list, s.layerHeap.mm, s.owner.get());
+        AffinMatrix device;
+        device.set(0, 1, 0, 1, 0, 0);
+        layer.setDeviceMatrix(device);
+        layer.setPhysicalMatrix(device);
+        ASSERT_NE(layer.outline(), nullptr);
+        EXPECT_EQ(layer.resetFontEngine() & OutlineFont::kFailed, OutlineFont::kFailed); // no engine yet
+        EXPECT_EQ(layer.createFontEngine(256 * 8), 0u);
+        const uint8_t none[3] {}, colour[3] { 0x12, 0x34, 0x56 };
+        EXPECT_EQ(layer.selectFont("", 200, false, none, 1), 0x40000u);
+        ASSERT_EQ(layer.selectFont(kFont, 200, false, colour, 2), 0u);
+        DlOption option;
+        ASSERT_TRUE(s.list->lastOption(14, option));
+        EXPECT_EQ(option.words[0], 256 * 8);
+        float pen = 10, baseline = 300;
+        EXPECT_EQ(layer.drawText({ 'W', 'g' }, pen, baseline, 5000) & ~0x200u, 0u);
+        EXPECT_GT(pen, 10.0f);
+        EXPECT_EQ(inkOf(s.list).pixels, referenceInk.pixels);
+        EXPECT_EQ(layer.unloadFont(), 0u);
+        EXPECT_EQ(layer.drawText({ 'W' }, pen, baseline, 5000) & OutlineFont::kFailed, OutlineFont::kFailed);
+        EXPECT_EQ(layer.resetFontEngine(), 0u);
+        ASSERT_EQ(layer.selectFont(kFont, 200, false, none, 1), 0u); // the engine is made again
+    }
+    EXPECT_EQ(s.fontHeapLeft(), before);
+    ExtendedVurnLight orphan(s.list, s.layerHeap.mm, nullptr);
+    const uint8_t none[3] {};
+    float pen = 0, baseline = 0;
+    EXPECT_EQ(orphan.outline(), nullptr);
+    for (const uint32_t r : { orphan.createFontEngine(0), orphan.selectFont(kFont, 20, false, none, 1),
+             orphan.drawText({ 'A' }, pen, baseline, 100), orphan.resetFontEngine() }) {
+        EXPECT_EQ(r & OutlineFont::kFailed, OutlineFont::kFailed);
+    }
+    EXPECT_EQ(orphan.unloadFont(), 0u);
+}
+
+} // namespace
