@@ -3,6 +3,7 @@
 #include "ControlSupport.h"
 
 #include "plat/Controls.h"
+#include "plat/UiDriver.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -255,13 +256,20 @@ void PaintEdit(HWND h, HDC dc, EditState& st)
     }
     DrawTextW(dc, text.c_str(), -1, &r, format);
     if (st.focused && a == b && !multi) {
+        // The caret stands at the insertion point while the edit owns the thread's caret and
+        // nobody hid it (HideCaret).
         SIZE before {};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(a), &before);
         TEXTMETRICW tm;
         GetTextMetricsW(dc, &tm);
         int top = (r.top + r.bottom - tm.tmHeight) / 2;
-        RECT caret { r.left + before.cx, top, r.left + before.cx + 1, top + tm.tmHeight };
-        FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+        ui::CaretState shown = ui::CurrentCaret();
+        if (shown.owner == h)
+            SetCaretPos(r.left + before.cx, top);
+        if (shown.owner == h && shown.shown) {
+            RECT caret { r.left + before.cx, top, r.left + before.cx + 1, top + tm.tmHeight };
+            FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+        }
     }
     SelectObject(dc, oldFont);
 }
@@ -342,15 +350,27 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+        // The focused edit owns the thread's caret, shown, one pixel wide and a line high.
+        HDC dc = GetDC(h);
+        HGDIOBJ oldFont = SelectObject(dc, st->font ? st->font : DefaultControlFont());
+        TEXTMETRICW tm {};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, oldFont);
+        ReleaseDC(h, dc);
+        CreateCaret(h, nullptr, 1, tm.tmHeight);
+        ShowCaret(h);
         st->focused = true;
         InvalidateRect(h, nullptr, TRUE_);
         NotifyParent(h, EN_SETFOCUS);
         return 0;
+    }
     case WM_KILLFOCUS:
         st->focused = false;
         InvalidateRect(h, nullptr, TRUE_);
         NotifyParent(h, EN_KILLFOCUS);
+        if (ui::CurrentCaret().owner == h)
+            DestroyCaret();
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(h);

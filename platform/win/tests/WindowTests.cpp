@@ -861,6 +861,66 @@ TEST_F(WinWindows, ClickIntoAnEditPutsTheCaretUnderThePointer)
     }
 }
 
+// One caret a thread: a new one starts hidden, ShowCaret and HideCaret count, only its own
+// window (or null) moves it, and the window's end or the focus leaving an edit destroys it.
+TEST_F(WinWindows, CaretCountsShowsAndEndsWithItsWindow)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 100 });
+    HWND a = Child(top, 1, RECT { 0, 0, 10, 10 });
+    HWND b = Child(top, 2, RECT { 20, 0, 30, 10 });
+    EXPECT_FALSE(ShowCaret(a)); // none yet
+    EXPECT_FALSE(DestroyCaret());
+    ASSERT_TRUE(CreateCaret(a, nullptr, 2, 12));
+    struct Step {
+        BOOL (*call)(HWND);
+        HWND window;
+        BOOL answer;
+        bool shownAfter;
+    };
+    const Step steps[] = {
+        { ShowCaret, a, TRUE_, true }, // created hidden
+        { ShowCaret, a, FALSE_, true }, // already shown
+        { HideCaret, b, FALSE_, true }, // not b's caret
+        { HideCaret, a, TRUE_, false },
+        { HideCaret, nullptr, TRUE_, false }, // null: the thread's caret
+        { ShowCaret, a, TRUE_, false }, // hidden twice, shown once
+        { ShowCaret, nullptr, TRUE_, true },
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(steps[i].call(steps[i].window), steps[i].answer) << i;
+        EXPECT_EQ(ui::CurrentCaret().shown, steps[i].shownAfter) << i;
+    }
+    ASSERT_TRUE(SetCaretPos(4, 5));
+    RECT placed = ui::CurrentCaret().rect;
+    EXPECT_EQ((std::vector<LONG> { placed.left, placed.top, placed.right, placed.bottom }),
+        (std::vector<LONG> { 4, 5, 6, 17 }));
+    ASSERT_TRUE(CreateCaret(b, nullptr, 1, 1)); // replaces a's, hidden
+    EXPECT_EQ(ui::CurrentCaret().owner, b);
+    EXPECT_FALSE(ui::CurrentCaret().shown);
+    EXPECT_FALSE(ShowCaret(a));
+    DestroyWindow(b);
+    EXPECT_EQ(ui::CurrentCaret().owner, nullptr);
+    EXPECT_FALSE(SetCaretPos(1, 1));
+
+    // The focused edit shows the caret at its insertion point; hidden, it is not painted.
+    HWND edit = Child(top, 5, RECT { 10, 30, 210, 52 }, WS_VISIBLE | WS_CHILD | WS_BORDER, L"Edit");
+    SetFocus(edit); // empty: the caret stands on the background alone
+    InvalidateRect(edit, nullptr, TRUE_);
+    ui::PumpUntilIdle();
+    ui::CaretState caret = ui::CurrentCaret();
+    ASSERT_EQ(caret.owner, edit);
+    ASSERT_TRUE(caret.shown);
+    HDC dc = GetDC(edit);
+    const int midY = (caret.rect.top + caret.rect.bottom) / 2;
+    EXPECT_EQ(GetPixel(dc, caret.rect.left, midY), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_TRUE(HideCaret(edit));
+    ui::PumpUntilIdle();
+    EXPECT_EQ(GetPixel(dc, caret.rect.left, midY), GetSysColor(COLOR_WINDOW));
+    ReleaseDC(edit, dc);
+    SetFocus(a);
+    EXPECT_EQ(ui::CurrentCaret().owner, nullptr);
+}
+
 // Ctrl+A in an edit selects its whole text, as the platform's edits do: what is typed next
 // replaces it, in a single-line and a multi-line edit alike; A alone is typed.
 TEST_F(WinWindows, CtrlASelectsTheWholeTextSoTypingReplacesIt)
