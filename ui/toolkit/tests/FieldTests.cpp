@@ -245,6 +245,36 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     EXPECT_EQ(field.GetDrawState(), 1);
 }
 
+// Focus loss commits first, then hides the field's caret: a commit still sees it, the field
+// is left without one even when the notification comes while the edit keeps its caret.
+TEST_F(ToolkitFields, FocusLossHidesTheCaretAfterTheCommit)
+{
+    StringEditControl* edit = nullptr;
+    std::vector<bool> caretDuringCommit;
+    StringEditControl field(
+        nullptr, &owner,
+        [&](const std::wstring&, int) {
+            plat::ui::CaretState caret = plat::ui::CurrentCaret();
+            caretDuringCommit.push_back(caret.owner == edit->m_hWnd && caret.shown);
+            return true;
+        },
+        false, false);
+    edit = &field;
+    ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    field.SetEditText(L"kept");
+    plat::SetFocus(field.m_hWnd);
+    plat::ui::CaretState caret = plat::ui::CurrentCaret();
+    ASSERT_EQ(caret.owner, field.m_hWnd);
+    ASSERT_TRUE(caret.shown);
+
+    host.SendMessage(
+        plat::WM_COMMAND, plat::MAKEWPARAM(5, plat::EN_KILLFOCUS), reinterpret_cast<plat::LPARAM>(field.m_hWnd));
+    ASSERT_EQ(caretDuringCommit, std::vector<bool> { true });
+    caret = plat::ui::CurrentCaret();
+    EXPECT_EQ(caret.owner, field.m_hWnd);
+    EXPECT_FALSE(caret.shown);
+}
+
 // The border bits choose the frame lines: 1 top, 2 bottom, 4 left, 8 right.
 TEST_F(ToolkitFields, EditBordersChooseTheFrameLines)
 {
