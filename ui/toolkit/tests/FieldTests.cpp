@@ -1088,6 +1088,27 @@ TEST_F(ToolkitCombos, FieldsPaintInTheSkinsDisabledAndFocusColours)
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
 }
 
+// The selection field is as high as the scroll thumb; the list form's rows take that height when
+// drawn, whatever the list measured; the editable form's list keeps the rows of its font.
+TEST_F(ToolkitCombos, ListRowsTakeTheFieldsHeightOnlyInTheListForm)
+{
+    const int metric = plat::GetSystemMetrics(plat::SM_CYVTHUMB);
+    ComboBoxControl list(nullptr, &owner, record, false, false);
+    ComboBoxControl editable(nullptr, &owner, record, false, true);
+    ASSERT_TRUE(list.Create(RECT { 10, 10, 200, 30 }, &host, 8));
+    ASSERT_TRUE(editable.Create(RECT { 10, 50, 200, 70 }, &host, 9));
+    const int fontRows = static_cast<int>(editable.SendMessage(plat::CB_GETITEMHEIGHT, 0));
+    ASSERT_NE(fontRows, metric) << "the fixture needs a font whose rows differ from the thumb";
+    for (ComboBoxControl* combo : { &list, &editable }) {
+        combo->SetItems(Entries({ L"Roll 1", L"Roll 2", L"Sheet" }, 0));
+        EXPECT_EQ(combo->SendMessage(plat::CB_GETITEMHEIGHT, static_cast<plat::WPARAM>(-1)), metric);
+    }
+    plat::InvalidateRect(list.m_hWnd, nullptr, 1);
+    PumpModal();
+    EXPECT_EQ(list.SendMessage(plat::CB_GETITEMHEIGHT, 0), metric);
+    EXPECT_EQ(editable.SendMessage(plat::CB_GETITEMHEIGHT, 0), fontRows);
+}
+
 TEST_F(ToolkitCombos, TypingFiltersTheEditableList)
 {
     ComboBoxControl combo(nullptr, nullptr, record, false, true);
