@@ -55,10 +55,9 @@ void ListBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
     // A pop-up list window brings its own list box; elsewhere the list makes one in the pane.
     plat::HWND popup = plat::GetParent(parentWindow);
     plat::HWND provided = popup ? plat::GetDlgItem(popup, kPopupListId) : nullptr;
-    if (provided) {
+    if (provided)
         m_list->SubclassWindow(provided);
-        m_list->SendMessage(plat::LB_SETITEMHEIGHT, 0, m_itemHeight);
-    } else
+    else
         m_list->CreateList(area, plat::mfc::CWnd::FromHandle(parentWindow), static_cast<plat::UINT>(GetControlId()));
     m_list->FillItems();
 }

@@ -1,7 +1,5 @@
 #include "toolkit/windows/SettingsDialog.h"
 
-#include "plat/Resources.h"
-
 #include "toolkit/windows/CustomPageSizesDialog.h"
 
 #include "toolkit/components/DialogComponent.h"
@@ -25,7 +23,6 @@ constexpr LRESULT kHtMinButton = 8;
 constexpr LRESULT kHtMaxButton = 9;
 constexpr plat::UINT kNcMouseLeave = 0x02A2;
 constexpr int kSettingsTemplate = 3009;
-constexpr int kPopupListTemplate = 3006;
 // Posted by ClosePopup: the hidden pop-ups are destroyed once the message that closed them ends.
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
@@ -856,16 +853,6 @@ bool DropDownPopup::CreateWindow()
 {
     if (auto* layout = m_layout.get())
         layout->SetMinimumWidth(m_anchorWidth);
-    // The pop-up list window: the thin-bordered template with the list box its list takes over.
-    plat::HMODULE own = OwnResourceModule();
-    plat::HRSRC resource = own ? plat::FindResourceExW(own, plat::RT_DIALOG, plat::MAKEINTRESOURCEW(kPopupListTemplate),
-                               plat::LANG_NEUTRAL_DEFAULT)
-                               : nullptr;
-    const void* data = resource ? plat::LockResource(plat::LoadResource(own, resource)) : nullptr;
-    plat::DialogTemplate popup;
-    if (!data || !plat::ParseDialogTemplate(data, plat::SizeofResource(own, resource), popup))
-        return false;
-    m_template = popup;
     return CreateIndirect(&m_template, m_parent);
 }
 
