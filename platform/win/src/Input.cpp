@@ -292,6 +292,8 @@ void ForgetWindowInput(ThreadState& t, HWND window)
         t.active = nullptr;
     if (t.tracking == window)
         t.tracking = nullptr;
+    if (t.caretOwner == window)
+        t.caretOwner = nullptr; // a window's end destroys its caret
     if (g_mouseWindow == window)
         g_mouseWindow = nullptr;
     if (g_pressed == window)
@@ -356,6 +358,99 @@ HWND GetFocus() noexcept
     auto me = CurrentThread();
     std::lock_guard lock(Sys().mutex);
     return me->focus;
+}
+
+BOOL CreateCaret(HWND window, HBITMAP, int width, int height) noexcept
+{
+    auto me = CurrentThread();
+    auto w = Find(window);
+    if (!w || w->thread != me)
+        return FALSE_;
+    std::lock_guard lock(Sys().mutex);
+    // One caret a thread: a new one replaces the old, and starts hidden.
+    me->caretOwner = window;
+    me->caretHidden = 1;
+    me->caretPos = POINT { 0, 0 };
+    me->caretSize = SIZE { std::max(width, 1), std::max(height, 1) };
+    return TRUE_;
+}
+
+BOOL DestroyCaret() noexcept
+{
+    auto me = CurrentThread();
+    std::lock_guard lock(Sys().mutex);
+    if (!me->caretOwner)
+        return FALSE_;
+    me->caretOwner = nullptr;
+    me->caretHidden = 0;
+    return TRUE_;
+}
+
+namespace {
+
+// ShowCaret/HideCaret: only the caret's own window (or null, the thread's caret) moves its count.
+BOOL ChangeCaretHiding(HWND window, int step) noexcept
+{
+    auto me = CurrentThread();
+    HWND repaint = nullptr;
+    {
+        std::lock_guard lock(Sys().mutex);
+        if (!me->caretOwner || (window && window != me->caretOwner))
+            return FALSE_;
+        if (step < 0 && me->caretHidden == 0)
+            return FALSE_; // already shown
+        bool wasShown = me->caretHidden == 0;
+        me->caretHidden += step;
+        if (wasShown != (me->caretHidden == 0))
+            repaint = me->caretOwner;
+    }
+    if (repaint)
+        InvalidateRect(repaint, nullptr, FALSE_);
+    return TRUE_;
+}
+
+} // namespace
+
+BOOL ShowCaret(HWND window) noexcept { return ChangeCaretHiding(window, -1); }
+
+BOOL HideCaret(HWND window) noexcept { return ChangeCaretHiding(window, +1); }
+
+BOOL SetCaretPos(int x, int y) noexcept
+{
+    auto me = CurrentThread();
+    std::lock_guard lock(Sys().mutex);
+    if (!me->caretOwner)
+        return FALSE_;
+    me->caretPos = POINT { x, y };
+    return TRUE_;
+}
+
+namespace ui {
+
+CaretState CurrentCaret()
+{
+    auto me = CurrentThread();
+    std::lock_guard lock(Sys().mutex);
+    CaretState caret;
+    caret.owner = me->caretOwner;
+    caret.shown = me->caretOwner && me->caretHidden == 0;
+    caret.rect
+        = RECT { me->caretPos.x, me->caretPos.y, me->caretPos.x + me->caretSize.cx, me->caretPos.y + me->caretSize.cy };
+    return caret;
+}
+
+} // namespace ui
+
+BOOL GetCaretPos(POINT* point) noexcept
+{
+    if (!point)
+        return FALSE_;
+    auto me = CurrentThread();
+    std::lock_guard lock(Sys().mutex);
+    if (!me->caretOwner)
+        return FALSE_;
+    *point = me->caretPos;
+    return TRUE_;
 }
 
 HWND SetCapture(HWND window) noexcept

@@ -3,6 +3,7 @@
 #include "ControlSupport.h"
 
 #include "plat/Controls.h"
+#include "plat/UiDriver.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -255,13 +256,20 @@ void PaintEdit(HWND h, HDC dc, EditState& st)
     }
     DrawTextW(dc, text.c_str(), -1, &r, format);
     if (st.focused && a == b && !multi) {
+        // The caret stands at the insertion point while the edit owns the thread's caret and
+        // nobody hid it (HideCaret).
         SIZE before {};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(a), &before);
         TEXTMETRICW tm;
         GetTextMetricsW(dc, &tm);
         int top = (r.top + r.bottom - tm.tmHeight) / 2;
-        RECT caret { r.left + before.cx, top, r.left + before.cx + 1, top + tm.tmHeight };
-        FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+        ui::CaretState shown = ui::CurrentCaret();
+        if (shown.owner == h)
+            SetCaretPos(r.left + before.cx, top);
+        if (shown.owner == h && shown.shown) {
+            RECT caret { r.left + before.cx, top, r.left + before.cx + 1, top + tm.tmHeight };
+            FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+        }
     }
     SelectObject(dc, oldFont);
 }
@@ -342,15 +350,27 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+        // The focused edit owns the thread's caret, shown, one pixel wide and a line high.
+        HDC dc = GetDC(h);
+        HGDIOBJ oldFont = SelectObject(dc, st->font ? st->font : DefaultControlFont());
+        TEXTMETRICW tm {};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, oldFont);
+        ReleaseDC(h, dc);
+        CreateCaret(h, nullptr, 1, tm.tmHeight);
+        ShowCaret(h);
         st->focused = true;
         InvalidateRect(h, nullptr, TRUE_);
         NotifyParent(h, EN_SETFOCUS);
         return 0;
+    }
     case WM_KILLFOCUS:
         st->focused = false;
         InvalidateRect(h, nullptr, TRUE_);
         NotifyParent(h, EN_KILLFOCUS);
+        if (ui::CurrentCaret().owner == h)
+            DestroyCaret();
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(h);
@@ -881,7 +901,8 @@ struct ComboState : ControlState {
     HWND edit { nullptr };  // CBS_DROPDOWN
     std::vector<Item> items;
     int selected { -1 };
-    int itemHeight { 0 };
+    int itemHeight { 0 }; // the list's items (CB_SETITEMHEIGHT 0); 0: measured when asked
+    int fieldHeight { 0 }; // the selection field (CB_SETITEMHEIGHT -1); 0: measured when asked
     int openedWith { -1 };
     bool focused { false };
     int droppedWidth { 0 };
@@ -901,24 +922,37 @@ void SetComboEdit(ComboState& st, const wchar_t* text)
 
 DWORD ComboType(HWND h) { return StyleOf(h) & 0x3; }
 
-int ComboItemHeight(HWND h, ComboState& st)
+// A height of the box, measured the first time it is asked for: a line of the font, or what the
+// owner of an owner-drawn box answers to WM_MEASUREITEM (item -1: the selection field, 0: the
+// list's items).
+int MeasuredComboHeight(HWND h, ComboState& st, int& height, UINT item)
 {
-    if (!st.itemHeight) {
-        st.itemHeight = TextHeight(st.font) + 2;
+    if (!height) {
+        height = TextHeight(st.font) + 2;
         if (StyleOf(h) & CBS_OWNERDRAWFIXED) {
             MEASUREITEMSTRUCT mi;
             mi.CtlType = ODT_COMBOBOX;
             mi.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
-            mi.itemHeight = static_cast<UINT>(st.itemHeight);
+            mi.itemID = item;
+            mi.itemHeight = static_cast<UINT>(height);
             SendMessageW(GetParent(h), WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
-            st.itemHeight = std::max<int>(1, static_cast<int>(mi.itemHeight));
+            height = std::max<int>(1, static_cast<int>(mi.itemHeight));
         }
     }
-    return st.itemHeight;
+    return height;
 }
 
-// The height of the closed box: one item and a frame.
-int ClosedHeight(HWND h, ComboState& st) { return ComboItemHeight(h, st) + 6; }
+// The height of the list's items.
+int ComboItemHeight(HWND h, ComboState& st) { return MeasuredComboHeight(h, st, st.itemHeight, 0); }
+
+// The height of the selection field.
+int ComboFieldHeight(HWND h, ComboState& st)
+{
+    return MeasuredComboHeight(h, st, st.fieldHeight, static_cast<UINT>(-1));
+}
+
+// The height of the closed box: the selection field and a frame.
+int ClosedHeight(HWND h, ComboState& st) { return ComboFieldHeight(h, st) + 6; }
 
 void CloseList(HWND h, ComboState& st, bool accept)
 {
@@ -1061,6 +1095,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         st->font = reinterpret_cast<HFONT>(wParam);
         st->itemHeight = 0;
+        st->fieldHeight = 0;
         if (st->edit)
             SendMessageW(st->edit, WM_SETFONT, wParam, lParam);
         {
@@ -1256,11 +1291,35 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE_;
     case CB_GETDROPPEDSTATE:
         return st->list ? TRUE_ : FALSE_;
-    case CB_SETITEMHEIGHT:
-        st->itemHeight = std::clamp(static_cast<int>(lParam), 1, 255);
+    case CB_SETITEMHEIGHT: {
+        // -1 sets the selection field's height (the closed box follows), any other index the
+        // height of every list item (the open list follows).
+        if (lParam < 1 || lParam > 255)
+            return CB_ERR;
+        int height = static_cast<int>(lParam);
+        if (static_cast<int>(wParam) == -1) {
+            if (height != st->fieldHeight) {
+                st->fieldHeight = height;
+                RECT r;
+                GetClientRect(h, &r);
+                SetWindowPos(
+                    h, nullptr, 0, 0, r.right, ClosedHeight(h, *st), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                InvalidateRect(h, nullptr, TRUE_);
+            }
+            return 0;
+        }
+        if (height != st->itemHeight) {
+            st->itemHeight = height;
+            if (st->list)
+                if (auto* ls = reinterpret_cast<ListState*>(GetWindowLongPtrW(st->list, 0))) {
+                    ls->itemHeight = height;
+                    InvalidateRect(st->list, nullptr, TRUE_);
+                }
+        }
         return 0;
+    }
     case CB_GETITEMHEIGHT:
-        return ComboItemHeight(h, *st);
+        return static_cast<int>(wParam) == -1 ? ComboFieldHeight(h, *st) : ComboItemHeight(h, *st);
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
         if (st->edit)

@@ -60,6 +60,11 @@ struct ThreadState : detail::ThreadHook {
     HWND capture { nullptr };
     HWND active { nullptr };
     HWND tracking { nullptr };    // TrackMouseEvent TME_LEAVE
+    // The thread's one caret (CreateCaret): its window, hide count (shown at 0), place and size.
+    HWND caretOwner { nullptr }; // under the system lock
+    int caretHidden { 0 };
+    POINT caretPos { 0, 0 };
+    SIZE caretSize { 0, 0 };
     DWORD lastMessageTime { 0 };
     // Under the system lock: at paintCleanEpoch nothing was left to paint; paintStack is the walk
     // for paint stopped at the window it found, valid while the epoch is paintStackEpoch (nothing

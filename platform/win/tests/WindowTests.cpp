@@ -861,6 +861,128 @@ TEST_F(WinWindows, ClickIntoAnEditPutsTheCaretUnderThePointer)
     }
 }
 
+// An owner-drawn combo box measures its selection field (item -1) and its list's items (item 0)
+// apart, and CB_SETITEMHEIGHT sets each alone: -1 the field, whose closed box follows, 0 the
+// rows, which an open list takes at once.
+TEST_F(WinWindows, ComboBoxFieldAndListItemsHaveTheirOwnHeights)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 300 });
+    std::vector<UINT> measured;
+    Recorder::Get().On(WM_MEASUREITEM, [&](HWND, WPARAM, LPARAM l) -> LRESULT {
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        measured.push_back(mi->itemID);
+        mi->itemHeight = mi->itemID == static_cast<UINT>(-1) ? 21 : 13;
+        return TRUE_;
+    });
+    HWND combo = Child(top, 4, RECT { 10, 10, 210, 200 },
+        WS_VISIBLE | WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, WC_COMBOBOX);
+    for (const wchar_t* t : { L"one", L"two", L"three" })
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 21);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 13);
+    EXPECT_EQ(measured, (std::vector<UINT> { static_cast<UINT>(-1), 0u }));
+    auto height = [](HWND h) {
+        RECT r;
+        GetWindowRect(h, &r);
+        return r.bottom - r.top;
+    };
+    EXPECT_EQ(height(combo), 21 + 6);
+
+    struct Set {
+        WPARAM index;
+        LPARAM value;
+        LRESULT answer;
+        int field, items;
+    };
+    const Set sets[] = {
+        { static_cast<WPARAM>(-1), 17, 0, 17, 13 },
+        { 0, 19, 0, 17, 19 },
+        { 2, 15, 0, 17, 15 }, // a fixed box has one row height
+        { 0, 0, CB_ERR, 17, 15 },
+        { static_cast<WPARAM>(-1), 256, CB_ERR, 17, 15 },
+    };
+    for (const Set& c : sets) {
+        EXPECT_EQ(SendMessageW(combo, CB_SETITEMHEIGHT, c.index, c.value), c.answer) << c.value;
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), c.field) << c.value;
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), c.items) << c.value;
+        EXPECT_EQ(height(combo), c.field + 6) << c.value;
+    }
+
+    // The open list: rows of the items' height; a new height reaches it while it is open.
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE_, 0);
+    RECT box;
+    GetWindowRect(combo, &box);
+    HWND list = WindowFromPoint(POINT { box.left + 20, box.bottom + 5 });
+    wchar_t cls[32] = {};
+    GetClassNameW(list, cls, 32);
+    ASSERT_EQ(std::wstring(cls), L"ComboLBox");
+    EXPECT_EQ(height(list), 3 * 15 + 2);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 15);
+    SendMessageW(combo, CB_SETITEMHEIGHT, 0, 18);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 18);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE_, 0);
+}
+
+// One caret a thread: a new one starts hidden, ShowCaret and HideCaret count, only its own
+// window (or null) moves it, and the window's end or the focus leaving an edit destroys it.
+TEST_F(WinWindows, CaretCountsShowsAndEndsWithItsWindow)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 100 });
+    HWND a = Child(top, 1, RECT { 0, 0, 10, 10 });
+    HWND b = Child(top, 2, RECT { 20, 0, 30, 10 });
+    EXPECT_FALSE(ShowCaret(a)); // none yet
+    EXPECT_FALSE(DestroyCaret());
+    ASSERT_TRUE(CreateCaret(a, nullptr, 2, 12));
+    struct Step {
+        BOOL (*call)(HWND);
+        HWND window;
+        BOOL answer;
+        bool shownAfter;
+    };
+    const Step steps[] = {
+        { ShowCaret, a, TRUE_, true }, // created hidden
+        { ShowCaret, a, FALSE_, true }, // already shown
+        { HideCaret, b, FALSE_, true }, // not b's caret
+        { HideCaret, a, TRUE_, false },
+        { HideCaret, nullptr, TRUE_, false }, // null: the thread's caret
+        { ShowCaret, a, TRUE_, false }, // hidden twice, shown once
+        { ShowCaret, nullptr, TRUE_, true },
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(steps[i].call(steps[i].window), steps[i].answer) << i;
+        EXPECT_EQ(ui::CurrentCaret().shown, steps[i].shownAfter) << i;
+    }
+    ASSERT_TRUE(SetCaretPos(4, 5));
+    RECT placed = ui::CurrentCaret().rect;
+    EXPECT_EQ((std::vector<LONG> { placed.left, placed.top, placed.right, placed.bottom }),
+        (std::vector<LONG> { 4, 5, 6, 17 }));
+    ASSERT_TRUE(CreateCaret(b, nullptr, 1, 1)); // replaces a's, hidden
+    EXPECT_EQ(ui::CurrentCaret().owner, b);
+    EXPECT_FALSE(ui::CurrentCaret().shown);
+    EXPECT_FALSE(ShowCaret(a));
+    DestroyWindow(b);
+    EXPECT_EQ(ui::CurrentCaret().owner, nullptr);
+    EXPECT_FALSE(SetCaretPos(1, 1));
+
+    // The focused edit shows the caret at its insertion point; hidden, it is not painted.
+    HWND edit = Child(top, 5, RECT { 10, 30, 210, 52 }, WS_VISIBLE | WS_CHILD | WS_BORDER, L"Edit");
+    SetFocus(edit); // empty: the caret stands on the background alone
+    InvalidateRect(edit, nullptr, TRUE_);
+    ui::PumpUntilIdle();
+    ui::CaretState caret = ui::CurrentCaret();
+    ASSERT_EQ(caret.owner, edit);
+    ASSERT_TRUE(caret.shown);
+    HDC dc = GetDC(edit);
+    const int midY = (caret.rect.top + caret.rect.bottom) / 2;
+    EXPECT_EQ(GetPixel(dc, caret.rect.left, midY), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_TRUE(HideCaret(edit));
+    ui::PumpUntilIdle();
+    EXPECT_EQ(GetPixel(dc, caret.rect.left, midY), GetSysColor(COLOR_WINDOW));
+    ReleaseDC(edit, dc);
+    SetFocus(a);
+    EXPECT_EQ(ui::CurrentCaret().owner, nullptr);
+}
+
 // Ctrl+A in an edit selects its whole text, as the platform's edits do: what is typed next
 // replaces it, in a single-line and a multi-line edit alike; A alone is typed.
 TEST_F(WinWindows, CtrlASelectsTheWholeTextSoTypingReplacesIt)

@@ -283,6 +283,8 @@ void ComboBoxBaseControl::DrawItem(plat::DRAWITEMSTRUCT* item)
         return;
     int row = static_cast<int>(item->itemID);
     std::wstring text = RowText(m_hWnd, static_cast<int>(item->itemID) >= 0 ? row : -1);
+    // The list's rows are as high as the selection field, whatever the list measured.
+    SendMessage(plat::CB_SETITEMHEIGHT, 0, plat::GetSystemMetrics(plat::SM_CYVTHUMB));
     bool field = (item->itemState & plat::ODS_COMBOBOXEDIT) != 0;
     int state = (item->itemState & plat::ODS_SELECTED) ? 1 : 5;
     int mouse = (item->itemState & plat::ODS_FOCUS) ? 0 : 2;

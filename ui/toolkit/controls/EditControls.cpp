@@ -258,6 +258,7 @@ void BaseEditControl::OnKillFocusNotify()
     m_focusLoss = true;
     if (m_drawState != 0 && m_drawState != 4)
         Commit(kCommitFocusLost);
+    plat::HideCaret(m_hWnd);
     m_focusLoss = false;
     Redraw();
 }

@@ -245,6 +245,36 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     EXPECT_EQ(field.GetDrawState(), 1);
 }
 
+// Focus loss commits first, then hides the field's caret: a commit still sees it, the field
+// is left without one even when the notification comes while the edit keeps its caret.
+TEST_F(ToolkitFields, FocusLossHidesTheCaretAfterTheCommit)
+{
+    StringEditControl* edit = nullptr;
+    std::vector<bool> caretDuringCommit;
+    StringEditControl field(
+        nullptr, &owner,
+        [&](const std::wstring&, int) {
+            plat::ui::CaretState caret = plat::ui::CurrentCaret();
+            caretDuringCommit.push_back(caret.owner == edit->m_hWnd && caret.shown);
+            return true;
+        },
+        false, false);
+    edit = &field;
+    ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    field.SetEditText(L"kept");
+    plat::SetFocus(field.m_hWnd);
+    plat::ui::CaretState caret = plat::ui::CurrentCaret();
+    ASSERT_EQ(caret.owner, field.m_hWnd);
+    ASSERT_TRUE(caret.shown);
+
+    host.SendMessage(
+        plat::WM_COMMAND, plat::MAKEWPARAM(5, plat::EN_KILLFOCUS), reinterpret_cast<plat::LPARAM>(field.m_hWnd));
+    ASSERT_EQ(caretDuringCommit, std::vector<bool> { true });
+    caret = plat::ui::CurrentCaret();
+    EXPECT_EQ(caret.owner, field.m_hWnd);
+    EXPECT_FALSE(caret.shown);
+}
+
 // The border bits choose the frame lines: 1 top, 2 bottom, 4 left, 8 right.
 TEST_F(ToolkitFields, EditBordersChooseTheFrameLines)
 {
@@ -1056,6 +1086,27 @@ TEST_F(ToolkitCombos, FieldsPaintInTheSkinsDisabledAndFocusColours)
     ExpectGoldens(host.m_hWnd, m_root.tmp().string(), "field_colours_96");
     if (const char* keep = std::getenv("QEL_KEEP_FIELD_PNG"))
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+// The selection field is as high as the scroll thumb; the list form's rows take that height when
+// drawn, whatever the list measured; the editable form's list keeps the rows of its font.
+TEST_F(ToolkitCombos, ListRowsTakeTheFieldsHeightOnlyInTheListForm)
+{
+    const int metric = plat::GetSystemMetrics(plat::SM_CYVTHUMB);
+    ComboBoxControl list(nullptr, &owner, record, false, false);
+    ComboBoxControl editable(nullptr, &owner, record, false, true);
+    ASSERT_TRUE(list.Create(RECT { 10, 10, 200, 30 }, &host, 8));
+    ASSERT_TRUE(editable.Create(RECT { 10, 50, 200, 70 }, &host, 9));
+    const int fontRows = static_cast<int>(editable.SendMessage(plat::CB_GETITEMHEIGHT, 0));
+    ASSERT_NE(fontRows, metric) << "the fixture needs a font whose rows differ from the thumb";
+    for (ComboBoxControl* combo : { &list, &editable }) {
+        combo->SetItems(Entries({ L"Roll 1", L"Roll 2", L"Sheet" }, 0));
+        EXPECT_EQ(combo->SendMessage(plat::CB_GETITEMHEIGHT, static_cast<plat::WPARAM>(-1)), metric);
+    }
+    plat::InvalidateRect(list.m_hWnd, nullptr, 1);
+    PumpModal();
+    EXPECT_EQ(list.SendMessage(plat::CB_GETITEMHEIGHT, 0), metric);
+    EXPECT_EQ(editable.SendMessage(plat::CB_GETITEMHEIGHT, 0), fontRows);
 }
 
 TEST_F(ToolkitCombos, TypingFiltersTheEditableList)

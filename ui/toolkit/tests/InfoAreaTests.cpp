@@ -132,6 +132,25 @@ TEST_F(ToolkitInfoArea, ButtonAndLinkReportToTheirCallbacksAndStateOneDisablesTh
         std::string png = (m_root.tmp() / "info_area.png").string();
         ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
         ExpectPngGolden(png, "info_area_96");
+        // Its width is its preferred one: a margin, the text held to 86..200, a right spacing;
+        // nothing else narrows it.
+        struct Width {
+            const wchar_t* text;
+            int width;
+        } widths[] = {
+            { L"Order paper", 6 + 86 + 20 },
+            { L"Order paper for every roll of the printer before the next job starts", 6 + 200 + 20 },
+        };
+        for (const Width& w : widths) {
+            action->SetItem(Item(0, 0, w.text));
+            row->SetRect(r);
+            EXPECT_EQ(action->GetRect()->right - action->GetRect()->left, w.width) << w.text;
+        }
+        // The long text is cut at its 200 pixels, the button no narrower than its width.
+        action->Redraw();
+        PumpModal();
+        ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        ExpectPngGolden(png, "info_area_long_button_96");
         dialog->OnCancelRequest();
     });
 }

@@ -80,6 +80,13 @@ bool WindowsAreSeen(std::string* why = nullptr);
 // "class id "text" (l,t,r,b) states" per line, children indented, in z-order from the top;
 // states: hidden, disabled, focus, active, checked, and the accessible name when it differs.
 std::string DumpTree(HWND root);
+// The calling thread's caret: its window (null: none), whether it is shown, its place.
+struct CaretState {
+    HWND owner { nullptr };
+    bool shown { false };
+    RECT rect {};
+};
+CaretState CurrentCaret();
 // Paints what is pending and writes the top-level window's pixels as PNG.
 bool SaveWindowPng(HWND window, const std::string& path);
 

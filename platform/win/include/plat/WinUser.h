@@ -407,6 +407,15 @@ BOOL KillTimer(HWND window, UINT_PTR id) noexcept;
 // Focus, capture, activation, keyboard and mouse state.
 HWND SetFocus(HWND window) noexcept;
 HWND GetFocus() noexcept;
+// The caret: one a thread, owned by a window (its end destroys it). CreateCaret replaces the
+// thread's caret with a hidden one (the bitmap is not drawn: a solid bar of the size); ShowCaret
+// and HideCaret count (shown at 0) and answer FALSE for another window's caret or none.
+BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height) noexcept;
+BOOL DestroyCaret() noexcept;
+BOOL ShowCaret(HWND window) noexcept;
+BOOL HideCaret(HWND window) noexcept;
+BOOL SetCaretPos(int x, int y) noexcept;
+BOOL GetCaretPos(POINT* point) noexcept;
 HWND SetCapture(HWND window) noexcept;
 BOOL ReleaseCapture() noexcept;
 HWND GetCapture() noexcept;
