@@ -441,18 +441,6 @@ CaretState CurrentCaret()
 
 } // namespace ui
 
-BOOL GetCaretPos(POINT* point) noexcept
-{
-    if (!point)
-        return FALSE_;
-    auto me = CurrentThread();
-    std::lock_guard lock(Sys().mutex);
-    if (!me->caretOwner)
-        return FALSE_;
-    *point = me->caretPos;
-    return TRUE_;
-}
-
 HWND SetCapture(HWND window) noexcept
 {
     auto me = CurrentThread();

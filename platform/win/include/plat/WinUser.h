@@ -415,7 +415,6 @@ BOOL DestroyCaret() noexcept;
 BOOL ShowCaret(HWND window) noexcept;
 BOOL HideCaret(HWND window) noexcept;
 BOOL SetCaretPos(int x, int y) noexcept;
-BOOL GetCaretPos(POINT* point) noexcept;
 HWND SetCapture(HWND window) noexcept;
 BOOL ReleaseCapture() noexcept;
 HWND GetCapture() noexcept;
