@@ -236,7 +236,7 @@ void Component::OnVisibilityChanged()
 void Component::OnTextChanged()
 {
     for (Control* c : m_controls)
-        c->SetText(m_text);
+        c->SetWidgetText(m_text);
 }
 
 void Component::CreateAt(plat::HWND parentWindow, const RECT& area)

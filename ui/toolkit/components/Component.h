@@ -38,8 +38,6 @@ public:
     void SetMouseState(int state) override;
     void SetDirty(bool dirty) override;
     bool TakeDirty() override { return m_dirty != 0; }
-    // The drawing interface's text is the widget's: stored, then handed to every control.
-    void SetText(const std::wstring& text) override { Widget::SetText(text); }
 
     // INavigate
     void Navigate(INavigate* from, int direction) override;

@@ -159,7 +159,7 @@ void BaseButtonControl::StartRevertTimer(int state)
         SetTimer(m_timerId, 5000);
 }
 
-void BaseButtonControl::SetText(const std::wstring& text)
+void BaseButtonControl::SetWidgetText(const std::wstring& text)
 {
     if (m_hWnd && plat::IsWindow(m_hWnd) && !text.empty())
         SetWindowText(text);

@@ -30,7 +30,7 @@ public:
     Gp::SizeF MeasureText(Gp::Font* font, const std::wstring& text);
     bool PreTranslateMessage(plat::MSG* message) override;
 
-    void SetText(const std::wstring& text) override;
+    void SetWidgetText(const std::wstring& text) override;
     void PostSetVisible(bool visible) override;
     void ApplyVisibility() override;
     bool TakeFocus(INavigate* from, int direction) override;

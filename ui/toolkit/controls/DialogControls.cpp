@@ -210,7 +210,7 @@ void DialogControl::LoadSkin()
     m_font.reset(Skin()->GetFont(21, m_colorKind, m_mouseState));
 }
 
-void DialogControl::SetText(const std::wstring& text)
+void DialogControl::SetWidgetText(const std::wstring& text)
 {
     if (m_hWnd && plat::IsWindow(m_hWnd)) {
         SetWindowText(text);
@@ -560,7 +560,7 @@ void PaneControl::SetRect(const RECT& rect)
         m_layout->ApplyContainerSize(rect.right - rect.left, rect.bottom - rect.top);
 }
 
-void PaneControl::SetText(const std::wstring& text)
+void PaneControl::SetWidgetText(const std::wstring& text)
 {
     if (text.empty())
         return;

@@ -83,7 +83,7 @@ public:
     void Draw() override;
     void LoadSkin() override;
     void SetRect(const RECT& rect) override;
-    void SetText(const std::wstring& text) override;
+    void SetWidgetText(const std::wstring& text) override;
     bool TakeFocus(INavigate*, int) override { return false; }
     bool IsFocusable() override { return false; }
     plat::HWND ControlWindow() const override { return m_hWnd; }
@@ -154,7 +154,7 @@ public:
     void Draw() override;
     void LoadSkin() override;
     void SetRect(const RECT& rect) override;
-    void SetText(const std::wstring& text) override;
+    void SetWidgetText(const std::wstring& text) override;
     bool TakeFocus(INavigate*, int) override { return false; }
     bool IsFocusable() override { return false; }
     plat::HWND ControlWindow() const override { return m_hWnd; }

@@ -161,7 +161,7 @@ class StringEditControl : public EditControl {
 public:
     StringEditControl(IDoubleBuffer* host, Component* owner, EditCommit commit, bool multiLine, bool password);
     bool Commit(int reason) override;
-    void SetText(const std::wstring& text) override { m_accessibleName = text; }
+    void SetWidgetText(const std::wstring& text) override { m_accessibleName = text; }
     std::wstring GetAccessibleName() const override { return m_accessibleName; }
 
 protected:

@@ -177,7 +177,7 @@ void SpinButtonControl::SetEnabled(bool enabled)
     Redraw();
 }
 
-void SpinButtonControl::SetText(const std::wstring& text)
+void SpinButtonControl::SetWidgetText(const std::wstring& text)
 {
     if (m_hWnd)
         SetWindowText(text);

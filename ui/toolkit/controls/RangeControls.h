@@ -59,7 +59,7 @@ public:
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }
     void LoadSkin() override { }
-    void SetText(const std::wstring& text) override;
+    void SetWidgetText(const std::wstring& text) override;
     void ApplyVisibility() override;
     bool TakeFocus(INavigate*, int) override { return false; }
     plat::HWND ControlWindow() const override { return m_hWnd; }

@@ -24,7 +24,7 @@ public:
     virtual void SetMouseState(int state) { m_mouseState = state; }
     virtual void SetDirty(bool dirty) { m_dirty = dirty; }
     virtual bool TakeDirty() { return m_dirty != 0; }
-    virtual void SetText(const std::wstring& /*text*/) { }
+    virtual void SetWidgetText(const std::wstring& /*text*/) { }
 
     int GetMouseState() const { return m_mouseState; }
 

@@ -289,7 +289,7 @@ public:
     void SetVisible(bool visible) override { m_log.push_back(m_name + ".SetVisible " + (visible ? "1" : "0")); }
     void SetMouseState(int state) override { m_log.push_back(m_name + ".SetMouseState " + std::to_string(state)); }
     void SetDirty(bool dirty) override { m_log.push_back(m_name + ".SetDirty " + (dirty ? "1" : "0")); }
-    void SetText(const std::wstring& text) override
+    void SetWidgetText(const std::wstring& text) override
     {
         m_log.push_back(m_name + ".SetText " + std::string(text.begin(), text.end()));
     }
@@ -336,8 +336,6 @@ TEST(ToolkitComponentBase, WidgetChangesReachTheControlsAndTheScreen)
             "c.SetMouseState 0, c.SetDirty 1", 0 },
         { "creating pushes state and text after the controls", [&] { row->CreateAt(nullptr, RECT {}); },
             "row.Create, row.OnEnabledChanged, row.OnTextChanged, c.SetText A4", 0 },
-        { "the drawing interface's text is the widget's", [&] { static_cast<IDraw*>(row)->SetText(L"A3"); },
-            "row.OnTextChanged, c.SetText A3", 0 },
     };
     for (const Step& s : steps) {
         log.clear();

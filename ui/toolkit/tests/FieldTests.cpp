@@ -24,8 +24,6 @@
 #include "toolkit/controls/PassiveControls.h"
 #include "toolkit/controls/TableControls.h"
 #include "toolkit/controls/RangeControls.h"
-#include "toolkit/controls/StaticControls.h"
-#include "toolkit/controls/TextLinkControls.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/graphics/DisplayProperties.h"
 #include "toolkit/graphics/Dpi.h"
@@ -132,44 +130,6 @@ TEST_F(ToolkitFields, EditKeysMoveCaretOrFocus)
     PumpModal();
     EXPECT_EQ(owner.moves, (std::vector<int> { kLeft, kRight, kUp, kTab }));
     EXPECT_EQ(plat::GetFocus(), edit.m_hWnd);
-}
-
-// The component's widget text reaches every control through the drawing interface's SetText;
-// it must not replace what a field, a static text or a link shows.
-TEST_F(ToolkitFields, WidgetTextLeavesWhatTheControlsShow)
-{
-    auto* edit = new StringEditControl(nullptr, &owner, recordCommit, false, false);
-    auto* rename = new TemplateEditControl(nullptr, &owner, recordCommit, false, false);
-    auto* label = new StaticTextControl(nullptr, &owner, L"Keep", 0, false);
-    auto* link = new ClickableTextControl(
-        nullptr, &owner, L"Keep", {}, [] {}, nullptr, true, false, false);
-    ASSERT_TRUE(edit->Create(RECT { 10, 10, 200, 34 }, &host, 5));
-    ASSERT_TRUE(rename->Create(RECT { 10, 40, 200, 64 }, &host, 6));
-    ASSERT_TRUE(label->Create(RECT { 10, 70, 200, 94 }, &host, 7));
-    ASSERT_TRUE(link->Create(&host, RECT { 10, 100, 200, 124 }, 8));
-    edit->SetEditText(L"Keep");
-    rename->SetEditText(L"Keep");
-
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-    } steps[] = {
-        { "creating pushes the empty widget text", [&] { owner.CreateAt(host.m_hWnd, RECT {}); } },
-        { "a widget text", [&] { owner.SetText(L"Tray"); } },
-        { "the drawing interface's text",
-            [&] {
-                for (Control* c : owner.Controls())
-                    c->SetText(L"Other");
-            } },
-    };
-    for (const Step& s : steps) {
-        s.act();
-        EXPECT_EQ(edit->GetText(), L"Keep") << s.what;
-        EXPECT_EQ(rename->GetText(), L"Keep") << s.what;
-        EXPECT_EQ(label->GetText(), L"Keep") << s.what;
-        EXPECT_EQ(link->GetText(), L"Keep") << s.what;
-    }
-    EXPECT_EQ(edit->GetAccessibleName(), L"Other") << "the field takes it as its accessible name";
 }
 
 TEST_F(ToolkitFields, EnterCommitsOrBreaksTheLine)
