@@ -528,7 +528,7 @@ void StaticTextDialogComponent::SetValue(std::wstring text)
 {
     m_textValue = std::move(text);
     if (m_textControl) {
-        m_textControl->SetDisplayText(m_textValue);
+        m_textControl->SetText(m_textValue);
         m_textControl->Redraw();
     }
 }
@@ -548,7 +548,7 @@ void StaticTextDialogComponent::Create(plat::HWND parentWindow, const RECT& area
     m_textControl = new StaticTextControl(m_buffer, this, m_textValue, m_style, false);
     if (m_textControl->Create(area, Wnd(parentWindow), static_cast<plat::UINT>(m_id * 256 + 1))) {
         m_textControl->SetIndent(ScaleX(20));
-        m_textControl->SetDisplayText(m_textValue);
+        m_textControl->SetText(m_textValue);
     }
 }
 

@@ -62,7 +62,7 @@ void DynamicTextDialogComponent::Create(plat::HWND parentWindow, const RECT& are
             if (!element->IsLink()) {
                 auto* control = new StaticTextControl(m_buffer, this, element->text, 0, element->indent);
                 if (control->Create(area, parent, windowId)) {
-                    control->SetDisplayText(element->text);
+                    control->SetText(element->text);
                     m_cells[row][column] = control;
                 }
             } else {
@@ -71,7 +71,7 @@ void DynamicTextDialogComponent::Create(plat::HWND parentWindow, const RECT& are
                     m_buffer, this, element->linkText, key, [] { },
                     [this](LinkPayload cell) { OnLinkClicked(std::move(cell)); }, true, false, element->indent);
                 if (control->Create(parent, area, windowId)) {
-                    control->SetLinkText(element->linkText);
+                    control->SetText(element->linkText);
                     m_cells[row][column] = control;
                 }
             }

@@ -29,7 +29,7 @@ bool CommitText(IStatefulWidget<std::wstring>* source, StringEditControl& edit, 
     std::wstring now = edit.GetText();
     ChangeEvent<std::wstring> event { stored, now, reason };
     if (callback && callback->Execute(source, &event) == kRefuseText) {
-        edit.SetEditText(stored);
+        edit.SetText(stored);
         return false;
     }
     stored = now;
@@ -501,7 +501,7 @@ void EditBoxDialogComponent::SetValue(std::wstring text)
 {
     m_value = std::move(text);
     if (m_edit)
-        m_edit->SetEditText(m_value);
+        m_edit->SetText(m_value);
 }
 
 void EditBoxDialogComponent::SetHint(const std::wstring& text)
@@ -550,7 +550,7 @@ void EditBoxDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
         if (m_edit) {
             m_edit->Create(area, parent, static_cast<plat::UINT>(GetControlId()));
             PassStateTo(m_edit);
-            m_edit->SetEditText(m_value);
+            m_edit->SetText(m_value);
             m_edit->SetLabelText(m_hint);
             m_edit->SetLimitText(static_cast<plat::UINT>(m_limit));
         }
@@ -617,7 +617,7 @@ void EditBoxDialogComponent::TogglePasswordVisible()
     m_showHideItem = m_plain ? Item(1, 206, L"") : Item(0, 212, L"");
     if (m_edit) {
         m_edit->SendMessage(plat::EM_SETPASSWORDCHAR, m_plain ? 0 : m_passwordChar);
-        m_edit->SetEditText(m_edit->GetText());
+        m_edit->SetText(m_edit->GetText());
         plat::InvalidateRect(m_edit->m_hWnd, nullptr, 1);
     }
     if (m_showHide)
@@ -641,7 +641,7 @@ void EditBoxComponent::SetValue(std::wstring text)
 {
     m_value = std::move(text);
     if (m_edit)
-        m_edit->SetEditText(m_value);
+        m_edit->SetText(m_value);
 }
 
 void EditBoxComponent::SetHint(const std::wstring& text)
@@ -664,7 +664,7 @@ void EditBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
     if (!m_edit)
         return;
     m_edit->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()));
-    m_edit->SetEditText(m_value);
+    m_edit->SetText(m_value);
     m_edit->SetLabelText(m_hint);
 }
 

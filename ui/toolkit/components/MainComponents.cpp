@@ -961,7 +961,7 @@ void PresetCardComponent::OnSaveStarted()
     m_control->SetIgnoreBottomClicks(true);
     m_nameBox->SetRect(NameBoxRect(*GetRect()));
     m_nameBox->SetVisible(true);
-    m_nameBox->SetEditText(L"");
+    m_nameBox->SetText(L"");
     plat::SetFocus(m_nameBox->m_hWnd);
 }
 
@@ -1058,7 +1058,7 @@ void TemplateButtonComponent::OnRenameStarted()
     m_button->SetRect(RECT { r.right, r.top, r.right, r.bottom }); // the box takes the button's place
     m_renameBox->SetRect(RECT { r.left + 1, r.top + 1, r.right - 1, r.bottom - 1 });
     m_renameBox->SetVisible(true);
-    m_renameBox->SetEditText(m_renameText);
+    m_renameBox->SetText(m_renameText);
     plat::SetFocus(m_renameBox->m_hWnd);
 }
 

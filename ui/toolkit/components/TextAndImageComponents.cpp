@@ -48,7 +48,7 @@ void StaticTextComponent::SetValue(std::wstring text)
 {
     m_value = std::move(text);
     if (m_control)
-        m_control->SetDisplayText(m_value);
+        m_control->SetText(m_value);
 }
 
 void StaticTextComponent::SetTextAsync(const std::wstring& text)
@@ -87,7 +87,7 @@ void ClickableTextComponent::SetText(const std::wstring& text)
 {
     BaseAnnotationComponent::SetAnnotation(text);
     if (m_control)
-        m_control->SetLinkText(m_annotation);
+        m_control->SetText(m_annotation);
 }
 
 void ClickableTextComponent::SetRect(const RECT& rect)
@@ -110,7 +110,7 @@ void ClickableTextComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_control = new ClickableTextControl(
         m_buffer, this, [this] { OnClicked(); }, false, true, false);
     m_control->Create(Wnd(parentWindow), area, static_cast<plat::UINT>(GetControlId()));
-    m_control->SetLinkText(m_annotation);
+    m_control->SetText(m_annotation);
 }
 
 void ClickableTextComponent::OnClicked()

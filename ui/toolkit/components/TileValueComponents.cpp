@@ -142,7 +142,7 @@ void ComboBoxComponent::SetValue(ItemList items)
 {
     m_items = std::move(items);
     if (m_edit)
-        m_edit->SetEditText(GetCurrentItem().text);
+        m_edit->SetText(GetCurrentItem().text);
 }
 
 void ComboBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
@@ -154,7 +154,7 @@ void ComboBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
                                        [this](const std::wstring& text, int reason) { return OnTextCommitted(text, reason); },
                                        false, false);
         m_edit->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id + 1));
-        m_edit->SetEditText(GetCurrentItem().text);
+        m_edit->SetText(GetCurrentItem().text);
         m_edit->SetEnabled(true); // editable
         m_edit->SetColorKind(9); // the combo-box colours
         m_edit->SetFrameSides(7);
@@ -232,7 +232,7 @@ void ComboBoxComponent::SelectItem(const Item& item)
     if (!m_callback || m_callback->Execute(this, &event) == 0) {
         m_items = proposal;
         if (m_edit)
-            m_edit->SetEditText(item.text);
+            m_edit->SetText(item.text);
     }
     if (m_parent)
         m_parent->SetMouseState(2);

@@ -59,9 +59,9 @@ void WarningComponent::SetValue(ItemList items)
         m_items = items;
     }
     if (m_title)
-        m_title->SetDisplayText(TextAt(items, 0));
+        m_title->SetText(TextAt(items, 0));
     if (m_message)
-        m_message->SetDisplayText(TextAt(items, 1));
+        m_message->SetText(TextAt(items, 1));
 }
 
 void WarningComponent::PostValue(ItemList items)
@@ -214,8 +214,8 @@ void WarningComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_title = title, m_button = button, m_message = message;
         items = m_items; // a value posted while the controls were being made
     }
-    title->SetDisplayText(TextAt(items, 0));
-    message->SetDisplayText(TextAt(items, 1));
+    title->SetText(TextAt(items, 0));
+    message->SetText(TextAt(items, 1));
 }
 
 void WarningComponent::OnDismissClicked()

@@ -365,7 +365,7 @@ void EditControl::SetLabelText(const std::wstring& text)
 
 std::wstring EditControl::GetText() const { return Exists() ? GetWindowText() : std::wstring(); }
 
-void EditControl::SetEditText(const std::wstring& text)
+void EditControl::SetText(const std::wstring& text)
 {
     bool saved = m_suppress;
     m_suppress = true;
@@ -571,7 +571,7 @@ plat::LRESULT TemplateEditControl::OnFieldDlgCodeMsg(plat::WPARAM w, plat::LPARA
     return OnGetDlgCodeMsg(w, l) | plat::DLGC_WANTALLKEYS;
 }
 
-void TemplateEditControl::SetEditText(const std::wstring& text)
+void TemplateEditControl::SetText(const std::wstring& text)
 {
     if (!Exists())
         return;

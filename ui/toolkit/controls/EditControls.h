@@ -111,7 +111,7 @@ public:
     void SetLabelText(const std::wstring& text);
     const std::wstring& GetLabelText() const { return m_label; }
     std::wstring GetText() const;
-    virtual void SetEditText(const std::wstring& text);
+    virtual void SetText(const std::wstring& text);
     void SetFrameStyle(int style);
     // Colour kind 9: the combo box's background and frame (elements 0x8000003D and 121).
     void SetColorKind(int kind) { SetFrameStyle(kind); }
@@ -176,7 +176,7 @@ class TemplateEditControl : public EditControl {
 public:
     TemplateEditControl(IDoubleBuffer* host, Component* owner, EditCommit commit, bool multiLine, bool password);
     bool Commit(int reason) override;
-    void SetEditText(const std::wstring& text) override;
+    void SetText(const std::wstring& text) override;
     bool PreTranslateMessage(plat::MSG* message) override;
 
 protected:

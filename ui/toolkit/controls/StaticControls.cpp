@@ -281,7 +281,7 @@ std::wstring StaticTextControl::GetText()
     return m_text;
 }
 
-void StaticTextControl::SetDisplayText(const std::wstring& text)
+void StaticTextControl::SetText(const std::wstring& text)
 {
     {
         std::lock_guard lock(m_textLock);

@@ -78,7 +78,7 @@ public:
     StaticTextControl(IDoubleBuffer* host, Component* owner, const std::wstring& text, int style, bool indentFlag);
     ~StaticTextControl() override;
     bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) override;
-    void SetDisplayText(const std::wstring& text);
+    void SetText(const std::wstring& text);
     void PostSetText(const std::wstring& text);
     void SetIndent(int n) { m_indent = n + (m_indentFlag ? 20 : 0); }
     int GetIndent() const { return m_indent; }

@@ -68,7 +68,7 @@ bool ClickableTextControl::Create(plat::mfc::CWnd* parent, const RECT& rect, pla
     return created;
 }
 
-void ClickableTextControl::SetLinkText(const std::wstring& text)
+void ClickableTextControl::SetText(const std::wstring& text)
 {
     m_text = text;
     if (m_hWnd && plat::IsWindow(m_hWnd))

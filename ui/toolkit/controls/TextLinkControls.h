@@ -27,7 +27,7 @@ public:
 
     bool Create(plat::mfc::CWnd* parent, const RECT& rect, plat::UINT id);
     using BaseButtonControl::Create;
-    void SetLinkText(const std::wstring& text);
+    void SetText(const std::wstring& text);
     const std::wstring& GetText() const { return m_text; }
     const LinkPayload& GetPayload() const { return m_payload; }
     Gp::Rect GetTextArea() const;

@@ -112,7 +112,7 @@ TEST_F(ToolkitFields, EditKeysMoveCaretOrFocus)
     plat::GetWindowRect(edit.m_hWnd, &window);
     EXPECT_EQ(RectText(edit.GetFrameRect()),
         RectText(RECT { window.left - 1, window.top - 1, window.right + 1, window.bottom + 1 }));
-    edit.SetEditText(L"abcd");
+    edit.SetText(L"abcd");
     plat::SetFocus(edit.m_hWnd);
     edit.SetSel(2, 2);
     plat::ui::PressKey(plat::VK_LEFT); // inside the text: the caret moves
@@ -138,8 +138,8 @@ TEST_F(ToolkitFields, EnterCommitsOrBreaksTheLine)
     StringEditControl multi(nullptr, &owner, recordCommit, true, false);
     ASSERT_TRUE(single.Create(RECT { 10, 10, 200, 34 }, &host, 5));
     ASSERT_TRUE(multi.Create(RECT { 10, 40, 200, 140 }, &host, 6));
-    single.SetEditText(L"one");
-    multi.SetEditText(L"abcdef");
+    single.SetText(L"one");
+    multi.SetText(L"abcdef");
     EXPECT_TRUE(commits.empty()); // text from the program never commits
     EXPECT_EQ(host.changes, 0);   // nor reaches the parent
 
@@ -178,7 +178,7 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     plat::mfc::CButton other;
     ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
     ASSERT_TRUE(other.Create(L"x", plat::WS_CHILD | plat::WS_VISIBLE, RECT { 10, 50, 50, 70 }, &host, 7));
-    field.SetEditText(L"kept");
+    field.SetText(L"kept");
     plat::SetFocus(field.m_hWnd);
     plat::SetFocus(other.m_hWnd);
     ASSERT_EQ(commits.size(), 1u);
@@ -1006,7 +1006,7 @@ TEST_F(ToolkitCombos, FieldsPaintInTheSkinsDisabledAndFocusColours)
     StringEditControl edit(nullptr, &owner, recordCommit, false, false);
     ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
     edit.SetRect(RECT { 10, 10, 200, 34 });
-    edit.SetEditText(L"Locked");
+    edit.SetText(L"Locked");
     edit.SetEnabled(false);
     edit.Draw(); // the skin of the disabled look
     ComboBoxControl combo(nullptr, &owner, record, false, true);
@@ -2346,7 +2346,7 @@ TEST_F(ToolkitTooltips, KeyHidesTheTipAndReachesTheControl)
     m.wParam = static_cast<plat::WPARAM>(plat::VK_END);
     tip.PreTranslateMessage(&m);
     EXPECT_FALSE(plat::IsWindowVisible(tip.m_hWnd));
-    edit.SetEditText(L"abc");
+    edit.SetText(L"abc");
     edit.SetSel(0, 0);
     PumpModal(); // the key reposted to the edit moves its caret
     EXPECT_EQ(Selection(edit), L"3-3");

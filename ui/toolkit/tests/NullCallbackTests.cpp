@@ -53,7 +53,7 @@ TEST_F(ToolkitNullCallbacks, EveryFactoryRefusesANullCallbackOrNeverCallsIt)
     };
     auto commit = [](StringEditControl* edit) {
         ASSERT_NE(edit, nullptr);
-        edit->SetEditText(L"Roll 2");
+        edit->SetText(L"Roll 2");
         EXPECT_TRUE(edit->Commit(kCommitEnter)) << "the text is taken";
     };
     const Row rows[] = {
@@ -133,7 +133,7 @@ TEST_F(ToolkitNullCallbacks, EveryFactoryRefusesANullCallbackOrNeverCallsIt)
             [](IWidget* w) {
                 auto* tile = dynamic_cast<SpinnerTileComponent*>(w);
                 ASSERT_NE(tile->Edit(), nullptr);
-                tile->Edit()->SetEditText(L"7");
+                tile->Edit()->SetText(L"7");
                 tile->Edit()->Commit(kCommitEnter);
                 EXPECT_EQ(tile->StoredValue(), 7) << "the value is taken";
             } },

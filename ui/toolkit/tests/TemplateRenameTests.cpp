@@ -98,7 +98,7 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
     EXPECT_EQ(Text(*box->GetRect()), "11,11,249,25");
 
     // Escape offers the box's text with the rename text as the old one; 1 keeps the box.
-    box->SetEditText(L"Posters");
+    box->SetText(L"Posters");
     rename.calls.clear();
     rename.sources.clear();
     plat::ui::PressKey(plat::VK_ESCAPE);
@@ -333,7 +333,7 @@ TEST_F(ToolkitTemplateRename, ValueIsTheTitleAndRenamingNeedsNoCallback)
     TemplateEditControl* box = component.RenameBox();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->IsVisible()) << "offered without a rename callback";
-    box->SetEditText(L"Posters");
+    box->SetText(L"Posters");
     plat::SetFocus(box->m_hWnd);
     plat::ui::PressKey(plat::VK_RETURN);
     PumpModal();

@@ -496,7 +496,7 @@ public:
         clickHeader->Create(area, parent, static_cast<plat::UINT>(m_id * 256 + 4));
         link = new ClickableTextControl(m_buffer, this, [this] { ++linkClicks; }, true, false, true);
         link->Create(parent, area, static_cast<plat::UINT>(m_id * 256 + 5));
-        link->SetLinkText(L"Show details");
+        link->SetText(L"Show details");
         leftButton = new LeftAlignButtonControl(m_buffer, this, Item(0, 0, L"Left text"), [] {});
         leftButton->Create(area.top, area.left, parent, static_cast<plat::UINT>(m_id * 256 + 6), 0);
         menuButton = new MenuButtonControl(m_buffer, this, Item(0, 0, L"Menu entry"), [] {});
