@@ -221,7 +221,7 @@ TEST_F(ToolkitFields, FocusLossHidesTheCaretAfterTheCommit)
         false, false);
     edit = &field;
     ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
-    field.SetEditText(L"kept");
+    field.SetText(L"kept");
     plat::SetFocus(field.m_hWnd);
     plat::ui::CaretState caret = plat::ui::CurrentCaret();
     ASSERT_EQ(caret.owner, field.m_hWnd);
