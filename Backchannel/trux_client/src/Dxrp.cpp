@@ -76,10 +76,15 @@ Deadline Within(const DxrpContext& ctx, std::chrono::milliseconds duration)
     return Deadline(std::min(Deadline::After(duration).At(), ctx.callDeadline));
 }
 
-// Starts an exchange: its request and its answer get `waitSeconds` in all.
-void StartExchange(DxrpContext& ctx)
+// Starts an exchange: its request and its answer get `waitSeconds` in all. None is begun once
+// the caller's deadline has passed or the call is cancelled: the printer gets no command after
+// the call is over, and no reply that happens to be there already ends the call's wait late.
+bool StartExchange(DxrpContext& ctx)
 {
+    if ((ctx.cancel && ctx.cancel->Cancelled()) || Deadline(ctx.callDeadline).Passed())
+        return false;
     ctx.exchange = Within(ctx, std::chrono::seconds(ctx.waitSeconds)).At();
+    return true;
 }
 
 Deadline Wait(const DxrpContext& ctx)
@@ -630,7 +635,8 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length)
         return -1;
     ctx->pending.clear();
     for (int redirects = 0;; ++redirects) {
-        StartExchange(*ctx);
+        if (!StartExchange(*ctx))
+            return -12;
         if (ctx->connected && ctx->socket.Valid()) {
             if (ctx->socket.WaitWritable(Wait(*ctx), ctx->cancel) != IoStatus::Ok)
                 return -11;
@@ -686,9 +692,8 @@ int DxrpRead(DxrpContext* ctx, char* data, unsigned* length, int* more)
     if (more)
         *more = 0;
     if (ctx->pending.empty()) {
-        if (!ctx->connected)
+        if (!ctx->connected || !StartExchange(*ctx))
             return -12;
-        StartExchange(*ctx);
         const std::string request = "GET " + ctx->path + " HTTP/1.1\r\nHost: " + HostField(*ctx)
             + "\r\nConnection: Keep-Alive\r\nX-DXRP-Version: 1.1.0\r\n\r\n";
         if (const int code = SendRequest(*ctx, request, -12)) {

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include "plat/net/Cancel.h"
 #include "plat/net/Socket.h"
 #include "trux/Dxrp.h"
 
@@ -22,9 +23,19 @@ public:
         m_listener = plat::net::ListenTcp("127.0.0.69", 80, error);
         m_thread = std::thread([this] { Run(); });
     }
-    ~CannedServer() { m_thread.join(); }
+    ~CannedServer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
     bool Listening() const { return m_listener.Valid(); }
     std::string Requests() const { return m_requests; }
+    // Every request of the connection, once the client has closed it.
+    std::string Received()
+    {
+        m_thread.join();
+        return m_requests;
+    }
 
 private:
     void Run()
@@ -213,6 +224,47 @@ TEST_F(Dxrp, AGarbageStatusLineFailsAtOnce)
         peer.join();
         EXPECT_EQ(code, row.code);
         EXPECT_LT(took, std::chrono::milliseconds(1000));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Once the call's deadline has passed or the call is cancelled, no exchange is begun: neither a
+// command nor a poll reaches the printer, and both end with -12 whatever the printer would have
+// answered (a printer quick enough to answer before the first look at the socket no longer
+// decides the outcome). The exchanges before it go through.
+TEST_F(Dxrp, NoExchangeAfterTheCallIsOver)
+{
+    const std::string posted = "POST /duvak/ij/command2/port1 HTTP/1.1\r\nHost: 127.0.0.69\r\nConnection: "
+                               "Keep-Alive\r\nContent-Type: application/octet-stream\r\nContent-Length: 6\r\n"
+                               "X-DXRP-Version: 1.1.0\r\n\r\n<cmd/>";
+    for (const bool cancelled : { false, true }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "deadline passed");
+        CannedServer server({ kPosted, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", kPosted,
+            "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nworld" });
+        ASSERT_TRUE(server.Listening());
+        plat::net::CancelToken cancel;
+        DxrpContext* client = NewClient();
+        ASSERT_EQ(DxrpSetCancel(client, &cancel), 0);
+        ASSERT_EQ(DxrpWrite(client, "<cmd/>", 6), 0);
+        if (cancelled) {
+            cancel.Cancel();
+        } else {
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            ASSERT_EQ(DxrpSetCallDeadline(client, now.count() - 1), 0);
+        }
+        char data[16];
+        unsigned length = sizeof data;
+        int more = 1;
+        EXPECT_EQ(DxrpRead(client, data, &length, &more), -12);
+        EXPECT_EQ(length, 0u);
+        EXPECT_EQ(more, 0);
+        EXPECT_EQ(DxrpWrite(client, "<cmd/>", 6), -12);
+        DxrpDestroy(client);
+        EXPECT_EQ(server.Received(), posted);
     }
 }
 

@@ -591,6 +591,8 @@ TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
 // the media catalog unless part of it was read, which is then handed over (8); an oversize
 // status reply is refused at the reply bound (the call succeeds without a status), a reply cut
 // at its Content-Length reads as no capability (1) at once instead of waiting for the rest.
+// Once the time-out has cut the call, the printer gets no further command: the bins and roll
+// widths are not asked for late, so a quick printer cannot add its loaded roll to the catalog.
 TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
 {
     using Hostile = standin::TruxPrinter::Hostile;
@@ -640,6 +642,11 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         }
         if (row.mode == Hostile::Oversize) {
             EXPECT_EQ(records.result.statusCodeCount, 0);
+        }
+        if (row.mode == Hostile::Silent || row.mode == Hostile::Drip || row.mode == Hostile::NoContent) {
+            const auto ops = printer->Operations();
+            ASSERT_FALSE(ops.empty());
+            EXPECT_EQ(ops.back(), row.operation);
         }
         if (row.code == 8 && std::string(row.operation) == "StartResource") { // the first paper type only
             ASSERT_GE(records.result.mediaCount, 1);

@@ -24,9 +24,11 @@ int DxrpSetHost(DxrpContext* ctx, const wchar_t* host);
 // 1 X-DXRP-Timeout, 2 wait seconds: what one request and its whole answer may take.
 int DxrpSetOption(DxrpContext* ctx, int type, int value);
 int DxrpSetPath(DxrpContext* ctx, const wchar_t* path);
-// Every wait of the context also ends when `cancel` is cancelled (null: never).
+// Every wait of the context also ends when `cancel` is cancelled (null: never); no exchange is
+// begun once it is.
 int DxrpSetCancel(DxrpContext* ctx, const plat::net::CancelToken* cancel);
-// No wait of the context goes past `steadyMs` (steady-clock milliseconds; 0: no deadline).
+// No wait of the context goes past `steadyMs` (steady-clock milliseconds; 0: no deadline), and no
+// exchange is begun after it: DxrpWrite and a DxrpRead that would send a request answer -12.
 int DxrpSetCallDeadline(DxrpContext* ctx, std::int64_t steadyMs);
 int DxrpWrite(DxrpContext* ctx, const char* body, int length);
 // `length`: capacity on entry, bytes delivered on return; `more` 1 when bytes of the same
