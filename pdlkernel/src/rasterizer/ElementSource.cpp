@@ -199,8 +199,16 @@ int selectElementSource(Rasterizer& r, const ElementAttributes& a, uint8_t trans
 int selectStripElementSource(Rasterizer& r, StripTarget& target, const ElementFill* fill)
 {
     ElementAttributes a;
-    a.transparencyKind = fill ? fill->transparencyKind : 0;
     target.describeInk(a);
+    // The element's own source kind and transparency kind: its fill's kind word and draw mode. A
+    // grey byte pattern on RGB output is prepared as RGB: its raster is described as RGB rows.
+    if (fill) {
+        const int32_t painted = a.sourceKind;
+        std::memcpy(&a.sourceKind, fill->record, sizeof a.sourceKind);
+        if (a.sourceKind == kSourceGreyRaster && painted == kSourceRgbRaster)
+            a.sourceKind = painted;
+        a.transparencyKind = fill->transparencyKind;
+    }
     r.setMergeComponent(target.mergeComponent());
     const int result = selectElementSource(r, a, a.transparencyKind);
     target.restoreMergerInk();

@@ -40,8 +40,9 @@ int selectElementSource(Rasterizer& rasterizer, const ElementAttributes& attribu
 // the merge component's answer (1 accepted; 0 without a component).
 int setElementTransparency(Rasterizer& rasterizer, const ElementAttributes& attributes);
 
-// The element loop's step before painting an element into `target`: its attributes from the ink
-// the target was set to for `fill` (its transparency kind from the fill), told to the target's
+// The element loop's step before painting an element into `target`: its attributes (the
+// sources from the ink the target was set to for `fill`, the source kind from the fill's kind
+// word, the transparency kind from its draw mode; black without a fill), told to the target's
 // merge component through selectElementSource; the target's own painters are then set up again.
 // selectElementSource's answer.
 int selectStripElementSource(Rasterizer& rasterizer, StripTarget& target, const ElementFill* fill);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -400,5 +401,101 @@ TEST(ElementSource, StripsTellTheirMergeComponentBeforePainting)
             // Four planes ink a one-bit pattern on K alone: the black tile.
             EXPECT_EQ(m.pattern.planes[0], run.r.tileArea(row.mode == 2 ? 3 : 0));
         });
+    }
+}
+
+// The attributes an element's fill gives on each output: its sources as the strip inks them,
+// its fill's kind word as the source kind, its draw mode as the transparency kind.
+TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
+{
+    static uint8_t oneBit[4] = { 0xC3, 0x3C, 0xC3, 0x3C };
+    static uint8_t solidMask[4] = { 0xFF, 0xFF, 0xFF, 0xFF };
+    static uint8_t greyBytes[4 * 2] = { 10, 20, 30, 40, 50, 60, 70, 80 };
+    static uint8_t rgbBytes[3 * 4 * 2] = {};
+    auto colour = [](uint8_t r, uint8_t g, uint8_t b) {
+        ElementFill f;
+        f.record[4] = r, f.record[5] = g, f.record[6] = b;
+        return f;
+    };
+    auto level = [](uint8_t ink) {
+        ElementFill f;
+        f.record[0] = 1, f.record[4] = ink;
+        return f;
+    };
+    auto pattern = [] {
+        ElementFill f;
+        f.record[0] = 2;
+        f.pattern = oneBit, f.patternWidth = 8, f.patternHeight = 4;
+        return f;
+    };
+    StripTarget::PatternView grey {}, rgb {};
+    grey.mask = rgb.mask = StripTarget::Tile { solidMask, 8, 4, 1 };
+    grey.contone = greyBytes, grey.contoneWidth = 4, grey.contoneHeight = 2, grey.contoneBytesPerRow = 4;
+    grey.contoneChannels = 1;
+    rgb.contone = rgbBytes, rgb.contoneWidth = 4, rgb.contoneHeight = 2, rgb.contoneBytesPerRow = 12;
+    rgb.contoneChannels = 3;
+    auto bytePattern = [](int32_t kind, const StripTarget::PatternView& view) {
+        ElementFill f;
+        std::memcpy(f.record, &kind, 4);
+        f.prepared = &view;
+        return f;
+    };
+    struct Row {
+        const char* what;
+        int mode;
+        ElementFill fill;
+        uint8_t drawMode;
+        int answer;
+        int32_t source, transparency;
+        int planes, format, bits; // the pattern (0 planes: none described)
+    };
+    const Row rows[] = {
+        { "B&W black", 0, colour(0, 0, 0), 0, 0, SourceBlack, TransparentNone, 0, 0, 0 },
+        { "B&W grey level", 0, level(128), 2, 0, SourcePattern, TransparentWhite, 1, FormatBilevel, 1 },
+        { "B&W pattern", 0, pattern(), 6, 0, SourcePattern, TransparentWhite, 1, FormatBilevel, 1 },
+        { "CMY3 red", 1, colour(255, 0, 0), 6, 0, SourcePattern, TransparentWhite, 3, Format3x1, 1 },
+        { "CMYK4 grey level", 2, level(128), 0, 0, SourcePattern, TransparentNone, 1, FormatBilevel, 1 },
+        { "CMYK4 pattern", 2, pattern(), 3, 0, SourcePattern, TransparentWhite, 1, FormatBilevel, 1 },
+        { "CMYK4 colour", 2, colour(0, 128, 255), 0, 0, SourcePattern, TransparentNone, 4, Format4x1, 1 },
+        // Grey and RGB inks are set up again for the strip's painters: they cover their pixels.
+        { "grey level", 3, level(128), 2, 0, SourceGrey, TransparentNone, 0, 0, 0 },
+        { "grey byte pattern", 3, bytePattern(8, grey), 0, 0, SourcePattern, TransparentNone, 1, FormatGrey8, 8 },
+        // A colour pattern on grey output ends with the empty description (refused); a grey one
+        // on RGB output is prepared as RGB and described so.
+        { "grey colour pattern", 3, bytePattern(9, grey), 0, 128, SourceBlack, TransparentNone, 0, 0, 0 },
+        { "RGB colour", 4, colour(0, 128, 255), 3, 0, SourceColor, TransparentNone, 0, 0, 0 },
+        { "RGB colour pattern", 4, bytePattern(9, rgb), 2, 0, SourcePattern, TransparentWhite, 1, FormatRGB24, 24 },
+        { "RGB grey byte pattern", 4, bytePattern(8, rgb), 0, 0, SourcePattern, TransparentNone, 1, FormatRGB24, 24 },
+        // A one-bit pattern on RGB output: the empty description, which the merger refuses.
+        { "RGB one-bit pattern", 4, pattern(), 3, 128, SourceBlack, TransparentWhite, 0, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint64_t> memory(1 << 15);
+        Rasterizer r;
+        ColourSetup setup { nullptr, row.mode, 100 };
+        ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 63, 63 }, 16, 1.0f, &setup));
+        const int32_t lineBytes = row.mode == 3 ? 64 : (row.mode == 4 ? 192 : 8);
+        std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(size_t(lineBytes) * 16));
+        StripTarget t;
+        StripTarget::Geometry g;
+        g.colourMode = row.mode, g.width = 64, g.lineBytes = lineBytes, g.firstRow = 0, g.rows = 16;
+        for (int p = 0; p < 4; ++p)
+            g.planes[p] = planes[size_t(p)].data();
+        ASSERT_TRUE(t.attach(g));
+        ElementFill fill = row.fill;
+        fill.transparencyKind = row.drawMode;
+        r.colour().apply(t, &fill);
+        EXPECT_EQ(selectStripElementSource(r, t, &fill), row.answer);
+        const auto* merger = dynamic_cast<const QZ_C_Merger*>(t.mergeComponent());
+        ASSERT_TRUE(merger);
+        const MergeContext& m = merger->context();
+        EXPECT_EQ(m.sourceMode, row.source);
+        EXPECT_EQ(m.transparencyMode, row.transparency);
+        if (row.planes == 0)
+            continue;
+        EXPECT_EQ(m.pattern.planeCount, row.planes);
+        EXPECT_EQ(m.pattern.format, row.format);
+        EXPECT_EQ(m.pattern.bitsPerPixel, row.bits);
     }
 }
