@@ -474,7 +474,8 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
         std::vector<uint64_t> memory(1 << 15);
         Rasterizer r;
         ColourSetup setup { nullptr, row.mode, 100 };
-        ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 63, 63 }, 16, 1.0f, &setup));
+        ASSERT_TRUE(
+            r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 63, 63 }, 16, 1.0f, &setup));
         const int32_t lineBytes = row.mode == 3 ? 64 : (row.mode == 4 ? 192 : 8);
         std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(size_t(lineBytes) * 16));
         StripTarget t;
