@@ -190,6 +190,9 @@ const Case kCases[] = {
     { "RGB kind 9", 4, 0, 9, kRaster, false, "setTransparentNone setPattern(1,0,0,3,5,15,24,1)" },
     { "RGB kind 2", 4, 0, 2, kPatterns, false, "setTransparentNone setPattern(1,0,0,0,0,0,1,12)" },
     { "RGB transparent", 4, 3, 0, kColour, true, "setTransparentColor(10,20,30) setSourceColor(100,150,200)" },
+    // Another output type: the empty description; transparency as on the one-bit outputs.
+    { "type 5", 5, 0, 0, kSolid, false, "setTransparentNone setPattern(1,0,0,0,0,0,1,12)" },
+    { "type 5 transparent", 5, 2, 0, kSolid, false, "setTransparentWhite setPattern(1,0,0,0,0,0,1,12)" },
 };
 
 } // namespace
