@@ -3,6 +3,7 @@
 // the block scaler: the element is placed through its matrix, clipped to the clip rectangle and
 // the band, its source lines cut down to those the band needs, and the scaler does the drawing
 // in one or two passes.
+#include "rasterizer/ElementAttributes.h"
 #include "rasterizer/IRasterizer.h"
 #include "scaling/QZ_Scalor.h"
 #include "scaling/RasterBlock.h"
@@ -45,19 +46,6 @@ struct IntAffinMatrix {
 struct ImageRecord {
     RasterBlock raster;
     int32_t converted { 0 };
-};
-
-// What the element was drawn with. `rect`: first row, first column, last row, last column in
-// element coordinates. `mode`: low nibble a raster-operation code; bits 5-4 with 1-0 give the
-// first pass's code, bits 7-6 with 3-2 the second pass's. `ink`: the scaler's merge mode
-// (0 OR, 1 replace, 2 paint where ink, 4 raster operation where ink, 5 over the span).
-struct ElementAttributes {
-    int32_t rect[4] { 0, 0, 0, 0 };
-    uint8_t mode { 0 };
-    uint8_t ink { 0 };
-    uint8_t background[3] { 255, 255, 255 };
-    uint8_t foreground[3] { 0, 0, 0 };
-    uint8_t noSecondPass { 1 };
 };
 
 // The band of the strip being drawn: the rasterizer's BandRecord (rows and columns inclusive;

@@ -783,6 +783,7 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     uint8_t ropKind = 0;
     qz::raster::rasterOperationCode(stroke.rasterOperation, stroke.drawMode, fill == 0 ? 0 : 2, ropKind, ink.rasterOperation);
     ink.opaque = ropKind == 1 || ropKind == 5;
+    ink.transparencyKind = stroke.drawMode;
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
     if ((fillKind == 3 || fillKind == 4) && v->patterns) {

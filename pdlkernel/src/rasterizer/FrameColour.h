@@ -28,6 +28,8 @@ struct ElementFill {
     bool opaque { false };
     // How the ink combines with the page (StripTarget::setRasterOperation): 12 copies, 8 adds.
     uint8_t rasterOperation { 12 };
+    // The draw mode the element was added in: kinds 2, 3 and 6 have a transparent colour.
+    uint8_t transparencyKind { 0 };
 };
 
 struct ColourSetup {

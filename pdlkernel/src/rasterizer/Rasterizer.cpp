@@ -1,5 +1,6 @@
 #include "rasterizer/Rasterizer.h"
 
+#include "rasterizer/ElementSource.h"
 #include "rasterizer/JoinOps.h"
 
 #include "rasterizer/StripTarget.h"
@@ -491,6 +492,7 @@ bool Rasterizer::prepare(void* memory, size_t bytes, const RasterElement* elemen
     const int64_t minimum = 2 * int64_t(std::max(reserve, 1)) + 1;
     m_colour.clear();
     m_colourResult = 0;
+    m_outputType = colour ? colour->colourMode : 0;
     m_spanMask = SpanMask {};
     // Error lines for ink reduction of four-plane frames in ink mode 2, before the levels.
     void* errorLines = nullptr;
@@ -709,6 +711,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
                 return 0;
             m_fillState = FillState { e.fill, e.modes };
             m_colour.apply(target, e.fill);
+            selectStripElementSource(*this, target, e.fill);
             ThinLineContext c;
             c.target = &target;
             c.clipFirstRow = std::max<int64_t>(first, m_clip.minLine);
@@ -750,6 +753,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
         if (s.edges) {
             m_fillState = FillState { e.fill, e.modes };
             m_colour.apply(target, e.fill);
+            selectStripElementSource(*this, target, e.fill);
             s.edges = fillEdgeTable(s.edges, last, e.modes, target, m_pool);
         }
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 struct RasterBlock;
+class QZ_I_Merger;
 
 namespace qz::raster {
 
@@ -192,6 +193,17 @@ public:
     // rows or of the wrong form is not found.
     void readPatternTable();
     const std::vector<FramePattern>& patternTable() const { return m_patternTable; }
+    // The frame's output type: 0 one one-bit plane, 1 three, 2 four, 3 8-bit grey, 4 24-bit RGB.
+    int32_t outputType() const { return m_outputType; }
+    // The merge component the elements of the band being drawn are painted through (the strip's),
+    // told each element's source and transparency before the element is painted.
+    QZ_I_Merger* mergeComponent() const { return m_mergeComponent; }
+    void setMergeComponent(QZ_I_Merger* merger) { m_mergeComponent = merger; }
+    // The tiles of the element sources: pattern planes 0 to 3 and the mask (4), each built in
+    // its own 256-byte area, the five areas one after the other.
+    static constexpr int kTileAreaBytes = 256;
+    PatternTile& patternTile(int k) { return m_patternTiles[k >= 0 && k < 5 ? k : 4]; }
+    uint8_t* tileArea(int k) { return m_tileAreas + kTileAreaBytes * (k >= 0 && k < 5 ? k : 4); }
     // 1 when the frame's output type is not 0 (grey one-bit), else 0.
     int32_t colourOutput() const { return m_colourOutput; }
     // The bounds computer registered with the attached display list (the frame's raster processor
@@ -314,6 +326,9 @@ private:
     std::unique_ptr<StripTarget> m_bandTarget;
     bool m_frameReady { false };
     int32_t m_outputType { 0 };
+    QZ_I_Merger* m_mergeComponent { nullptr };
+    PatternTile m_patternTiles[5] {};
+    alignas(8) uint8_t m_tileAreas[5 * kTileAreaBytes] {};
     uint8_t* m_patternPlanes[4] {};
     int32_t m_patternPlaneLayout { 0 };
     int32_t m_colourOutput { 0 };

@@ -1,5 +1,7 @@
 #include "rasterizer/StripTarget.h"
 
+#include "rasterizer/ElementSource.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -66,13 +68,81 @@ bool StripTarget::mergerInk()
         return m_planeMask == 7 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(12) == 1;
     case 2:
         return m_planeMask == 8 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(8) == 1;
+    // Grey and RGB inks cover their pixels: an element's transparent colour (white for the
+    // strip's elements) leaves no solid ink out.
     case 3:
-        return m_merger->setSourceGrey(m_grey) == 1 && m_merger->setRopCode(12) == 1;
+        return m_merger->setSourceGrey(m_grey) == 1 && m_merger->setRopCode(12) == 1
+            && m_merger->setTransparentNone() == 1;
     case 4:
-        return m_merger->setSourceColor(m_rgb[0], m_rgb[1], m_rgb[2]) == 1 && m_merger->setRopCode(12) == 1;
+        return m_merger->setSourceColor(m_rgb[0], m_rgb[1], m_rgb[2]) == 1 && m_merger->setRopCode(12) == 1
+            && m_merger->setTransparentNone() == 1;
     default:
         return false;
     }
+}
+
+const Bitmap1b* StripTarget::inkBitmap(int k, const Tile& tile)
+{
+    // A tile whose rows are not those of a bitmap of its width has no bitmap.
+    if (!tile.data || tile.width <= 0 || tile.height <= 0 || tile.width > UINT16_MAX || tile.height > UINT16_MAX
+        || tile.bytesPerRow != (tile.width + 7) / 8)
+        return nullptr;
+    // The merge component reads a source's rows and never writes them.
+    m_inkBitmaps[k].attach(uint16_t(tile.width), uint16_t(tile.height), const_cast<uint8_t*>(tile.data));
+    return &m_inkBitmaps[k];
+}
+
+void StripTarget::describeInk(ElementAttributes& a)
+{
+    a.sourceKind = kSourceSolid;
+    a.maskPattern = nullptr;
+    for (ElementSourceSlot& slot : a.source)
+        slot = ElementSourceSlot {};
+    const int mode = m_g.colourMode;
+    if (mode == 3 || mode == 4) {
+        if (m_pattern && m_pattern->contone && m_pattern->contoneChannels == (mode == 3 ? 1 : 3)) {
+            // A byte pattern: a raster of its pixels (rows of one grey byte or three RGB bytes).
+            const PatternView& v = *m_pattern;
+            const Tile raster { v.contone, v.contoneWidth, v.contoneHeight, v.contoneWidth * v.contoneChannels };
+            if (v.contoneBytesPerRow == raster.bytesPerRow && v.contoneWidth <= UINT16_MAX
+                && v.contoneHeight <= UINT16_MAX && v.contoneWidth > 0 && v.contoneHeight > 0) {
+                m_inkBitmaps[0].attach(
+                    uint16_t(v.contoneWidth), uint16_t(v.contoneHeight), const_cast<uint8_t*>(v.contone));
+                a.source[0].bitmap = &m_inkBitmaps[0];
+            }
+            a.sourceKind = mode == 3 ? kSourceGreyRaster : kSourceRgbRaster;
+            a.maskPattern = inkBitmap(kMask, v.mask);
+            return;
+        }
+        if (m_pattern || (m_tiled && m_tiles[0].data)) {
+            // A one-bit pattern says which pixels take the ink.
+            a.sourceKind = kSourcePattern;
+            a.source[0].bitmap = inkBitmap(0, m_pattern ? m_pattern->planes[0] : m_tiles[0]);
+            a.maskPattern = m_pattern ? inkBitmap(kMask, m_pattern->mask) : nullptr;
+            return;
+        }
+        if (mode == 3) {
+            a.sourceKind = kSourceGreyLevel;
+            a.source[0].colour[0] = a.source[0].colour[1] = a.source[0].colour[2] = m_grey;
+        } else
+            std::memcpy(a.source[0].colour, m_rgb, 3);
+        return;
+    }
+    const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
+    for (int p = 0; p < planes; ++p) {
+        // Plane p of the one-bit modes is slot p; on three and four planes K is plane 3.
+        const Tile* tile = m_pattern ? &m_pattern->planes[p] : (m_tiled && m_tiles[p].data ? &m_tiles[p] : nullptr);
+        const bool inked = m_pattern ? tile->data != nullptr : (m_planeMask >> p & 1) != 0;
+        if (!inked)
+            a.source[p].bitmap = &clearPattern();
+        else
+            a.source[p].bitmap = tile && tile->data ? inkBitmap(p, *tile) : &solidBlackPattern();
+    }
+    if (m_pattern)
+        a.maskPattern = inkBitmap(kMask, m_pattern->mask);
+    // Ink on the K plane alone of four planes is black only.
+    if (mode == 2 && !m_pattern && m_planeMask == 8)
+        a.sourceKind = kSourceGreyLevel;
 }
 
 const char* StripTarget::mergePainter() const

@@ -2,6 +2,7 @@
 // The host's strip planes as the rasterizer paints them: one span or rectangle at a time, in the
 // current ink, columns clipped to the strip width and rows to the strip.
 #include "image/QZ_C_Merger.h"
+#include "rasterizer/ElementAttributes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -112,6 +113,18 @@ public:
     void beginUnion();
     void endUnion();
 
+    // The merge component attached to the strip's planes (null while the strip has none).
+    QZ_I_Merger* mergeComponent() const { return m_mergerReady ? m_merger.raw() : nullptr; }
+    // The source of the current ink as an element's attributes give it: the source kind and
+    // slots (solid planes as the solid black pattern, planes left alone as the clear one, tiles
+    // and pattern planes as their bitmaps, the colour of modes 3 and 4, a contone pattern as a
+    // grey or RGB raster) and a pattern's mask. The bitmaps stay valid until the ink changes or
+    // this is asked again.
+    void describeInk(ElementAttributes& attributes);
+    // Sets the merge component up again for the current ink after others have told it what an
+    // element paints with: its painters paint the strip's solid inks.
+    void restoreMergerInk() { chooseSpanRoutine(); }
+
     // The merger painter that paints the spans and rectangles of the current ink (its name), or
     // nullptr while the strip's own routines paint them (tiles, patterns, raster operations other
     // than 8 and 12, inks of some planes only, or a strip the merger does not take).
@@ -168,6 +181,9 @@ private:
     void attachMerger();
     bool mergerInk();
     PtrOf<QZ_I_Merger> m_merger;
+    // The bitmaps describeInk hands out: planes 0 to 3 and the mask, attached to the ink's tiles.
+    Bitmap1b m_inkBitmaps[5];
+    const Bitmap1b* inkBitmap(int k, const Tile& tile);
     bool m_mergerReady { false };
 
     // The rows and columns spans and rectangles paint: the strip's, inside the window when one
