@@ -49,16 +49,22 @@ Transform QZ_CMM::openTransform(const std::string& inputProfile, const std::stri
     return Transform::create(Profile::open(inputProfile), Profile::open(outputProfile), intentOf(intent), quality);
 }
 
-int QZ_CMM::run(
-    const Transform& t, PixelFormat sourceFormat, IRasterBuffer& s, PixelFormat destinationFormat, IRasterBuffer& d)
+bool QZ_CMM::fits(IRasterBuffer& s, IRasterBuffer& d)
 {
     const int pixels = s.GetPixelsPerLine(), lines = s.GetLines();
     if (pixels < 0 || lines < 0 || s.GetBytesPerLine() < 0 || d.GetBytesPerLine() < 0 || d.GetLines() < lines
         || d.GetPixelsPerLine() < pixels)
-        return 0;
+        return false;
     // Both areas must hold the lines they are asked for.
-    if (uint64_t(lines) * uint64_t(s.GetBytesPerLine()) > uint64_t(std::max(s.GetLength(), 0))
-        || uint64_t(lines) * uint64_t(d.GetBytesPerLine()) > uint64_t(std::max(d.GetLength(), 0)))
+    return uint64_t(lines) * uint64_t(s.GetBytesPerLine()) <= uint64_t(std::max(s.GetLength(), 0))
+        && uint64_t(lines) * uint64_t(d.GetBytesPerLine()) <= uint64_t(std::max(d.GetLength(), 0));
+}
+
+int QZ_CMM::run(
+    const Transform& t, PixelFormat sourceFormat, IRasterBuffer& s, PixelFormat destinationFormat, IRasterBuffer& d)
+{
+    const int pixels = s.GetPixelsPerLine(), lines = s.GetLines();
+    if (!fits(s, d))
         return 0;
     if (lines == 0 || pixels == 0)
         return 1;

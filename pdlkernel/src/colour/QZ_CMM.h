@@ -1,6 +1,6 @@
 #pragma once
 // Colour-management modules: one ICC transform per image, applied band by band to 8-bit
-// pixel-interleaved rasters. Both modules run on the platform's colour management.
+// pixel-interleaved rasters; windowsCMM on the platform's colour management, MTICMM on the kit.
 #include "framework/IRasterBuffer.h"
 
 #include <memory>
@@ -41,6 +41,9 @@ protected:
     // the code in ICC numbering instead (0 perceptual, 1 relative, 2 saturation, 3 absolute).
     static plat::colour::Transform openTransform(const std::string& inputProfile, const std::string& outputProfile,
         int intent, plat::colour::Quality quality, size_t maxPath, bool linkIntentAsIcc = false);
+    // Both rasters' areas hold their lines, and the destination at least the source's lines and
+    // pixels.
+    static bool fits(IRasterBuffer& source, IRasterBuffer& destination);
     // The rasters' pixels through the transform in the given layouts.
     static int run(const plat::colour::Transform& t, plat::colour::PixelFormat sourceFormat, IRasterBuffer& source,
         plat::colour::PixelFormat destinationFormat, IRasterBuffer& destination);
