@@ -5,29 +5,8 @@
 
 #include <algorithm>
 
-using plat::colour::Intent;
 using plat::colour::PixelFormat;
-using plat::colour::Profile;
-using plat::colour::Quality;
 using plat::colour::Transform;
-
-namespace {
-
-Intent intentOf(int code)
-{
-    switch (code) {
-    case 1:
-        return Intent::Saturation;
-    case 2:
-        return Intent::RelativeColorimetric;
-    case 3:
-        return Intent::AbsoluteColorimetric;
-    default:
-        return Intent::Perceptual;
-    }
-}
-
-} // namespace
 
 QZ_CMM::QZ_CMM() : m_transform(std::make_unique<Transform>()) { }
 QZ_CMM::~QZ_CMM() = default;
@@ -36,17 +15,6 @@ bool QZ_CMM::acceptsRaster(PtrOf<IRasterBuffer> raster)
 {
     const int mode = raster->GetFormatCode();
     return raster->GetBitsPerComponent() == 8 && (mode == ModeRgb || mode == ModeCmy || mode == ModeCmyk);
-}
-
-Transform QZ_CMM::openTransform(const std::string& inputProfile, const std::string& outputProfile, int intent,
-    Quality quality, size_t maxPath, bool linkIntentAsIcc)
-{
-    if (inputProfile.size() > maxPath || outputProfile.size() > maxPath)
-        return {};
-    if (outputProfile == kDeviceLinkProfile)
-        return Transform::deviceLink(Profile::open(inputProfile),
-            linkIntentAsIcc && intent >= 0 && intent <= 3 ? static_cast<Intent>(intent) : intentOf(intent), quality);
-    return Transform::create(Profile::open(inputProfile), Profile::open(outputProfile), intentOf(intent), quality);
 }
 
 bool QZ_CMM::fits(IRasterBuffer& s, IRasterBuffer& d)
