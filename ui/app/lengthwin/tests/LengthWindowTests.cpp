@@ -15,6 +15,7 @@
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
 #include "uimodel/SettingStrategy.h"
+#include "uimodel/Strategies.h"
 
 namespace {
 
@@ -362,6 +363,54 @@ TEST_F(LengthWindows, PositioningWithoutAlignmentAndWithFixedAndHiddenShifts)
         EXPECT_TRUE(changed);
         EXPECT_EQ(model.GetStrategy(L"shiftEnabled")->GetComputedValue(), 1);
     }
+}
+
+// An alignment setting that allows only TOP_LEFT, CENTER and BOTTOM_RIGHT: three buttons on the
+// diagonal, the others' cells empty; the current one drawn selected, a click moves it, OK writes
+// it.
+TEST_F(LengthWindows, PositioningButtonsOfTheAllowedAlignmentsOnly)
+{
+    using Alignment = dm::CEnumerations::ALIGNMENT_ENUM;
+    // The alignment setting of the case: three allowed values, BOTTOM_RIGHT chosen.
+    class Setting final : public vexa::IDiscreteSetting<Alignment> {
+    public:
+        Alignment getComputedValue() const override { return value; }
+        Alignment getPreviousValue() const override { return value; }
+        Alignment getValue() const override { return value; }
+        void setValue(Alignment v) override { value = v; }
+        void setComputedValue(Alignment v) override { value = v; }
+        Alignment getDefaultValue() const override { return Alignment(4); }
+        void resetToDefault() override { value = Alignment(4); }
+        void restorePrevious() override { }
+        const std::vector<Alignment>& getAllowedValues() const override { return allowed; }
+        Alignment value { Alignment(8) };
+        std::vector<Alignment> allowed { Alignment(0), Alignment(4), Alignment(8) };
+    } setting;
+    ui_test::DataModelPrinter printer((Folder(), L"QW7000"));
+    OwnModel model(printer.Config());
+    model.Add(std::make_unique<AlignmentStrategy>(
+        L"alignment", StrategyTraits {}, &setting, AlignmentStrategy::Options { L"ALIGNMENT_ENUM" }));
+    RecordingPresenter presenter(&model);
+    PositioningWindowPresenter window(&presenter, ResourceManager::GetInstance(model.GetLanguage()), &model, &anchor);
+    const int shown = RunFrame(
+        window.Frame(), [&] { return window.ShowModal(); },
+        [&](plat::HWND w) {
+            SettingWindowHelper& frame = window.Frame();
+            for (int n = 0; n < 9; ++n) {
+                const int id = PositioningWindowPresenter::kFirstButton + n;
+                const bool present = n == 0 || n == 4 || n == 8;
+                EXPECT_EQ(frame.GetControl(id) != nullptr, present) << n;
+                if (present) {
+                    EXPECT_EQ(DrawState(frame, id), n == 8 ? 1 : 5) << n;
+                }
+            }
+            Click(w, PositioningWindowPresenter::kFirstButton);
+            EXPECT_EQ(DrawState(frame, PositioningWindowPresenter::kFirstButton), 1);
+            EXPECT_EQ(DrawState(frame, PositioningWindowPresenter::kFirstButton + 8), 5);
+            Click(w, plat::IDOK);
+        });
+    EXPECT_TRUE(window.ApplyResult(shown));
+    EXPECT_EQ(int(setting.getValue()), 0);
 }
 
 // The composed tiles open these windows; a change refreshes the tile, an untouched OK does not.
