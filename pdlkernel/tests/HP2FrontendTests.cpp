@@ -1229,6 +1229,9 @@ TEST(HP2Decoder, RtlCursorMoves)
         { "relative decipoints", "\x1b&a720H\x1b&a+360H", 10800, 0 },
         { "raster rows at the raster resolution", "\x1b*t150R\x1b*b150Y", 0, 7200 },
         { "a fraction rounds the resolution", "\x1b*t150.6R\x1b*b151Y", 0, 7200 },
+        // PG sends the column back to the left edge; the row stays.
+        { "PG clears the column", "\x1b*p300x600Y\x1b%0BPG;\x1b%0A", 0, 14400 },
+        { "PG of a drawn page clears it too", "\x1b*p450X\x1b%0BPA0,0;PD10,10;PG;\x1b%0A\x1b*p+300Y", 0, 7200 },
     };
     for (const Case& c : cases) {
         Recorder rec;

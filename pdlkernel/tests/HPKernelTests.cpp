@@ -595,11 +595,16 @@ TEST(HPKernel, RelativeCharacterStateAndStrokeWidths)
         // for a cell taller than wide, else its height.
         { "SR of P1/P2", "IP0,0,3200,6400;SR2,4;", { 2, 8 }, 0, 0.24f },
         { "SR after P1/P2 moved", "IP0,0,3200,6400;SR2,4;IP0,0,6400,3200;", { 4, 4 }, 0, 0.32f },
+        // With scaling switched off an isotropic window of before is no reference: P1/P2 are.
+        { "SR after isotropic scaling went off", "IP0,0,3200,6400;SC0,100,0,100,1;SC;SR2,4;", { 2, 8 }, 0, 0.24f },
+        { "DR after isotropic scaling went off", "IP0,0,1000,2000;SC0,500,0,100,1;SC;DR1,1;",
+            { 3.5875707f, 5.1571326f }, 1.1071487f, kDefaultStroke },
         { "SI gives the font's size back", "IP0,0,3200,6400;SR2,4;SI;IP0,0,6400,3200;", { 3.5875707f, 5.1571326f }, 0,
             kDefaultStroke },
         { "DR after P1/P2 moved", "IP0,0,1000,1000;DR1,1;IP0,0,1000,2000;", { 3.5875707f, 5.1571326f }, 1.1071487f,
             kDefaultStroke },
-        { "DI does not follow P1/P2", "DI1,1;IP0,0,1000,2000;", { 3.5875707f, 5.1571326f }, 0.7853982f, kDefaultStroke },
+        { "DI does not follow P1/P2", "DI1,1;IP0,0,1000,2000;", { 3.5875707f, 5.1571326f }, 0.7853982f,
+            kDefaultStroke },
         { "a height of 10 points", "SD4,10;", { 3.5875707f, 5.1571326f }, 0, 10 * 2.54f / 72 / 1.4375f },
         { "a pitch of 10", "SD3,10;", { 2.1166666f, 2.1166666f * 11.5f * 9 / 72 }, 0, 0.254f },
         { "weight 3", "SD6,3;", { 3.5875707f, 5.1571326f }, 0, 1.41f * kDefaultStroke },

@@ -1,6 +1,6 @@
 #pragma once
 // Colour-management modules: one ICC transform per image, applied band by band to 8-bit
-// pixel-interleaved rasters. Both modules run on the platform's colour management.
+// pixel-interleaved rasters; windowsCMM on the platform's colour management, MTICMM on the kit.
 #include "framework/IRasterBuffer.h"
 
 #include <memory>
@@ -35,12 +35,9 @@ protected:
     // The transform of the image; empty until createTransform succeeds.
     plat::colour::Transform& transform() { return *m_transform; }
 
-    // The two profiles (or one device link) opened and the transform made; empty on any failure
-    // or when a path is longer than maxPath. Intent codes: 0 perceptual, 1 saturation,
-    // 2 relative colorimetric, 3 absolute colorimetric; with linkIntentAsIcc a device link takes
-    // the code in ICC numbering instead (0 perceptual, 1 relative, 2 saturation, 3 absolute).
-    static plat::colour::Transform openTransform(const std::string& inputProfile, const std::string& outputProfile,
-        int intent, plat::colour::Quality quality, size_t maxPath, bool linkIntentAsIcc = false);
+    // Both rasters' areas hold their lines, and the destination at least the source's lines and
+    // pixels.
+    static bool fits(IRasterBuffer& source, IRasterBuffer& destination);
     // The rasters' pixels through the transform in the given layouts.
     static int run(const plat::colour::Transform& t, plat::colour::PixelFormat sourceFormat, IRasterBuffer& source,
         plat::colour::PixelFormat destinationFormat, IRasterBuffer& destination);

@@ -163,6 +163,12 @@ TEST_P(RulesOnThreeModels, ValueTexts)
         EXPECT_EQ(strategy->TryValueToText(row.value), std::optional<std::wstring>(row.text))
             << plat::ToUtf8(row.name) << " " << row.value;
     }
+    // The folder assistant is a number to the dialog: any non-zero value reads "ON".
+    for (const auto& [value, text] : { std::pair { 1, L"ON" }, std::pair { 2, L"ON" }, std::pair { 0, L"OFF" } }) {
+        SettingStrategy* assistant = model.GetStrategy(L"folderAssistantSetting");
+        ASSERT_NE(assistant, nullptr);
+        EXPECT_EQ(assistant->ValueToText(value), text) << value;
+    }
     // A value outside the enumeration is the enumeration's error, not a text.
     for (const wchar_t* name : { L"reverseOrder", L"outputDelivery", L"printQuality", L"stampingPosition" }) {
         EXPECT_ANY_THROW(model.GetStrategy(name)->ValueToText(99)) << plat::ToUtf8(name);

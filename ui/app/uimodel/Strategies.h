@@ -172,7 +172,6 @@ public:
 QEL_ENUM_STRATEGY(ReverseOrderStrategy, PAGEORDER_ENUM)
 QEL_ENUM_STRATEGY(SoftProofModeStrategy, SOFT_PROOF_MODE_ENUM)
 QEL_ENUM_STRATEGY(DocBoxDestinationStrategy, DESTINATION_ENUM)
-QEL_ENUM_STRATEGY(FolderAssistantStrategy, YES_NO_NA_ENUM)
 QEL_ENUM_STRATEGY(MediaSourceStrategy, MEDIA_SOURCE_ENUM)
 QEL_ENUM_STRATEGY(RotationStrategyBase, ROTATION_ENUM)
 QEL_ENUM_STRATEGY(AlignmentStrategy, ALIGNMENT_ENUM)
@@ -221,6 +220,13 @@ QEL_BOOL_STRATEGY(DefaultPackageSizeStrategy)
 
 #undef QEL_ENUM_STRATEGY
 #undef QEL_BOOL_STRATEGY
+
+// The folder assistant: an integer value in the UI; "ON" for any non-zero value, else "OFF".
+class FolderAssistantStrategy final : public EnumStrategy<dm::CEnumerations::YES_NO_NA_ENUM> {
+public:
+    using EnumStrategy::EnumStrategy;
+    std::wstring ValueToText(int value) override { return value ? L"ON" : L"OFF"; }
+};
 
 // Rotation: RO_AUTO (4) only without printer defaults; RO_MEDIA_SAVING, RO_PRODUCTIVE and
 // RO_PRINTER_DEFAULT (7, 8, 9) only with them.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -393,6 +394,38 @@ TEST(ColorConverter, ModuleRouteFailures)
         c.processing->reset();
         out.release();
         EXPECT_EQ(c.process(in, out), row.first) << row.what << " after reset";
+    }
+}
+
+// The longest profile path each module opens: 260 characters for the first, 256 for the kit's;
+// one character more fails although the file is there.
+TEST(ColorConverter, ProfilePathLengthPerModule)
+{
+    plat::test::TempRoot root;
+    const auto profileAt = [&](size_t length) {
+        // A folder whose name makes root/<folder>/p.icc exactly `length` characters long.
+        const std::string base = root.path().string() + "/";
+        const std::filesystem::path dir = base + std::string(length - base.size() - 6, 'd');
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path file = dir / "p.icc";
+        std::filesystem::copy_file(kSrgb, file, std::filesystem::copy_options::overwrite_existing);
+        return file.string();
+    };
+    const std::vector<uint8_t> rgb = plat::test::SampleRgb();
+    const int n = int(rgb.size() / 3);
+    const struct {
+        int module;
+        size_t length;
+        uint32_t result;
+    } rows[] = { { 1, 260, 1 }, { 1, 261, 0 }, { 3, 256, 1 }, { 3, 257, 0 } };
+    for (const auto& row : rows) {
+        const std::string path = profileAt(row.length);
+        ASSERT_EQ(path.size(), row.length);
+        const std::string what = "module " + std::to_string(row.module) + ", " + std::to_string(row.length);
+        Converter c;
+        c.set("CmmModule", row.module).set("InputProfile", path).set("OutputProfile", kCmyk);
+        PtrOf<IRasterBuffer> in = raster(ModeRgb, 3, 8, n, n * 3, 1, 1, rgb), out;
+        EXPECT_EQ(c.process(in, out), row.result) << what;
     }
 }
 

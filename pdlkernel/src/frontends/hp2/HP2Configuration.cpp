@@ -498,6 +498,7 @@ uint32_t HP2Interpreter::advancePage(const ParameterList& p)
     if (p.count() > 1)
         return kMissing;
     m_config.emptyAtPG = m_draw.pageBlank;
+    clearRasterCursor();
     uint32_t status = 0;
     if (!m_draw.pageBlank) {
         m_graphics.pageAdvance();

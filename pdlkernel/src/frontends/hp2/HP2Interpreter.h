@@ -44,6 +44,9 @@ public:
 
     uint32_t execute(ParameterList& parameters) override;
     uint32_t resetByEscapeE() override;
+    // PG: the RTL cursor goes back to the left edge (column 0, no fraction of a unit left over);
+    // its row stays.
+    void clearRasterCursor();
     // The host's fusion setting read again (hp2host::kEventFusion, also at the section's start): on
     // success the merge control runs with no parameters, so the merge operation follows it.
     uint32_t fusionChanged();

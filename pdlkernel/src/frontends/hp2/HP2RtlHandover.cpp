@@ -335,6 +335,8 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
 // Modes 1 and 3 of entering and leaving RTL carry the position across: the cursor sits where the
 // pen is drawn on the device (rows along its lines), whatever the plot's rotation, origin,
 // margins or mirror, and the pen comes back to the cursor's spot.
+void HP2Interpreter::clearRasterCursor() { m_rtl.setCursorAnywhere(0, m_rtl.cursorY()); }
+
 void HP2Interpreter::exchangeCursor(bool toRtl)
 {
     if (toRtl) {

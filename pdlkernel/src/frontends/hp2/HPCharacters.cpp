@@ -114,6 +114,8 @@ void HPKernel::applyRotation()
 
 void HPKernel::referenceSize(float& w, float& h) const
 {
+    // Always P1/P2: a scale window switched off by SC without parameters (isotropic or not) is in
+    // user units no longer in force and would size and turn the characters by stale numbers.
     w = m_page.p1p2[2] - m_page.p1p2[0];
     h = m_page.p1p2[3] - m_page.p1p2[1];
 }

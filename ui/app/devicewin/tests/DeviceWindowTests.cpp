@@ -6,6 +6,7 @@
 #include <map>
 
 #include "DeviceTestSupport.h"
+#include "ControlFinder.h"
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/graphics/GraphicalResourceManager.h"
@@ -208,6 +209,52 @@ TEST_F(DeviceWindows, PrintAreaWithoutPreserveChoice)
     EXPECT_EQ(window.GetPrintArea(), 1);
     EXPECT_EQ(window.GetPrintoutPictureKey(), L"icon.printarea.printareayesmarginsno");
     EXPECT_EQ(window.GetRadio(PrintAreaWindow::kPreserveYes), nullptr);
+}
+
+// The accessible text of the radio button whose text begins with `narration`; empty without one.
+std::wstring RadioNarration(plat::HWND root, const std::wstring& narration)
+{
+    std::wstring result;
+    uitestkit::FindInTree(root, [&](plat::HWND c) {
+        wchar_t text[256] = {}, kind[64] = {};
+        plat::GetWindowTextW(c, text, 256);
+        plat::GetClassNameW(c, kind, 64);
+        if (std::wstring(kind) != L"Button" || std::wstring(text).rfind(narration, 0) != 0)
+            return false;
+        result = text;
+        return true;
+    });
+    return result;
+}
+
+// Each radio names its own choice and whether it is selected; a click moves "selected" to the
+// clicked radio of its group only.
+TEST_F(DeviceWindows, PrintAreaRadiosAnnounceTheirChoice)
+{
+    ResourceManager::GetInstance(17);
+    PrintAreaWindow window(L"Print area", { { 0, L"Full page" }, { 1, L"Inked area" } }, 1,
+        { { 0, L"No" }, { 1, L"Yes" } }, 0, { { 1, L"Yes" }, { 2, L"No" } }, 2, 5, qelan::ActionEvent {}, 17, true);
+    const std::wstring control = L" " + TextOf("text.narration.radioControl") + L" ";
+    const std::wstring on = control + TextOf("text.narration.radiocontrolSelected");
+    const std::wstring off = control + TextOf("text.narration.radioControlUnselected");
+    const std::wstring yesMargins = TextOf("text.narration.yesAppMarging"),
+                       noMargins = TextOf("text.narration.noAppMarging");
+    const std::wstring inked = TextOf("text.narration.yesWhiteArea"), full = TextOf("text.narration.noWhiteArea");
+    WithWindow([&] { window.Run(); },
+        [&](plat::HWND w) {
+            EXPECT_EQ(RadioNarration(w, yesMargins), yesMargins + off);
+            EXPECT_EQ(RadioNarration(w, noMargins), noMargins + on);
+            EXPECT_EQ(RadioNarration(w, inked), inked + on);
+            ClickRadio(w, PrintAreaWindow::kMarginsOn);
+            EXPECT_EQ(RadioNarration(w, yesMargins), yesMargins + on);
+            EXPECT_EQ(RadioNarration(w, noMargins), noMargins + off);
+            EXPECT_EQ(RadioNarration(w, inked), inked + on); // the other group keeps its own
+            EXPECT_EQ(RadioNarration(w, full), full + off);
+            ClickRadio(w, PrintAreaWindow::kFullSize);
+            EXPECT_EQ(RadioNarration(w, inked), inked + off);
+            EXPECT_EQ(RadioNarration(w, full), full + on);
+            Click(w, plat::IDCANCEL);
+        });
 }
 
 // Through the presenter: OK writes the choice into the print settings, Cancel nothing.

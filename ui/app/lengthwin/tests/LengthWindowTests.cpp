@@ -12,7 +12,10 @@
 #include "lengthwin/WindowFrame.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
+#include "core/UiLog.h"
 #include "resources/ResourceManager.h"
+#include "uimodel/SettingStrategy.h"
+#include "uimodel/Strategies.h"
 
 namespace {
 
@@ -252,6 +255,162 @@ TEST_F(LengthWindows, AlignmentButtonsAndAnEditedShift)
     EXPECT_EQ(p.S(L"alignment")->GetValue(), 0);
     EXPECT_EQ(p.S(L"shiftHorizontal")->GetValue(), -20000);
     EXPECT_EQ(p.presenter->updated, std::vector<std::wstring> { L"alignment" });
+}
+
+// A setting of the test's own: a value, and for a shift its bounds and special value.
+class OwnShift final : public EnhancedNumericSettingStrategy {
+public:
+    OwnShift(const wchar_t* name, int value, int minimum, int maximum, int special)
+        : EnhancedNumericSettingStrategy(name, StrategyTraits {})
+        , value(value)
+        , minimum(minimum)
+        , maximum(maximum)
+        , special(special)
+    {
+    }
+    int GetComputedValue() override { return value; }
+    int GetPreviousValue() override { return value; }
+    void RestorePreviousValue() override { }
+    int GetUserValue() override { return value; }
+    void SetValue(int v) override { value = v; }
+    std::wstring ValueToText(int v) override { return std::to_wstring(v); }
+    int GetMaximum() override { return maximum; }
+    int GetMinimum() override { return minimum; }
+    int GetSpecialValue() override { return special; }
+    int value, minimum, maximum, special;
+};
+
+// A model holding only the settings a case gives, over a shipped printer's configuration.
+class OwnModel final : public Model {
+public:
+    explicit OwnModel(vexa::IPrinterConfig* config) : Model(config) { }
+    vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
+    void Add(std::unique_ptr<SettingStrategy> strategy) { File(std::move(strategy)); }
+};
+
+std::vector<std::pair<std::wstring, int>>& LoggedLines()
+{
+    static std::vector<std::pair<std::wstring, int>> lines;
+    return lines;
+}
+
+plat::ULONGLONG RecordLine(const wchar_t* source, const wchar_t* message, plat::INT level)
+{
+    LoggedLines().emplace_back(std::wstring(source) + L": " + message, level);
+    return 0;
+}
+
+// Without an alignment setting the window shows all nine buttons with CENTER selected and logs
+// a warning; a fixed shift is disabled until its printer-default box is unchecked, a shift
+// whose special value is -1 is hidden, and a missing one has no row.
+TEST_F(LengthWindows, PositioningWithoutAlignmentAndWithFixedAndHiddenShifts)
+{
+    struct Row {
+        const char* what;
+        std::unique_ptr<OwnShift> vertical; // null: no vertical shift setting
+        bool verticalShown;
+    };
+    Row rows[2] = {
+        { "hidden vertical shift", std::make_unique<OwnShift>(L"shiftVertical", 0, -5000, 5000, -1), false },
+        { "no vertical shift", nullptr, false },
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ui_test::DataModelPrinter printer((Folder(), L"QW7000"));
+        OwnModel model(printer.Config());
+        model.Add(std::make_unique<OwnShift>(L"usePrinterDefaults", 1, 0, 1, 0));
+        model.Add(std::make_unique<OwnShift>(L"shiftEnabled", 0, 0, 1, 0));
+        model.Add(std::make_unique<OwnShift>(L"shiftHorizontal", 3000, 3000, 3000, 0));
+        const bool hasVertical = row.vertical != nullptr;
+        if (row.vertical)
+            model.Add(std::move(row.vertical));
+        RecordingPresenter presenter(&model);
+        UiLog log(&RecordLine);
+        UiLog* previous = UiLog::Replace(&log);
+        LoggedLines().clear();
+        bool changed = false;
+        {
+            PositioningWindowPresenter window(
+                &presenter, ResourceManager::GetInstance(model.GetLanguage()), &model, &anchor);
+            int shown = RunFrame(
+                window.Frame(), [&] { return window.ShowModal(); },
+                [&](plat::HWND w) {
+                    SettingWindowHelper& frame = window.Frame();
+                    for (int n = 0; n < 9; ++n)
+                        EXPECT_EQ(DrawState(frame, PositioningWindowPresenter::kFirstButton + n), n == 4 ? 1 : 5) << n;
+                    EXPECT_TRUE(frame.IsChecked(PositioningWindowPresenter::kShiftDefault));
+                    EXPECT_FALSE(Enabled(frame, PositioningWindowPresenter::kHorizontalShift));
+                    EXPECT_EQ(Visible(frame, PositioningWindowPresenter::kVerticalShift), row.verticalShown);
+                    EXPECT_EQ(frame.GetControl(PositioningWindowPresenter::kVerticalShift) != nullptr, hasVertical);
+                    // Unchecked: the fixed box too is open to the user.
+                    Click(w, PositioningWindowPresenter::kShiftDefault);
+                    EXPECT_TRUE(Enabled(frame, PositioningWindowPresenter::kHorizontalShift));
+                    EXPECT_EQ(Visible(frame, PositioningWindowPresenter::kVerticalShift), row.verticalShown);
+                    Click(w, plat::IDOK);
+                });
+            EXPECT_EQ(window.GetSelectedAlignment(), PositioningWindowPresenter::kCenter);
+            changed = window.ApplyResult(shown);
+        }
+        UiLog::Replace(previous);
+        const auto warned = std::find(LoggedLines().begin(), LoggedLines().end(),
+            std::pair<std::wstring, int> {
+                L"PositioningWindowPresenter: <MORVUI> Could not retrieve initial alignment, "
+                L"fall back to CENTER",
+                1 });
+        EXPECT_NE(warned, LoggedLines().end());
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(model.GetStrategy(L"shiftEnabled")->GetComputedValue(), 1);
+    }
+}
+
+// An alignment setting that allows only TOP_LEFT, CENTER and BOTTOM_RIGHT: three buttons on the
+// diagonal, the others' cells empty; the current one drawn selected, a click moves it, OK writes
+// it.
+TEST_F(LengthWindows, PositioningButtonsOfTheAllowedAlignmentsOnly)
+{
+    using Alignment = dm::CEnumerations::ALIGNMENT_ENUM;
+    // The alignment setting of the case: three allowed values, BOTTOM_RIGHT chosen.
+    class Setting final : public vexa::IDiscreteSetting<Alignment> {
+    public:
+        Alignment getComputedValue() const override { return value; }
+        Alignment getPreviousValue() const override { return value; }
+        Alignment getValue() const override { return value; }
+        void setValue(Alignment v) override { value = v; }
+        void setComputedValue(Alignment v) override { value = v; }
+        Alignment getDefaultValue() const override { return Alignment(4); }
+        void resetToDefault() override { value = Alignment(4); }
+        void restorePrevious() override { }
+        const std::vector<Alignment>& getAllowedValues() const override { return allowed; }
+        Alignment value { Alignment(8) };
+        std::vector<Alignment> allowed { Alignment(0), Alignment(4), Alignment(8) };
+    } setting;
+    ui_test::DataModelPrinter printer((Folder(), L"QW7000"));
+    OwnModel model(printer.Config());
+    model.Add(std::make_unique<AlignmentStrategy>(
+        L"alignment", StrategyTraits {}, &setting, AlignmentStrategy::Options { L"ALIGNMENT_ENUM" }));
+    RecordingPresenter presenter(&model);
+    PositioningWindowPresenter window(&presenter, ResourceManager::GetInstance(model.GetLanguage()), &model, &anchor);
+    const int shown = RunFrame(
+        window.Frame(), [&] { return window.ShowModal(); },
+        [&](plat::HWND w) {
+            SettingWindowHelper& frame = window.Frame();
+            for (int n = 0; n < 9; ++n) {
+                const int id = PositioningWindowPresenter::kFirstButton + n;
+                const bool present = n == 0 || n == 4 || n == 8;
+                EXPECT_EQ(frame.GetControl(id) != nullptr, present) << n;
+                if (present) {
+                    EXPECT_EQ(DrawState(frame, id), n == 8 ? 1 : 5) << n;
+                }
+            }
+            Click(w, PositioningWindowPresenter::kFirstButton);
+            EXPECT_EQ(DrawState(frame, PositioningWindowPresenter::kFirstButton), 1);
+            EXPECT_EQ(DrawState(frame, PositioningWindowPresenter::kFirstButton + 8), 5);
+            Click(w, plat::IDOK);
+        });
+    EXPECT_TRUE(window.ApplyResult(shown));
+    EXPECT_EQ(int(setting.getValue()), 0);
 }
 
 // The composed tiles open these windows; a change refreshes the tile, an untouched OK does not.
