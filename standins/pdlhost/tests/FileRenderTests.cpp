@@ -343,12 +343,14 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
     }
 }
 
-// A drawing the heap given holds only in partial frames: its strips on several threads write the
-// page of one thread, and --threads 0 (one per core) the same.
+// A drawing the heap given holds only in several partial frames, each drawn over the earlier ones:
+// its strips on several threads write the page of one thread, in as many frames, and --threads 0
+// (one per core) the same.
 TEST_F(FileRender, PartialFramesOnThreadsWriteThePageOfOneThread)
 {
     std::ofstream(Path("lines.plt"), std::ios::binary) << ManyShortLines(60000);
     std::string one;
+    size_t frames = 0;
     for (const char* threads : { "1", "4", "0" }) {
         SCOPED_TRACE(threads);
         const std::string name = std::string("t") + threads;
@@ -357,7 +359,13 @@ TEST_F(FileRender, PartialFramesOnThreadsWriteThePageOfOneThread)
         ASSERT_EQ(run.status, 0) << run.err;
         std::ifstream in(Path((name + ".trace").c_str()));
         const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(trace.find(" partial box="), std::string::npos) << "the heap holds the drawing in one frame";
+        size_t partial = 0;
+        for (size_t at = trace.find(" partial box="); at != std::string::npos; at = trace.find(" partial box=", at + 1))
+            ++partial;
+        EXPECT_GE(partial, 3u) << "the heap holds the drawing in too few frames";
+        if (frames == 0)
+            frames = partial;
+        EXPECT_EQ(partial, frames);
         std::ifstream page(Path((name + ".tif").c_str()), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
         if (one.empty()) {
