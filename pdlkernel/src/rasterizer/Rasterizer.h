@@ -8,6 +8,7 @@
 #include "rasterizer/FrameArena.h"
 #include "rasterizer/FrameColour.h"
 #include "rasterizer/IRasterizer.h"
+#include "rasterizer/PatternTiles.h"
 #include "rasterizer/RasterOps.h"
 #include "rasterizer/SegmentClip.h"
 #include "rasterizer/SpanMask.h"
@@ -192,6 +193,28 @@ public:
     // rows or of the wrong form is not found.
     void readPatternTable();
     const std::vector<FramePattern>& patternTable() const { return m_patternTable; }
+    // Fill-pattern preparation of a one-bit frame's set-up, after the pattern table is read and
+    // the ink levels are known: the attached list's tiles rewritten for the frame's output.
+    // prepareHalftonedPatterns (first): for plane lists 0, 1, 2 and 3 (inks C, M, Y and K) each
+    // tile whose one-bit pattern the list names (operations 44 to 46 and 42, 29, 31): the pattern
+    // repeated into the tile (tilePattern) when the list's patterns are used unscaled (operation
+    // 55), otherwise repeated into a 64 x 64 scratch (operation 78) and scaled by the frame's
+    // factors (scaleBilevelPattern); then thinned row by row by the ink-reduction masker with the
+    // list's ink level and the frame's ink mode (`errorLines`: buffer 16 when held, else null).
+    void prepareHalftonedPatterns(int32_t inkMode, void* errorLines);
+    // prepareColourPatterns (second): for each byte pattern of the table (a colour pattern, or any
+    // pattern when the frame converts monochrome) the mask tile (operation 87) of its opaque
+    // pixels at the tile size of its scaled pattern and the halftone cell, with its transparent
+    // byte or colour (operations 48 and 88). Nothing without a colour converter.
+    void prepareColourPatterns();
+    // The one-bit `source` scaled by the factors into `tile`, keeping every inked pixel (the
+    // block scaler's black-pixel conservation): the tile becomes trunc(source height x v) rows of
+    // trunc(source width x h) pixels. False when the scaler refuses or the tile would be empty.
+    static bool scaleBilevelPattern(const BitTile& source, BitTile& tile, PatternFactors f);
+    // The frame's pattern factors (the list's operation 76 with its device resolution, operation
+    // 54, and pattern mode) and the tile base of its threshold matrix (K's, C's for output type 1).
+    PatternFactors framePatternFactors() const { return m_patternFactors; }
+    TileSize patternTileBase() const;
     // 1 when the frame's output type is not 0 (grey one-bit), else 0.
     int32_t colourOutput() const { return m_colourOutput; }
     // The bounds computer registered with the attached display list (the frame's raster processor
@@ -320,6 +343,7 @@ private:
     FillState m_fillState;
     int32_t m_halftoneMethod { 2 };
     int32_t m_patternMode { 0 };
+    PatternFactors m_patternFactors;
     std::vector<FramePattern> m_patternTable;
     int32_t m_lineCount { 0 };
     uint8_t m_convertMonochrome { 0 };

@@ -16,7 +16,7 @@ namespace {
 
 // The slot of a virtual member function (-1 for a function that is not virtual).
 template <class C, class F>
-ptrdiff_t slotOf(F C::* member)
+ptrdiff_t slotOf(F C::*member)
 {
     static_assert(sizeof(member) == 2 * sizeof(void*));
     ptrdiff_t word = 0;
@@ -32,8 +32,10 @@ struct Slot {
     ptrdiff_t slot;
 };
 
-#define QEL_SLOT(n, m) Slot { n, #m, slotOf(&IDisplayList::m) }
-#define QEL_IMAGE_SLOT(n, m) Slot { n, "IDlImage::" #m, slotOf(&IDlImage::m) }
+#define QEL_SLOT(n, m)                                                                                                 \
+    Slot { n, #m, slotOf(&IDisplayList::m) }
+#define QEL_IMAGE_SLOT(n, m)                                                                                           \
+    Slot { n, "IDlImage::" #m, slotOf(&IDlImage::m) }
 
 // Neither interface has a virtual destructor (they are released through their owners), so no
 // destructor slots come before the first operation.
@@ -64,6 +66,7 @@ TEST(DisplayListOperationTable, NumberedOperationsSitAtTheirSlots)
         QEL_SLOT(48, patternTransparent),
         QEL_SLOT(50, patternTileIndexes),
         QEL_SLOT(51, patternEntry),
+        QEL_SLOT(54, deviceResolution),
         QEL_SLOT(55, patternsUnscaled),
         QEL_SLOT(60, planeList1),
         QEL_SLOT(61, vectorPathCount),

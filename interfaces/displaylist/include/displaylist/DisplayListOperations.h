@@ -47,7 +47,7 @@ constexpr Operation kOperations[] = {
     { 51, "patternComponents", "patternEntry" },
     { 52, "patternTile8", nullptr },
     { 53, "patternTile24", nullptr },
-    { 54, "deviceResolution", nullptr },
+    { 54, "deviceResolution", "deviceResolution" },
     { 55, "patternUnscaled", "patternsUnscaled" },
     { 57, "generateBlack", nullptr },
     { 58, "tiles8", nullptr },

@@ -59,8 +59,9 @@ struct DlPatternBitmap {
 // The fourth word of a pattern-table entry (operation 51) of a three-component colour pattern.
 constexpr uint16_t kDlColourPattern = 512;
 
-// A prepared tile of a fill pattern (see IDisplayList::planeList0): width pixels by height rows,
-// its data holding kDlTileBytes.
+// A prepared tile of a fill pattern (see IDisplayList::planeList0): width pixels by height rows
+// of (width + 7) / 8 bytes, one bit per pixel (most significant bit first), its data holding
+// kDlTileBytes (the largest tile's rows and a few bytes of slack).
 struct DlTile {
     uint16_t width { 0 };
     uint16_t height { 0 };
@@ -68,7 +69,7 @@ struct DlTile {
 };
 constexpr uint16_t kDlTileWidth = 1536;
 constexpr uint16_t kDlTileHeight = 512;
-constexpr uint32_t kDlTileBytes = uint32_t(kDlTileWidth) / 8 * kDlTileHeight;
+constexpr uint32_t kDlTileBytes = uint32_t(kDlTileWidth) / 8 * kDlTileHeight + 8;
 // Scratch memory of a tile's preparation: a 64 x 64 one-bit bitmap.
 constexpr uint32_t kDlPatternScratchBytes = 64 / 8 * 64;
 
@@ -307,8 +308,9 @@ public:
     virtual uint32_t scale(float x, float y, int lineWidthScaling) = 0;
 
     // [31]
-    // Operation 31: a one-bit pattern by number. False when the number holds no one-bit pattern.
-    virtual bool bilevelPatternHeader(uint16_t /*number*/, DlPatternBitmap& /*out*/) { return false; }
+    // Operation 31: a one-bit pattern by its id (the ids the table's entries give, below
+    // kDlColourPattern). False when the id holds no one-bit pattern.
+    virtual bool bilevelPatternHeader(uint16_t /*id*/, DlPatternBitmap& /*out*/) { return false; }
 
     // [32]
     // Operation 32: plane list 3 (see planeList0).
@@ -323,15 +325,15 @@ public:
     virtual void reserved36() { } // [36]
 
     // [37]
-    // Operation 37: a byte pattern by number. False when the number holds no byte pattern.
-    virtual bool patternBitmap(uint16_t /*number*/, DlPatternBitmap& /*out*/) { return false; }
+    // Operation 37: a byte pattern by its id. False when the id holds no byte pattern.
+    virtual bool patternBitmap(uint16_t /*id*/, DlPatternBitmap& /*out*/) { return false; }
 
     // [38]
     // The prepared tiles of the frame's patterns, rewritten by each frame's set-up: plane lists 0
     // to 3 (the C, M, Y and K planes of one-bit outputs; list 3 also the one plane of grey) and the
     // mask list of the patterns' opaque pixels. Each list is an array of tile headers (null when the
     // list keeps none); the set-up writes a tile's width and height, at most kDlTileWidth x
-    // kDlTileHeight, and its rows (one bit per pixel, width / 8 bytes a row) into its data.
+    // kDlTileHeight, and its rows into its data.
     // Operation 38: plane list 0.
     virtual DlTile* planeList0() { return nullptr; }
 
@@ -363,11 +365,11 @@ public:
     virtual void reserved47() { } // [47]
 
     // [48]
-    // Operation 48: the transparent ink value of byte pattern `number` (0 when it holds none).
-    virtual uint8_t patternTransparent(uint16_t number)
+    // Operation 48: the transparent ink value of byte pattern `id` (0 when it holds none).
+    virtual uint8_t patternTransparent(uint16_t id)
     {
         DlPatternBitmap b;
-        return patternBitmap(number, b) ? b.transparent[0] : uint8_t(0);
+        return patternBitmap(id, b) ? b.transparent[0] : uint8_t(0);
     }
 
     // [49]
@@ -378,13 +380,16 @@ public:
     virtual bool patternTileIndexes(int32_t /*index*/, uint16_t (&/*tiles*/)[5]) { return false; }
 
     // [51]
-    // Operation 51: entry `index`: the numbers of its three component patterns, then its own
-    // number, or kDlColourPattern for a three-component colour pattern (its components are its
-    // own planes, all three under its number). False for an index outside the table.
+    // Operation 51: entry `index`: the ids of its three component patterns, then its own id, or
+    // kDlColourPattern for a three-component colour pattern (its components are its own planes,
+    // all three under its id). Ids lie below kDlColourPattern whatever numbers the patterns were
+    // defined under. False for an index outside the table.
     virtual bool patternEntry(int32_t /*index*/, uint16_t (&/*words*/)[4]) { return false; }
     virtual void reserved52() { } // [52]
     virtual void reserved53() { } // [53]
-    virtual void reserved54() { } // [54]
+    // [54]
+    // Operation 54: the device resolution (x, y) in dots per inch; 0, 0 when not known.
+    virtual void deviceResolution(float& x, float& y) { x = y = 0; }
 
     // [55]
     // Operation 55: 1 when the frame's patterns are used at their own size (its pattern factors,
@@ -506,11 +511,11 @@ public:
     virtual DlTile* maskList() { return nullptr; }
 
     // [88]
-    // Operation 88: the transparent colour of colour pattern `number`; false when it holds none.
-    virtual bool colourPatternTransparent(uint16_t number, uint8_t (&rgb)[3])
+    // Operation 88: the transparent colour of colour pattern `id`; false when it holds none.
+    virtual bool colourPatternTransparent(uint16_t id, uint8_t (&rgb)[3])
     {
         DlPatternBitmap b;
-        if (!patternBitmap(number, b) || b.components != 3)
+        if (!patternBitmap(id, b) || b.components != 3)
             return false;
         rgb[0] = b.transparent[0], rgb[1] = b.transparent[1], rgb[2] = b.transparent[2];
         return true;
