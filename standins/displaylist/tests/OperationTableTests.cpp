@@ -99,9 +99,11 @@ TEST(DisplayListOperationTable, NumberedOperationsSitAtTheirSlots)
     }
     // Every operation the table gives a member of its own is checked above; the operations
     // forwarded as options, and those this list does not build, sit on reserved slots.
-    for (const dlop::Operation& op : dlop::kOperations)
-        if (op.member && std::string(op.member) != "setOption")
+    for (const dlop::Operation& op : dlop::kOperations) {
+        if (op.member && std::string(op.member) != "setOption") {
             EXPECT_TRUE(checked.count(op.member)) << op.number << " " << op.member;
+        }
+    }
     // Reserved slots where the table's operations are forwarded or not built.
     EXPECT_EQ(slotOf(&IDisplayList::reserved13), 13);
     EXPECT_EQ(slotOf(&IDisplayList::reserved64), 64);
