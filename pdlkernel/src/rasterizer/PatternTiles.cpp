@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <vector>
 
 namespace qz::raster {
@@ -244,6 +245,15 @@ namespace {
 
 BitTile bitTileOf(const DlTile& t) { return BitTile { t.width, t.height, uint32_t((t.width + 7) / 8), t.data }; }
 
+// The strips of a frame are set up on several threads at once, each with a rasterizer of its
+// own over the frame's one list: the tiles are written (and the list's tile lists made) by one
+// preparation at a time. Each writes the same tiles.
+std::mutex& tileMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 bool fits(uint16_t width, uint16_t height)
 {
     return width > 0 && height > 0 && width <= kDlTileWidth && height <= kDlTileHeight
@@ -292,6 +302,7 @@ bool Rasterizer::scaleBilevelPattern(const BitTile& source, BitTile& tile, Patte
 
 void Rasterizer::prepareHalftonedPatterns(int32_t inkMode, void* errorLines)
 {
+    const std::lock_guard<std::mutex> lock(tileMutex());
     IDisplayList& dl = *m_displayList;
     DlTile* const lists[4] = { dl.planeList0(), dl.planeList1(), dl.planeList2(), dl.planeList3() };
     const int32_t counts[4]
@@ -356,6 +367,7 @@ void Rasterizer::prepareColourPatterns()
 {
     if (!m_colourConverter)
         return;
+    const std::lock_guard<std::mutex> lock(tileMutex());
     IDisplayList& dl = *m_displayList;
     DlTile* const masks = dl.maskList();
     if (!masks)

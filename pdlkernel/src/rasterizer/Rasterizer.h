@@ -206,6 +206,7 @@ public:
     // pattern when the frame converts monochrome) the mask tile (operation 87) of its opaque
     // pixels at the tile size of its scaled pattern and the halftone cell, with its transparent
     // byte or colour (operations 48 and 88). Nothing without a colour converter.
+    // The strips of one frame, set up on several threads, take turns at both steps.
     void prepareColourPatterns();
     // The one-bit `source` scaled by the factors into `tile`, keeping every inked pixel (the
     // block scaler's black-pixel conservation): the tile becomes trunc(source height x v) rows of
