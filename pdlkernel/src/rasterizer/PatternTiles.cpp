@@ -300,6 +300,79 @@ bool Rasterizer::scaleBilevelPattern(const BitTile& source, BitTile& tile, Patte
     return scaled;
 }
 
+bool Rasterizer::scaleBytePattern(
+    int pixelType, const uint8_t* const* planes, int count, uint16_t width, uint16_t height, BitTile* tiles)
+{
+    const HalftoneMatrices m = m_rasterProcessor.halftoneMatrices();
+    // Matrix 0 serves grey and black, 1 to 3 the planes C, M, Y; the planes drawn need theirs (a
+    // processor whose planes share one matrix holds it once).
+    const ::DitherMatrix* const held[4] = { &m.k, &m.c, &m.m, &m.y };
+    const ::DitherMatrix& shared = m.c.cells ? m.c : m.k;
+    DitherMatrixSet matrices;
+    for (int k = 0; k < 4; ++k) {
+        const ::DitherMatrix& d = held[k]->cells || !m.shared ? *held[k] : shared;
+        const bool needed = count == 1 ? k == 0 : count == 3 ? k > 0 : true;
+        if (needed && (!d.cells || d.width == 0 || d.height == 0))
+            return false;
+        matrices.matrix[k] = qz::scaling::DitherMatrix { d.width, d.height, d.cells };
+    }
+    const PatternFactors f = m_patternFactors;
+    const uint32_t sw = uint32_t(float(width) * f.h), sh = uint32_t(float(height) * f.v);
+    for (int p = 0; p < count; ++p)
+        std::memset(tiles[p].data, 0, size_t(tiles[p].bytesPerRow) * tiles[p].height);
+    if (sw == 0 || sh == 0)
+        return true;
+    QZ_Scalor scalor;
+    scalor.setDitherMatrices(matrices);
+    const uint32_t rows = tiles[0].height / sh, columns = tiles[0].width / sw;
+    bool scaled = true;
+    for (uint32_t r = 0; r < rows && scaled; ++r)
+        for (uint32_t c = 0; c < columns && scaled; ++c) {
+            RasterBlock in;
+            in.originLine = int32_t(r * sh), in.originPixel = int32_t(c * sw);
+            in.verticalFactor = f.v, in.horizontalFactor = f.h;
+            in.windowLines = height, in.windowPixels = width;
+            in.stride = width, in.planeSize = int32_t(width) * height, in.planeLayout = pixelType;
+            for (int p = 0; p < count; ++p)
+                in.plane[p] = const_cast<uint8_t*>(planes[p]);
+            RasterBlock out;
+            out.windowLines = tiles[0].height, out.windowPixels = tiles[0].width;
+            out.stride = int32_t(tiles[0].bytesPerRow), out.planeLayout = count == 1 ? 2 : count;
+            out.planeSize = int32_t(tiles[0].bytesPerRow) * tiles[0].height;
+            for (int p = 0; p < count; ++p)
+                out.plane[p] = tiles[p].data;
+            try {
+                scalor.selectAlgorithm(pixelType, f.v, f.h, 1, 3, 1, 0, 0, nullptr, nullptr);
+                scalor.setInputBuffer(&in);
+                scalor.setOutputBuffer(&out);
+                scalor.forwardParameters(nullptr);
+            } catch (const std::exception&) {
+                scaled = false;
+            }
+        }
+    scalor.setInputBuffer(nullptr);
+    scalor.setOutputBuffer(nullptr);
+    scalor.releaseResources();
+    return scaled;
+}
+
+bool Rasterizer::scaleGreyPattern(const uint8_t* grey, uint16_t width, uint16_t height, BitTile& tile)
+{
+    return scaleBytePattern(1, &grey, 1, width, height, &tile);
+}
+
+bool Rasterizer::scaleRgbPattern(
+    const uint8_t* const (&planes)[3], uint16_t width, uint16_t height, BitTile (&tiles)[3])
+{
+    return scaleBytePattern(0, planes, 3, width, height, tiles);
+}
+
+bool Rasterizer::scaleCmykPattern(
+    const uint8_t* const (&planes)[4], uint16_t width, uint16_t height, BitTile (&tiles)[4])
+{
+    return scaleBytePattern(5, planes, 4, width, height, tiles);
+}
+
 void Rasterizer::prepareHalftonedPatterns(int32_t inkMode, void* errorLines)
 {
     const std::lock_guard<std::mutex> lock(tileMutex());
@@ -388,6 +461,32 @@ void Rasterizer::prepareColourPatterns()
         out.width = size.width, out.height = size.height;
         BitTile mask = bitTileOf(out);
         const size_t pixels = size_t(first.width) * first.height;
+        // The plane tiles: one grey plane into list 3; three ink planes into lists 0 to 2 of a
+        // three-plane output.
+        auto planeTile = [&](DlTile* list, int k) -> DlTile* {
+            return list && p.tiles[k] < dl.patternCount() ? &list[p.tiles[k]] : nullptr;
+        };
+        if (!colour) {
+            if (DlTile* t = planeTile(dl.planeList3(), 3)) {
+                t->width = size.width, t->height = size.height;
+                BitTile tile = bitTileOf(*t);
+                if (!scaleGreyPattern(first.data, first.width, first.height, tile))
+                    break;
+            }
+        } else if (m_outputType == 1) {
+            DlTile* const t[3]
+                = { planeTile(dl.planeList0(), 0), planeTile(dl.planeList1(), 1), planeTile(dl.planeList2(), 2) };
+            if (t[0] && t[1] && t[2]) {
+                BitTile tiles[3];
+                for (int k = 0; k < 3; ++k)
+                    t[k]->width = size.width, t[k]->height = size.height, tiles[k] = bitTileOf(*t[k]);
+                const bool three = first.components == 3;
+                const uint8_t* const planes[3] = { first.data, three ? first.data + pixels : first.data,
+                    three ? first.data + 2 * pixels : first.data };
+                if (!scaleRgbPattern(planes, first.width, first.height, tiles))
+                    break;
+            }
+        }
         if (colour && first.components == 3) {
             // A colour pattern's three planes, with its transparent colour.
             uint8_t rgb[3] {};

@@ -863,9 +863,25 @@ TEST(RasterizerFrame, TheSetUpWritesPatternTilesIntoTheListsPlaneLists)
                 for (int x = 0; x < t.width; ++x)
                     wrong += bit(t, y, x) != ((rows[(y / c.scale) % 4] >> (7 - (x / c.scale) % 8)) & 1);
             EXPECT_EQ(wrong, 0);
-            // The byte pattern takes no one-bit tile.
-            EXPECT_EQ(lists[k][1].width, 0);
+            // The byte pattern takes no one-bit pattern's tile: on one plane only its screened
+            // grey, in list 3.
+            if (k < 3)
+                EXPECT_EQ(lists[k][1].width, 0);
         }
+        // The grey pattern screened into list 3: ink where it has ink (about 200 / 255 of its
+        // pixels), none on its ink-0 pixels.
+        const DlTile& screened = lists[3][1];
+        ASSERT_EQ(screened.width, dl.maskList()[1].width);
+        ASSERT_EQ(screened.height, dl.maskList()[1].height);
+        int inked = 0, inkedOnPaper = 0, inkPixels = 0;
+        for (int y = 0; y < screened.height; ++y)
+            for (int x = 0; x < screened.width; ++x) {
+                const bool ink = grey[((y / c.scale) % 8) * 8 + (x / c.scale) % 8] != 0;
+                inkPixels += ink;
+                (ink ? inked : inkedOnPaper) += bit(screened, y, x);
+            }
+        EXPECT_EQ(inkedOnPaper, 0);
+        EXPECT_NEAR(double(inked) / inkPixels, 200 / 255.0, 0.15);
         // The byte pattern's mask: a bit for each opaque pixel, repeated across the tile.
         const DlTile& mask = dl.maskList()[1];
         ASSERT_GT(mask.width, 0);
@@ -875,5 +891,35 @@ TEST(RasterizerFrame, TheSetUpWritesPatternTilesIntoTheListsPlaneLists)
             for (int x = 0; x < mask.width; ++x)
                 wrong += bit(mask, y, x) != (grey[((y / c.scale) % 8) * 8 + (x / c.scale) % 8] != 0);
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// On three planes a colour pattern's C, M and Y inks are screened into its tiles of plane lists
+// 0, 1 and 2: a cyan pattern inks list 0 and leaves lists 1 and 2 empty.
+TEST(RasterizerFrame, ColourPatternTilesTakeTheirInksOnThreePlanes)
+{
+    uint8_t cyan[3 * 8 * 8] {};
+    std::fill_n(cyan, 64, uint8_t(255));
+    const uint8_t white[3] { 255, 255, 255 };
+    List list(1);
+    ASSERT_EQ(list.list->defineBytePattern(cyan, 8, 8, 3, white, 1000), 0u);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin { 1, 0 }), 0u);
+    IDisplayList& dl = *list.list;
+    DlTile* const lists[3] = { dl.planeList0(), dl.planeList1(), dl.planeList2() };
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(lists[k], nullptr);
+        const DlTile& t = lists[k][0];
+        ASSERT_EQ(t.width, dl.maskList()[0].width);
+        ASSERT_EQ(t.height, dl.maskList()[0].height);
+        ASSERT_GT(t.width, 0);
+        int inked = 0;
+        for (size_t b = 0; b < size_t((t.width + 7) / 8) * t.height; ++b)
+            inked += __builtin_popcount(t.data[b]);
+        EXPECT_EQ(inked, k == 0 ? t.width * t.height : 0);
     }
 }
