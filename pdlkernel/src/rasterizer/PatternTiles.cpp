@@ -1,9 +1,17 @@
 #include "rasterizer/PatternTiles.h"
 
 #include "rasterizer/RasterOps.h"
+#include "rasterizer/Rasterizer.h"
+#include "scaling/QZ_Scalor.h"
+#include "scaling/RasterBlock.h"
+#include "scaling/ScalingAlgorithms.h"
+
+#include "displaylist/IDisplayList.h"
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <vector>
 
 namespace qz::raster {
@@ -229,6 +237,272 @@ void buildColourPatternMask(BitTile& tile, const uint8_t* const (&planes)[3], ui
                 || planes[2][i] != uint8_t(255 - transparent[2]);
         },
         width, height, f);
+}
+
+// The fill-pattern preparation of a frame's set-up, writing into the attached list's tiles.
+
+namespace {
+
+BitTile bitTileOf(const DlTile& t) { return BitTile { t.width, t.height, uint32_t((t.width + 7) / 8), t.data }; }
+
+// The strips of a frame are set up on several threads at once, each with a rasterizer of its
+// own over the frame's one list: the tiles are written (and the list's tile lists made) by one
+// preparation at a time. Each writes the same tiles.
+std::mutex& tileMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool fits(uint16_t width, uint16_t height)
+{
+    return width > 0 && height > 0 && width <= kDlTileWidth && height <= kDlTileHeight
+        && uint64_t((width + 7) / 8) * height + 1 <= kDlTileBytes;
+}
+
+} // namespace
+
+TileSize Rasterizer::patternTileBase() const
+{
+    const HalftoneMatrices m = m_rasterProcessor.halftoneMatrices();
+    const uint16_t width = m_outputType == 1 ? m.c.width : m.k.width;
+    const uint16_t height = m_outputType == 1 ? m.c.height : m.k.height;
+    return TileSize { width ? tileBase(width) : uint16_t(32), height ? tileBase(height) : uint16_t(32) };
+}
+
+bool Rasterizer::scaleBilevelPattern(const BitTile& source, BitTile& tile, PatternFactors f)
+{
+    const uint32_t width = uint32_t(float(source.width) * f.h), height = uint32_t(float(source.height) * f.v);
+    if (!source.data || !tile.data
+        || !fits(uint16_t(std::min<uint32_t>(width, 65535)), uint16_t(std::min<uint32_t>(height, 65535))))
+        return false;
+    tile.width = uint16_t(width), tile.height = uint16_t(height), tile.bytesPerRow = (width + 7) / 8;
+    std::memset(tile.data, 0, size_t(tile.bytesPerRow) * tile.height);
+    RasterBlock in;
+    in.verticalFactor = f.v, in.horizontalFactor = f.h;
+    in.windowLines = source.height, in.windowPixels = source.width;
+    in.stride = int32_t(source.bytesPerRow), in.planeLayout = 2, in.plane[0] = source.data;
+    RasterBlock out;
+    out.windowLines = tile.height, out.windowPixels = tile.width;
+    out.stride = int32_t(tile.bytesPerRow), out.planeLayout = 2, out.plane[0] = tile.data;
+    QZ_Scalor scalor;
+    bool scaled = true;
+    try {
+        // Pixel type 2 (one bit per pixel), method 2: black-pixel conservation.
+        scalor.selectAlgorithm(2, f.v, f.h, 2, 3, 1, 0, 0, nullptr, nullptr);
+        scalor.setInputBuffer(&in);
+        scalor.setOutputBuffer(&out);
+        scalor.forwardParameters(nullptr);
+    } catch (const std::exception&) {
+        scaled = false;
+    }
+    scalor.releaseResources();
+    return scaled;
+}
+
+bool Rasterizer::scaleBytePattern(
+    int pixelType, const uint8_t* const* planes, int count, uint16_t width, uint16_t height, BitTile* tiles)
+{
+    const HalftoneMatrices m = m_rasterProcessor.halftoneMatrices();
+    // Matrix 0 serves grey and black, 1 to 3 the planes C, M, Y; the planes drawn need theirs (a
+    // processor whose planes share one matrix holds it once).
+    const ::DitherMatrix* const held[4] = { &m.k, &m.c, &m.m, &m.y };
+    const ::DitherMatrix& shared = m.c.cells ? m.c : m.k;
+    DitherMatrixSet matrices;
+    for (int k = 0; k < 4; ++k) {
+        const ::DitherMatrix& d = held[k]->cells || !m.shared ? *held[k] : shared;
+        const bool needed = count == 1 ? k == 0 : count == 3 ? k > 0 : true;
+        if (needed && (!d.cells || d.width == 0 || d.height == 0))
+            return false;
+        matrices.matrix[k] = qz::scaling::DitherMatrix { d.width, d.height, d.cells };
+    }
+    const PatternFactors f = m_patternFactors;
+    const uint32_t sw = uint32_t(float(width) * f.h), sh = uint32_t(float(height) * f.v);
+    for (int p = 0; p < count; ++p)
+        std::memset(tiles[p].data, 0, size_t(tiles[p].bytesPerRow) * tiles[p].height);
+    if (sw == 0 || sh == 0)
+        return true;
+    QZ_Scalor scalor;
+    scalor.setDitherMatrices(matrices);
+    const uint32_t rows = tiles[0].height / sh, columns = tiles[0].width / sw;
+    bool scaled = true;
+    for (uint32_t r = 0; r < rows && scaled; ++r)
+        for (uint32_t c = 0; c < columns && scaled; ++c) {
+            RasterBlock in;
+            in.originLine = int32_t(r * sh), in.originPixel = int32_t(c * sw);
+            in.verticalFactor = f.v, in.horizontalFactor = f.h;
+            in.windowLines = height, in.windowPixels = width;
+            in.stride = width, in.planeSize = int32_t(width) * height, in.planeLayout = pixelType;
+            for (int p = 0; p < count; ++p)
+                in.plane[p] = const_cast<uint8_t*>(planes[p]);
+            RasterBlock out;
+            out.windowLines = tiles[0].height, out.windowPixels = tiles[0].width;
+            out.stride = int32_t(tiles[0].bytesPerRow), out.planeLayout = count == 1 ? 2 : count;
+            out.planeSize = int32_t(tiles[0].bytesPerRow) * tiles[0].height;
+            for (int p = 0; p < count; ++p)
+                out.plane[p] = tiles[p].data;
+            try {
+                scalor.selectAlgorithm(pixelType, f.v, f.h, 1, 3, 1, 0, 0, nullptr, nullptr);
+                scalor.setInputBuffer(&in);
+                scalor.setOutputBuffer(&out);
+                scalor.forwardParameters(nullptr);
+            } catch (const std::exception&) {
+                scaled = false;
+            }
+        }
+    scalor.setInputBuffer(nullptr);
+    scalor.setOutputBuffer(nullptr);
+    scalor.releaseResources();
+    return scaled;
+}
+
+bool Rasterizer::scaleGreyPattern(const uint8_t* grey, uint16_t width, uint16_t height, BitTile& tile)
+{
+    return scaleBytePattern(1, &grey, 1, width, height, &tile);
+}
+
+bool Rasterizer::scaleRgbPattern(
+    const uint8_t* const (&planes)[3], uint16_t width, uint16_t height, BitTile (&tiles)[3])
+{
+    return scaleBytePattern(0, planes, 3, width, height, tiles);
+}
+
+bool Rasterizer::scaleCmykPattern(
+    const uint8_t* const (&planes)[4], uint16_t width, uint16_t height, BitTile (&tiles)[4])
+{
+    return scaleBytePattern(5, planes, 4, width, height, tiles);
+}
+
+void Rasterizer::prepareHalftonedPatterns(int32_t inkMode, void* errorLines)
+{
+    const std::lock_guard<std::mutex> lock(tileMutex());
+    IDisplayList& dl = *m_displayList;
+    DlTile* const lists[4] = { dl.planeList0(), dl.planeList1(), dl.planeList2(), dl.planeList3() };
+    const int32_t counts[4]
+        = { dl.planeTileCount0(), dl.planeTileCount1(), dl.planeTileCount2(), dl.planeTileCount3() };
+    // Lists 0 to 3 take the converter's ink levels 1, 2, 3 and 0 (C, M, Y, K).
+    const uint8_t levels[4] = { m_inkLevels[1], m_inkLevels[2], m_inkLevels[3], m_inkLevels[0] };
+    const bool unscaled = dl.patternsUnscaled() == 1;
+    const TileSize base = patternTileBase();
+    // Error lines of one component when the frame holds none of its own.
+    std::vector<uint8_t> ownErrors;
+    if (!errorLines) {
+        ownErrors.assign(size_t(kDlTileWidth + 4) * 2, 0);
+        errorLines = ownErrors.data();
+    }
+    const uint32_t errorBytes = ownErrors.empty() ? uint32_t(kErrorLinesBytes) : uint32_t(ownErrors.size());
+    std::vector<uint8_t> row(size_t(kDlTileWidth + 31) / 32 * 4);
+    for (int k = 0; k < 4; ++k) {
+        if (!lists[k])
+            continue;
+        SpanMask masker;
+        masker.setup(1, &levels[k], inkMode, errorLines, errorBytes);
+        for (int32_t i = 0; i < counts[k]; ++i) {
+            uint16_t ids[4];
+            DlPatternBitmap pattern;
+            if (!dl.halftonedTileIds(i, ids) || ids[k] >= kDlColourPattern || !dl.bilevelPatternHeader(ids[k], pattern)
+                || !pattern.data || pattern.width < 8 || pattern.height == 0)
+                continue;
+            DlTile& out = lists[k][i];
+            BitTile tile { 0, 0, 0, out.data };
+            if (unscaled) {
+                const TileSize size = patternTileSize(base.width, base.height, pattern.width, pattern.height, {});
+                tile.width = size.width, tile.height = size.height, tile.bytesPerRow = uint32_t(size.width / 8);
+                if (!fits(tile.width, tile.height) || !tilePattern(tile, pattern.data, pattern.width, pattern.height))
+                    continue;
+                tile.bytesPerRow = uint32_t(tile.width / 8);
+            } else {
+                BitTile scratch { 64, 64, 8, dl.patternScratch() };
+                if (!scratch.data || !tilePattern(scratch, pattern.data, pattern.width, pattern.height))
+                    continue;
+                scratch.bytesPerRow = 8;
+                if (!scaleBilevelPattern(scratch, tile, m_patternFactors))
+                    continue;
+            }
+            out.width = tile.width, out.height = tile.height;
+            // Ink reduction of every row (mode 0 or a full level keeps the tile).
+            if (inkMode == 0 || levels[k] == 255)
+                continue;
+            masker.startLine(0, tile.width, 0);
+            for (uint32_t y = 0; y < tile.height; ++y) {
+                uint8_t* line = tile.data + size_t(y) * tile.bytesPerRow;
+                std::fill(row.begin(), row.end(), uint8_t(0));
+                std::memcpy(row.data(), line, tile.bytesPerRow);
+                uint8_t* lines[1] = { row.data() };
+                masker.apply(lines, uint32_t(row.size()));
+                std::memcpy(line, row.data(), tile.bytesPerRow);
+            }
+        }
+    }
+}
+
+void Rasterizer::prepareColourPatterns()
+{
+    if (!m_colourConverter)
+        return;
+    const std::lock_guard<std::mutex> lock(tileMutex());
+    IDisplayList& dl = *m_displayList;
+    DlTile* const masks = dl.maskList();
+    if (!masks)
+        return;
+    const TileSize base = patternTileBase();
+    const PatternFactors f = m_patternFactors;
+    for (const FramePattern& p : m_patternTable) {
+        const bool colour = p.colour || m_convertMonochrome == 1;
+        const FramePatternBitmap& first = p.patterns[0];
+        if (!p.found[0] || first.components == 0 || p.tiles[4] >= dl.patternCount())
+            continue;
+        if (uint32_t(float(first.width) * f.h) == 0 || uint32_t(float(first.height) * f.v) == 0)
+            continue;
+        const TileSize size = patternTileSize(base.width, base.height, first.width, first.height, f);
+        if (!fits(size.width, size.height))
+            continue;
+        DlTile& out = masks[p.tiles[4]];
+        out.width = size.width, out.height = size.height;
+        BitTile mask = bitTileOf(out);
+        const size_t pixels = size_t(first.width) * first.height;
+        // The plane tiles: one grey plane into list 3; three ink planes into lists 0 to 2 of a
+        // three-plane output.
+        auto planeTile = [&](DlTile* list, int k) -> DlTile* {
+            return list && p.tiles[k] < dl.patternCount() ? &list[p.tiles[k]] : nullptr;
+        };
+        if (!colour) {
+            if (DlTile* t = planeTile(dl.planeList3(), 3)) {
+                t->width = size.width, t->height = size.height;
+                BitTile tile = bitTileOf(*t);
+                if (!scaleGreyPattern(first.data, first.width, first.height, tile))
+                    break;
+            }
+        } else if (m_outputType == 1) {
+            DlTile* const t[3]
+                = { planeTile(dl.planeList0(), 0), planeTile(dl.planeList1(), 1), planeTile(dl.planeList2(), 2) };
+            if (t[0] && t[1] && t[2]) {
+                BitTile tiles[3];
+                for (int k = 0; k < 3; ++k)
+                    t[k]->width = size.width, t[k]->height = size.height, tiles[k] = bitTileOf(*t[k]);
+                const bool three = first.components == 3;
+                const uint8_t* const planes[3] = { first.data, three ? first.data + pixels : first.data,
+                    three ? first.data + 2 * pixels : first.data };
+                if (!scaleRgbPattern(planes, first.width, first.height, tiles))
+                    break;
+            }
+        }
+        if (colour && first.components == 3) {
+            // A colour pattern's three planes, with its transparent colour.
+            uint8_t rgb[3] {};
+            dl.colourPatternTransparent(p.words[3] == kDlColourPattern ? p.words[0] : p.words[3], rgb);
+            const uint8_t* const planes[3] = { first.data, first.data + pixels, first.data + 2 * pixels };
+            buildColourPatternMask(mask, planes, first.width, first.height, rgb, f);
+        } else if (colour) {
+            // Converted as a colour: three copies of the complement of its transparent byte.
+            const uint8_t t = uint8_t(255 - dl.patternTransparent(p.words[3]));
+            const uint8_t rgb[3] { t, t, t };
+            const uint8_t* const planes[3] = { first.data, first.data, first.data };
+            buildColourPatternMask(mask, planes, first.width, first.height, rgb, f);
+        } else {
+            buildPatternMask(mask, first.data, first.width, first.height, dl.patternTransparent(p.words[3]), f);
+        }
+    }
 }
 
 } // namespace qz::raster

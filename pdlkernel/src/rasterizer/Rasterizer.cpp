@@ -361,6 +361,13 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     setPenAspect(m_displayList->lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
     m_patternMode = m_displayList->patternMode();
     readPatternTable();
+    // The pattern factors: the list's pair (operation 76) at its device resolution (54).
+    DlOption factors;
+    const bool haveFactors = m_displayList->lastOption(76, factors);
+    float resolutionX = 0, resolutionY = 0;
+    m_displayList->deviceResolution(resolutionX, resolutionY);
+    m_patternFactors = patternFactors(haveFactors ? factors.values[0] : 1.0f, haveFactors ? factors.values[1] : 1.0f,
+        resolutionX, resolutionY, m_patternMode);
     m_aspect = m_displayList->aspectRatio() > 0 ? m_displayList->aspectRatio() : 1.0f;
     m_clip = ClipRect { 0, 0, INT32_MAX - 1, lineWidth - 1 };
     const uint8_t* translation = pixelTranslation ? pixelTranslation->table : nullptr;
@@ -422,7 +429,10 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
         m_state = nullptr, m_count = 0;
     }
     if (!continuous) {
-        // Components C, M, Y, K from ink levels 1, 2, 3 and 0.
+        // The frame's pattern tiles in the list, then the masker of the frame's components C, M,
+        // Y, K from ink levels 1, 2, 3 and 0.
+        prepareHalftonedPatterns(inkMode, errorLines);
+        prepareColourPatterns();
         const uint8_t levels[4] = { m_inkLevels[1], m_inkLevels[2], m_inkLevels[3], m_inkLevels[0] };
         m_spanMask.setup(4, levels, inkMode, errorLines, errorLines ? uint32_t(kErrorLinesBytes) : 0);
     }

@@ -8,6 +8,7 @@
 #include "rasterizer/FrameArena.h"
 #include "rasterizer/FrameColour.h"
 #include "rasterizer/IRasterizer.h"
+#include "rasterizer/PatternTiles.h"
 #include "rasterizer/RasterOps.h"
 #include "rasterizer/SegmentClip.h"
 #include "rasterizer/SpanMask.h"
@@ -204,6 +205,39 @@ public:
     static constexpr int kTileAreaBytes = 256;
     PatternTile& patternTile(int k) { return m_patternTiles[k >= 0 && k < 5 ? k : 4]; }
     uint8_t* tileArea(int k) { return m_tileAreas + kTileAreaBytes * (k >= 0 && k < 5 ? k : 4); }
+    // Fill-pattern preparation of a one-bit frame's set-up, after the pattern table is read and
+    // the ink levels are known: the attached list's tiles rewritten for the frame's output.
+    // prepareHalftonedPatterns (first): for plane lists 0, 1, 2 and 3 (inks C, M, Y and K) each
+    // tile whose one-bit pattern the list names (operations 44 to 46 and 42, 29, 31): the pattern
+    // repeated into the tile (tilePattern) when the list's patterns are used unscaled (operation
+    // 55), otherwise repeated into a 64 x 64 scratch (operation 78) and scaled by the frame's
+    // factors (scaleBilevelPattern); then thinned row by row by the ink-reduction masker with the
+    // list's ink level and the frame's ink mode (`errorLines`: buffer 16 when held, else null).
+    void prepareHalftonedPatterns(int32_t inkMode, void* errorLines);
+    // prepareColourPatterns (second): for each byte pattern of the table, at the tile size of its
+    // scaled pattern and the halftone cell: a one-component pattern screened into its plane-list-3
+    // tile (scaleGreyPattern); a colour pattern (or any pattern when the frame converts
+    // monochrome) on three planes screened into its list 0, 1 and 2 tiles (scaleRgbPattern); and
+    // the mask tile (operation 87) of its opaque pixels with its transparent byte or colour
+    // (operations 48 and 88). Nothing without a colour converter.
+    // The strips of one frame, set up on several threads, take turns at both steps.
+    void prepareColourPatterns();
+    // The one-bit `source` scaled by the factors into `tile`, keeping every inked pixel (the
+    // block scaler's black-pixel conservation): the tile becomes trunc(source height x v) rows of
+    // trunc(source width x h) pixels. False when the scaler refuses or the tile would be empty.
+    static bool scaleBilevelPattern(const BitTile& source, BitTile& tile, PatternFactors f);
+    // The 8-bit ink planes of a width x height pattern scaled by the frame's factors into one-bit
+    // tiles of one size, screened with the frame's threshold matrices (K for grey, C, M, Y for
+    // three planes, C, M, Y, K for four): the tiles are cleared and take one run of the block
+    // scaler per whole scaled pattern they hold (none when they hold none). False when the frame
+    // has no matrices or the scaler refuses a run.
+    bool scaleGreyPattern(const uint8_t* grey, uint16_t width, uint16_t height, BitTile& tile);
+    bool scaleRgbPattern(const uint8_t* const (&planes)[3], uint16_t width, uint16_t height, BitTile (&tiles)[3]);
+    bool scaleCmykPattern(const uint8_t* const (&planes)[4], uint16_t width, uint16_t height, BitTile (&tiles)[4]);
+    // The frame's pattern factors (the list's operation 76 with its device resolution, operation
+    // 54, and pattern mode) and the tile base of its threshold matrix (K's, C's for output type 1).
+    PatternFactors framePatternFactors() const { return m_patternFactors; }
+    TileSize patternTileBase() const;
     // 1 when the frame's output type is not 0 (grey one-bit), else 0.
     int32_t colourOutput() const { return m_colourOutput; }
     // The bounds computer registered with the attached display list (the frame's raster processor
@@ -335,6 +369,9 @@ private:
     FillState m_fillState;
     int32_t m_halftoneMethod { 2 };
     int32_t m_patternMode { 0 };
+    PatternFactors m_patternFactors;
+    bool scaleBytePattern(
+        int pixelType, const uint8_t* const* planes, int count, uint16_t width, uint16_t height, BitTile* tiles);
     std::vector<FramePattern> m_patternTable;
     int32_t m_lineCount { 0 };
     uint8_t m_convertMonochrome { 0 };

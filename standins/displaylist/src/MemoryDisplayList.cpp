@@ -837,10 +837,11 @@ bool MemoryDisplayList::patternEntry(int32_t index, uint16_t (&words)[4])
 {
     if (index < 0 || index >= patternCount())
         return false;
+    // A pattern's id is its entry's index (numbers may lie above the ids the table can give).
     const auto entry = std::next(m_patterns.begin(), index);
-    const uint16_t number = entry->first;
-    words[0] = words[1] = words[2] = number;
-    words[3] = entry->second.components == 3 ? kDlColourPattern : number;
+    const uint16_t id = uint16_t(index);
+    words[0] = words[1] = words[2] = id;
+    words[3] = entry->second.components == 3 ? kDlColourPattern : id;
     return true;
 }
 
@@ -853,9 +854,33 @@ bool MemoryDisplayList::patternTileIndexes(int32_t index, uint16_t (&tiles)[5])
     return true;
 }
 
-bool MemoryDisplayList::patternBitmap(uint16_t number, DlPatternBitmap& out)
+bool MemoryDisplayList::halftonedTileIds(int32_t index, uint16_t (&ids)[4])
 {
-    const auto it = m_patterns.find(number);
+    if (index < 0 || index >= patternCount())
+        return false;
+    const auto entry = std::next(m_patterns.begin(), index);
+    const uint16_t id = entry->second.components == 0 ? uint16_t(index) : kDlColourPattern;
+    std::fill(std::begin(ids), std::end(ids), id);
+    return true;
+}
+
+DlTile* MemoryDisplayList::tileList(int list)
+{
+    std::vector<DlTile>& tiles = m_tiles[list];
+    std::vector<std::unique_ptr<uint8_t[]>>& rows = m_tileRows[list];
+    while (tiles.size() < m_patterns.size()) {
+        auto data = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kDlTileBytes]());
+        if (!data)
+            return nullptr;
+        tiles.push_back(DlTile { 0, 0, data.get() });
+        rows.push_back(std::move(data));
+    }
+    return tiles.size() < m_patterns.size() || tiles.empty() ? nullptr : tiles.data();
+}
+
+bool MemoryDisplayList::patternBitmap(uint16_t id, DlPatternBitmap& out)
+{
+    const auto it = patternById(id);
     if (it == m_patterns.end() || it->second.components == 0)
         return false;
     const PatternView& p = it->second;
@@ -864,9 +889,14 @@ bool MemoryDisplayList::patternBitmap(uint16_t number, DlPatternBitmap& out)
     return true;
 }
 
-bool MemoryDisplayList::bilevelPatternHeader(uint16_t number, DlPatternBitmap& out)
+std::map<uint16_t, MemoryDisplayList::PatternView>::const_iterator MemoryDisplayList::patternById(uint16_t id) const
 {
-    const auto it = m_patterns.find(number);
+    return id < m_patterns.size() && id < kDlColourPattern ? std::next(m_patterns.begin(), id) : m_patterns.end();
+}
+
+bool MemoryDisplayList::bilevelPatternHeader(uint16_t id, DlPatternBitmap& out)
+{
+    const auto it = patternById(id);
     if (it == m_patterns.end() || it->second.components != 0)
         return false;
     out = DlPatternBitmap { it->second.width, it->second.height, 0, {}, it->second.rows };

@@ -138,8 +138,25 @@ public:
     int32_t patternCount() override { return int32_t(m_patterns.size()); }
     bool patternEntry(int32_t index, uint16_t (&words)[4]) override;
     bool patternTileIndexes(int32_t index, uint16_t (&tiles)[5]) override;
-    bool patternBitmap(uint16_t number, DlPatternBitmap& out) override;
-    bool bilevelPatternHeader(uint16_t number, DlPatternBitmap& out) override;
+    // Patterns by id: the index of their entry in the table (in number order).
+    bool patternBitmap(uint16_t id, DlPatternBitmap& out) override;
+    bool bilevelPatternHeader(uint16_t id, DlPatternBitmap& out) override;
+    // The tile lists: one tile per table entry in each plane list and the mask list (the entry's
+    // index is its tile's), each holding kDlTileBytes on the heap, made when a list is first asked
+    // for after the table grew (none when they cannot all be made); a one-bit pattern's entry
+    // names it in all four plane lists.
+    DlTile* planeList0() override { return tileList(0); }
+    DlTile* planeList1() override { return tileList(1); }
+    DlTile* planeList2() override { return tileList(2); }
+    DlTile* planeList3() override { return tileList(3); }
+    DlTile* maskList() override { return tileList(4); }
+    int32_t planeTileCount0() override { return tileList(0) ? int32_t(m_tiles[0].size()) : 0; }
+    int32_t planeTileCount1() override { return tileList(1) ? int32_t(m_tiles[1].size()) : 0; }
+    int32_t planeTileCount2() override { return tileList(2) ? int32_t(m_tiles[2].size()) : 0; }
+    int32_t planeTileCount3() override { return tileList(3) ? int32_t(m_tiles[3].size()) : 0; }
+    bool halftonedTileIds(int32_t index, uint16_t (&ids)[4]) override;
+    uint8_t* patternScratch() override { return m_patternScratch; }
+    void deviceResolution(float& x, float& y) override { x = float(m_resX), y = float(m_resY); }
     uint32_t setOption(uint16_t number, const DlOption& args) override;
     bool lastOption(uint16_t number, DlOption& out) override
     {
@@ -270,7 +287,13 @@ private:
     // Keeps a copy of `bytes` bytes under the number (replacing what it held).
     uint32_t keepPattern(const void* data, int32_t bytes, uint16_t number, PatternView view);
     std::map<uint16_t, PatternView> m_patterns;
+    std::map<uint16_t, PatternView>::const_iterator patternById(uint16_t id) const;
     std::vector<void*> m_patternBlocks;
+    // Tile lists 0 to 3 (the plane lists) and 4 (the mask list): the headers and their rows.
+    DlTile* tileList(int list);
+    std::vector<DlTile> m_tiles[5];
+    std::vector<std::unique_ptr<uint8_t[]>> m_tileRows[5];
+    uint8_t m_patternScratch[kDlPatternScratchBytes] {};
     // Element lines in drawing order (boxes, paths, images and their bands).
     std::string m_order;
     // Image elements and band copies, in the display-list partition.

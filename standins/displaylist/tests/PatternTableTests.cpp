@@ -1,5 +1,5 @@
 // The pattern table the rasterizer reads back: entries in number order, the colour pattern's
-// marker, the tiles per entry, and each pattern by number in its own form; and the operation
+// marker, the tiles per entry, and each pattern by id in its own form; and the operation
 // numbers the callers address the list's members with.
 #include "displaylist/DisplayListFactory.h"
 #include "displaylist/DisplayListOperations.h"
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-TEST(DisplayListPatterns, TableEntriesAndBitmapsByNumber)
+TEST(DisplayListPatterns, TableEntriesAndBitmapsById)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
     PtrOf<IMemoryManager> mm;
@@ -31,7 +31,7 @@ TEST(DisplayListPatterns, TableEntriesAndBitmapsByNumber)
     ASSERT_EQ(list->patternCount(), 3);
     struct Entry {
         std::vector<int> words;
-    } const entries[] = { { { 3, 3, 3, 3 } }, { { 5, 5, 5, 5 } }, { { 9, 9, 9, kDlColourPattern } } };
+    } const entries[] = { { { 0, 0, 0, 0 } }, { { 1, 1, 1, 1 } }, { { 2, 2, 2, kDlColourPattern } } };
     for (int i = 0; i < 3; ++i) {
         uint16_t words[4] {};
         ASSERT_TRUE(list->patternEntry(i, words)) << i;
@@ -46,27 +46,35 @@ TEST(DisplayListPatterns, TableEntriesAndBitmapsByNumber)
     EXPECT_FALSE(list->patternEntry(-1, words));
     EXPECT_FALSE(list->patternTileIndexes(3, tiles));
 
+    // Patterns by id, the index of their entry: 0 is number 3, 1 number 5, 2 number 9.
     DlPatternBitmap b;
-    ASSERT_TRUE(list->bilevelPatternHeader(5, b));
+    ASSERT_TRUE(list->bilevelPatternHeader(1, b));
     EXPECT_EQ(b.width, 8);
     EXPECT_EQ(b.height, 2);
     EXPECT_EQ(b.components, 0);
     EXPECT_EQ(std::memcmp(b.data, bits, 2), 0);
-    EXPECT_FALSE(list->patternBitmap(5, b)); // not a byte pattern
-    ASSERT_TRUE(list->patternBitmap(3, b));
+    EXPECT_FALSE(list->patternBitmap(1, b)); // not a byte pattern
+    ASSERT_TRUE(list->patternBitmap(0, b));
     EXPECT_EQ(b.components, 1);
     EXPECT_EQ(std::memcmp(b.data, grey, 4), 0);
-    ASSERT_TRUE(list->patternBitmap(9, b));
+    ASSERT_TRUE(list->patternBitmap(2, b));
     EXPECT_EQ(b.components, 3);
     EXPECT_EQ(b.transparent[0], 255);
     EXPECT_EQ(std::memcmp(b.data, colour, 6), 0);
-    EXPECT_FALSE(list->bilevelPatternHeader(9, b));
-    EXPECT_FALSE(list->patternBitmap(7, b));
+    EXPECT_FALSE(list->bilevelPatternHeader(2, b));
+    EXPECT_FALSE(list->patternBitmap(3, b));
+    EXPECT_FALSE(list->patternBitmap(kDlColourPattern, b));
     // A number defined again in the other form: the last definition counts.
     ASSERT_EQ(list->defineBytePattern(grey, 2, 2, 1, none, 5), 0u);
-    EXPECT_FALSE(list->bilevelPatternHeader(5, b));
-    EXPECT_TRUE(list->patternBitmap(5, b));
+    EXPECT_FALSE(list->bilevelPatternHeader(1, b));
+    EXPECT_TRUE(list->patternBitmap(1, b));
     EXPECT_EQ(list->patternCount(), 3);
+    // Numbers above the ids a table gives (the graphics layer's from 1000 on) still get ids.
+    ASSERT_EQ(list->definePattern(bits, 8, 2, 1000), 0u);
+    ASSERT_TRUE(list->patternEntry(3, words));
+    EXPECT_EQ(words[3], 3);
+    ASSERT_TRUE(list->bilevelPatternHeader(3, b));
+    EXPECT_EQ(std::memcmp(b.data, bits, 2), 0);
 }
 
 TEST(DisplayListPatterns, OperationNumbersNameTheirMembers)

@@ -59,6 +59,20 @@ struct DlPatternBitmap {
 // The fourth word of a pattern-table entry (operation 51) of a three-component colour pattern.
 constexpr uint16_t kDlColourPattern = 512;
 
+// A prepared tile of a fill pattern (see IDisplayList::planeList0): width pixels by height rows
+// of (width + 7) / 8 bytes, one bit per pixel (most significant bit first), its data holding
+// kDlTileBytes (the largest tile's rows and a few bytes of slack).
+struct DlTile {
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    uint8_t* data { nullptr };
+};
+constexpr uint16_t kDlTileWidth = 1536;
+constexpr uint16_t kDlTileHeight = 512;
+constexpr uint32_t kDlTileBytes = uint32_t(kDlTileWidth) / 8 * kDlTileHeight + 8;
+// Scratch memory of a tile's preparation: a 64 x 64 one-bit bitmap.
+constexpr uint32_t kDlPatternScratchBytes = 64 / 8 * 64;
+
 using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
 // Operation 64's answer: the allocator of the list's memory (setAllocator), for a front-end that
@@ -172,7 +186,13 @@ public:
         static const CBA_UUID id("a56f5d23-b9da-42a1-a488-b1b4061534e6");
         return id;
     }
+    // The operations at their positions in the interface's table, after CBA_IBase's six
+    // ([0] to [5]); the slots between are reserved (they do nothing).
+    virtual void reserved6() { }
+    virtual void reserved7() { }
+    virtual void reserved8() { }
     virtual uint32_t setSourceWidth(int32_t width) = 0; // operation 9
+    virtual void reserved10() { }
     virtual uint32_t setSourceHeight(int32_t height) = 0; // operation 11
     // Operation 12: x0, y0, width and height.
     virtual uint32_t setDestination(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
@@ -185,72 +205,288 @@ protected:
 
 class IDisplayList {
 public:
-    // Roles used by the kernel's display-list link.
-    virtual void resetTransformations() = 0;
-    virtual int hasRasterContent() = 0;
-    virtual int hasOverflowed() = 0;
-    virtual int autoShiftBox(const DlBox& box) = 0;
-    virtual int information(DlInformation& out) = 0;
-    virtual void containsColorData(int32_t& flag) = 0;
-    virtual int errorDiffusionPossible() = 0;
-    virtual DlBox clipBox(DlBox& out) = 0;
-    virtual int32_t size() = 0;
-    virtual void contains1BitData(int32_t& flag) = 0;
-    virtual int areaMappingPossible(DlInformation& info) = 0;
-    virtual void setLineWidth(uint8_t width) = 0;
-    virtual uint32_t mirror(int code) = 0;
-    virtual int compact() = 0;
-    virtual uint32_t undo() = 0;
-    virtual uint32_t rotate(int quarterTurns) = 0;
-    virtual uint32_t scale(float x, float y, int lineWidthScaling) = 0;
-    virtual uint32_t anisotropicScale(float x, float y, int quarterTurns) = 0;
-    virtual void enable(int on) = 0;
-    virtual void setFrameNumber(uint8_t counter) = 0;
-    virtual void setResolution(int32_t x, int32_t y) = 0;
-    virtual void markFinal(int on) = 0;
-    virtual void setMaximumPlotLength(int32_t length) = 0;
-    virtual void setClip(const DlBox& box) = 0;
-    virtual void setAllocator(DlAllocate allocate, DlFree free, int reserved) = 0;
-    virtual void setPixelTranslationTable(const uint8_t* table) = 0;
-    virtual void setColorMode(int32_t mode) = 0;
-    virtual void setLineWidthFactor(float factor) = 0;
-    virtual void setScaleFactors(float x, float y) = 0;
-    virtual void setScalingMethod(uint8_t method) = 0;
-    virtual uint32_t translate(int32_t x, int32_t y) = 0;
-    // The pixels along a line that have the physical length of one line (the pixels' resolution
-    // over the lines'): 1 when the two resolutions are equal or not known.
-    virtual float aspectRatio() { return 1.0f; }
-    // The memory the list offers the rasterizer for a colourised (eight-bit) copy of a one-bit
-    // image element, and its size in bytes: null and 0 when it offers none, and the images are
-    // drawn as they are.
-    virtual uint8_t* colourisedImage() { return nullptr; }
-    virtual int64_t colourisedImageSize() { return 0; }
-    // Sets aside `bytes` of the list's memory for that copy (0 gives up what was set aside).
-    // False, with nothing set aside, when the memory is refused or bytes is negative.
-    virtual bool reserveColourisedImage(int64_t bytes) { return bytes == 0; }
+    // The operations in the order of the list's table of operations, each slot's number in
+    // brackets: callers that reach an operation by its position find it there. Slots this list
+    // does not use are reserved (they do nothing).
 
-    // Drawing: a filled box (both corners inside) of ink 0..255 in page coordinates. 0 or kDlDrain.
-    virtual uint32_t addBox(const DlBox& box, uint8_t ink) = 0;
-    // The graphics layer's state and paths (kDlDrain when the path's memory was refused).
-    virtual uint32_t addPath(const DlPath& path) = 0;
+    // [0]
+    // Unnumbered slots up to [73] hold the roles the kernel's display-list link uses.
+    virtual void resetTransformations() = 0;
+
+    // [1]
+    virtual int hasRasterContent() = 0;
+
+    // [2]
+    // Operation 2, the interface query: 1 and a counted reference in out when the list has the
+    // interface (the image interface, whose bands go to the image placed last), else 2 and out
+    // empty.
+    virtual int queryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out);
+
+    // [3]
+    virtual int hasOverflowed() = 0;
+
+    // [4]
+    virtual int autoShiftBox(const DlBox& box) = 0;
+
+    // [5]
+    virtual int information(DlInformation& out) = 0;
+
+    // [6]
     // Operation 6: a dot at `point` (a dash shorter than a device unit) of the line `segment`
     // (x0, y0, x1, y1), drawn with the pen in force across the line's direction. 0 or kDlDrain.
     // A list without dots of its own takes it as a path of the point and a point a quarter unit
     // on along the line.
     virtual uint32_t addDot(const float (&point)[2], const float (&segment)[4]);
-    virtual uint32_t setPenWidth(float x, float y) = 0;
-    virtual uint32_t setPenColour(const uint8_t (&record)[12]) = 0;
-    virtual uint32_t setDrawMode(uint8_t mode) = 0;
-    virtual uint32_t setPageRect(float x0, float y0, float x1, float y1) = 0;
-    virtual uint32_t setAnchor(float x, float y) = 0;
-    virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
-    virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
-    // A polygon filled with the fill in force (pen-fill record), device coordinates, kind 1 starting
+
+    // [7]
+    // Operation 7: a polygon filled with the fill in force (pen-fill record), device coordinates, kind 1 starting
     // a subpath; each subpath is closed. 0 or kDlDrain; 0x40000 (nothing added) above 65535 points.
     virtual uint32_t fillPolygon(const float (*points)[2], const uint8_t* kinds, int32_t count) = 0;
-    // A 1-bit fill pattern (rows of width / 8 bytes, most significant bit first) under a number.
-    // 0 or kDlDrain.
-    virtual uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) = 0;
+
+    // [8]
+    // Operation 8: the configured image object becomes the list's next image element (the
+    // answer of placeImage); 4 for an object that is not one of this list's.
+    virtual uint32_t attachImageObject(PtrOf<CBA_IBase> object);
+
+    // [9]
+    virtual void containsColorData(int32_t& flag) = 0;
+    virtual void reserved10() { } // [10]
+
+    // [11]
+    // Operation 11: the graphics layer's pending path (kDlDrain when the path's memory was refused).
+    virtual uint32_t addPath(const DlPath& path) = 0;
+
+    // [12]
+    virtual int errorDiffusionPossible() = 0;
+    virtual void reserved13() { } // [13]
+    virtual void reserved14() { } // [14]
+    virtual void reserved15() { } // [15]
+
+    // [16]
+    virtual int32_t size() = 0;
+    virtual void reserved17() { } // [17]
+
+    // [18]
+    virtual void contains1BitData(int32_t& flag) = 0;
+
+    // [19]
+    virtual int areaMappingPossible(DlInformation& info) = 0;
+
+    // [20]
+    virtual void setLineWidth(uint8_t width) = 0;
+
+    // [21]
+    virtual uint32_t mirror(int code) = 0;
+
+    // [22]
+    // Operation 22: a new image object, configured through its image interface; 0, or 2 when
+    // none can be made.
+    virtual uint32_t newImageObject(PtrOf<CBA_IBase>& out);
+
+    // [23]
+    virtual int compact() = 0;
+
+    // [24]
+    // Operation 24: an empty raster buffer for the next band: 0, or 4 when none can be made.
+    virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
+
+    // [25]
+    virtual uint32_t undo() = 0;
+    virtual void reserved26() { } // [26]
+    virtual void reserved27() { } // [27]
+
+    // [28]
+    virtual uint32_t rotate(int quarterTurns) = 0;
+
+    // [29]
+    // Operation 29: the one-bit patterns of tile `index`, one per plane list (0 to 3); a number of
+    // kDlColourPattern or more: that list's tile takes no one-bit pattern. False for an index
+    // outside the lists.
+    virtual bool halftonedTileIds(int32_t /*index*/, uint16_t (&/*ids*/)[4]) { return false; }
+
+    // [30]
+    virtual uint32_t scale(float x, float y, int lineWidthScaling) = 0;
+
+    // [31]
+    // Operation 31: a one-bit pattern by its id (the ids the table's entries give, below
+    // kDlColourPattern). False when the id holds no one-bit pattern.
+    virtual bool bilevelPatternHeader(uint16_t /*id*/, DlPatternBitmap& /*out*/) { return false; }
+
+    // [32]
+    // Operation 32: plane list 3 (see planeList0).
+    virtual DlTile* planeList3() { return nullptr; }
+    virtual void reserved33() { } // [33]
+
+    // [34]
+    virtual uint32_t anisotropicScale(float x, float y, int quarterTurns) = 0;
+
+    // [35]
+    virtual void enable(int on) = 0;
+    virtual void reserved36() { } // [36]
+
+    // [37]
+    // Operation 37: a byte pattern by its id. False when the id holds no byte pattern.
+    virtual bool patternBitmap(uint16_t /*id*/, DlPatternBitmap& /*out*/) { return false; }
+
+    // [38]
+    // The prepared tiles of the frame's patterns, rewritten by each frame's set-up: plane lists 0
+    // to 3 (the C, M, Y and K planes of one-bit outputs; list 3 also the one plane of grey) and the
+    // mask list of the patterns' opaque pixels. Each list is an array of tile headers (null when the
+    // list keeps none); the set-up writes a tile's width and height, at most kDlTileWidth x
+    // kDlTileHeight, and its rows into its data.
+    // Operation 38: plane list 0.
+    virtual DlTile* planeList0() { return nullptr; }
+
+    // [39]
+    virtual void setFrameNumber(uint8_t counter) = 0;
+
+    // [40]
+    virtual void setResolution(int32_t x, int32_t y) = 0;
+    virtual void reserved41() { } // [41]
+
+    // [42]
+    // Operation 42: the number of tiles of plane list 3.
+    virtual int32_t planeTileCount3() { return 0; }
+
+    // [43]
+    // The pattern table the rasterizer prepares a frame's fills from, entries in number order.
+    // Operation 43: the number of entries.
+    virtual int32_t patternCount() { return 0; }
+
+    // [44]
+    // Operations 44, 45 and 46: the number of tiles of plane lists 0, 1 and 2.
+    virtual int32_t planeTileCount0() { return 0; }
+
+    // [45]
+    virtual int32_t planeTileCount1() { return 0; }
+
+    // [46]
+    virtual int32_t planeTileCount2() { return 0; }
+    virtual void reserved47() { } // [47]
+
+    // [48]
+    // Operation 48: the transparent ink value of byte pattern `id` (0 when it holds none).
+    virtual uint8_t patternTransparent(uint16_t id)
+    {
+        DlPatternBitmap b;
+        return patternBitmap(id, b) ? b.transparent[0] : uint8_t(0);
+    }
+
+    // [49]
+    virtual void markFinal(int on) = 0;
+
+    // [50]
+    // Operation 50: entry `index`'s tile in plane lists 0 to 3 and in the mask list.
+    virtual bool patternTileIndexes(int32_t /*index*/, uint16_t (&/*tiles*/)[5]) { return false; }
+
+    // [51]
+    // Operation 51: entry `index`: the ids of its three component patterns, then its own id, or
+    // kDlColourPattern for a three-component colour pattern (its components are its own planes,
+    // all three under its id). Ids lie below kDlColourPattern whatever numbers the patterns were
+    // defined under. False for an index outside the table.
+    virtual bool patternEntry(int32_t /*index*/, uint16_t (&/*words*/)[4]) { return false; }
+    virtual void reserved52() { } // [52]
+    virtual void reserved53() { } // [53]
+    // [54]
+    // Operation 54: the device resolution (x, y) in dots per inch; 0, 0 when not known.
+    virtual void deviceResolution(float& x, float& y) { x = y = 0; }
+
+    // [55]
+    // Operation 55: 1 when the frame's patterns are used at their own size (its pattern factors,
+    // operation 76, are 1 and 1 or were never given), else 0.
+    virtual int patternsUnscaled()
+    {
+        DlOption factors;
+        return !lastOption(76, factors) || (factors.values[0] == 1.0f && factors.values[1] == 1.0f) ? 1 : 0;
+    }
+
+    // [56]
+    virtual void setMaximumPlotLength(int32_t length) = 0;
+    virtual void reserved57() { } // [57]
+    virtual void reserved58() { } // [58]
+    virtual void reserved59() { } // [59]
+
+    // [60]
+    // Operation 60: plane list 1.
+    virtual DlTile* planeList1() { return nullptr; }
+
+    // [61]
+    // Operation 61: the elements the rasterizer sets a frame up for. Vector elements and the graphics layer's paths
+    // (outlines) and polygons (filled even-odd) count as elements of the rasterizer alike.
+    virtual int32_t vectorPathCount() = 0;
+    virtual void reserved62() { } // [62]
+
+    // [63]
+    // Operation 63: the clip rectangle (also written to `out`).
+    virtual DlBox clipBox(DlBox& out) = 0;
+    virtual void reserved64() { } // [64]
+
+    // [65]
+    virtual void setClip(const DlBox& box) = 0;
+
+    // [66]
+    virtual void setAllocator(DlAllocate allocate, DlFree free, int reserved) = 0;
+
+    // [67]
+    virtual void setPixelTranslationTable(const uint8_t* table) = 0;
+
+    // [68]
+    virtual void setColorMode(int32_t mode) = 0;
+
+    // [69]
+    virtual void setLineWidthFactor(float factor) = 0;
+
+    // [70]
+    virtual void setScaleFactors(float x, float y) = 0;
+    virtual void reserved71() { } // [71]
+
+    // [72]
+    virtual void setScalingMethod(uint8_t method) = 0;
+
+    // [73]
+    virtual uint32_t translate(int32_t x, int32_t y) = 0;
+
+    // [74]
+    // Operation 74: the frame's pattern mode, the first word the front-ends last forwarded under
+    // that number (0 when never given).
+    virtual int32_t patternMode()
+    {
+        DlOption mode;
+        return lastOption(74, mode) ? int32_t(mode.words[0]) : 0;
+    }
+    virtual void reserved75() { } // [75]
+    virtual void reserved76() { } // [76]
+    virtual void reserved77() { } // [77]
+
+    // [78]
+    // Operation 78: kDlPatternScratchBytes of scratch memory for preparing a tile (null: none).
+    virtual uint8_t* patternScratch() { return nullptr; }
+
+    // [79]
+    // The pixels along a line that have the physical length of one line (the pixels' resolution
+    // over the lines'): 1 when the two resolutions are equal or not known.
+    virtual float aspectRatio() { return 1.0f; }
+
+    // [80]
+    // The memory the list offers the rasterizer for a colourised (eight-bit) copy of a one-bit
+    // image element, and its size in bytes: null and 0 when it offers none, and the images are
+    // drawn as they are.
+    virtual uint8_t* colourisedImage() { return nullptr; }
+
+    // [81]
+    virtual int64_t colourisedImageSize() { return 0; }
+
+    // [82]
+    // Sets aside `bytes` of the list's memory for that copy (0 gives up what was set aside).
+    // False, with nothing set aside, when the memory is refused or bytes is negative.
+    virtual bool reserveColourisedImage(int64_t bytes) { return bytes == 0; }
+    virtual void reserved83() { } // [83]
+
+    // [84]
+    // Drawing: a filled box (both corners inside) of ink 0..255 in page coordinates. 0 or kDlDrain.
+    virtual uint32_t addBox(const DlBox& box, uint8_t ink) = 0;
+
+    // [85]
     // A fill pattern of one ink byte per pixel (components 1) or of three planes of ink bytes
     // C, M, Y one after the other (components 3), width x height pixels, under a number (numbers are
     // shared with the one-bit patterns; the last definition counts). Its pixels of the ink value
@@ -262,18 +498,44 @@ public:
     {
         return 0;
     }
-    // Options the graphics layers forward by operation number; 0. Operation 64 asks for the
+
+    // [86]
+    // The operations the graphics layers and front-ends forward by number (their slots are
+    // reserved here), with their arguments; 0. Operation 64 asks for the
     // block allocator: words[0] is the address of a `const DlBlockAllocator*` and words[1] of a
     // `void*` (its user data), which a list with an allocator fills in.
     virtual uint32_t setOption(uint16_t number, const DlOption& args) = 0;
+
+    // [87]
+    // Operation 87: the mask list.
+    virtual DlTile* maskList() { return nullptr; }
+
+    // [88]
+    // Operation 88: the transparent colour of colour pattern `id`; false when it holds none.
+    virtual bool colourPatternTransparent(uint16_t id, uint8_t (&rgb)[3])
+    {
+        DlPatternBitmap b;
+        if (!patternBitmap(id, b) || b.components != 3)
+            return false;
+        rgb[0] = b.transparent[0], rgb[1] = b.transparent[1], rgb[2] = b.transparent[2];
+        return true;
+    }
+    virtual void reserved89() { } // [89]
+
+    // [90]
     // False when the operation was never given.
     virtual bool lastOption(uint16_t number, DlOption& out) = 0;
+
+    // [91]
+    // Operation 91: plane list 2.
+    virtual DlTile* planeList2() { return nullptr; }
+
+    // [92]
     // A vector element for the rasterizer (kind 1 starts a contour; `fill` as for
     // DlVectorVisitor; outlines take the pen width in force). 0 or kDlDrain.
     virtual uint32_t addVectorPath(const DlPath& path, uint8_t fill) = 0;
-    // Vector elements and the graphics layer's paths (outlines) and polygons (filled even-odd)
-    // count as elements of the rasterizer alike.
-    virtual int32_t vectorPathCount() = 0;
+
+    // [93]
     // What rendering the held vector elements takes: `frame` bytes and `perElement` for each
     // element. A set-up within `lent` bytes takes its memory elsewhere; a larger one takes it from
     // the display-list partition, once `held` bytes kept there for it are freed. An element that
@@ -281,8 +543,14 @@ public:
     // a page of more elements than its memory renders goes out in partial frames. perElement 0:
     // no such limit.
     virtual void setElementReserve(const DlElementReserve& /*reserve*/) { }
+    virtual void reserved94() { } // [94]
+
+    // [95]
     // Visits the vector elements in drawing order, numbered from 0.
     virtual void visitVectorPaths(DlVectorVisitor visit, void* context) = 0;
+    virtual void reserved96() { } // [96]
+
+    // [97]
     // The same for the strip of lines first .. last: each visit answers the lines the element
     // may draw in, and a list may leave out of later strips the elements whose lines miss them
     // (their order among the others stays). Here every element is visited.
@@ -300,11 +568,15 @@ public:
             },
             &forward);
     }
+
+    // [98]
     // A visit of the strips of one pass held apart from the list's own, so passes on several
     // threads read the list at once (each pass on one thread, the list not changed meanwhile).
     // Null when the list has none; made and dropped on the thread that builds the list, which
     // also works out what the visits read.
     virtual std::shared_ptr<DlVisitPass> newVisitPass() { return nullptr; }
+
+    // [99]
     // visitVectorPathsInLines through `pass` (from newVisitPass; a list that makes passes visits
     // through them, here the list's own pass is taken).
     virtual void visitVectorPathsInLines(
@@ -312,14 +584,21 @@ public:
     {
         visitVectorPathsInLines(visit, context, first, last);
     }
+
+    // [100]
     // Bytes the list holds for strip visits beside its partition (the entries of its vector
     // elements as visited, their strokes, its own pass and the seed): what the frame's elements
     // need, given back when they are freed.
     virtual int64_t visitBytes() { return 0; }
+
+    // [101]
     // The passes made from now on start from the lines `visit` answers for each element before
     // any strip: a pass visits an element first in the strip its lines reach. Set on the thread
     // that makes the passes; kept until the list changes.
     virtual void seedVisitPasses(DlStripVisitor /*visit*/, void* /*context*/) { }
+    virtual void reserved102() { } // [102]
+
+    // [103]
     // The same seed worked out on up to `threads` threads at once (the calling one among them):
     // `visit` is then called from several threads together, so it keeps nothing in `context`
     // that another call changes. The seed is the one a single thread makes.
@@ -327,6 +606,9 @@ public:
     {
         seedVisitPasses(visit, context);
     }
+    virtual void reserved104() { } // [104]
+
+    // [105]
     // A visit through `pass` of lines first .. last passed over, not drawn: an outline keeps
     // nothing from strip to strip but its lines, so one whose lines the pass's seed gave is left
     // out, as is a polygon that starts and ends in these lines.
@@ -334,66 +616,131 @@ public:
     {
         visitVectorPathsInLines(pass, visit, context, first, last);
     }
+
+    // [106]
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
     virtual uint32_t placeImage(
         int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width, int32_t height)
         = 0;
-    // An empty raster buffer for the next band: 0, or 4 when none can be made.
-    virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
+
+    // [107]
     virtual uint32_t addImageBand(PtrOf<IRasterBuffer> band) = 0;
-    // Operation 2, the interface query: 1 and a counted reference in out when the list has the
-    // interface (the image interface, whose bands go to the image placed last), else 2 and out
-    // empty.
-    virtual int queryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out);
-    // Operation 22: a new image object, configured through its image interface; 0, or 2 when
-    // none can be made.
-    virtual uint32_t newImageObject(PtrOf<CBA_IBase>& out);
-    // Operation 8: the configured image object becomes the list's next image element (the
-    // answer of placeImage); 4 for an object that is not one of this list's.
-    virtual uint32_t attachImageObject(PtrOf<CBA_IBase> object);
+
+    // [108]
+    // Operations 108 to 147: the graphics layer's state. Operation 108: the anchor point.
+    virtual uint32_t setAnchor(float x, float y) = 0;
+    virtual void reserved109() { } // [109]
+    virtual void reserved110() { } // [110]
+    virtual void reserved111() { } // [111]
+    virtual void reserved112() { } // [112]
+    virtual void reserved113() { } // [113]
+
+    // [114]
+    // Operation 114: the pen's colour record.
+    virtual uint32_t setPenColour(const uint8_t (&record)[12]) = 0;
+    virtual void reserved115() { } // [115]
+    virtual void reserved116() { } // [116]
+
+    // [117]
+    // Operation 117: the page rectangle.
+    virtual uint32_t setPageRect(float x0, float y0, float x1, float y1) = 0;
+    virtual void reserved118() { } // [118]
+
+    // [119]
+    // Operation 119: the size of the halftone threshold matrix.
+    virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
+
+    // [120]
     // Visits the image bands in drawing order.
     virtual void visitImageBands(DlImageVisitor visit, void* context) = 0;
+    virtual void reserved121() { } // [121]
+    virtual void reserved122() { } // [122]
+
+    // [123]
     // One line per element, in drawing order: "box x0,y0,x1,y1 ink", "path w=WX,WY c=R,G,B
     // M x,y D x,y ...", "polygon k=KIND c=R,G,B M x,y D x,y ..." or "pattern N WxH".
     virtual std::string elementText() = 0;
+    virtual void reserved124() { } // [124]
+    virtual void reserved125() { } // [125]
 
+    // [126]
     // Union of the element boxes after the transformations, cut to the clip; x1 < x0 when empty.
     virtual DlBox boundingBox() = 0;
+
+    // [127]
     virtual int32_t elementCount() = 0;
+    virtual void reserved128() { } // [128]
+    virtual void reserved129() { } // [129]
+    virtual void reserved130() { } // [130]
+    virtual void reserved131() { } // [131]
+
+    // [132]
+    // Readback: lines [firstLine, firstLine + lines) of the frame, line = x, pixel = y after the
+    // transformations. 1-bit planes (ink sets the bit, bit 7 first) or 8-bit grey (ink 255 - value).
+    virtual int renderStrip(
+        uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines, int bitsPerPixel)
+        = 0;
+    virtual void reserved133() { } // [133]
+    virtual void reserved134() { } // [134]
+    virtual void reserved135() { } // [135]
+    virtual void reserved136() { } // [136]
+
+    // [137]
+    // Operation 137: the draw mode.
+    virtual uint32_t setDrawMode(uint8_t mode) = 0;
+    virtual void reserved138() { } // [138]
+    virtual void reserved139() { } // [139]
+    virtual void reserved140() { } // [140]
+    virtual void reserved141() { } // [141]
+
+    // [142]
+    // Operation 142: whether the device matrix swaps the axes.
+    virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
+    virtual void reserved143() { } // [143]
+    virtual void reserved144() { } // [144]
+    virtual void reserved145() { } // [145]
+    virtual void reserved146() { } // [146]
+
+    // [147]
+    // Operation 147: the pen width.
+    virtual uint32_t setPenWidth(float x, float y) = 0;
+    virtual void reserved148() { } // [148]
+    virtual void reserved149() { } // [149]
+    virtual void reserved150() { } // [150]
+    virtual void reserved151() { } // [151]
+    virtual void reserved152() { } // [152]
+    virtual void reserved153() { } // [153]
+
+    // [154]
     // The rasterizer's frame set-up. Operation 154: the rasterizer's bounds computer, which
     // works out the device boxes of scaled rasters and images (null: none; not owned). Operation
     // 161: the scaling mode the rasterizer sets the frame up with. This list works out its boxes
     // and keeps its scaling method itself (the link's, which its image bands carry), so it takes
     // neither; a list that sorts rasters by their device boxes keeps them.
     virtual void setBoundsComputer(IRasterBoundingBoxComputer* /*computer*/) { }
-    virtual void setRasterScalingMode(int32_t /*mode*/) { }
-    // The pattern table the rasterizer prepares a frame's fills from, entries in number order.
-    // Operation 43: the number of entries.
-    virtual int32_t patternCount() { return 0; }
-    // Operation 51: entry `index`: the numbers of its three component patterns, then its own
-    // number, or kDlColourPattern for a three-component colour pattern (its components are its
-    // own planes, all three under its number). False for an index outside the table.
-    virtual bool patternEntry(int32_t /*index*/, uint16_t (&/*words*/)[4]) { return false; }
-    // Operation 50: entry `index`'s tile in plane lists 0 to 3 and in the mask list.
-    virtual bool patternTileIndexes(int32_t /*index*/, uint16_t (&/*tiles*/)[5]) { return false; }
-    // Operation 37: a byte pattern by number; operation 31: a one-bit pattern by number. False
-    // when the number holds no pattern of that form.
-    virtual bool patternBitmap(uint16_t /*number*/, DlPatternBitmap& /*out*/) { return false; }
-    virtual bool bilevelPatternHeader(uint16_t /*number*/, DlPatternBitmap& /*out*/) { return false; }
-    // Operation 74: the frame's pattern mode, the first word the front-ends last forwarded under
-    // that number (0 when never given).
-    virtual int32_t patternMode()
-    {
-        DlOption mode;
-        return lastOption(74, mode) ? int32_t(mode.words[0]) : 0;
-    }
+    virtual void reserved155() { } // [155]
+    virtual void reserved156() { } // [156]
+    virtual void reserved157() { } // [157]
+    virtual void reserved158() { } // [158]
+    virtual void reserved159() { } // [159]
+    virtual void reserved160() { } // [160]
 
-    // Readback: lines [firstLine, firstLine + lines) of the frame, line = x, pixel = y after the
-    // transformations. 1-bit planes (ink sets the bit, bit 7 first) or 8-bit grey (ink 255 - value).
-    virtual int renderStrip(
-        uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines, int bitsPerPixel)
-        = 0;
+    // [161]
+    // Operation 161 (see setBoundsComputer).
+    virtual void setRasterScalingMode(int32_t /*mode*/) { }
+    virtual void reserved162() { } // [162]
+    virtual void reserved163() { } // [163]
+    virtual void reserved164() { } // [164]
+    virtual void reserved165() { } // [165]
+    virtual void reserved166() { } // [166]
+    virtual void reserved167() { } // [167]
+    virtual void reserved168() { } // [168]
+
+    // [169]
+    // Operation 169: a 1-bit fill pattern (rows of width / 8 bytes, most significant bit first) under a number.
+    // 0 or kDlDrain.
+    virtual uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) = 0;
 
 protected:
     ~IDisplayList() = default;

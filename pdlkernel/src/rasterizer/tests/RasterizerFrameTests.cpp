@@ -788,7 +788,7 @@ TEST(RasterizerFrame, TheSetUpReadsThePatternTable)
         const FramePattern& p = table[i];
         SCOPED_TRACE(w.number);
         EXPECT_EQ(p.colour, w.colour);
-        EXPECT_EQ(p.words[3], w.colour ? kFrameColourPattern : w.number);
+        EXPECT_EQ(p.words[3], w.colour ? kFrameColourPattern : uint16_t(i)); // ids: entry indexes
         EXPECT_EQ(p.tiles[0], i);
         for (int k = 0; k < (w.colour ? 3 : 1); ++k) {
             ASSERT_TRUE(p.found[k]) << k;
@@ -808,4 +808,118 @@ TEST(RasterizerFrame, TheSetUpReadsThePatternTable)
     ASSERT_EQ(r.patternTable().size(), 3u);
     EXPECT_EQ(r.patternTable()[1].patterns[0].components, 1);
     EXPECT_EQ(r.patternTable()[1].patterns[0].width, 2);
+}
+
+// A frame's set-up writes the prepared tiles into the list's plane lists and mask list: a one-bit
+// pattern (defined under a number above the table's ids, as the graphics layer numbers them)
+// repeated into the tile of each of the four plane lists in whole patterns, or scaled by the
+// list's factors keeping every inked pixel; a byte pattern's opaque pixels in its mask tile.
+TEST(RasterizerFrame, TheSetUpWritesPatternTilesIntoTheListsPlaneLists)
+{
+    const uint8_t rows[4] { 0xF0, 0x0F, 0xAA, 0x81 }; // 8 x 4
+    uint8_t grey[8 * 8] {};
+    for (int k = 0; k < 64; ++k)
+        grey[k] = (k / 8 + k % 8) % 3 == 0 ? 0 : 200; // 0: transparent
+    const uint8_t transparent[3] { 0, 0, 0 };
+    auto bit = [](const DlTile& t, int y, int x) {
+        return (t.data[size_t(y) * ((t.width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1;
+    };
+    struct Case {
+        float factors[2];
+        uint16_t width, height; // 0: whole patterns of the cell's multiples
+        int scale;
+    } const cases[] = { { { 1, 1 }, 0, 0, 1 }, { { 2, 2 }, 128, 128, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        List list(1);
+        ASSERT_EQ(list.list->definePattern(rows, 8, 4, 1000), 0u);
+        ASSERT_EQ(list.list->defineBytePattern(grey, 8, 8, 1, transparent, 1001), 0u);
+        DlOption factors;
+        factors.values[0] = c.factors[0], factors.values[1] = c.factors[1];
+        ASSERT_EQ(list.list->setOption(76, factors), 0u);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin { 0, 0 }), 0u); // ink mode 0: tiles not thinned
+        IDisplayList& dl = *list.list;
+        DlTile* const lists[4] = { dl.planeList0(), dl.planeList1(), dl.planeList2(), dl.planeList3() };
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_NE(lists[k], nullptr);
+            const DlTile& t = lists[k][0];
+            if (c.width) {
+                EXPECT_EQ(t.width, c.width);
+                EXPECT_EQ(t.height, c.height);
+            } else {
+                const TileSize base = r.patternTileBase();
+                EXPECT_EQ(t.width, leastCommonMultiple(base.width, 8));
+                EXPECT_EQ(t.height, leastCommonMultiple(base.height, 4));
+            }
+            ASSERT_GT(t.width, 0);
+            ASSERT_GT(t.height, 0);
+            int wrong = 0;
+            for (int y = 0; y < t.height; ++y)
+                for (int x = 0; x < t.width; ++x)
+                    wrong += bit(t, y, x) != ((rows[(y / c.scale) % 4] >> (7 - (x / c.scale) % 8)) & 1);
+            EXPECT_EQ(wrong, 0);
+            // The byte pattern takes no one-bit pattern's tile: on one plane only its screened
+            // grey, in list 3.
+            if (k < 3)
+                EXPECT_EQ(lists[k][1].width, 0);
+        }
+        // The grey pattern screened into list 3: ink where it has ink (about 200 / 255 of its
+        // pixels), none on its ink-0 pixels.
+        const DlTile& screened = lists[3][1];
+        ASSERT_EQ(screened.width, dl.maskList()[1].width);
+        ASSERT_EQ(screened.height, dl.maskList()[1].height);
+        int inked = 0, inkedOnPaper = 0, inkPixels = 0;
+        for (int y = 0; y < screened.height; ++y)
+            for (int x = 0; x < screened.width; ++x) {
+                const bool ink = grey[((y / c.scale) % 8) * 8 + (x / c.scale) % 8] != 0;
+                inkPixels += ink;
+                (ink ? inked : inkedOnPaper) += bit(screened, y, x);
+            }
+        EXPECT_EQ(inkedOnPaper, 0);
+        EXPECT_NEAR(double(inked) / inkPixels, 200 / 255.0, 0.15);
+        // The byte pattern's mask: a bit for each opaque pixel, repeated across the tile.
+        const DlTile& mask = dl.maskList()[1];
+        ASSERT_GT(mask.width, 0);
+        ASSERT_GT(mask.height, 0);
+        int wrong = 0;
+        for (int y = 0; y < mask.height; ++y)
+            for (int x = 0; x < mask.width; ++x)
+                wrong += bit(mask, y, x) != (grey[((y / c.scale) % 8) * 8 + (x / c.scale) % 8] != 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// On three planes a colour pattern's C, M and Y inks are screened into its tiles of plane lists
+// 0, 1 and 2: a cyan pattern inks list 0 and leaves lists 1 and 2 empty.
+TEST(RasterizerFrame, ColourPatternTilesTakeTheirInksOnThreePlanes)
+{
+    uint8_t cyan[3 * 8 * 8] {};
+    std::fill_n(cyan, 64, uint8_t(255));
+    const uint8_t white[3] { 255, 255, 255 };
+    List list(1);
+    ASSERT_EQ(list.list->defineBytePattern(cyan, 8, 8, 3, white, 1000), 0u);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin { 1, 0 }), 0u);
+    IDisplayList& dl = *list.list;
+    DlTile* const lists[3] = { dl.planeList0(), dl.planeList1(), dl.planeList2() };
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(lists[k], nullptr);
+        const DlTile& t = lists[k][0];
+        ASSERT_EQ(t.width, dl.maskList()[0].width);
+        ASSERT_EQ(t.height, dl.maskList()[0].height);
+        ASSERT_GT(t.width, 0);
+        int inked = 0;
+        for (size_t b = 0; b < size_t((t.width + 7) / 8) * t.height; ++b)
+            inked += __builtin_popcount(t.data[b]);
+        EXPECT_EQ(inked, k == 0 ? t.width * t.height : 0);
+    }
 }
