@@ -15,16 +15,12 @@ const wchar_t kSource[] = L"PositioningWindowPresenter";
 constexpr int kPositions = 9;
 constexpr int kTableImage = 8180;
 
-// The item text of position n and the icon of the alignment value (the skin pack holds the
-// alignment pictures under the icon table's keys).
+// The item text of position n; its button shows the image 8126 + 6n of the skin pack.
 const wchar_t* const kPositionTexts[kPositions] = {
     L"top-left", L"top", L"top-right", L"left", L"center", L"right", L"bottom-left", L"bottom", L"bottom-right",
 };
-const wchar_t* const kPositionIcons[kPositions] = {
-    L"icon.alignment.TOP_LEFT", L"icon.alignment.TOP",         L"icon.alignment.TOP_RIGHT",
-    L"icon.alignment.LEFT",     L"icon.alignment.CENTER",      L"icon.alignment.RIGHT",
-    L"icon.alignment.BOTTOM_LEFT", L"icon.alignment.BOTTOM",   L"icon.alignment.BOTTOM_RIGHT",
-};
+constexpr int kFirstButtonImage = 8126;
+constexpr int kButtonImageStep = 6;
 
 void SetButtonsEnabled(SettingWindowHelper& frame, bool enabled)
 {
@@ -112,8 +108,8 @@ void PositioningWindowPresenter::BuildAlignmentSection()
         button.id = kFirstButton + n;
         button.row = static_cast<std::uint16_t>(n / 3);
         button.column = static_cast<std::uint16_t>(n % 3);
-        const std::uint16_t icon = m_resources ? m_resources->GetIconId(kPositionIcons[n]) : 0;
-        button.item = qelan::Item(kFirstButton + n, icon, kPositionTexts[n], false, false, true);
+        const auto image = static_cast<std::uint16_t>(kFirstButtonImage + kButtonImageStep * n);
+        button.item = qelan::Item(kFirstButton + n, image, kPositionTexts[n], false, false, true);
         button.callback = m_buttonCallbacks[n].get();
         buttons.push_back(std::move(button));
     }

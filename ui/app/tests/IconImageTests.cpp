@@ -60,6 +60,33 @@ TEST(IconImages, EveryKeyFindsItsOwnSoundImage)
     EXPECT_GT(written.size(), 500u);
 }
 
+// The images windows name by id keep clear of the icon table's: a key may sit right beside an
+// alignment button's image (the table's own 8130 and 8140 do), not on it, nor in a toolbar
+// image's block.
+TEST(IconImages, IdImagesCollideWithNoKey)
+{
+    struct Case {
+        ui_icons::IconRow row;
+        const char* error; // empty: accepted
+    } cases[] = {
+        { { L"icon.beside", 8130, 0b1 }, "" },
+        { { L"icon.before", 8125, 0b1 }, "" },
+        { { L"icon.none", 8126, 0 }, "" },
+        { { L"icon.on", 8126, 0b1 }, "the alignment button image 8126 is also the image of icon.on" },
+        { { L"icon.faint", 8125, 0b10000 }, "the alignment button image 8129 is also the image of icon.faint" },
+        { { L"icon.last", 8174, 0b1000 }, "the alignment button image 8177 is also the image of icon.last" },
+        { { L"icon.toolbar", 5794, 0b1 }, "the key's image 5794 lies in the block of a toolbar image" },
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const ui_icons::IconRow rows[] = { { L"icon.first", 5000, 0b1 }, c.row };
+        EXPECT_EQ(ui_icons::CheckIdImages(rows, error), std::string(c.error).empty()) << plat::ToUtf8(c.row.key);
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    EXPECT_TRUE(ui_icons::CheckIdImages(ui_icons::IconRows(), error)) << error;
+}
+
 // The skin pack the toolkit ships holds every image of the table, not the fall-back.
 TEST(IconImages, TheShippedSkinPackHoldsThem)
 {

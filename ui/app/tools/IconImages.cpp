@@ -160,6 +160,26 @@ constexpr IdImage kIdImages[] = {
 // The offsets of each: the picture and its disabled look.
 constexpr int kIdImageOffsets[] = { 0, 3 };
 
+// The positioning window's alignment buttons, position n (rows first, top-left to bottom-right)
+// under 8126 + 6n, each with the picture of its alignment value's key. A table button draws
+// offset 0, and offset 3 while it is disabled. Their blocks lie between the icon table's own
+// (8120, 8130, 8140, 8155, ...), so only their exact ids are kept free.
+struct ButtonImage {
+    unsigned id;
+    std::wstring_view key;
+};
+constexpr ButtonImage kButtonImages[] = {
+    { 8126, L"icon.alignment.TOP_LEFT" },
+    { 8132, L"icon.alignment.TOP" },
+    { 8138, L"icon.alignment.TOP_RIGHT" },
+    { 8144, L"icon.alignment.LEFT" },
+    { 8150, L"icon.alignment.CENTER" },
+    { 8156, L"icon.alignment.RIGHT" },
+    { 8162, L"icon.alignment.BOTTOM_LEFT" },
+    { 8168, L"icon.alignment.BOTTOM" },
+    { 8174, L"icon.alignment.BOTTOM_RIGHT" },
+};
+
 const Picture& PictureOf(std::wstring_view key)
 {
     const Picture* best = nullptr;
@@ -245,9 +265,38 @@ bool PngEncoder(Gp::CLSID& clsid)
     return false;
 }
 
+std::string Narrow(std::wstring_view key) { return std::string(key.begin(), key.end()); } // keys are ASCII
+
 } // namespace
 
 std::filesystem::path IconFolder() { return QEL_ICON_FOLDER; }
+
+bool CheckIdImages(std::span<const IconRow> rows, std::string& error)
+{
+    for (const IconRow& row : rows)
+        for (const IdImage& image : kIdImages)
+            if (row.id >= image.id && row.id < image.id + 6) {
+                error = "the key's image " + std::to_string(row.id) + " lies in the block of a toolbar image";
+                return false;
+            }
+    for (const ButtonImage& image : kButtonImages)
+        for (const int offset : kIdImageOffsets) {
+            const unsigned resource = image.id + static_cast<unsigned>(offset);
+            for (const IconRow& row : rows)
+                if (resource >= row.id && resource < row.id + 6u && (row.offsets & (1u << (resource - row.id)))) {
+                    error = "the alignment button image " + std::to_string(resource) + " is also the image of "
+                        + Narrow(row.key);
+                    return false;
+                }
+            for (const IdImage& other : kIdImages)
+                for (const int otherOffset : kIdImageOffsets)
+                    if (resource == other.id + static_cast<unsigned>(otherOffset)) {
+                        error = "the alignment button image " + std::to_string(resource) + " is also a toolbar image";
+                        return false;
+                    }
+        }
+    return true;
+}
 
 bool AddIconImages(plat::ResourcePackWriter& writer, const std::filesystem::path& scratch, std::string& error)
 {
@@ -256,6 +305,8 @@ bool AddIconImages(plat::ResourcePackWriter& writer, const std::filesystem::path
         error = "no PNG encoder";
         return false;
     }
+    if (!CheckIdImages(IconRows(), error))
+        return false;
     // Resource ids already written: a key may name an image inside another key's block, and
     // the first key of a block chooses its picture.
     std::set<unsigned> done;
@@ -271,12 +322,18 @@ bool AddIconImages(plat::ResourcePackWriter& writer, const std::filesystem::path
             done.insert(resource);
             writer.Add(L"PNG", plat::MAKEINTRESOURCEW(static_cast<int>(resource)), std::move(data));
         }
-    for (const IconRow& row : IconRows())
-        for (const IdImage& image : kIdImages)
-            if (row.id >= image.id && row.id < image.id + 6) {
-                error = "the key's image " + std::to_string(row.id) + " lies in the block of a toolbar image";
+    for (const ButtonImage& image : kButtonImages)
+        for (const int offset : kIdImageOffsets) {
+            const unsigned resource = image.id + static_cast<unsigned>(offset);
+            std::unique_ptr<Gp::Bitmap> bitmap = Paint(IconFolder(), PictureOf(image.key), offset);
+            auto data = bitmap ? Encode(*bitmap, scratch, png) : std::vector<std::uint8_t> {};
+            if (data.empty()) {
+                error = "cannot make image " + std::to_string(resource) + " from " + PictureOf(image.key).file;
                 return false;
             }
+            done.insert(resource);
+            writer.Add(L"PNG", plat::MAKEINTRESOURCEW(static_cast<int>(resource)), std::move(data));
+        }
     for (const IconRow& row : IconRows())
         for (int offset = 0; offset < 6; ++offset) {
             const unsigned resource = row.id + static_cast<unsigned>(offset);

@@ -54,9 +54,11 @@ struct Block {
 // user-name prompt's reset button (3052, pressed 3053); the template button's save icon (3039);
 // the information icon (3040); the expand/collapse button's arrows, right while collapsed (3024)
 // and down while expanded (3030), grey at offset 0 and blue at 1; the preset card's save icon
-// (148).
+// (148); the positioning window's frame behind its alignment buttons (8180), drawn as the
+// fall-back.
 constexpr Block kBlocks[] = {
     { 3005, 1, 16, Art::Fallback },
+    { 8180, 1, 16, Art::Fallback },
     { 178, 6, 13, Art::Box },
     { 200, 6, 13, Art::Radio },
     { 3100, 1, 32, Art::Icon },

@@ -10,8 +10,10 @@
 #include "lengthwin/CutSizePresenter.h"
 #include "lengthwin/PositioningWindowPresenter.h"
 #include "lengthwin/WindowFrame.h"
+#include "plat/Resources.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
 #include "uimodel/SettingStrategy.h"
@@ -255,6 +257,57 @@ TEST_F(LengthWindows, AlignmentButtonsAndAnEditedShift)
     EXPECT_EQ(p.S(L"alignment")->GetValue(), 0);
     EXPECT_EQ(p.S(L"shiftHorizontal")->GetValue(), -20000);
     EXPECT_EQ(p.presenter->updated, std::vector<std::wstring> { L"alignment" });
+}
+
+// Alignment position n shows the skin pack's image 8126 + 6n: the picture of its alignment
+// value's key, with a fainter look for the disabled button; the pack also holds the table's
+// frame, 8180.
+TEST_F(LengthWindows, AlignmentButtonsShowTheirOwnImages)
+{
+    namespace Gp = plat::Gdiplus;
+    plat::HMODULE pack = plat::LoadResourcePack(qelan::test::SkinPackPath().c_str());
+    ASSERT_NE(pack, nullptr);
+    auto image = [pack](int id) {
+        return std::unique_ptr<Gp::Bitmap>(qelan::LoadPngResource(plat::MAKEINTRESOURCEW(id), pack));
+    };
+    // The pixels of an image, and their summed opacity.
+    auto pixels = [](Gp::Bitmap& bitmap, long* opacity = nullptr) {
+        std::vector<Gp::ARGB> out;
+        for (unsigned y = 0; y < bitmap.GetHeight(); ++y)
+            for (unsigned x = 0; x < bitmap.GetWidth(); ++x) {
+                Gp::Color c;
+                bitmap.GetPixel(static_cast<int>(x), static_cast<int>(y), &c);
+                out.push_back(c.GetValue());
+                if (opacity)
+                    *opacity += c.GetA();
+            }
+        return out;
+    };
+    const wchar_t* const keys[] = { L"TOP_LEFT", L"TOP", L"TOP_RIGHT", L"LEFT", L"CENTER", L"RIGHT", L"BOTTOM_LEFT",
+        L"BOTTOM", L"BOTTOM_RIGHT" };
+    Printer p(L"QW7000");
+    ResourceManager* resources = ResourceManager::GetInstance(p.model->GetLanguage());
+    RunPositioning(p, [&](PositioningWindowPresenter& window, plat::HWND w) {
+        for (int n = 0; n < 9; ++n) {
+            SCOPED_TRACE(n);
+            auto* button = dynamic_cast<qelan::PushButtonComponent*>(
+                window.Frame().GetControl(PositioningWindowPresenter::kFirstButton + n));
+            ASSERT_NE(button, nullptr);
+            const std::vector<std::uint16_t> values = button->GetValue().front().values;
+            EXPECT_EQ(values, std::vector<std::uint16_t> { static_cast<std::uint16_t>(8126 + 6 * n) });
+            auto shown = image(8126 + 6 * n), disabled = image(8126 + 6 * n + 3);
+            auto key = image(resources->GetIconId((std::wstring(L"icon.alignment.") + keys[n]).c_str()));
+            ASSERT_TRUE(shown && disabled && key);
+            EXPECT_EQ(pixels(*shown), pixels(*key));
+            long opaque = 0, faint = 0;
+            pixels(*shown, &opaque);
+            pixels(*disabled, &faint);
+            EXPECT_LT(faint * 3, opaque * 2);
+        }
+        Click(w, plat::IDCANCEL);
+    });
+    EXPECT_NE(plat::FindResourceExW(pack, L"PNG", plat::MAKEINTRESOURCEW(8180), 0), nullptr);
+    plat::FreeResourcePack(pack);
 }
 
 // A setting of the test's own: a value, and for a shift its bounds and special value.
