@@ -1,5 +1,9 @@
 #include "rasterizer/PatternTiles.h"
 
+#include "colour/DirectConversions.h"
+#include "colour/QZ_C_ColorConverter.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
 #include "rasterizer/RasterOps.h"
 #include "rasterizer/Rasterizer.h"
 #include "scaling/QZ_Scalor.h"
@@ -260,6 +264,102 @@ bool fits(uint16_t width, uint16_t height)
         && uint64_t((width + 7) / 8) * height + 1 <= kDlTileBytes;
 }
 
+// The colour converter as the pattern preparations use it: its parameter set and processing
+// interface.
+struct PatternConverter {
+    PtrOf<IParameterSet> parameters;
+    PtrOf<IProcessing> processing;
+
+    bool take(const PtrOf<CBA_IBase>& converter)
+    {
+        if (!converter)
+            return false;
+        queryAs(*converter, IParameterSet::iid(), parameters);
+        queryAs(*converter, IProcessing::iid(), processing);
+        return parameters && processing;
+    }
+    bool setText(const char* name, const char* value)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        p->SetString(0, value);
+        return parameters->SetParameter(p) == 1;
+    }
+    bool setInteger(const char* name, int32_t value)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        p->SetInteger(0, value);
+        return parameters->SetParameter(p) == 1;
+    }
+    int32_t integer(const char* name)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        return parameters->GetParameter(name, p) == 1 && p->GetCount() > 0 ? p->GetInteger(0) : 0;
+    }
+    // `in` marked with the format and converted to the current "outputType": the result (a
+    // raster of the converter's, or `in` itself), or null when the conversion fails.
+    PtrOf<IRasterBuffer> convert(const PtrOf<IRasterBuffer>& in, int format)
+    {
+        if (!in)
+            return {};
+        in->SetFormatCode(format);
+        PtrOf<IRasterBuffer> out;
+        if (processing->process(in, out, {}) != 1 || !out)
+            return {};
+        return out;
+    }
+};
+
+// The converter's input of a byte pattern's three planes: per line three 8-bit planes of
+// ((width + 3) / 4) x 4 bytes each (line-interleaved), marked CMY.
+PtrOf<IRasterBuffer> threePlaneInput(const uint8_t* const (&planes)[3], uint16_t width, uint16_t height)
+{
+    const size_t segment = (size_t(width) + 3) / 4 * 4;
+    PtrOf<IRasterBuffer> input;
+    RasterBuffer::create(input, ModeCmy, height, 3, 8, width, int(3 * segment), 2);
+    if (!input || !input->GetData())
+        return {};
+    for (uint32_t y = 0; y < height; ++y)
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(
+                input->GetData() + size_t(y) * 3 * segment + size_t(k) * segment, planes[k] + size_t(y) * width, width);
+    return input;
+}
+
+// The `components` 8-bit planes of a converter's result as width x height planes one after the
+// other (false when the result is smaller than the pattern or not of bytes).
+bool copyPlanes(IRasterBuffer& r, int components, uint16_t width, uint16_t height, std::vector<uint8_t>& out)
+{
+    const int bpl = r.GetBytesPerLine();
+    if (!r.GetData() || r.GetBitsPerComponent() != 8 || r.GetComponents() != components || r.GetLines() < height
+        || r.GetPixelsPerLine() < width || bpl <= 0)
+        return false;
+    const bool pixelInterleaved = components > 1 && r.GetOrganisation() == 1;
+    const size_t segment = components > 1 && !pixelInterleaved ? size_t(bpl) / size_t(components) : 0;
+    if (pixelInterleaved ? size_t(bpl) < size_t(width) * components : segment < width && components > 1)
+        return false;
+    if (components == 1 && size_t(bpl) < width)
+        return false;
+    out.assign(size_t(width) * height * size_t(components), 0);
+    const size_t plane = size_t(width) * height;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = r.GetData() + size_t(y) * size_t(bpl);
+        for (int k = 0; k < components; ++k) {
+            uint8_t* to = out.data() + size_t(k) * plane + size_t(y) * width;
+            if (pixelInterleaved)
+                for (uint32_t x = 0; x < width; ++x)
+                    to[x] = row[size_t(x) * components + size_t(k)];
+            else
+                std::memcpy(to, row + size_t(k) * segment, width);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TileSize Rasterizer::patternTileBase() const
@@ -324,6 +424,7 @@ bool Rasterizer::scaleBytePattern(
         return true;
     QZ_Scalor scalor;
     scalor.setDitherMatrices(matrices);
+    const uint8_t flag = m_displayList ? m_displayList->patternScalingFlag() : uint8_t(0);
     const uint32_t rows = tiles[0].height / sh, columns = tiles[0].width / sw;
     bool scaled = true;
     for (uint32_t r = 0; r < rows && scaled; ++r)
@@ -343,6 +444,7 @@ bool Rasterizer::scaleBytePattern(
                 out.plane[p] = tiles[p].data;
             try {
                 scalor.selectAlgorithm(pixelType, f.v, f.h, 1, 3, 1, 0, 0, nullptr, nullptr);
+                scalor.setFlag(flag);
                 scalor.setInputBuffer(&in);
                 scalor.setOutputBuffer(&out);
                 scalor.forwardParameters(nullptr);
@@ -438,8 +540,10 @@ void Rasterizer::prepareHalftonedPatterns(int32_t inkMode, void* errorLines)
 
 void Rasterizer::prepareColourPatterns()
 {
-    if (!m_colourConverter)
+    PatternConverter converter;
+    if (!converter.take(m_colourConverter))
         return;
+    const int32_t module = converter.integer("CmmModule");
     const std::lock_guard<std::mutex> lock(tileMutex());
     IDisplayList& dl = *m_displayList;
     DlTile* const masks = dl.maskList();
@@ -447,6 +551,7 @@ void Rasterizer::prepareColourPatterns()
         return;
     const TileSize base = patternTileBase();
     const PatternFactors f = m_patternFactors;
+    std::vector<uint8_t> converted;
     for (const FramePattern& p : m_patternTable) {
         const bool colour = p.colour || m_convertMonochrome == 1;
         const FramePatternBitmap& first = p.patterns[0];
@@ -457,52 +562,169 @@ void Rasterizer::prepareColourPatterns()
         const TileSize size = patternTileSize(base.width, base.height, first.width, first.height, f);
         if (!fits(size.width, size.height))
             continue;
-        DlTile& out = masks[p.tiles[4]];
-        out.width = size.width, out.height = size.height;
-        BitTile mask = bitTileOf(out);
         const size_t pixels = size_t(first.width) * first.height;
-        // The plane tiles: one grey plane into list 3; three ink planes into lists 0 to 2 of a
-        // three-plane output.
+        // The plane tiles of the pattern, sized for the frame (null where the list keeps none).
         auto planeTile = [&](DlTile* list, int k) -> DlTile* {
-            return list && p.tiles[k] < dl.patternCount() ? &list[p.tiles[k]] : nullptr;
+            if (!list || p.tiles[k] >= dl.patternCount())
+                return nullptr;
+            DlTile* t = &list[p.tiles[k]];
+            t->width = size.width, t->height = size.height;
+            return t;
         };
+        const bool three = first.components == 3;
+        const uint8_t* const planes[3]
+            = { first.data, three ? first.data + pixels : first.data, three ? first.data + 2 * pixels : first.data };
+        bool ok = true;
         if (!colour) {
             if (DlTile* t = planeTile(dl.planeList3(), 3)) {
-                t->width = size.width, t->height = size.height;
                 BitTile tile = bitTileOf(*t);
-                if (!scaleGreyPattern(first.data, first.width, first.height, tile))
-                    break;
+                ok = scaleGreyPattern(first.data, first.width, first.height, tile);
+            }
+        } else if (m_outputType == 2) {
+            // Four planes: through RGB24 and CMY24 with a module, then CMYK32 without one.
+            PtrOf<IRasterBuffer> result = threePlaneInput(planes, first.width, first.height);
+            if (module != 0) {
+                ok = converter.setText("outputType", "RGB24") && (result = converter.convert(result, ModeCmy));
+                ok = ok && converter.setText("outputType", "CMY24") && converter.setInteger("CmmModule", 0)
+                    && (result = converter.convert(result, ModeRgb));
+                ok = ok && converter.setText("outputType", "CMYK32") && (result = converter.convert(result, ModeCmy));
+                converter.setInteger("CmmModule", module);
+            } else {
+                ok = converter.setText("outputType", "CMYK32") && (result = converter.convert(result, ModeCmy));
+            }
+            ok = ok && copyPlanes(*result, 4, first.width, first.height, converted);
+            if (!ok)
+                break;
+            DlTile* const t[4] = { planeTile(dl.planeList0(), 0), planeTile(dl.planeList1(), 1),
+                planeTile(dl.planeList2(), 2), planeTile(dl.planeList3(), 3) };
+            if (t[0] && t[1] && t[2] && t[3]) {
+                BitTile tiles[4] = { bitTileOf(*t[0]), bitTileOf(*t[1]), bitTileOf(*t[2]), bitTileOf(*t[3]) };
+                const uint8_t* const cmyk[4] = { converted.data(), converted.data() + pixels,
+                    converted.data() + 2 * pixels, converted.data() + 3 * pixels };
+                ok = scaleCmykPattern(cmyk, first.width, first.height, tiles);
             }
         } else if (m_outputType == 1) {
+            // Three planes: with a module the inks go through RGB24 and back to CMY24.
+            const uint8_t* cmy[3] = { planes[0], planes[1], planes[2] };
+            if (module != 0) {
+                PtrOf<IRasterBuffer> result = threePlaneInput(planes, first.width, first.height);
+                ok = converter.setText("outputType", "RGB24") && (result = converter.convert(result, ModeCmy));
+                ok = ok && converter.setText("outputType", "CMY24") && converter.setInteger("CmmModule", 0)
+                    && (result = converter.convert(result, ModeRgb));
+                converter.setInteger("CmmModule", module);
+                ok = ok && copyPlanes(*result, 3, first.width, first.height, converted);
+                if (!ok)
+                    break;
+                cmy[0] = converted.data(), cmy[1] = converted.data() + pixels, cmy[2] = converted.data() + 2 * pixels;
+            }
             DlTile* const t[3]
                 = { planeTile(dl.planeList0(), 0), planeTile(dl.planeList1(), 1), planeTile(dl.planeList2(), 2) };
             if (t[0] && t[1] && t[2]) {
-                BitTile tiles[3];
-                for (int k = 0; k < 3; ++k)
-                    t[k]->width = size.width, t[k]->height = size.height, tiles[k] = bitTileOf(*t[k]);
-                const bool three = first.components == 3;
-                const uint8_t* const planes[3] = { first.data, three ? first.data + pixels : first.data,
-                    three ? first.data + 2 * pixels : first.data };
-                if (!scaleRgbPattern(planes, first.width, first.height, tiles))
-                    break;
+                BitTile tiles[3] = { bitTileOf(*t[0]), bitTileOf(*t[1]), bitTileOf(*t[2]) };
+                const uint8_t* const from[3] = { cmy[0], cmy[1], cmy[2] };
+                ok = scaleRgbPattern(from, first.width, first.height, tiles);
+            }
+        } else {
+            // Grey: the inks to one grey plane, the module off.
+            PtrOf<IRasterBuffer> result = threePlaneInput(planes, first.width, first.height);
+            ok = converter.setInteger("CmmModule", 0) && converter.setText("outputType", "GREY")
+                && (result = converter.convert(result, ModeCmy))
+                && copyPlanes(*result, 1, first.width, first.height, converted);
+            if (DlTile* t = ok ? planeTile(dl.planeList3(), 3) : nullptr) {
+                BitTile tile = bitTileOf(*t);
+                ok = scaleGreyPattern(converted.data(), first.width, first.height, tile);
             }
         }
-        if (colour && first.components == 3) {
+        if (!ok)
+            break;
+        DlTile& out = masks[p.tiles[4]];
+        out.width = size.width, out.height = size.height;
+        BitTile mask = bitTileOf(out);
+        if (colour && three) {
             // A colour pattern's three planes, with its transparent colour.
             uint8_t rgb[3] {};
             dl.colourPatternTransparent(p.words[3] == kDlColourPattern ? p.words[0] : p.words[3], rgb);
-            const uint8_t* const planes[3] = { first.data, first.data + pixels, first.data + 2 * pixels };
             buildColourPatternMask(mask, planes, first.width, first.height, rgb, f);
         } else if (colour) {
             // Converted as a colour: three copies of the complement of its transparent byte.
             const uint8_t t = uint8_t(255 - dl.patternTransparent(p.words[3]));
             const uint8_t rgb[3] { t, t, t };
-            const uint8_t* const planes[3] = { first.data, first.data, first.data };
             buildColourPatternMask(mask, planes, first.width, first.height, rgb, f);
         } else {
             buildPatternMask(mask, first.data, first.width, first.height, dl.patternTransparent(p.words[3]), f);
         }
     }
+}
+
+uint32_t Rasterizer::convertContonePatterns()
+{
+    PatternConverter converter;
+    if (!converter.take(m_colourConverter) || !m_displayList)
+        return kContonePatternsFailed;
+    const std::lock_guard<std::mutex> lock(tileMutex());
+    IDisplayList& dl = *m_displayList;
+    converter.setText("outputType", "GREY_MIN_IS_BLACK");
+    const int32_t module = converter.integer("CmmModule");
+    DlTile* const grey = dl.contoneTiles();
+    DlTile* const colour = dl.colourContoneTiles();
+    bool rgbSent = false;
+    for (int32_t i = 0; i < int32_t(m_patternTable.size()); ++i) {
+        const FramePattern& p = m_patternTable[size_t(i)];
+        const FramePatternBitmap& first = p.patterns[0];
+        if (!p.found[0] || first.components == 0)
+            continue;
+        const uint16_t w = first.width, h = first.height;
+        const size_t pixels = size_t(w) * h;
+        if (p.colour) {
+            const uint16_t index = dl.colourContoneTileIndex(i);
+            if (!colour || index >= dl.patternCount() || !colour[index].data || first.components != 3)
+                continue;
+            DlTile& tile = colour[index];
+            tile.width = w, tile.height = h;
+            std::memset(tile.data, 0xFF, pixels * 3);
+            PtrOf<IRasterBuffer> rgb;
+            RasterBuffer::create(rgb, ModeRgb, h, 3, 8, w, int(size_t(w) * 3), 1);
+            if (!rgb || !rgb->GetData())
+                return kContonePatternsFailed;
+            // R, G, B: the complements of the inks, pixel by pixel.
+            for (size_t k = 0; k < pixels; ++k)
+                for (int c = 0; c < 3; ++c)
+                    rgb->GetData()[3 * k + size_t(c)] = uint8_t(255 - first.data[size_t(c) * pixels + k]);
+            if (module != 0) {
+                rgbSent = converter.setText("outputType", "RGB24");
+                PtrOf<IRasterBuffer> result = rgbSent ? converter.convert(rgb, ModeRgb) : PtrOf<IRasterBuffer> {};
+                std::vector<uint8_t> planes;
+                if (!result || !copyPlanes(*result, 3, w, h, planes))
+                    return kContonePatternsFailed;
+                for (size_t k = 0; k < pixels; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        tile.data[3 * k + size_t(c)] = planes[size_t(c) * pixels + k];
+            } else {
+                std::memcpy(tile.data, rgb->GetData(), pixels * 3);
+            }
+        } else {
+            const uint16_t index = dl.contoneTileIndex(i);
+            if (!grey || index >= dl.patternCount() || !grey[index].data || first.components != 1)
+                continue;
+            // A colour pattern before it may have left the converter at RGB24.
+            if (rgbSent && !converter.setText("outputType", "GREY_MIN_IS_BLACK"))
+                return kContonePatternsFailed;
+            rgbSent = false;
+            PtrOf<IRasterBuffer> in;
+            RasterBuffer::create(in, ModeGrey, h, 1, 8, w, w, 1);
+            if (!in || !in->GetData())
+                return kContonePatternsFailed;
+            std::memcpy(in->GetData(), first.data, pixels);
+            PtrOf<IRasterBuffer> result = converter.convert(in, ModeGrey);
+            std::vector<uint8_t> plane;
+            if (!result || !copyPlanes(*result, 1, w, h, plane))
+                return kContonePatternsFailed;
+            DlTile& tile = grey[index];
+            tile.width = w, tile.height = h;
+            std::memcpy(tile.data, plane.data(), pixels);
+        }
+    }
+    return 0;
 }
 
 } // namespace qz::raster

@@ -410,6 +410,8 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
             return 2;
     } else {
         m_colour.setupLevels(nullptr, nullptr, colour);
+        // The fill patterns kept as bytes; the frame goes on whatever the conversion answers.
+        convertContonePatterns();
     }
     m_colourResult = 0;
     // Element state and edge nodes: at least 2 x 64 + 1 nodes, as many more as the caller's
@@ -429,8 +431,11 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
         m_state = nullptr, m_count = 0;
     }
     if (!continuous) {
-        // The frame's pattern tiles in the list, then the masker of the frame's components C, M,
-        // Y, K from ink levels 1, 2, 3 and 0.
+        // The frame's pattern planes and its pattern tiles in the list, then the masker of the
+        // frame's components C, M, Y, K from ink levels 1, 2, 3 and 0.
+        if (m_patternMode != 0)
+            if (const int32_t planes = m_displayList->patternPlaneCount(); planes != 0)
+                allocatePatternPlanes(planes);
         prepareHalftonedPatterns(inkMode, errorLines);
         prepareColourPatterns();
         const uint8_t levels[4] = { m_inkLevels[1], m_inkLevels[2], m_inkLevels[3], m_inkLevels[0] };

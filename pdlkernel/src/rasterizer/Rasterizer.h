@@ -217,11 +217,23 @@ public:
     // prepareColourPatterns (second): for each byte pattern of the table, at the tile size of its
     // scaled pattern and the halftone cell: a one-component pattern screened into its plane-list-3
     // tile (scaleGreyPattern); a colour pattern (or any pattern when the frame converts
-    // monochrome) on three planes screened into its list 0, 1 and 2 tiles (scaleRgbPattern); and
-    // the mask tile (operation 87) of its opaque pixels with its transparent byte or colour
-    // (operations 48 and 88). Nothing without a colour converter.
+    // monochrome) converted by the colour converter and screened: on grey outputs to "GREY" (the
+    // converter's module off from then on) into list 3, on three planes into lists 0 to 2 (with
+    // a colour-management module through "RGB24" and back to "CMY24", the module restored), on
+    // four planes to "CMYK32" (with a module through "RGB24" and "CMY24" first) into lists 0 to 3
+    // (scaleCmykPattern); and the mask tile (operation 87) of its opaque pixels with its
+    // transparent byte or colour (operations 48 and 88). Nothing when the converter refuses; a
+    // failed conversion leaves the remaining patterns' tiles as they were.
     // The strips of one frame, set up on several threads, take turns at both steps.
     void prepareColourPatterns();
+    // Fill patterns of a continuous-tone frame (output types 3 and 4), kept as bytes: a colour
+    // pattern's complements (R, G, B from its inks) into its 24-bit tile (operations 53 and 77),
+    // through the converter's "RGB24" with a colour-management module; a one-component pattern
+    // converted to "GREY_MIN_IS_BLACK" into its 8-bit tile (operations 52 and 58). 0, or 0x400000
+    // when the converter refuses or a conversion fails (the remaining patterns then keep their
+    // tiles).
+    static constexpr uint32_t kContonePatternsFailed = 0x400000;
+    uint32_t convertContonePatterns();
     // The one-bit `source` scaled by the factors into `tile`, keeping every inked pixel (the
     // block scaler's black-pixel conservation): the tile becomes trunc(source height x v) rows of
     // trunc(source width x h) pixels. False when the scaler refuses or the tile would be empty.

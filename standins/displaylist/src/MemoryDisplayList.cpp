@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -862,6 +863,52 @@ bool MemoryDisplayList::halftonedTileIds(int32_t index, uint16_t (&ids)[4])
     const uint16_t id = entry->second.components == 0 ? uint16_t(index) : kDlColourPattern;
     std::fill(std::begin(ids), std::end(ids), id);
     return true;
+}
+
+uint16_t MemoryDisplayList::contoneTileIndex(int32_t index)
+{
+    if (index < 0 || index >= patternCount())
+        return kDlColourPattern;
+    return std::next(m_patterns.begin(), index)->second.components == 1 ? uint16_t(index) : kDlColourPattern;
+}
+
+uint16_t MemoryDisplayList::colourContoneTileIndex(int32_t index)
+{
+    if (index < 0 || index >= patternCount())
+        return kDlColourPattern;
+    return std::next(m_patterns.begin(), index)->second.components == 3 ? uint16_t(index) : kDlColourPattern;
+}
+
+DlTile* MemoryDisplayList::contoneList(int list)
+{
+    std::vector<DlTile>& tiles = m_contoneTiles[list];
+    std::vector<std::vector<uint8_t>>& rows = m_contoneRows[list];
+    const uint8_t components = list == 0 ? 1 : 3;
+    try {
+        tiles.resize(m_patterns.size());
+        rows.resize(m_patterns.size());
+        size_t i = 0;
+        for (const auto& [number, p] : m_patterns) {
+            const size_t need = p.components == components ? size_t(p.width) * p.height * components : 0;
+            if (rows[i].size() < need) {
+                rows[i].assign(need, 0);
+                tiles[i].width = tiles[i].height = 0;
+            }
+            tiles[i].data = rows[i].empty() ? nullptr : rows[i].data();
+            ++i;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return tiles.empty() ? nullptr : tiles.data();
+}
+
+int32_t MemoryDisplayList::patternPlaneCount()
+{
+    uint64_t bytes = 0;
+    for (const auto& [number, p] : m_patterns)
+        bytes += uint64_t(p.width) * p.height * p.components;
+    return int32_t(std::min<uint64_t>((bytes + 7) / 8, INT32_MAX));
 }
 
 DlTile* MemoryDisplayList::tileList(int list)

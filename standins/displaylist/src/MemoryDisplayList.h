@@ -156,6 +156,16 @@ public:
     int32_t planeTileCount3() override { return tileList(3) ? int32_t(m_tiles[3].size()) : 0; }
     bool halftonedTileIds(int32_t index, uint16_t (&ids)[4]) override;
     uint8_t* patternScratch() override { return m_patternScratch; }
+    // The continuous-tone tiles: one per byte pattern at its entry's index, in the 8-bit list for a
+    // one-component pattern and in the 24-bit list for a colour one, each holding its pattern's
+    // bytes (three a pixel in the 24-bit list) on the heap, remade when its pattern grew.
+    uint16_t contoneTileIndex(int32_t index) override;
+    uint16_t colourContoneTileIndex(int32_t index) override;
+    DlTile* contoneTiles() override { return contoneList(0); }
+    DlTile* colourContoneTiles() override { return contoneList(1); }
+    // The pattern planes of a one-bit frame: every byte pattern's pixels of each of its
+    // components, in units of 8 bytes.
+    int32_t patternPlaneCount() override;
     void deviceResolution(float& x, float& y) override { x = float(m_resX), y = float(m_resY); }
     uint32_t setOption(uint16_t number, const DlOption& args) override;
     bool lastOption(uint16_t number, DlOption& out) override
@@ -293,6 +303,10 @@ private:
     DlTile* tileList(int list);
     std::vector<DlTile> m_tiles[5];
     std::vector<std::unique_ptr<uint8_t[]>> m_tileRows[5];
+    // Continuous-tone lists 0 (8-bit) and 1 (24-bit).
+    DlTile* contoneList(int list);
+    std::vector<DlTile> m_contoneTiles[2];
+    std::vector<std::vector<uint8_t>> m_contoneRows[2];
     uint8_t m_patternScratch[kDlPatternScratchBytes] {};
     // Element lines in drawing order (boxes, paths, images and their bands).
     std::string m_order;

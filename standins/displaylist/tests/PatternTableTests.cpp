@@ -100,3 +100,60 @@ TEST(DisplayListPatterns, OperationNumbersNameTheirMembers)
         EXPECT_EQ(std::string(op->member), r.member) << r.number;
     }
 }
+
+// The byte patterns' continuous-tone tiles (8-bit for one component, 24-bit for colour, at their
+// entries' indexes, holding their patterns' bytes and remade when a pattern grows), the pattern
+// planes' size in 8-byte units and the scaling flag as forwarded.
+TEST(DisplayListPatterns, ContinuousToneTilesPlaneSizeAndScalingFlag)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    IDisplayList& dl = *list;
+    EXPECT_EQ(dl.contoneTiles(), nullptr);
+    EXPECT_EQ(dl.patternPlaneCount(), 0);
+    EXPECT_EQ(dl.patternScalingFlag(), 0);
+    const uint8_t bits[2] { 0xF0, 0x0F };
+    std::vector<uint8_t> grey(5 * 3, 7), colour(3 * 4 * 2, 9);
+    const uint8_t none[3] {};
+    ASSERT_EQ(dl.definePattern(bits, 8, 2, 1000), 0u);
+    ASSERT_EQ(dl.defineBytePattern(grey.data(), 5, 3, 1, none, 1001), 0u);
+    ASSERT_EQ(dl.defineBytePattern(colour.data(), 4, 2, 3, none, 1002), 0u);
+    struct Row {
+        int32_t entry;
+        uint16_t grey, colour;
+    } const rows[]
+        = { { 0, kDlColourPattern, kDlColourPattern }, { 1, 1, kDlColourPattern }, { 2, kDlColourPattern, 2 },
+              { 3, kDlColourPattern, kDlColourPattern }, { -1, kDlColourPattern, kDlColourPattern } };
+    for (const Row& r : rows) {
+        EXPECT_EQ(dl.contoneTileIndex(r.entry), r.grey) << r.entry;
+        EXPECT_EQ(dl.colourContoneTileIndex(r.entry), r.colour) << r.entry;
+    }
+    DlTile* g = dl.contoneTiles();
+    DlTile* c = dl.colourContoneTiles();
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(g[0].data, nullptr);
+    EXPECT_EQ(c[1].data, nullptr);
+    ASSERT_NE(g[1].data, nullptr);
+    ASSERT_NE(c[2].data, nullptr);
+    std::memset(g[1].data, 1, 5 * 3);
+    std::memset(c[2].data, 1, 4 * 2 * 3);
+    // (15 + 24) bytes of byte patterns: 5 units.
+    EXPECT_EQ(dl.patternPlaneCount(), 5);
+    // Number 1001 grows: its tile is remade with room for it.
+    std::vector<uint8_t> larger(40 * 30, 3);
+    ASSERT_EQ(dl.defineBytePattern(larger.data(), 40, 30, 1, none, 1001), 0u);
+    g = dl.contoneTiles();
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g[1].data, nullptr);
+    std::memset(g[1].data, 1, 40 * 30);
+    EXPECT_EQ(dl.patternPlaneCount(), (40 * 30 + 24 + 7) / 8);
+    DlOption flag;
+    flag.words[0] = 1;
+    ASSERT_EQ(dl.setOption(47, flag), 0u);
+    EXPECT_EQ(dl.patternScalingFlag(), 1);
+}

@@ -362,7 +362,15 @@ public:
 
     // [46]
     virtual int32_t planeTileCount2() { return 0; }
-    virtual void reserved47() { } // [47]
+
+    // [47]
+    // Operation 47: the scaler's flag of the frame's byte patterns, the first word the front-ends
+    // last forwarded under that number (0 when never given).
+    virtual uint8_t patternScalingFlag()
+    {
+        DlOption flag;
+        return lastOption(47, flag) ? uint8_t(flag.words[0]) : uint8_t(0);
+    }
 
     // [48]
     // Operation 48: the transparent ink value of byte pattern `id` (0 when it holds none).
@@ -385,8 +393,17 @@ public:
     // all three under its id). Ids lie below kDlColourPattern whatever numbers the patterns were
     // defined under. False for an index outside the table.
     virtual bool patternEntry(int32_t /*index*/, uint16_t (&/*words*/)[4]) { return false; }
-    virtual void reserved52() { } // [52]
-    virtual void reserved53() { } // [53]
+
+    // [52]
+    // The tiles of continuous-tone outputs: byte patterns kept as bytes, rewritten by each frame's
+    // set-up. An 8-bit tile holds its pattern's width x height bytes, a 24-bit tile three bytes a
+    // pixel (R, G, B); the set-up writes width and height (the pattern's) and the bytes.
+    // Operation 52: entry `index`'s tile in the 8-bit list (kDlColourPattern: none).
+    virtual uint16_t contoneTileIndex(int32_t /*index*/) { return kDlColourPattern; }
+
+    // [53]
+    // Operation 53: entry `index`'s tile in the 24-bit list (kDlColourPattern: none).
+    virtual uint16_t colourContoneTileIndex(int32_t /*index*/) { return kDlColourPattern; }
     // [54]
     // Operation 54: the device resolution (x, y) in dots per inch; 0, 0 when not known.
     virtual void deviceResolution(float& x, float& y) { x = y = 0; }
@@ -403,7 +420,10 @@ public:
     // [56]
     virtual void setMaximumPlotLength(int32_t length) = 0;
     virtual void reserved57() { } // [57]
-    virtual void reserved58() { } // [58]
+
+    // [58]
+    // Operation 58: the 8-bit tiles (null when the list keeps none).
+    virtual DlTile* contoneTiles() { return nullptr; }
     virtual void reserved59() { } // [59]
 
     // [60]
@@ -414,7 +434,11 @@ public:
     // Operation 61: the elements the rasterizer sets a frame up for. Vector elements and the graphics layer's paths
     // (outlines) and polygons (filled even-odd) count as elements of the rasterizer alike.
     virtual int32_t vectorPathCount() = 0;
-    virtual void reserved62() { } // [62]
+
+    // [62]
+    // Operation 62: the size of the pattern planes of a one-bit frame, in units of 8 bytes (0: the
+    // frame needs none).
+    virtual int32_t patternPlaneCount() { return 0; }
 
     // [63]
     // Operation 63: the clip rectangle (also written to `out`).
@@ -456,7 +480,10 @@ public:
     }
     virtual void reserved75() { } // [75]
     virtual void reserved76() { } // [76]
-    virtual void reserved77() { } // [77]
+
+    // [77]
+    // Operation 77: the 24-bit tiles (null when the list keeps none).
+    virtual DlTile* colourContoneTiles() { return nullptr; }
 
     // [78]
     // Operation 78: kDlPatternScratchBytes of scratch memory for preparing a tile (null: none).

@@ -7,6 +7,8 @@
 #include "scaling/RasterBlock.h"
 
 #include "displaylist/DisplayListFactory.h"
+#include "framework/IParameterSet.h"
+#include "framework/Parameter.h"
 #include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -921,5 +923,241 @@ TEST(RasterizerFrame, ColourPatternTilesTakeTheirInksOnThreePlanes)
         for (size_t b = 0; b < size_t((t.width + 7) / 8) * t.height; ++b)
             inked += __builtin_popcount(t.data[b]);
         EXPECT_EQ(inked, k == 0 ? t.width * t.height : 0);
+    }
+}
+
+namespace {
+
+// The rasterizer's colour converter, its parameters read and set as the preparation does.
+struct ConverterParameters {
+    PtrOf<IParameterSet> set;
+    explicit ConverterParameters(const Rasterizer& r)
+    {
+        if (r.colourConverter())
+            queryAs(*r.colourConverter(), IParameterSet::iid(), set);
+    }
+    std::string text(const char* name)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        return set && set->GetParameter(name, p) == 1 && p->GetCount() > 0 ? std::string(p->GetString(0)) : "";
+    }
+    int32_t integer(const char* name)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        return set && set->GetParameter(name, p) == 1 && p->GetCount() > 0 ? p->GetInteger(0) : -1;
+    }
+    void put(const char* name, const char* value)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        p->SetString(0, value);
+        EXPECT_EQ(set->SetParameter(p), 1) << name;
+    }
+    void put(const char* name, int32_t value)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        p->SetInteger(0, value);
+        EXPECT_EQ(set->SetParameter(p), 1) << name;
+    }
+};
+
+int inkedBits(const DlTile& t)
+{
+    int inked = 0;
+    for (size_t b = 0; b < size_t((t.width + 7) / 8) * t.height; ++b)
+        inked += __builtin_popcount(t.data[b]);
+    return inked;
+}
+
+const char* const kSrgbProfile = "/usr/share/color/icc/sRGB.icc";
+
+} // namespace
+
+// A cyan colour pattern on every one-bit output, with and without a colour-management module:
+// converted to grey (list 3) on one plane, kept on C of three planes, made C (no black) of four
+// planes by the ink generation; the converter left at the last output kind the preparation sent,
+// its module back where it was on colour outputs and off on grey ones.
+TEST(RasterizerFrame, ColourPatternsAreConvertedForEachOutputType)
+{
+    uint8_t cyan[3 * 8 * 8] {};
+    std::fill_n(cyan, 64, uint8_t(255));
+    const uint8_t white[3] { 255, 255, 255 };
+    struct Case {
+        int32_t type;
+        int32_t module;
+        int inkedLists; // bit k: list k's tile has ink
+        const char* outputType;
+        int32_t moduleAfter;
+    } const cases[] = {
+        { 0, 0, 0b1000, "GREY", 0 },
+        { 1, 0, 0b0001, "CMYK32", 0 }, // nothing to convert: the converter keeps its default
+        { 2, 0, 0b0001, "CMYK32", 0 },
+        { 0, 3, 0b1000, "GREY", 0 },
+        { 1, 3, 0b0001, "CMY24", 3 },
+        { 2, 3, 0b0001, "CMYK32", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " module " << c.module);
+        List list(1);
+        ASSERT_EQ(list.list->defineBytePattern(cyan, 8, 8, 3, white, 1000), 0u);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        ConverterParameters parameters(r);
+        ASSERT_TRUE(parameters.set);
+        if (c.module) {
+            parameters.put("InputProfile", kSrgbProfile);
+            parameters.put("OutputProfile", kSrgbProfile);
+            parameters.put("CmmModule", c.module);
+        }
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin { c.type, 0 }), 0u);
+        IDisplayList& dl = *list.list;
+        DlTile* const lists[4] = { dl.planeList0(), dl.planeList1(), dl.planeList2(), dl.planeList3() };
+        const DlTile& mask = dl.maskList()[0];
+        ASSERT_GT(mask.width, 0);
+        EXPECT_EQ(inkedBits(mask), mask.width * mask.height); // every pixel opaque
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_NE(lists[k], nullptr);
+            const DlTile& t = lists[k][0];
+            const bool planeOfOutput = c.type == 0 ? k == 3 : c.type == 1 ? k < 3 : true;
+            if (!planeOfOutput) {
+                EXPECT_EQ(t.width, 0);
+                continue;
+            }
+            ASSERT_EQ(t.width, mask.width);
+            ASSERT_EQ(t.height, mask.height);
+            const int inked = inkedBits(t);
+            if (c.inkedLists & (1 << k))
+                EXPECT_GT(inked, t.width * t.height / (c.type == 0 ? 8 : 2));
+            else
+                EXPECT_LT(inked, t.width * t.height / 16);
+        }
+        EXPECT_EQ(parameters.text("outputType"), c.outputType);
+        EXPECT_EQ(parameters.integer("CmmModule"), c.moduleAfter);
+    }
+}
+
+// A conversion that fails stops the preparation: the pattern's tiles and those after it keep
+// what they held. Here the module's profile cannot be opened.
+TEST(RasterizerFrame, AFailedPatternConversionLeavesTheTiles)
+{
+    uint8_t cyan[3 * 8 * 8] {};
+    std::fill_n(cyan, 64, uint8_t(255));
+    uint8_t grey[8 * 8];
+    std::fill_n(grey, 64, uint8_t(128));
+    const uint8_t white[3] { 255, 255, 255 }, none[3] {};
+    List list(1);
+    ASSERT_EQ(list.list->defineBytePattern(cyan, 8, 8, 3, white, 1000), 0u);
+    ASSERT_EQ(list.list->defineBytePattern(grey, 8, 8, 1, none, 1001), 0u);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    ConverterParameters parameters(r);
+    parameters.put("InputProfile", "/nonexistent/profile.icc");
+    parameters.put("OutputProfile", "/nonexistent/profile.icc");
+    parameters.put("CmmModule", 3);
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin { 2, 0 }), 0u); // the frame goes on
+    IDisplayList& dl = *list.list;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(dl.maskList()[k].width, 0) << k;
+        EXPECT_EQ(dl.planeList3()[k].width, 0) << k;
+    }
+    EXPECT_EQ(parameters.integer("CmmModule"), 3);
+}
+
+// Continuous-tone frames keep byte patterns as bytes: a colour pattern's complements (R, G, B)
+// in its 24-bit tile, a one-component pattern converted to grey with black at 0 in its 8-bit
+// tile; a converter that cannot convert answers 0x400000 and the frame still starts.
+TEST(RasterizerFrame, ContinuousToneFramesKeepPatternsAsBytes)
+{
+    const uint8_t colour[3 * 2 * 2] { 255, 0, 10, 20, /**/ 0, 255, 30, 40, /**/ 0, 0, 50, 60 }; // C, M, Y
+    const uint8_t grey[2 * 3] { 0, 50, 100, 150, 200, 255 };
+    const uint8_t white[3] { 255, 255, 255 }, none[3] {};
+    for (int32_t type : { 3, 4 }) {
+        SCOPED_TRACE(type);
+        List list(1);
+        ASSERT_EQ(list.list->defineBytePattern(colour, 2, 2, 3, white, 1000), 0u);
+        ASSERT_EQ(list.list->defineBytePattern(grey, 3, 2, 1, none, 1001), 0u);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin { type, 0 }), 0u);
+        IDisplayList& dl = *list.list;
+        ASSERT_EQ(dl.colourContoneTileIndex(0), 0);
+        ASSERT_EQ(dl.contoneTileIndex(1), 1);
+        const DlTile& rgb = dl.colourContoneTiles()[0];
+        ASSERT_EQ(rgb.width, 2);
+        ASSERT_EQ(rgb.height, 2);
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(rgb.data[3 * p + k], 255 - colour[4 * k + p]) << p << " " << k;
+        const DlTile& g = dl.contoneTiles()[1];
+        ASSERT_EQ(g.width, 3);
+        ASSERT_EQ(g.height, 2);
+        // Grey with black at 0: the reverse of the pattern's ink-like values.
+        for (int p = 0; p < 6; ++p)
+            EXPECT_EQ(g.data[p], 255 - grey[p]) << p;
+        ConverterParameters parameters(r);
+        EXPECT_EQ(parameters.text("outputType"), "GREY_MIN_IS_BLACK");
+        // The one-bit lists stay untouched.
+        EXPECT_EQ(dl.maskList()[0].width, 0);
+        // A module whose profiles cannot be opened: the colour pattern's conversion fails.
+        parameters.put("InputProfile", "/nonexistent/profile.icc");
+        parameters.put("OutputProfile", "/nonexistent/profile.icc");
+        parameters.put("CmmModule", 3);
+        EXPECT_EQ(r.convertContonePatterns(), Rasterizer::kContonePatternsFailed);
+        r.releaseFrameBuffers();
+        lender.restart();
+        EXPECT_EQ(begin(r, status, lender, Begin { type, 0 }), 0u);
+    }
+}
+
+// With a pattern mode the frame asks for the pattern planes the list sizes (8 bytes a unit,
+// split over the output's planes); without one, none.
+TEST(RasterizerFrame, ThePatternModeAsksForThePatternPlanes)
+{
+    uint8_t grey[16 * 4] {};
+    const uint8_t none[3] {};
+    struct Case {
+        int32_t mode, type;
+        int planes;
+    } const cases[] = { { 0, 0, 0 }, { 1, 0, 1 }, { 2, 1, 3 }, { 1, 2, 4 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " type " << c.type);
+        List list(1);
+        ASSERT_EQ(list.list->defineBytePattern(grey, 16, 4, 1, none, 1000), 0u);
+        DlOption mode;
+        mode.words[0] = c.mode;
+        ASSERT_EQ(list.list->setOption(74, mode), 0u);
+        const int32_t units = list.list->patternPlaneCount();
+        EXPECT_EQ(units, 8);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin { c.type, 0 }), 0u);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const Lender::Call* call = lender.request(12 + k);
+            if (k >= c.planes) {
+                EXPECT_EQ(call, nullptr);
+                EXPECT_EQ(r.patternPlane(k), nullptr);
+                continue;
+            }
+            ASSERT_NE(call, nullptr);
+            EXPECT_EQ(call->request.preferred, uint64_t(8 * units / c.planes));
+            EXPECT_EQ(call->request.minimum, 0u);
+            EXPECT_NE(r.patternPlane(k), nullptr);
+        }
+        EXPECT_EQ(r.patternPlaneLayout(), c.planes == 0 ? 0 : c.planes);
     }
 }
