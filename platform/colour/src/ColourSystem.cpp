@@ -5,11 +5,12 @@
 #include "plat/File.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <set>
 #include <string>
+#include <type_traits>
 
 using namespace plat;
 using plat::colour::Intent;
@@ -20,45 +21,6 @@ using plat::colour::Transform;
 
 namespace {
 
-// The handles given out and not yet released; anything else is refused.
-struct Handles {
-    std::mutex lock;
-    std::set<const void*> live;
-};
-
-Handles& handles()
-{
-    static Handles* h = new Handles; // outlives every caller's static objects
-    return *h;
-}
-
-template <class T>
-void* give(std::unique_ptr<T> object)
-{
-    std::lock_guard<std::mutex> guard(handles().lock);
-    handles().live.insert(object.get());
-    return object.release();
-}
-
-template <class T>
-T* find(void* handle)
-{
-    std::lock_guard<std::mutex> guard(handles().lock);
-    return handle && handles().live.count(handle) ? static_cast<T*>(handle) : nullptr;
-}
-
-template <class T>
-bool release(void* handle)
-{
-    {
-        std::lock_guard<std::mutex> guard(handles().lock);
-        if (!handle || handles().live.erase(handle) == 0)
-            return false;
-    }
-    delete static_cast<T*>(handle);
-    return true;
-}
-
 // Profiles and transforms keep their kind, so that one is never taken for the other.
 struct ProfileObject {
     Profile profile;
@@ -66,6 +28,51 @@ struct ProfileObject {
 struct TransformObject {
     Transform transform;
 };
+
+template <class T>
+constexpr int kindOf = std::is_same_v<T, ProfileObject> ? 1 : 2;
+
+// The handles given out and not yet released, with their kinds; anything else is refused.
+struct Handles {
+    std::mutex lock;
+    std::map<const void*, int> live;
+};
+
+Handles& handles()
+{
+    static Handles h;
+    return h;
+}
+
+template <class T>
+void* give(std::unique_ptr<T> object)
+{
+    std::lock_guard<std::mutex> guard(handles().lock);
+    handles().live.emplace(object.get(), kindOf<T>);
+    return object.release();
+}
+
+template <class T>
+T* find(void* handle)
+{
+    std::lock_guard<std::mutex> guard(handles().lock);
+    const auto found = handles().live.find(handle);
+    return found != handles().live.end() && found->second == kindOf<T> ? static_cast<T*>(handle) : nullptr;
+}
+
+template <class T>
+bool release(void* handle)
+{
+    {
+        std::lock_guard<std::mutex> guard(handles().lock);
+        const auto found = handles().live.find(handle);
+        if (found == handles().live.end() || found->second != kindOf<T>)
+            return false;
+        handles().live.erase(found);
+    }
+    delete static_cast<T*>(handle);
+    return true;
+}
 
 Quality qualityOf(DWORD flags)
 {
@@ -154,10 +161,7 @@ QEL_COLOUR_EXPORT BOOL IsColorProfileValid(HPROFILE profile, BOOL* valid)
     return TRUE_;
 }
 
-QEL_COLOUR_EXPORT BOOL CloseColorProfile(HPROFILE profile)
-{
-    return release<ProfileObject>(profile) ? TRUE_ : FALSE_;
-}
+QEL_COLOUR_EXPORT BOOL CloseColorProfile(HPROFILE profile) { return release<ProfileObject>(profile) ? TRUE_ : FALSE_; }
 
 QEL_COLOUR_EXPORT BOOL TranslateBitmapBits(HTRANSFORM transform, void* source, BMFORMAT sourceFormat,
     DWORD pixelsPerLine, DWORD lines, DWORD sourceStride, void* destination, BMFORMAT destinationFormat,
@@ -213,8 +217,9 @@ QEL_COLOUR_EXPORT HTRANSFORM CreateMultiProfileTransform(
         return nullptr;
     try {
         ProfileObject* link = find<ProfileObject>(profiles[0]);
-        return link ? transformHandle(Transform::deviceLink(link->profile, intentOfProfiles(intents[0]), qualityOf(flags)))
-                    : nullptr;
+        return link
+            ? transformHandle(Transform::deviceLink(link->profile, intentOfProfiles(intents[0]), qualityOf(flags)))
+            : nullptr;
     } catch (...) {
         return nullptr;
     }

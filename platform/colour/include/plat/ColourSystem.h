@@ -42,9 +42,9 @@ static_assert(sizeof(LOGCOLORSPACEA) == 328);
 
 inline constexpr DWORD LCS_SIGNATURE = 0x50534F43; // "PSOC"
 inline constexpr LONG LCS_CALIBRATED_RGB = 0;
-inline constexpr LONG LCS_GM_BUSINESS = 1;         // saturation
-inline constexpr LONG LCS_GM_GRAPHICS = 2;         // relative colorimetric
-inline constexpr LONG LCS_GM_IMAGES = 4;           // perceptual
+inline constexpr LONG LCS_GM_BUSINESS = 1; // saturation
+inline constexpr LONG LCS_GM_GRAPHICS = 2; // relative colorimetric
+inline constexpr LONG LCS_GM_IMAGES = 4; // perceptual
 inline constexpr LONG LCS_GM_ABS_COLORIMETRIC = 8; // absolute colorimetric
 
 // A profile to open: type PROFILE_FILENAME with the path and its terminating zero as data.
@@ -93,8 +93,8 @@ using TranslateBitmapBitsFunction = BOOL (*)(HTRANSFORM transform, void* source,
     DWORD destinationStride, PBMCALLBACKFN callback, LPARAM callbackData);
 // From the colour space's profile to `destination` (no target profile: proofing is not served);
 // the intent is the colour space's LCS_GM_ value, flags PROOF_MODE, NORMAL_MODE or BEST_MODE.
-using CreateColorTransformAFunction = HTRANSFORM (*)(
-    LOGCOLORSPACEA* colourSpace, HPROFILE destination, HPROFILE target, DWORD flags);
+using CreateColorTransformAFunction
+    = HTRANSFORM (*)(LOGCOLORSPACEA* colourSpace, HPROFILE destination, HPROFILE target, DWORD flags);
 using DeleteColorTransformFunction = BOOL (*)(HTRANSFORM transform);
 // Through one device-link profile with the first INTENT_ value (others are taken as perceptual);
 // module index 0 is the only module.
