@@ -54,10 +54,7 @@ uint32_t convert(int module, const std::string& input, const std::string& output
 }
 
 // Where the module looks for the library: beside the program.
-std::filesystem::path libraryBesideProgram()
-{
-    return plat::ModuleFilePath(nullptr)->parent_path() / "mscms.so";
-}
+std::filesystem::path libraryBesideProgram() { return plat::ModuleFilePath(nullptr)->parent_path() / "mscms.so"; }
 
 } // namespace
 
