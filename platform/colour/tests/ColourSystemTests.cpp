@@ -105,7 +105,8 @@ TEST(ColourSystem, DeviceLinkTransformMatchesTransicc)
     HTRANSFORM t = cms.createMulti(&profile, 1, &intent, 1, NORMAL_MODE, 0);
     ASSERT_NE(t, nullptr);
     std::vector<uint8_t> source = rgb, cmyk(size_t(n) * 4);
-    ASSERT_TRUE(cms.translate(t, source.data(), BM_BGRTRIPLETS, n, 1, n * 3, cmyk.data(), BM_KYMCQUADS, n * 4, nullptr, 0));
+    ASSERT_TRUE(
+        cms.translate(t, source.data(), BM_BGRTRIPLETS, n, 1, n * 3, cmyk.data(), BM_KYMCQUADS, n * 4, nullptr, 0));
     plat::test::ExpectNearTransicc(cmyk, plat::test::Transicc("-l" + link, 1, rgb), "device link");
     EXPECT_TRUE(cms.remove(t));
     EXPECT_TRUE(cms.close(profile));
