@@ -1,16 +1,10 @@
 #pragma once
 // Colour-management modules: one ICC transform per image, applied band by band to 8-bit
-// pixel-interleaved rasters; windowsCMM on the platform's colour management, MTICMM on the kit.
+// pixel-interleaved rasters; windowsCMM on the system's colour-management library, MTICMM on the kit.
 #include "framework/IRasterBuffer.h"
 
 #include <memory>
 #include <string>
-
-namespace plat::colour {
-class Transform;
-enum class Quality;
-enum class PixelFormat;
-} // namespace plat::colour
 
 class I_QZ_CMM {
 public:
@@ -26,24 +20,13 @@ public:
 
 class QZ_CMM : public I_QZ_CMM {
 public:
-    QZ_CMM();
-    ~QZ_CMM() override;
     // 8 bits per component and colour mode RGB, CMY or CMYK.
     bool acceptsRaster(PtrOf<IRasterBuffer> raster) override;
 
 protected:
-    // The transform of the image; empty until createTransform succeeds.
-    plat::colour::Transform& transform() { return *m_transform; }
-
     // Both rasters' areas hold their lines, and the destination at least the source's lines and
     // pixels.
     static bool fits(IRasterBuffer& source, IRasterBuffer& destination);
-    // The rasters' pixels through the transform in the given layouts.
-    static int run(const plat::colour::Transform& t, plat::colour::PixelFormat sourceFormat, IRasterBuffer& source,
-        plat::colour::PixelFormat destinationFormat, IRasterBuffer& destination);
-
-private:
-    std::unique_ptr<plat::colour::Transform> m_transform;
 };
 
 // The literal output profile that names a device-link input profile.
