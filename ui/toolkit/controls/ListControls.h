@@ -72,6 +72,9 @@ public:
     bool PreTranslateMessage(plat::MSG* message) override;
     plat::HWND ControlWindow() const override { return m_hWnd; }
 
+    // The size of a row the list box adds: the list's row height, ScaleX(150) wide.
+    void MeasureItem(plat::MEASUREITEMSTRUCT* item);
+
 protected:
     void DrawItem(plat::DRAWITEMSTRUCT* item);
     // The text a row draws for an item's text, and the list's width for its texts as drawn (-1

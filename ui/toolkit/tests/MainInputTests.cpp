@@ -675,6 +675,74 @@ TEST_F(ToolkitMainInput, SettingsListPopupsCarryHeaderInformationAndList)
     EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Tracing paper" }));
 }
 
+// Every pop-up of the main dialog is the thin-bordered list window, whose one list box (item
+// 3000) is the list's own control: each row has the list's height, the keys reach it, and a
+// selection far down the list shows when the pop-up opens. Closing destroys the window.
+TEST_F(ToolkitMainInput, PopupListIsTheListBoxOfTheThinBorderedWindow)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    PickAndClose pick;
+    pick.dialog = &d;
+    ItemList entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back(Item(i + 1, 0, L"Entry " + std::to_wstring(i + 1), i == 10));
+    const Item info(0, 0, L"Loaded on roll 1");
+    const struct {
+        int kind;
+        int rowHeight;
+    } kinds[] = { { 0, ScaleY(35) }, { 1, ScaleY(35) }, { 2, ScaleY(45) }, { 3, ScaleY(45) }, { 4, ScaleY(29) },
+        { 7, ScaleY(18) } };
+    constexpr plat::DWORD kListStyle = plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_VSCROLL | plat::WS_TABSTOP
+        | plat::LBS_NOTIFY | plat::LBS_OWNERDRAWVARIABLE | plat::LBS_HASSTRINGS | plat::LBS_WANTKEYBOARDINPUT;
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT own = WindowRect(d.m_hWnd);
+        ActionEvent request;
+        request.parentArea = own;
+        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(k.kind);
+            if (k.kind == 7)
+                d.OpenDropDownList(request, entries, &pick);
+            else
+                d.OpenSettingsListPopup(k.kind, IDialogHeaderProperties(Item(0, 0, L"Entries"), nullptr, nullptr),
+                    request, k.kind == 0 ? &info : nullptr, entries, &pick, nullptr, nullptr);
+            test::PumpModal();
+            ASSERT_NE(d.OpenPopup(), nullptr);
+            const plat::HWND popup = d.OpenPopup()->m_hWnd;
+            auto* component = dynamic_cast<ListBoxComponent*>(d.OpenPopup()->List());
+            ASSERT_TRUE(component && component->List());
+            ListBoxControl& list = *component->List();
+            EXPECT_EQ(plat::GetDlgItem(popup, kPopupListId), list.m_hWnd);
+            EXPECT_EQ(plat::GetParent(list.m_hWnd), popup);
+            const auto style = static_cast<plat::DWORD>(plat::GetWindowLongPtrW(popup, plat::GWL_STYLE));
+            EXPECT_EQ(style & (plat::WS_POPUP | plat::WS_CAPTION), plat::WS_POPUP | plat::WS_BORDER);
+            EXPECT_EQ(static_cast<plat::DWORD>(plat::GetWindowLongPtrW(list.m_hWnd, plat::GWL_STYLE)), kListStyle);
+            EXPECT_EQ(plat::GetFocus(), list.m_hWnd);
+            ASSERT_EQ(list.RowCount(), 12);
+            for (int row = 0; row < 12; ++row)
+                EXPECT_EQ(list.SendMessage(plat::LB_GETITEMHEIGHT, static_cast<plat::WPARAM>(row)), k.rowHeight) << row;
+            // The selected row is shown whole.
+            EXPECT_EQ(list.GetCurSel(), 10);
+            plat::RECT client {}, selected {};
+            plat::GetClientRect(list.m_hWnd, &client);
+            list.SendMessage(plat::LB_GETITEMRECT, 10, reinterpret_cast<plat::LPARAM>(&selected));
+            EXPECT_GE(selected.top, client.top);
+            EXPECT_LE(selected.bottom, client.bottom);
+            // The scroll bar's line up moves the rows by one.
+            const auto top = static_cast<int>(list.SendMessage(plat::LB_GETTOPINDEX));
+            list.SendMessage(plat::WM_VSCROLL, plat::SB_LINEUP);
+            EXPECT_EQ(list.SendMessage(plat::LB_GETTOPINDEX), std::max(0, top - 1));
+            d.CloseAnyPopup();
+            test::PumpModal();
+            EXPECT_EQ(d.OpenPopup(), nullptr);
+            EXPECT_FALSE(plat::IsWindow(popup));
+        }
+    });
+    EXPECT_TRUE(pick.picks.empty());
+}
+
 // A pop-up sized to its entries shows each of them whole: every row's text, as the row draws it,
 // fits the row's text rectangle, in the menu (whose width follows the entries) and in a list
 // whose widest entry needs more than the list's first step. The options menu's entries.

@@ -23,6 +23,7 @@ constexpr LRESULT kHtMinButton = 8;
 constexpr LRESULT kHtMaxButton = 9;
 constexpr plat::UINT kNcMouseLeave = 0x02A2;
 constexpr int kSettingsTemplate = 3009;
+constexpr int kPopupListTemplate = 3006;
 // Posted by ClosePopup: the hidden pop-ups are destroyed once the message that closed them ends.
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
@@ -853,7 +854,9 @@ bool DropDownPopup::CreateWindow()
 {
     if (auto* layout = m_layout.get())
         layout->SetMinimumWidth(m_anchorWidth);
-    return CreateIndirect(&m_template, m_parent);
+    // The thin-bordered list window: its one list box is the one the list takes over.
+    plat::DialogTemplate popup;
+    return LoadTemplate(kPopupListTemplate, popup) && CreateIndirect(&popup, m_parent);
 }
 
 bool DropDownPopup::Open(ItemList items, ItemsChangedCallback* callback)
