@@ -34,6 +34,16 @@ protected:
         return p;
     }
     static Component* ComponentOf(IWidget* widget) { return dynamic_cast<Component*>(widget); }
+    // A pop-up request from inside the shown dialog: its window as the parent area and a control
+    // at (x, y) of the window, w x h.
+    static ActionEvent PopupRequest(MainDialog& d, int x, int y, int w, int h)
+    {
+        ActionEvent request;
+        request.parentArea = WindowRect(d.m_hWnd);
+        const plat::RECT& own = request.parentArea;
+        request.controlRect = plat::RECT { own.left + x, own.top + y, own.left + x + w, own.top + y + h };
+        return request;
+    }
     void ExpectGoldensAt(MainDialog& d, const std::string& name)
     {
         test::ExpectGoldens(d.m_hWnd, m_root.tmp().string(), name);
@@ -623,10 +633,7 @@ TEST_F(ToolkitMainInput, SettingsListPopupsCarryHeaderInformationAndList)
     ASSERT_NE(templateButton, nullptr);
     RunMainModal(d, [&] {
         test::PumpModal();
-        plat::RECT own = WindowRect(d.m_hWnd);
-        ActionEvent request;
-        request.parentArea = own;
-        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        const ActionEvent request = PopupRequest(d, 40, 120, 200, 22);
         const IDialogHeaderProperties header(Item(0, 3021, L"Media type"), nullptr, nullptr);
 
         // A template pop-up: its button shows state 1 until the pop-up goes; the close button
@@ -697,10 +704,7 @@ TEST_F(ToolkitMainInput, PopupListIsTheListBoxOfTheThinBorderedWindow)
         | plat::LBS_NOTIFY | plat::LBS_OWNERDRAWVARIABLE | plat::LBS_HASSTRINGS | plat::LBS_WANTKEYBOARDINPUT;
     RunMainModal(d, [&] {
         test::PumpModal();
-        plat::RECT own = WindowRect(d.m_hWnd);
-        ActionEvent request;
-        request.parentArea = own;
-        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        const ActionEvent request = PopupRequest(d, 40, 120, 200, 22);
         for (const auto& k : kinds) {
             SCOPED_TRACE(k.kind);
             if (k.kind == 7)
@@ -767,10 +771,7 @@ TEST_F(ToolkitMainInput, PopupsSizedToTheirEntriesShowEachEntryWhole)
     std::unique_ptr<Gp::Font> font(CGraphicalResourceManager::GetInstance()->GetFont(42, 1, 0));
     RunMainModal(d, [&] {
         test::PumpModal();
-        plat::RECT own = WindowRect(d.m_hWnd);
-        ActionEvent request;
-        request.parentArea = own;
-        request.controlRect = plat::RECT { own.left + 40, own.top + 20, own.left + 126, own.top + 36 };
+        const ActionEvent request = PopupRequest(d, 40, 20, 86, 16);
         for (const auto& row : rows) {
             SCOPED_TRACE(row.kind);
             d.OpenSettingsListPopup(row.kind, IDialogHeaderProperties(Item(0, 0, L"Options"), nullptr, nullptr),
@@ -821,10 +822,7 @@ TEST_F(ToolkitMainInput, SettingsListPopupShrinksWithItsDeletedRows)
     std::vector<int> heights;
     RunMainModal(d, [&] {
         test::PumpModal();
-        plat::RECT own = WindowRect(d.m_hWnd);
-        ActionEvent request;
-        request.parentArea = own;
-        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        const ActionEvent request = PopupRequest(d, 40, 120, 200, 22);
         d.OpenSettingsListPopup(1, IDialogHeaderProperties(Item(0, 0, L"Templates"), nullptr, nullptr), request,
             nullptr, entries, &pick, nullptr, nullptr);
         test::PumpModal();
