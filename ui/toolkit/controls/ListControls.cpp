@@ -98,6 +98,12 @@ bool ListBoxControl::CreateList(const RECT& rect, plat::mfc::CWnd* parent, plat:
     return created;
 }
 
+void ListBoxControl::PreSubclassWindow()
+{
+    m_clicked = -1;
+    SwitchVisualStylesOff(m_hWnd);
+}
+
 void ListBoxControl::MeasureItem(plat::MEASUREITEMSTRUCT* item)
 {
     item->itemWidth = static_cast<plat::UINT>(ScaleX(150));

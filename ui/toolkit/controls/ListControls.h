@@ -74,6 +74,8 @@ public:
 
     // The size of a row the list box adds: the list's row height, ScaleX(150) wide.
     void MeasureItem(plat::MEASUREITEMSTRUCT* item);
+    // A list box taken over: no row clicked yet, visual styles off (the classic scroll bar).
+    void PreSubclassWindow() override;
 
 protected:
     void DrawItem(plat::DRAWITEMSTRUCT* item);

@@ -683,8 +683,9 @@ TEST_F(ToolkitMainInput, SettingsListPopupsCarryHeaderInformationAndList)
 }
 
 // Every pop-up of the main dialog is the thin-bordered list window, whose one list box (item
-// 3000) is the list's own control: each row has the list's height, the keys reach it, and a
-// selection far down the list shows when the pop-up opens. Closing destroys the window.
+// 3000) is the list's own control: each row has the list's height, the keys reach it, its visual
+// styles are off, and a selection far down the list shows when the pop-up opens. Closing destroys
+// the window.
 TEST_F(ToolkitMainInput, PopupListIsTheListBoxOfTheThinBorderedWindow)
 {
     MainSample sample;
@@ -700,6 +701,12 @@ TEST_F(ToolkitMainInput, PopupListIsTheListBoxOfTheThinBorderedWindow)
         int rowHeight;
     } kinds[] = { { 0, ScaleY(35) }, { 1, ScaleY(35) }, { 2, ScaleY(45) }, { 3, ScaleY(45) }, { 4, ScaleY(29) },
         { 7, ScaleY(18) } };
+    // Held here, the theme module beside the tests records the list's call.
+    plat::HMODULE theme = plat::LoadLibraryExW(L"UxTheme.DLL", plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(theme, nullptr);
+    auto themeCalls
+        = reinterpret_cast<int (*)(plat::HWND*, wchar_t*, wchar_t*)>(plat::GetProcAddress(theme, "ThemeCalls"));
+    ASSERT_NE(themeCalls, nullptr);
     constexpr plat::DWORD kListStyle = plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_VSCROLL | plat::WS_TABSTOP
         | plat::LBS_NOTIFY | plat::LBS_OWNERDRAWVARIABLE | plat::LBS_HASSTRINGS | plat::LBS_WANTKEYBOARDINPUT;
     RunMainModal(d, [&] {
@@ -724,6 +731,11 @@ TEST_F(ToolkitMainInput, PopupListIsTheListBoxOfTheThinBorderedWindow)
             EXPECT_EQ(style & (plat::WS_POPUP | plat::WS_CAPTION), plat::WS_POPUP | plat::WS_BORDER);
             EXPECT_EQ(static_cast<plat::DWORD>(plat::GetWindowLongPtrW(list.m_hWnd, plat::GWL_STYLE)), kListStyle);
             EXPECT_EQ(plat::GetFocus(), list.m_hWnd);
+            plat::HWND themed = nullptr;
+            wchar_t app[16] {}, ids[16] {};
+            themeCalls(&themed, app, ids);
+            EXPECT_EQ(themed, list.m_hWnd);
+            EXPECT_EQ(std::wstring(app) + L"|" + ids, L" | ");
             ASSERT_EQ(list.RowCount(), 12);
             for (int row = 0; row < 12; ++row)
                 EXPECT_EQ(list.SendMessage(plat::LB_GETITEMHEIGHT, static_cast<plat::WPARAM>(row)), k.rowHeight) << row;
@@ -745,6 +757,7 @@ TEST_F(ToolkitMainInput, PopupListIsTheListBoxOfTheThinBorderedWindow)
         }
     });
     EXPECT_TRUE(pick.picks.empty());
+    plat::FreeLibrary(theme);
 }
 
 // A pop-up sized to its entries shows each of them whole: every row's text, as the row draws it,
