@@ -103,7 +103,7 @@ wrote "$devmode" "DEVMODE of the roll printer written back by the data model (3 
 section "printing preferences (scripted dialog)"
 prefs="$out/preferences.script"
 up='movepart 25857 50 60\npump\nawait 25859 5\nclickpart 25859 50 25\npump\n' # the copies tile's up arrow, shown once the pointer rests on the tile
-printf "clickpart 22 5 95\\npump\\n$up$up"'clickpart 22 30 50\npump\nclickid 51716\npump\nclickpart 25602 50 40\npump\npng %s\nclickpart 21 84 51\n' \
+printf "clickpart 22 5 95\\npump\\n$up$up"'clickpart 22 30 50\npump\nclickid 51716\npump\nclickpart 3000 50 40\npump\npng %s\nclickpart 21 84 51\n' \
   "$out/preferences.png" > "$prefs"
 # The printer does not answer yet, and the connection notice before the dialog would wait for a
 # person: the host name is set aside while the dialog runs.

@@ -523,6 +523,7 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 struct Item {
     std::wstring text;
     ULONG_PTR data { 0 };
+    int height { 0 }; // a row of an LBS_OWNERDRAWVARIABLE list: as its owner measured it
 };
 
 struct ListState : ControlState {
@@ -561,16 +562,81 @@ RECT ListArea(HWND h)
     return r;
 }
 
-bool HasScrollBar(HWND h, ListState& st)
+// The rows of an LBS_OWNERDRAWVARIABLE list each have the height their owner gave them.
+bool VariableRows(HWND h) { return StyleOf(h) & LBS_OWNERDRAWVARIABLE; }
+
+int RowHeight(HWND h, ListState& st, int row)
 {
-    RECT r = ListArea(h);
-    return (StyleOf(h) & WS_VSCROLL) && static_cast<int>(st.items.size()) * ItemHeight(h, st) > r.bottom - r.top;
+    if (VariableRows(h) && row >= 0 && row < static_cast<int>(st.items.size())
+        && st.items[static_cast<std::size_t>(row)].height > 0)
+        return st.items[static_cast<std::size_t>(row)].height;
+    return ItemHeight(h, st);
 }
 
-int VisibleCount(HWND h, ListState& st)
+// The height of the rows [from, to).
+int RowsHeight(HWND h, ListState& st, int from, int to)
+{
+    if (!VariableRows(h))
+        return std::max(0, to - from) * ItemHeight(h, st);
+    int sum = 0;
+    for (int i = from; i < to; ++i)
+        sum += RowHeight(h, st, i);
+    return sum;
+}
+
+int AreaHeight(HWND h)
 {
     RECT r = ListArea(h);
-    return std::max(1, static_cast<int>((r.bottom - r.top) / ItemHeight(h, st)));
+    return r.bottom - r.top;
+}
+
+bool HasScrollBar(HWND h, ListState& st)
+{
+    return (StyleOf(h) & WS_VSCROLL) && RowsHeight(h, st, 0, static_cast<int>(st.items.size())) > AreaHeight(h);
+}
+
+// The whole rows shown from the top row on (past the last row counted at the list's height).
+int VisibleCount(HWND h, ListState& st)
+{
+    const int area = AreaHeight(h);
+    if (!VariableRows(h))
+        return std::max(1, area / ItemHeight(h, st));
+    int count = 0;
+    for (int used = 0, i = st.top; used + RowHeight(h, st, i) <= area; ++i, ++count)
+        used += RowHeight(h, st, i);
+    return std::max(1, count);
+}
+
+// The highest top row that leaves no empty space below the last row.
+int MaxTop(HWND h, ListState& st)
+{
+    const int n = static_cast<int>(st.items.size()), area = AreaHeight(h);
+    int fit = 0;
+    for (int used = 0, i = n - 1; i >= 0 && used + RowHeight(h, st, i) <= area; --i, ++fit)
+        used += RowHeight(h, st, i);
+    return std::max(0, n - std::max(1, fit));
+}
+
+// The row's top relative to the list area's top.
+int RowOffset(HWND h, ListState& st, int row)
+{
+    return row >= st.top ? RowsHeight(h, st, st.top, row) : -RowsHeight(h, st, row, st.top);
+}
+
+// The row at a height `y` below the list area's top (negative: above it); the row count when it
+// lies below the last row.
+int RowAtOffset(HWND h, ListState& st, int y)
+{
+    const int n = static_cast<int>(st.items.size());
+    int row = st.top;
+    if (y < 0) {
+        for (int above = -y; row > 0 && above >= RowHeight(h, st, row - 1); --row)
+            above -= RowHeight(h, st, row - 1);
+        return row;
+    }
+    for (int below = y; row < n && below >= RowHeight(h, st, row); ++row)
+        below -= RowHeight(h, st, row);
+    return row;
 }
 
 ScrollModel ListScroll(HWND h, ListState& st)
@@ -602,10 +668,9 @@ void PaintList(HWND h, HDC dc, ListState& st)
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     HGDIOBJ oldFont = SelectObject(dc, st.font ? st.font : DefaultControlFont());
     SetBkMode(dc, TRANSPARENT);
-    int height = ItemHeight(h, st);
     bool ownerDraw = StyleOf(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
-    for (int i = st.top; i < static_cast<int>(st.items.size()); ++i) {
-        RECT item { r.left, r.top + (i - st.top) * height, r.right, r.top + (i - st.top + 1) * height };
+    for (int i = st.top, y = r.top; i < static_cast<int>(st.items.size()); y += RowHeight(h, st, i), ++i) {
+        RECT item { r.left, y, r.right, y + RowHeight(h, st, i) };
         if (item.top >= r.bottom)
             break;
         bool sel = i == st.selected;
@@ -628,14 +693,17 @@ void PaintList(HWND h, HDC dc, ListState& st)
     RestoreDC(dc, saved);
 }
 
+// Scrolls as little as brings the row wholly into the list's present area.
 void EnsureVisible(HWND h, ListState& st, int index)
 {
-    int count = VisibleCount(h, st);
-    if (index < st.top)
+    if (index < st.top) {
         st.top = index;
-    else if (index >= st.top + count)
-        st.top = index - count + 1;
-    st.top = std::clamp(st.top, 0, std::max(0, static_cast<int>(st.items.size()) - count));
+    } else {
+        const int area = AreaHeight(h);
+        for (int used = RowsHeight(h, st, st.top, index + 1); st.top < index && used > area; ++st.top)
+            used -= RowHeight(h, st, st.top);
+    }
+    st.top = std::clamp(st.top, 0, MaxTop(h, st));
 }
 
 void ListNotify(HWND h, ListState& st, WORD code)
@@ -663,6 +731,19 @@ int Insert(HWND h, ListState& st, int index, const wchar_t* text, bool adding)
     st.items.insert(st.items.begin() + index, item);
     if (st.selected >= index)
         ++st.selected;
+    if (VariableRows(h)) {
+        // The owner measures each new row.
+        MEASUREITEMSTRUCT mi;
+        mi.CtlType = ODT_LISTBOX;
+        mi.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
+        mi.itemID = static_cast<UINT>(index);
+        RECT client;
+        GetClientRect(h, &client);
+        mi.itemWidth = static_cast<UINT>(std::max<LONG>(0, client.right - client.left));
+        mi.itemHeight = static_cast<UINT>(ItemHeight(h, st));
+        SendMessageW(GetParent(h), WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+        st.items[static_cast<std::size_t>(index)].height = std::clamp(static_cast<int>(mi.itemHeight), 1, 255);
+    }
     InvalidateRect(h, nullptr, TRUE_);
     return index;
 }
@@ -731,18 +812,24 @@ LRESULT ListMessage(HWND h, ListState& st, UINT message, WPARAM wParam, LPARAM l
         InvalidateRect(h, nullptr, TRUE_);
         return 0;
     case LB_SETITEMHEIGHT:
-        st.itemHeight = std::clamp(static_cast<int>(lParam), 1, 255);
+        // A list of variable rows sets the height of row wParam, any other list that of all rows.
+        if (VariableRows(h) && !valid(wParam))
+            return LB_ERR;
+        (VariableRows(h) ? st.items[wParam].height : st.itemHeight) = std::clamp(static_cast<int>(lParam), 1, 255);
+        st.top = std::clamp(st.top, 0, MaxTop(h, st));
         InvalidateRect(h, nullptr, TRUE_);
         return 0;
     case LB_GETITEMHEIGHT:
-        return ItemHeight(h, st);
+        if (VariableRows(h) && !valid(wParam))
+            return LB_ERR;
+        return RowHeight(h, st, static_cast<int>(wParam));
     case LB_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (!valid(wParam) || !r)
             return LB_ERR;
         RECT a = ListArea(h);
-        int y = a.top + (static_cast<int>(wParam) - st.top) * ItemHeight(h, st);
-        *r = RECT { a.left, y, a.right - (HasScrollBar(h, st) ? ScaledScroll() : 0), y + ItemHeight(h, st) };
+        int row = static_cast<int>(wParam), y = a.top + RowOffset(h, st, row);
+        *r = RECT { a.left, y, a.right - (HasScrollBar(h, st) ? ScaledScroll() : 0), y + RowHeight(h, st, row) };
         return 0;
     }
     case LB_FINDSTRINGEXACT: {
@@ -794,7 +881,7 @@ LRESULT ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_SIZE:
         // A list that grew shows the rows that now fit instead of space below its last row.
-        st->top = std::clamp(st->top, 0, std::max(0, static_cast<int>(st->items.size()) - VisibleCount(h, *st)));
+        st->top = std::clamp(st->top, 0, MaxTop(h, *st));
         InvalidateRect(h, nullptr, TRUE_);
         return DefWindowProcW(h, message, wParam, lParam);
     case WM_SETFOCUS:
@@ -819,7 +906,7 @@ LRESULT ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (message == WM_LBUTTONDOWN && !st->notifyTo && GetFocus() != h)
             SetFocus(h);
-        int index = st->top + (p.y - a.top) / ItemHeight(h, *st);
+        int index = RowAtOffset(h, *st, p.y - a.top);
         if (p.y < a.top || index >= static_cast<int>(st->items.size()))
             return 0;
         if (message != WM_LBUTTONUP)
@@ -836,7 +923,7 @@ LRESULT ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         // The row under a client point; the high word is 1 when the point is below the rows.
         RECT a = ListArea(h);
         int y = GET_Y_LPARAM(lParam);
-        int index = st->top + (y - a.top) / std::max(1, ItemHeight(h, *st));
+        int index = RowAtOffset(h, *st, y - a.top);
         bool outside = y < a.top || index >= static_cast<int>(st->items.size());
         if (index >= static_cast<int>(st->items.size()))
             index = std::max(0, static_cast<int>(st->items.size()) - 1);
@@ -844,14 +931,14 @@ LRESULT ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_VSCROLL: {
         int step = LOWORD(wParam) == SB_LINEUP ? -1 : LOWORD(wParam) == SB_LINEDOWN ? 1 : 0;
-        int maxTop = std::max(0, static_cast<int>(st->items.size()) - VisibleCount(h, *st));
+        int maxTop = MaxTop(h, *st);
         st->top = std::clamp(st->top + step, 0, maxTop);
         InvalidateRect(h, nullptr, TRUE_);
         return 0;
     }
     case WM_MOUSEWHEEL: {
         int lines = static_cast<SHORT>(HIWORD(wParam)) > 0 ? -3 : 3;
-        int maxTop = std::max(0, static_cast<int>(st->items.size()) - VisibleCount(h, *st));
+        int maxTop = MaxTop(h, *st);
         st->top = std::clamp(st->top + lines, 0, maxTop);
         InvalidateRect(h, nullptr, TRUE_);
         return 0;

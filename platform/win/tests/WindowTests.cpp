@@ -1030,6 +1030,75 @@ TEST_F(WinWindows, ListThatGrowsShowsTheRowsThatFit)
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
 }
 
+// A list of variable rows asks its parent for the height of each row it adds, and lays its rows
+// out by those heights: a selection scrolls as little as shows the row whole in the list's size
+// of that moment, a resize keeps the top row unless the list's end would leave room unused.
+TEST_F(WinWindows, ListOfVariableRowsMeasuresEachRowAndScrollsByTheirHeights)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 300 });
+    std::vector<UINT> measured;
+    Recorder::Get().On(WM_MEASUREITEM, [&](HWND, WPARAM w, LPARAM l) -> LRESULT {
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        EXPECT_EQ(mi->CtlType, static_cast<UINT>(ODT_LISTBOX));
+        EXPECT_EQ(mi->CtlID, 7u);
+        EXPECT_EQ(w, 7u);
+        measured.push_back(mi->itemID);
+        mi->itemHeight = 10 + 10 * (mi->itemID % 3); // 10, 20, 30, 10, ...
+        return TRUE_;
+    });
+    HWND list = Child(
+        top, 7, RECT { 0, 0, 200, 45 }, WS_VISIBLE | WS_CHILD | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, WC_LISTBOX);
+    for (int i = 0; i < 8; ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"row"));
+    EXPECT_EQ(measured, (std::vector<UINT> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    auto topRow = [&] { return static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); };
+    auto rowRect = [&](int row) {
+        RECT r {};
+        EXPECT_EQ(SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)), 0);
+        return r;
+    };
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 2, 0), 30);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 8, 0), LB_ERR);
+    EXPECT_EQ(rowRect(3).top, 60);
+    EXPECT_EQ(rowRect(3).bottom, 70);
+
+    const struct {
+        const char* step;
+        int select; // -1: none
+        int height; // the list's new height; 0: unchanged
+        int top;
+    } steps[] = {
+        { "a row below: the least scrolling that shows it", 4, 0, 3 },
+        { "a row above: it becomes the top row", 1, 0, 1 },
+        { "a row partly shown: scrolled until it is whole", 2, 0, 2 },
+        { "a row shown whole: no scrolling", 3, 0, 2 },
+        { "the end of the list: the last rows that fit", 7, 0, 6 },
+        { "growing at the end shows the rows above that now fit", -1, 60, 5 },
+        { "growing past the end shows all rows from the first", -1, 200, 0 },
+        { "shrinking keeps the top row", -1, 20, 0 },
+        { "a row below in the small list", 4, 0, 4 },
+        { "growing keeps the top row while rows fill the room", -1, 60, 4 },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.select >= 0)
+            SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(step.select), 0);
+        if (step.height)
+            SetWindowPos(list, nullptr, 0, 0, 200, step.height, SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_EQ(topRow(), step.top);
+    }
+    // Rows are found and placed by their heights from the top row on.
+    SendMessageW(list, LB_SETTOPINDEX, 3, 0);
+    EXPECT_EQ(rowRect(4).top, 10);
+    EXPECT_EQ(rowRect(2).top, -30);
+    EXPECT_EQ(LOWORD(SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 15))), 4);
+    // A row's height is set alone; a row that does not exist has none to set.
+    EXPECT_EQ(SendMessageW(list, LB_SETITEMHEIGHT, 3, 25), 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 3, 0), 25);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 4, 0), 20);
+    EXPECT_EQ(SendMessageW(list, LB_SETITEMHEIGHT, 9, 25), LB_ERR);
+}
+
 TEST_F(WinWindows, ScreenScalesMetricsAndSwitchesHighContrast)
 {
     HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 10, 10 });

@@ -471,7 +471,7 @@ TEST_F(JobCommand, SettingChangedOnAPageRedrawsItsPreviewAndWarning)
     // Show more (8450), the rotation tile (77060), its list from the top (Home), 90 degrees;
     // the pictures once the worker's warning (the attention button, 1014) is shown and its
     // drawing has come through.
-    std::ofstream(script) << "await 1008\nclickid 1007\nclickid 8450\nclickid 77060\nkey 36\nclickpart 25602 50 38\n"
+    std::ofstream(script) << "await 1008\nclickid 1007\nclickid 8450\nclickid 77060\nkey 36\nclickpart 3000 50 38\n"
                           << "await 1014\nsettle 500\ndumpall " << tree.string() << "\npng " << png("rotated").string()
                           << "\nclickid 1006\nsettle 500\npng " << png("first").string() << "\nclickid 1\n";
     const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "

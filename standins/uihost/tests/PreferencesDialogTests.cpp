@@ -118,9 +118,9 @@ TEST_F(PreferencesDialog, PicksInTheDropDownListsWriteTheirSetting)
         std::string script;
         const char* change;
     } rows[] = {
-        { "page size from the page-setup list", "clickid 1101\npump\nclickpart 25602 50 44\npump\n",
+        { "page size from the page-setup list", "clickid 1101\npump\nclickpart 3000 50 44\npump\n",
             "changed: Page size: E (34x44 in) -> D (22x34 in) [pageSize E -> D]\n" },
-        { "media type from its tile", std::string(kShowMore) + "clickid 51716\npump\nclickpart 25602 50 40\npump\n",
+        { "media type from its tile", std::string(kShowMore) + "clickid 51716\npump\nclickpart 3000 50 40\npump\n",
             "changed: Media type: Any media type -> Plainpaper 75 g/m\u00b2 [mediaType ANY -> PLAINPAPER_75G]\n" },
     };
     for (const auto& row : rows) {
@@ -275,8 +275,10 @@ TEST_F(PreferencesDialog, WithoutAReadableDefinitionTheDialogHasNoTiles)
 TEST_F(PreferencesDialog, HelpMenuTargetsPerLanguage)
 {
     const fs::path calls = m_root.path() / "calls.txt";
-    const std::string script = "clickid 1206\npump\nclickpart 25602 50 12\npump\nclickid 1206\npump\nclickpart 25602 50 37\npump\n"
-                               "shellcalls " + calls.string() + "\n" + kCancel;
+    const std::string script
+        = "clickid 1206\npump\nclickpart 3000 50 12\npump\nclickid 1206\npump\nclickpart 3000 50 37\npump\n"
+          "shellcalls "
+        + calls.string() + "\n" + kCancel;
     const struct {
         const char* index;
         const char* code;
@@ -368,8 +370,9 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
     const fs::path lists = m_root.path() / "lists.txt";
     // Both panes opened; the catalog's polyester film from the media type's list, then the
     // first fold program from the folding tile's list (under its no-folding entry).
-    const std::string pick = std::string(kShowMore) + "clickpart 22 95 95\npump\nclickid 51716\npump\nclickpart 25602 50 75\npump\n"
-        + "clickid 154372\npump\nclickpart 25602 50 50\npump\ndumpall " + warning.string() + "\n";
+    const std::string pick = std::string(kShowMore)
+        + "clickpart 22 95 95\npump\nclickid 51716\npump\nclickpart 3000 50 75\npump\n"
+        + "clickid 154372\npump\nclickpart 3000 50 50\npump\ndumpall " + warning.string() + "\n";
     // The folding tile's list afterwards marks the value the tile holds.
     const std::string folding = "clickid 154372\npump\ndump " + lists.string() + "\nkey 27\npump\n";
     // Each row on a printer of its own: the dialog comes back as the user left it.
@@ -414,7 +417,8 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
         EXPECT_EQ(changes, row.changes.size()) << out;
         for (const std::string& change : row.changes)
             EXPECT_NE(out.find(change), std::string::npos) << out;
-        EXPECT_NE(ReadFile(lists).find(std::string("ListBox 25602 \"\" (0,0,296,105) focus ") + row.folded), std::string::npos)
+        EXPECT_NE(
+            ReadFile(lists).find(std::string("ListBox 3000 \"\" (0,0,296,105) focus ") + row.folded), std::string::npos)
             << ReadFile(lists);
         // The tile the user changed and the tiles the check overruled show the values kept.
         const std::string shown = ReadFile(tiles);
@@ -432,8 +436,8 @@ TEST_F(PreferencesDialog, FoldPresetOverAMediumThatCannotBeFolded)
     const standin_program::Program program = standin_program::Install(m_root.path() / "folder");
     const fs::path warning = m_root.path() / "warning.txt";
     const std::string pick = std::string(kShowMore)
-        + "clickpart 22 95 95\npump\nclickid 51716\npump\nclickpart 25602 50 75\npump\n"
-        + "clickid 153601\npump\nclickpart 25602 50 50\npump\ndumpall " + warning.string() + "\n";
+        + "clickpart 22 95 95\npump\nclickid 51716\npump\nclickpart 3000 50 75\npump\n"
+        + "clickid 153601\npump\nclickpart 3000 50 50\npump\ndumpall " + warning.string() + "\n";
     const struct {
         const char* printer;
         const char* answer; // the warning's OK or Cancel
@@ -502,8 +506,8 @@ std::string MediaTypeTile(const std::string& png)
     return plat::test::CaptureShell("convert " + Quote(png) + " -crop 144x53+8+525 +repage ppm:- | md5sum");
 }
 
-const char* const kPlainPaper = "clickid 51716\npump\nclickpart 25602 50 40\npump\n";
-const char* const kTransparent = "clickid 51716\npump\nclickpart 25602 50 75\npump\n";
+const char* const kPlainPaper = "clickid 51716\npump\nclickpart 3000 50 40\npump\n";
+const char* const kTransparent = "clickid 51716\npump\nclickpart 3000 50 75\npump\n";
 
 // The media card (51201) offers saving while its settings match no preset; its save button sits
 // in the bottom-right corner and opens a name box. Enter saves the current media settings under
@@ -538,14 +542,14 @@ TEST_F(PreferencesDialog, CustomPresetAppliedAndDeletedFromTheList)
     // The preset list's rows: the catalog, then "Mine".
     const std::string script = std::string(kShowMore) + kPlainPaper + "settle 5500\npng " + picked + "\n" + kTransparent
         + "png " + changed + "\nclickid 51201\npump\ndump " + (dir / "list.txt").string()
-        + "\nclickpart 25602 50 75\npump\nsettle 5500\npng " + applied
-        + "\nclickid 51201\npump\nmovepart 25602 50 75\nsettle 2000\nclickpart 25602 90 75\npump\ndump "
+        + "\nclickpart 3000 50 75\npump\nsettle 5500\npng " + applied
+        + "\nclickid 51201\npump\nmovepart 3000 50 75\nsettle 2000\nclickpart 3000 90 75\npump\ndump "
         + (dir / "deleted.txt").string() + "\nkey 27\npump\n" + kOk;
     const std::string out = Run(script, "");
     EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: yes\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" [mediaType ANY -> PLAINPAPER_75G]\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
-    EXPECT_NE(ReadFile(dir / "list.txt").find("ListBox 25602 \"\" (0,0,198,90)"), std::string::npos)
+    EXPECT_NE(ReadFile(dir / "list.txt").find("ListBox 3000 \"\" (0,0,198,90)"), std::string::npos)
         << ReadFile(dir / "list.txt");
     EXPECT_EQ(ReadFile(dir / "deleted.txt").rfind("#32770 0 \"Preset\"", 0), 0u) << ReadFile(dir / "deleted.txt");
     EXPECT_EQ(MediaPresetStore(kPrinter), "");
@@ -897,18 +901,18 @@ TEST_F(PreferencesDialog, FoldProgramPickedAmongTheFinishingPresets)
     const fs::path file = m_root.path() / "preset.script";
     // The finishing card (153601) opens its list: "Flat", "DIN fold", "AFNOR fold".
     std::ofstream(file) << kShowMore << "clickid 153601\npump\ndump " << presets.string()
-                        << "\nclickpart 25602 50 50\npump\nclickid 154372\npump\ndump " << folding.string()
+                        << "\nclickpart 3000 50 50\npump\nclickid 154372\npump\ndump " << folding.string()
                         << "\nkey 27\npump\n"
                         << kOk;
     const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
         + Quote(printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
     EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
-    EXPECT_NE(ReadFile(presets).find("ListBox 25602 \"\" (0,0,198,135)"), std::string::npos) << ReadFile(presets);
+    EXPECT_NE(ReadFile(presets).find("ListBox 3000 \"\" (0,0,198,135)"), std::string::npos) << ReadFile(presets);
     EXPECT_NE(out.find(" [folding 0 -> 1]\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" [outputDelivery LOWER_RECEIVING_TRAY -> TDT]\n"), std::string::npos) << out;
     const std::string list = ReadFile(folding);
     EXPECT_NE(list.find("\"Select a fold program\""), std::string::npos) << list;
-    EXPECT_NE(list.find("ListBox 25602 \"\" (0,0,296,105) focus selected=1"), std::string::npos) << list;
+    EXPECT_NE(list.find("ListBox 3000 \"\" (0,0,296,105) focus selected=1"), std::string::npos) << list;
 }
 
 } // namespace

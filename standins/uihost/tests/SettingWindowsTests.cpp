@@ -52,10 +52,13 @@ const char* const kWindowCancel = "clickid 2\npump\n"; // also the Close of the 
 
 // The first fold program from the folding tile's list (under its no-folding entry): a printer
 // with a folder offers the legend link then.
-const char* const kFirstFoldProgram = "clickid 154372\npump\nclickpart 25602 50 50\npump\n";
+const char* const kFirstFoldProgram = "clickid 154372\npump\nclickpart 3000 50 50\npump\n";
 
 // An entry of the options menu, as a percentage of the height of the menu's list.
-std::string OptionsMenu(int entry) { return "clickid 1106\npump\nclickpart 25602 50 " + std::to_string(entry) + "\npump\n"; }
+std::string OptionsMenu(int entry)
+{
+    return "clickid 1106\npump\nclickpart 3000 50 " + std::to_string(entry) + "\npump\n";
+}
 constexpr int kRegionalSettings = 11;
 constexpr int kTemplates = 37;
 constexpr int kCustomPageSizes = 57;
@@ -187,7 +190,7 @@ const WindowRow kWindowRows[] = {
     // The colour modes of a grey-scale printer are a list: a click on an entry chooses it,
     // Escape leaves it.
     { "color_management", "Color mode", std::string(kShowMore) + "clickid 103940\npump\n", "",
-        { "colorMode GRAYSCALE -> TRUE_BW_VECTORS" }, "key 27\npump\n", "clickpart 25602 50 75\npump\n" },
+        { "colorMode GRAYSCALE -> TRUE_BW_VECTORS" }, "key 27\npump\n", "clickpart 3000 50 75\npump\n" },
     { "print_area", "Print area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
         { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
     // Neither printer defaults nor the folder assistant switched: the soft-proof mode stays.
@@ -196,7 +199,7 @@ const WindowRow kWindowRows[] = {
     // The page-setup list under its header: a click on the second entry (the current size in
     // landscape) takes it, Escape closes the list.
     { "page_setup", "Page setup", "clickid 1101\npump\n", "", { "pageOrientation PORTRAIT -> LANDSCAPE" },
-        "key 27\npump\n", "clickpart 25602 50 26\npump\n" },
+        "key 27\npump\n", "clickpart 3000 50 26\npump\n" },
     // On a folder without fold programs the tile opens the folding window: folding on, the next
     // fold method. Folding sends the output to the printer's fall-back finisher (QW7000: TDT).
     { "folding", "Folding", "clickid 154372\npump\n",
@@ -204,7 +207,7 @@ const WindowRow kWindowRows[] = {
         { "foldMethod DIN -> AFNOR", "folding 0 -> 1", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" }, kWindowCancel,
         kWindowOk, "", standin_program::kFolderHost },
     // The help menu's support window only shows links: its Close writes nothing.
-    { "support", "Support", "clickid 1206\npump\nclickpart 25602 50 62\npump\n", "", {}, kWindowOk },
+    { "support", "Support", "clickid 1206\npump\nclickpart 3000 50 62\npump\n", "", {}, kWindowOk },
     // The legend link is enabled once a fold program is chosen (which also moves the output
     // delivery to the folder's finisher). The check box switches the legend on (bottom right),
     // the top left corner then takes it there.
@@ -551,7 +554,7 @@ TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
 // templates it opens with an ordinary click (the factory defaults, then the templates by name).
 const char* const kNameBox = "clickpart 309506 97 50\npump\n";
 const char* const kTemplateList = "clickpart 309506 30 50\npump\n";
-const char* const kSecondTemplate = "clickpart 25602 50 75\npump\n";
+const char* const kSecondTemplate = "clickpart 3000 50 75\npump\n";
 
 // A combo box of a setting window chosen with the keyboard in its drop-down list (the cut
 // method: Standard, Synchronized, ...): the arrows move in the open list while the box keeps its

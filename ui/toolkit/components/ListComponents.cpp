@@ -54,10 +54,8 @@ void ListBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
     }
     // A pop-up list window brings its own list box; elsewhere the list makes one in the pane.
     plat::HWND popup = plat::GetParent(parentWindow);
-    plat::HWND provided = popup ? plat::GetDlgItem(popup, kPopupListId) : nullptr;
-    if (provided)
-        m_list->SubclassWindow(provided);
-    else
+    if (!popup || !plat::GetDlgItem(popup, kPopupListId)
+        || !m_list->SubclassDlgItem(static_cast<plat::UINT>(kPopupListId), plat::mfc::CWnd::FromHandle(popup)))
         m_list->CreateList(area, plat::mfc::CWnd::FromHandle(parentWindow), static_cast<plat::UINT>(GetControlId()));
     m_list->FillItems();
 }

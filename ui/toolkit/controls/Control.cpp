@@ -3,6 +3,7 @@
 #include "toolkit/components/Component.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
+#include "plat/Loader.h"
 #include "plat/WinUser.h"
 
 #include <memory>
@@ -19,6 +20,16 @@ bool SameRect(const RECT& a, const RECT& b)
 plat::POINT PointOf(plat::LPARAM l)
 {
     return plat::POINT { static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF) };
+}
+
+void SwitchVisualStylesOff(plat::HWND window)
+{
+    if (plat::HMODULE theme = plat::LoadLibraryExW(L"UxTheme.DLL", plat::LOAD_WITH_ALTERED_SEARCH_PATH)) {
+        using SetWindowThemeFunction = long (*)(plat::HWND, const wchar_t*, const wchar_t*);
+        if (auto setTheme = reinterpret_cast<SetWindowThemeFunction>(plat::GetProcAddress(theme, "SetWindowTheme")))
+            setTheme(window, L" ", L" ");
+        plat::FreeLibrary(theme);
+    }
 }
 
 void TrackHover(plat::HWND window)

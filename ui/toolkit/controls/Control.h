@@ -115,6 +115,9 @@ bool SameRect(const RECT& a, const RECT& b);
 plat::POINT PointOf(plat::LPARAM l);
 // Asks for WM_MOUSEHOVER (after 1 ms) and WM_MOUSELEAVE on `window`.
 void TrackHover(plat::HWND window);
+// Switches the visual styles of `window` off through the theme module; without the module there
+// are none to switch off.
+void SwitchVisualStylesOff(plat::HWND window);
 // A GDI font of `font` as measured on `dc` (or on `window`'s DC), without antialiasing; null
 // without a font.
 plat::HFONT NativeFontOn(plat::Gdiplus::Font* font, plat::HDC dc);

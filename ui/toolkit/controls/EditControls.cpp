@@ -4,7 +4,6 @@
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Controls.h"
-#include "plat/Loader.h"
 
 #include <cmath>
 #include <cwctype>
@@ -116,15 +115,8 @@ bool BaseEditControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UI
 {
     if (!CEdit::Create(StylesOf(m_kind), rect, parent, id))
         return false;
-    if (m_kind == kEditMultiLine) {
-        // Visual styles off; without the theme module there are none to switch off.
-        if (plat::HMODULE theme = plat::LoadLibraryExW(L"UxTheme.DLL", plat::LOAD_WITH_ALTERED_SEARCH_PATH)) {
-            using SetWindowThemeFunction = long (*)(plat::HWND, const wchar_t*, const wchar_t*);
-            if (auto setTheme = reinterpret_cast<SetWindowThemeFunction>(plat::GetProcAddress(theme, "SetWindowTheme")))
-                setTheme(m_hWnd, L" ", L" ");
-            plat::FreeLibrary(theme);
-        }
-    }
+    if (m_kind == kEditMultiLine)
+        SwitchVisualStylesOff(m_hWnd);
     SetLimitText(kDefaultEditLimit);
     if (m_editFont) {
         plat::LOGFONTW logFont {};

@@ -21,6 +21,15 @@ constexpr int kDeleteMargin = 7, kDeleteWidth = 25;
 
 } // namespace
 
+// The list box's parent asks the list for the size of each row it adds (the reflected
+// WM_MEASUREITEM).
+#define QEL_ON_MEASUREITEM_REFLECT()                                                                                   \
+    {                                                                                                                  \
+        plat::mfc::WM_REFLECT_BASE + plat::WM_MEASUREITEM, 0, 0, 0,                                                    \
+            QEL_MSG_THUNK(self->MeasureItem(reinterpret_cast<plat::MEASUREITEMSTRUCT*>(lParam)); result = 1)           \
+    }                                                                                                                  \
+    ,
+
 BEGIN_MESSAGE_MAP(ListBoxControl, plat::mfc::CListBox)
 ON_WM_DRAWITEM_REFLECT()
 ON_CONTROL_REFLECT(plat::LBN_SELCHANGE, OnSelChange)
@@ -33,6 +42,7 @@ ON_MESSAGE(plat::WM_TIMER, OnTimerMsg)
 ON_MESSAGE(plat::WM_DESTROY, OnDestroyMsg)
 ON_MESSAGE(plat::WM_KEYDOWN, OnKeyDownMsg)
 ON_MESSAGE(plat::WM_PAINT, OnPaintMsg)
+QEL_ON_MEASUREITEM_REFLECT()
 END_MESSAGE_MAP()
 
 ListBoxControl::ListBoxControl(IDoubleBuffer* host, Component* owner, std::function<void(ItemList)> selection,
@@ -83,11 +93,21 @@ bool ListBoxControl::CreateList(const RECT& rect, plat::mfc::CWnd* parent, plat:
                                 plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_VSCROLL | plat::WS_TABSTOP | plat::LBS_NOTIFY
                                     | plat::LBS_OWNERDRAWVARIABLE | plat::LBS_HASSTRINGS | plat::LBS_WANTKEYBOARDINPUT,
                                 rect, parent, id);
-    if (created) {
+    if (created)
         m_clicked = -1;
-        SendMessage(plat::LB_SETITEMHEIGHT, 0, m_itemHeight);
-    }
     return created;
+}
+
+void ListBoxControl::PreSubclassWindow()
+{
+    m_clicked = -1;
+    SwitchVisualStylesOff(m_hWnd);
+}
+
+void ListBoxControl::MeasureItem(plat::MEASUREITEMSTRUCT* item)
+{
+    item->itemWidth = static_cast<plat::UINT>(ScaleX(150));
+    item->itemHeight = static_cast<plat::UINT>(m_itemHeight);
 }
 
 const Item* ListBoxControl::ItemOf(int row) const

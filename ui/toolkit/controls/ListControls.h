@@ -72,6 +72,11 @@ public:
     bool PreTranslateMessage(plat::MSG* message) override;
     plat::HWND ControlWindow() const override { return m_hWnd; }
 
+    // The size of a row the list box adds: the list's row height, ScaleX(150) wide.
+    void MeasureItem(plat::MEASUREITEMSTRUCT* item);
+    // A list box taken over: no row clicked yet, visual styles off (the classic scroll bar).
+    void PreSubclassWindow() override;
+
 protected:
     void DrawItem(plat::DRAWITEMSTRUCT* item);
     // The text a row draws for an item's text, and the list's width for its texts as drawn (-1

@@ -34,6 +34,16 @@ protected:
         return p;
     }
     static Component* ComponentOf(IWidget* widget) { return dynamic_cast<Component*>(widget); }
+    // A pop-up request from inside the shown dialog: its window as the parent area and a control
+    // at (x, y) of the window, w x h.
+    static ActionEvent PopupRequest(MainDialog& d, int x, int y, int w, int h)
+    {
+        ActionEvent request;
+        request.parentArea = WindowRect(d.m_hWnd);
+        const plat::RECT& own = request.parentArea;
+        request.controlRect = plat::RECT { own.left + x, own.top + y, own.left + x + w, own.top + y + h };
+        return request;
+    }
     void ExpectGoldensAt(MainDialog& d, const std::string& name)
     {
         test::ExpectGoldens(d.m_hWnd, m_root.tmp().string(), name);
@@ -623,10 +633,7 @@ TEST_F(ToolkitMainInput, SettingsListPopupsCarryHeaderInformationAndList)
     ASSERT_NE(templateButton, nullptr);
     RunMainModal(d, [&] {
         test::PumpModal();
-        plat::RECT own = WindowRect(d.m_hWnd);
-        ActionEvent request;
-        request.parentArea = own;
-        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        const ActionEvent request = PopupRequest(d, 40, 120, 200, 22);
         const IDialogHeaderProperties header(Item(0, 3021, L"Media type"), nullptr, nullptr);
 
         // A template pop-up: its button shows state 1 until the pop-up goes; the close button
@@ -675,6 +682,84 @@ TEST_F(ToolkitMainInput, SettingsListPopupsCarryHeaderInformationAndList)
     EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Tracing paper" }));
 }
 
+// Every pop-up of the main dialog is the thin-bordered list window, whose one list box (item
+// 3000) is the list's own control: each row has the list's height, the keys reach it, its visual
+// styles are off, and a selection far down the list shows when the pop-up opens. Closing destroys
+// the window.
+TEST_F(ToolkitMainInput, PopupListIsTheListBoxOfTheThinBorderedWindow)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    PickAndClose pick;
+    pick.dialog = &d;
+    ItemList entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back(Item(i + 1, 0, L"Entry " + std::to_wstring(i + 1), i == 10));
+    const Item info(0, 0, L"Loaded on roll 1");
+    const struct {
+        int kind;
+        int rowHeight;
+    } kinds[] = { { 0, ScaleY(35) }, { 1, ScaleY(35) }, { 2, ScaleY(45) }, { 3, ScaleY(45) }, { 4, ScaleY(29) },
+        { 7, ScaleY(18) } };
+    // Held here, the theme module beside the tests records the list's call.
+    plat::HMODULE theme = plat::LoadLibraryExW(L"UxTheme.DLL", plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(theme, nullptr);
+    auto themeCalls
+        = reinterpret_cast<int (*)(plat::HWND*, wchar_t*, wchar_t*)>(plat::GetProcAddress(theme, "ThemeCalls"));
+    ASSERT_NE(themeCalls, nullptr);
+    constexpr plat::DWORD kListStyle = plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_VSCROLL | plat::WS_TABSTOP
+        | plat::LBS_NOTIFY | plat::LBS_OWNERDRAWVARIABLE | plat::LBS_HASSTRINGS | plat::LBS_WANTKEYBOARDINPUT;
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        const ActionEvent request = PopupRequest(d, 40, 120, 200, 22);
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(k.kind);
+            if (k.kind == 7)
+                d.OpenDropDownList(request, entries, &pick);
+            else
+                d.OpenSettingsListPopup(k.kind, IDialogHeaderProperties(Item(0, 0, L"Entries"), nullptr, nullptr),
+                    request, k.kind == 0 ? &info : nullptr, entries, &pick, nullptr, nullptr);
+            test::PumpModal();
+            ASSERT_NE(d.OpenPopup(), nullptr);
+            const plat::HWND popup = d.OpenPopup()->m_hWnd;
+            auto* component = dynamic_cast<ListBoxComponent*>(d.OpenPopup()->List());
+            ASSERT_TRUE(component && component->List());
+            ListBoxControl& list = *component->List();
+            EXPECT_EQ(plat::GetDlgItem(popup, kPopupListId), list.m_hWnd);
+            EXPECT_EQ(plat::GetParent(list.m_hWnd), popup);
+            const auto style = static_cast<plat::DWORD>(plat::GetWindowLongPtrW(popup, plat::GWL_STYLE));
+            EXPECT_EQ(style & (plat::WS_POPUP | plat::WS_CAPTION), plat::WS_POPUP | plat::WS_BORDER);
+            EXPECT_EQ(static_cast<plat::DWORD>(plat::GetWindowLongPtrW(list.m_hWnd, plat::GWL_STYLE)), kListStyle);
+            EXPECT_EQ(plat::GetFocus(), list.m_hWnd);
+            plat::HWND themed = nullptr;
+            wchar_t app[16] {}, ids[16] {};
+            themeCalls(&themed, app, ids);
+            EXPECT_EQ(themed, list.m_hWnd);
+            EXPECT_EQ(std::wstring(app) + L"|" + ids, L" | ");
+            ASSERT_EQ(list.RowCount(), 12);
+            for (int row = 0; row < 12; ++row)
+                EXPECT_EQ(list.SendMessage(plat::LB_GETITEMHEIGHT, static_cast<plat::WPARAM>(row)), k.rowHeight) << row;
+            // The selected row is shown whole.
+            EXPECT_EQ(list.GetCurSel(), 10);
+            plat::RECT client {}, selected {};
+            plat::GetClientRect(list.m_hWnd, &client);
+            list.SendMessage(plat::LB_GETITEMRECT, 10, reinterpret_cast<plat::LPARAM>(&selected));
+            EXPECT_GE(selected.top, client.top);
+            EXPECT_LE(selected.bottom, client.bottom);
+            // The scroll bar's line up moves the rows by one.
+            const auto top = static_cast<int>(list.SendMessage(plat::LB_GETTOPINDEX));
+            list.SendMessage(plat::WM_VSCROLL, plat::SB_LINEUP);
+            EXPECT_EQ(list.SendMessage(plat::LB_GETTOPINDEX), std::max(0, top - 1));
+            d.CloseAnyPopup();
+            test::PumpModal();
+            EXPECT_EQ(d.OpenPopup(), nullptr);
+            EXPECT_FALSE(plat::IsWindow(popup));
+        }
+    });
+    EXPECT_TRUE(pick.picks.empty());
+    plat::FreeLibrary(theme);
+}
+
 // A pop-up sized to its entries shows each of them whole: every row's text, as the row draws it,
 // fits the row's text rectangle, in the menu (whose width follows the entries) and in a list
 // whose widest entry needs more than the list's first step. The options menu's entries.
@@ -699,10 +784,7 @@ TEST_F(ToolkitMainInput, PopupsSizedToTheirEntriesShowEachEntryWhole)
     std::unique_ptr<Gp::Font> font(CGraphicalResourceManager::GetInstance()->GetFont(42, 1, 0));
     RunMainModal(d, [&] {
         test::PumpModal();
-        plat::RECT own = WindowRect(d.m_hWnd);
-        ActionEvent request;
-        request.parentArea = own;
-        request.controlRect = plat::RECT { own.left + 40, own.top + 20, own.left + 126, own.top + 36 };
+        const ActionEvent request = PopupRequest(d, 40, 20, 86, 16);
         for (const auto& row : rows) {
             SCOPED_TRACE(row.kind);
             d.OpenSettingsListPopup(row.kind, IDialogHeaderProperties(Item(0, 0, L"Options"), nullptr, nullptr),
@@ -753,10 +835,7 @@ TEST_F(ToolkitMainInput, SettingsListPopupShrinksWithItsDeletedRows)
     std::vector<int> heights;
     RunMainModal(d, [&] {
         test::PumpModal();
-        plat::RECT own = WindowRect(d.m_hWnd);
-        ActionEvent request;
-        request.parentArea = own;
-        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        const ActionEvent request = PopupRequest(d, 40, 120, 200, 22);
         d.OpenSettingsListPopup(1, IDialogHeaderProperties(Item(0, 0, L"Templates"), nullptr, nullptr), request,
             nullptr, entries, &pick, nullptr, nullptr);
         test::PumpModal();

@@ -23,6 +23,7 @@ constexpr LRESULT kHtMinButton = 8;
 constexpr LRESULT kHtMaxButton = 9;
 constexpr plat::UINT kNcMouseLeave = 0x02A2;
 constexpr int kSettingsTemplate = 3009;
+constexpr int kPopupListTemplate = 3006;
 // Posted by ClosePopup: the hidden pop-ups are destroyed once the message that closed them ends.
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
@@ -85,6 +86,27 @@ SecondaryWindow::SecondaryWindow(int kind, int templateId, int headerIconId, con
 }
 
 SecondaryWindow::~SecondaryWindow() = default;
+
+int SecondaryWindow::Request(ItemsActionCallback* callback, IDialog* dialog, IStatefulWidget<ItemList>* source)
+{
+    if (!callback)
+        return 0;
+    ActionEvent event;
+    event.dialog = dialog;
+    event.source = source;
+    return callback->Execute(source, &event);
+}
+
+int SecondaryWindow::EndUnlessVetoed(int veto, bool ok)
+{
+    if (veto != 0)
+        return veto;
+    if (ok)
+        CDialog::OnOK();
+    else
+        CDialog::OnCancel();
+    return 0;
+}
 
 // Button index: 0 close, 1 help, 2 third; images: normal, disabled, pressed, hover.
 void SecondaryWindow::LoadButtonImages(int button, int block)
@@ -451,37 +473,14 @@ SettingsDialog::~SettingsDialog()
 
 int SettingsDialog::Request(ItemsActionCallback* callback)
 {
-    if (!callback)
-        return 0;
-    ActionEvent event;
-    event.dialog = this;
-    event.source = static_cast<ISettingsDialog*>(this);
-    return callback->Execute(static_cast<ISettingsDialog*>(this), &event);
+    return SecondaryWindow::Request(callback, this, static_cast<ISettingsDialog*>(this));
 }
 
-int SettingsDialog::OnOkRequest()
-{
-    int veto = Request(m_okCallback);
-    if (veto != 0)
-        return veto;
-    CDialog::OnOK();
-    return 0;
-}
+int SettingsDialog::OnOkRequest() { return EndUnlessVetoed(Request(m_okCallback), true); }
 
-int SettingsDialog::OnCancelRequest()
-{
-    int veto = Request(m_cancelCallback);
-    if (veto != 0)
-        return veto;
-    CDialog::OnCancel();
-    return 0;
-}
+int SettingsDialog::OnCancelRequest() { return EndUnlessVetoed(Request(m_cancelCallback), false); }
 
-void SettingsDialog::OnCloseButton()
-{
-    if (Request(m_closeCallback) == 0)
-        CDialog::OnCancel();
-}
+void SettingsDialog::OnCloseButton() { EndUnlessVetoed(Request(m_closeCallback), false); }
 
 void SettingsDialog::OnHelpButton() { Request(m_helpCallback); }
 void SettingsDialog::OnThirdButton() { Request(m_thirdCallback); }
@@ -853,7 +852,9 @@ bool DropDownPopup::CreateWindow()
 {
     if (auto* layout = m_layout.get())
         layout->SetMinimumWidth(m_anchorWidth);
-    return CreateIndirect(&m_template, m_parent);
+    // The thin-bordered list window: its one list box is the one the list takes over.
+    plat::DialogTemplate popup;
+    return LoadTemplate(kPopupListTemplate, popup) && CreateIndirect(&popup, m_parent);
 }
 
 bool DropDownPopup::Open(ItemList items, ItemsChangedCallback* callback)
@@ -993,31 +994,13 @@ PushButtonComponent* DualPaneSettingsDialog::AddButton(
 
 int DualPaneSettingsDialog::Request(ItemsActionCallback* callback)
 {
-    if (!callback)
-        return 0;
-    ActionEvent event;
-    event.dialog = static_cast<IDualPaneSettingsDialog*>(this);
-    event.source = static_cast<IStatefulWidget<ItemList>*>(this);
-    return callback->Execute(static_cast<IStatefulWidget<ItemList>*>(this), &event);
+    return SecondaryWindow::Request(
+        callback, static_cast<IDualPaneSettingsDialog*>(this), static_cast<IStatefulWidget<ItemList>*>(this));
 }
 
-int DualPaneSettingsDialog::OnOkRequest()
-{
-    int veto = Request(m_okCallback);
-    if (veto != 0)
-        return veto;
-    CDialog::OnOK();
-    return 0;
-}
+int DualPaneSettingsDialog::OnOkRequest() { return EndUnlessVetoed(Request(m_okCallback), true); }
 
-int DualPaneSettingsDialog::OnCancelRequest()
-{
-    int veto = Request(m_cancelCallback);
-    if (veto != 0)
-        return veto;
-    CDialog::OnCancel();
-    return 0;
-}
+int DualPaneSettingsDialog::OnCancelRequest() { return EndUnlessVetoed(Request(m_cancelCallback), false); }
 
 void DualPaneSettingsDialog::OnCloseButton() { m_cancelAction.Execute(nullptr, nullptr); }
 void DualPaneSettingsDialog::OnHelpButton() { Request(m_helpCallback); }
@@ -1190,14 +1173,7 @@ IPushButton* SettingsDialog3b::GetButton(int index)
     return index == 2 ? m_restoreButton : SettingsDialog::GetButton(index);
 }
 
-int SettingsDialog3b::OnAlternateOkRequest()
-{
-    int veto = Request(m_restoreCallback);
-    if (veto != 0)
-        return veto;
-    CDialog::OnOK();
-    return 0;
-}
+int SettingsDialog3b::OnAlternateOkRequest() { return EndUnlessVetoed(Request(m_restoreCallback), true); }
 
 StackedSettingsDialog3b::StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle,
     int windowIconId, const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,

@@ -271,6 +271,12 @@ public:
     void SetAlternateColourFlag(bool on) { m_alternateColours = on; }
 
 protected:
+    // A request of this window put to its creator's callback, the event naming `dialog` and
+    // `source` (the widget the callback is given): 0 lets it go on (also without a callback),
+    // anything else is the callback's veto.
+    static int Request(ItemsActionCallback* callback, IDialog* dialog, IStatefulWidget<ItemList>* source);
+    // Ends the dialog with OK (or Cancel) unless `veto` is non-zero; answers the veto.
+    int EndUnlessVetoed(int veto, bool ok);
     void LoadButtonImages(int button, int block);
     void UpdateAreas();
     void DrawBorder(plat::HDC dc, int w, int h);

@@ -45,17 +45,7 @@ Window::Window(int templateId, int iconId, const std::wstring& title, plat::mfc:
     , m_title(title)
 {
     m_initSemaphore = plat::CreateSemaphoreW(0, 1, nullptr);
-    // The template comes from the toolkit's own resources.
-    plat::HMODULE own = OwnResourceModule();
-    plat::HRSRC resource = own ? plat::FindResourceExW(own, plat::RT_DIALOG, plat::MAKEINTRESOURCEW(templateId),
-                                                       plat::LANG_NEUTRAL_DEFAULT)
-                               : nullptr;
-    bool found = false;
-    if (resource) {
-        const void* data = plat::LockResource(plat::LoadResource(own, resource));
-        found = data && plat::ParseDialogTemplate(data, plat::SizeofResource(own, resource), m_template);
-    }
-    if (found)
+    if (LoadTemplate(templateId, m_template))
         InitModalIndirect(&m_template, parent);
     else
         m_parent = parent; // DoModal then fails softly (-1)
@@ -63,6 +53,16 @@ Window::Window(int templateId, int iconId, const std::wstring& title, plat::mfc:
         m_parentWindow = parentWindow;
         parentWindow->SetChildWindow(this);
     }
+}
+
+bool Window::LoadTemplate(int templateId, plat::DialogTemplate& dialogTemplate)
+{
+    plat::HMODULE own = OwnResourceModule();
+    plat::HRSRC resource = own
+        ? plat::FindResourceExW(own, plat::RT_DIALOG, plat::MAKEINTRESOURCEW(templateId), plat::LANG_NEUTRAL_DEFAULT)
+        : nullptr;
+    const void* data = resource ? plat::LockResource(plat::LoadResource(own, resource)) : nullptr;
+    return data && plat::ParseDialogTemplate(data, plat::SizeofResource(own, resource), dialogTemplate);
 }
 
 Window::~Window()

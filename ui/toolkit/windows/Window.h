@@ -76,6 +76,8 @@ public:
     bool IsEnding() const { return m_modalEnded; }
 
 protected:
+    // A dialog template of the toolkit's own resources; false when it has none of that id.
+    static bool LoadTemplate(int templateId, plat::DialogTemplate& dialogTemplate);
     LRESULT OnCreateMsg(WPARAM, LPARAM);
     LRESULT OnNcCalcSizeMsg(WPARAM, LPARAM);
     LRESULT OnNcPaintMsg(WPARAM, LPARAM);
