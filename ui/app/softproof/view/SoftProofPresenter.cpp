@@ -206,10 +206,12 @@ void SoftProofPresenter::CreateSpecificContent()
     for (int kind = 0; kind < 5; ++kind)
         m_navigation[kind] = std::make_unique<NavigationBarCallback>(this, kind);
     m_dialoguette = std::make_unique<WarningDialoguetteCallback>(this);
+    // The Info button opens the soft proof's help page in the model's language.
+    m_help = std::make_unique<HelpCallback>(m_model->GetLanguage(), ui_const::kHelpSoftProof);
     m_dialog.BuildPreviewArea(m_dialoguette.get());
     m_dialog.SetPreviewResized([this] { RedrawResizedPreview(); });
     m_dialog.BuildNavigation(m_navigation[0].get(), m_navigation[1].get(), m_navigation[2].get(), m_navigation[3].get(),
-        m_navigation[4].get(), GetHelpCallback(L"softProof"));
+        m_navigation[4].get(), m_help.get());
 }
 
 int SoftProofPresenter::Run()

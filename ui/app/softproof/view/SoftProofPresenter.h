@@ -155,6 +155,7 @@ private:
     std::unique_ptr<PageNavigatorCallback> m_pageNavigator;
     std::unique_ptr<NavigationBarCallback> m_navigation[5]; // first, previous, next, last, warning
     std::unique_ptr<WarningDialoguetteCallback> m_dialoguette;
+    std::unique_ptr<HelpCallback> m_help; // the Info button's
     bool m_withAccounting { false };
     std::atomic<bool> m_warningShown { false };
     std::atomic<bool> m_ready { false };

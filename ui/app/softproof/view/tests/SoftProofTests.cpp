@@ -610,6 +610,42 @@ bool ClickButton(plat::HWND window, int id)
     return true;
 }
 
+// The Info button of the status bar opens the soft proof's help page in the model's language.
+TEST_F(SoftProofTest, InfoButtonOpensTheSoftProofsHelpPage)
+{
+    AddPages(1);
+    m_pages.complete = true;
+    Make();
+    plat::ui::ClearRecords();
+    int ticks = 0;
+    const int result = RunWindow(*m_presenter, [&] {
+        plat::HWND window = Dialog().GetWindowHandle();
+        if (!window || !plat::IsWindowVisible(window))
+            return false;
+        Await("the help page opened by the Info button");
+        if (plat::ui::ShellCalls().empty()) {
+            // A click once the window is laid out and shown; again now and then if it was early.
+            if (ticks++ % 50 == 10)
+                if (plat::HWND info = plat::ui::FindVisibleControl(window, SoftProofDialog::kInfoId)) {
+                    // Pressed and released on the button itself, wherever the screen puts it.
+                    plat::SendMessageW(info, plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(4, 4));
+                    plat::SendMessageW(info, plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(4, 4));
+                }
+            return false;
+        }
+        Press(window, plat::IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(result, 1);
+    const auto calls = plat::ui::ShellCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target, L"hh.exe ");
+    const std::wstring topic = L".chm::/GUID-23134452-2E2B-4077-80B1-56F19031FEF5.html";
+    ASSERT_GE(calls[0].parameters.size(), topic.size());
+    EXPECT_EQ(calls[0].parameters.substr(calls[0].parameters.size() - topic.size()), topic);
+    m_presenter.reset();
+}
+
 // A shipped printer whose accounting configuration is the test's own.
 class AccountingPrinter final : public windows_test::ConfigOverlay {
 public:
