@@ -1,7 +1,6 @@
 // The display list's bounding box is kept between calls: after every kind of change it equals
 // the box of a list that replays the same changes and is asked once.
-#include "displaylist/DisplayListFactory.h"
-#include "kernel/QzPdlMemoryManager.h"
+#include "KernelList.h"
 
 #include <gtest/gtest.h>
 
@@ -30,23 +29,15 @@ void polygon(IDisplayList& l, std::vector<float> xy)
 
 class Lists {
 public:
-    Lists()
-    {
-        m_core.reset(QzPdlMemoryManager::create(4000000, 100000, false));
-        EXPECT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), m_mm, m_core.get()), 1);
-    }
     IDisplayList* make()
     {
-        IDisplayList* l = DisplayListFactory::create(m_mm, 32768, 100000, "");
-        if (l)
-            m_lists.emplace_back(l, &DisplayListFactory::release);
-        return l;
+        m_lists.push_back(m_kernel.another());
+        return m_lists.back().get();
     }
 
 private:
-    std::unique_ptr<QzPdlMemoryManager> m_core;
-    PtrOf<IMemoryManager> m_mm;
-    std::vector<std::unique_ptr<IDisplayList, void (*)(IDisplayList*)>> m_lists;
+    dltest::KernelList m_kernel;
+    std::vector<dltest::List> m_lists;
 };
 
 std::string text(const DlBox& b)

@@ -1,8 +1,8 @@
 // Image bands are handed out with the list's scaling method at the visit: the kernel sets it with
 // the frame's transformation, after the page's images were placed.
+#include "KernelList.h"
 #include "displaylist/DisplayListFactory.h"
 #include "framework/RasterBuffer.h"
-#include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,8 @@ void keepMethod(void* context, const DlImageBand& band)
 
 TEST(DisplayListImageBands, CarryTheScalingMethodOfTheFrame)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(DisplayListFactory::create(mm, 32768, 100000, ""),
-        &DisplayListFactory::release);
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     // Two images of two bands, placed under the list's first method.
     for (int image = 0; image < 2; ++image) {
@@ -70,11 +67,8 @@ TEST(DisplayListImageBands, CarryTheScalingMethodOfTheFrame)
 // draw mode 0 carry none.
 TEST(DisplayListImageBands, CarryTheirRasterOperationAsTheModeByte)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     struct Case {
         uint8_t drawMode;
@@ -119,12 +113,9 @@ TEST(DisplayListImageBands, CarryTheirRasterOperationAsTheModeByte)
 // destination (9, 11, 12) and joins the list (8); the list's own interface (2) takes the bands (13).
 TEST(DisplayListImageBands, ComeThroughTheImageInterface)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    using List = std::unique_ptr<IDisplayList, void (*)(IDisplayList*)>;
-    List list(DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
-    List other(DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
+    const dltest::List other = kernel.another();
     ASSERT_TRUE(list && other);
 
     PtrOf<CBA_IBase> none(nullptr);
@@ -165,11 +156,8 @@ TEST(DisplayListImageBands, ComeThroughTheImageInterface)
 // frame's resolutions (pixels', then lines'); 1 while they are not known.
 TEST(DisplayListImageBands, AspectRatioIsThePixelsOverTheLinesResolution)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel(400000);
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->aspectRatio(), 1.0f);
     struct Row {
@@ -186,15 +174,12 @@ TEST(DisplayListImageBands, AspectRatioIsThePixelsOverTheLinesResolution)
 // The colourised-image memory comes out of the list's partition and goes back to it.
 TEST(DisplayListImageBands, ColourisedImageMemoryIsOfferedOnlyWhenSetAside)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel(400000);
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->colourisedImage(), nullptr);
     EXPECT_EQ(list->colourisedImageSize(), 0);
-    const auto available = mm->getAvailableSize(1);
+    const auto available = kernel.mm->getAvailableSize(1);
     struct Row {
         int64_t bytes;
         bool taken;
@@ -207,10 +192,10 @@ TEST(DisplayListImageBands, ColourisedImageMemoryIsOfferedOnlyWhenSetAside)
         EXPECT_EQ(list->colourisedImage() != nullptr, offered);
         EXPECT_EQ(list->colourisedImageSize(), offered ? r.bytes : 0);
         if (offered) {
-            EXPECT_LE(int64_t(mm->getAvailableSize(1)) + r.bytes, int64_t(available));
+            EXPECT_LE(int64_t(kernel.mm->getAvailableSize(1)) + r.bytes, int64_t(available));
             std::memset(list->colourisedImage(), 0xA5, size_t(r.bytes));
         } else {
-            EXPECT_EQ(mm->getAvailableSize(1), available);
+            EXPECT_EQ(kernel.mm->getAvailableSize(1), available);
         }
     }
 }

@@ -1,9 +1,9 @@
 // The pattern table the rasterizer reads back: entries in number order, the colour pattern's
 // marker, the tiles per entry, and each pattern by id in its own form; and the operation
 // numbers the callers address the list's members with.
+#include "KernelList.h"
 #include "displaylist/DisplayListFactory.h"
 #include "displaylist/DisplayListOperations.h"
-#include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,8 @@
 
 TEST(DisplayListPatterns, TableEntriesAndBitmapsById)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->patternCount(), 0);
     const uint8_t bits[2] { 0xA5, 0x5A };
@@ -106,11 +103,8 @@ TEST(DisplayListPatterns, OperationNumbersNameTheirMembers)
 // planes' size in 8-byte units and the scaling flag as forwarded.
 TEST(DisplayListPatterns, ContinuousToneTilesPlaneSizeAndScalingFlag)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     IDisplayList& dl = *list;
     EXPECT_EQ(dl.contoneTiles(), nullptr);

@@ -1,6 +1,6 @@
 // Visits for a strip leave out the elements whose answered lines miss it, and only those.
+#include "KernelList.h"
 #include "displaylist/DisplayListFactory.h"
-#include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +53,8 @@ void addLine(IDisplayList& list, float line0, float line1)
 
 TEST(DisplayListStripVisit, ElementsWhoseLinesMissTheStripAreLeftOut)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     for (int k = 0; k < 5; ++k)
         addLine(*list, float(100 * k), float(100 * k + 50));
@@ -113,11 +110,8 @@ TEST(DisplayListStripVisit, ElementsWhoseLinesMissTheStripAreLeftOut)
 // within the lent memory, or within what the partition holds for it, limits nothing.
 TEST(DisplayListStripVisit, ElementsBeyondTheRenderingReserveDrain)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     DlPath path {};
     path.count = 2;
@@ -130,12 +124,12 @@ TEST(DisplayListStripVisit, ElementsBeyondTheRenderingReserveDrain)
         list->setElementReserve(r);
     };
     // The first element with far more than the partition as its reserve: taken all the same.
-    const int64_t partition = core->available(qz::kDisplayList);
+    const int64_t partition = kernel.core->available(qz::kDisplayList);
     reserve(2 * partition, 0, 0);
     ASSERT_EQ(list->addVectorPath(path, 0), 0u);
-    const int32_t before = core->available(qz::kDisplayList);
+    const int32_t before = kernel.core->available(qz::kDisplayList);
     EXPECT_EQ(list->addVectorPath(path, 0), kDlDrain);
-    EXPECT_EQ(core->available(qz::kDisplayList), before) << "a refused element keeps no memory";
+    EXPECT_EQ(kernel.core->available(qz::kDisplayList), before) << "a refused element keeps no memory";
     EXPECT_EQ(list->vectorPathCount(), 1);
     // Room for three elements' rendering next to their own bytes (a few hundred at most).
     reserve(before - 3 * perElement - 500, 0, 0);
@@ -170,18 +164,13 @@ namespace {
 // Outlines and polygons with fixed answered lines (a few never known), on a page of `lines`
 // lines; the polygons are the elements whose number is a multiple of 3.
 struct Page {
-    std::unique_ptr<QzPdlMemoryManager> core;
-    PtrOf<IMemoryManager> mm;
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list { nullptr, &DisplayListFactory::release };
+    dltest::KernelList kernel { 64000000 };
     Visits v;
 };
 
 void makePage(Page& page, int32_t elements, int32_t lines, uint32_t seed)
 {
-    page.core.reset(QzPdlMemoryManager::create(64000000, 100000, false));
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), page.mm, page.core.get()), 1);
-    page.list.reset(DisplayListFactory::create(page.mm, 32768, 100000, ""));
-    ASSERT_NE(page.list, nullptr);
+    ASSERT_NE(page.kernel.list, nullptr);
     uint32_t x = seed;
     auto next = [&x](uint32_t n) {
         x = x * 1664525u + 1013904223u;
@@ -197,7 +186,7 @@ void makePage(Page& page, int32_t elements, int32_t lines, uint32_t seed)
         path.points[0][0] = float(first), path.points[0][1] = 5;
         path.points[1][0] = float(last), path.points[1][1] = 9;
         path.points[2][0] = float(last), path.points[2][1] = 20;
-        ASSERT_EQ(page.list->addVectorPath(path, polygon ? 1 : 0), 0u);
+        ASSERT_EQ(page.kernel.list->addVectorPath(path, polygon ? 1 : 0), 0u);
         page.v.answers.push_back(i % 97 == 5 ? DlLines {} : DlLines { first, last });
     }
 }
@@ -233,7 +222,7 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
         SCOPED_TRACE(shape.name);
         Page page;
         makePage(page, shape.elements, shape.lines, 7);
-        IDisplayList& list = *page.list;
+        IDisplayList& list = *page.kernel.list;
         Visits& v = page.v;
         const auto plain = list.newVisitPass();
         if (shape.threads > 1) {
@@ -294,11 +283,8 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
 // the same whichever pass visits, a pass's earlier longer element not showing through.
 TEST(DisplayListStripVisit, VisitsHandEachEntrysOwnPoints)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     DlPath outline {};
     const uint8_t outlineKinds[] = { 1, 1, 2, 2, 1, 2 };
@@ -369,11 +355,8 @@ TEST(DisplayListStripVisit, VisitsHandEachEntrysOwnPoints)
 // the frame's elements are freed: long outlines (every other one of two contours) and polygons.
 TEST(DisplayListStripVisit, VisitMemoryFollowsTheEntriesAndIsGivenBack)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(64000000, 100000, false));
-    PtrOf<IMemoryManager> mm;
-    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
-        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    dltest::KernelList kernel(64000000);
+    auto& list = kernel.list;
     ASSERT_NE(list, nullptr);
     constexpr int kElements = 300, kPoints = 400;
     for (int frame = 0; frame < 2; ++frame) {
