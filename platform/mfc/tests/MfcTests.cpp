@@ -6,6 +6,7 @@
 #include "plat/mfc/AfxControls.h"
 #include "plat/mfc/AfxDialog.h"
 #include "plat/mfc/AfxVSListBox.h"
+#include "plat/mfc/AfxWinApp.h"
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 
@@ -626,6 +627,31 @@ TEST_F(MfcTest, ResourceScopeSwitchesTheModuleForItsLife)
         EXPECT_EQ(AfxGetResourceHandle(), &library);
     }
     EXPECT_EQ(AfxGetResourceHandle(), executable);
+}
+
+// A module's start-up runs InitInstance once; ExitInstance follows at unload only after a
+// start-up that succeeded.
+TEST(MfcWinApp, StartUpRunsOnceAndExitFollowsOnlyASuccess)
+{
+    struct App : CWinApp {
+        explicit App(BOOL answer) : answer(answer) { }
+        BOOL InitInstance() override { return ++starts, answer; }
+        int ExitInstance() override { return ++exits; }
+        BOOL answer;
+        int starts = 0, exits = 0;
+    };
+    for (BOOL answer : { TRUE_, FALSE_ }) {
+        SCOPED_TRACE(answer);
+        App app(answer);
+        {
+            ModuleStartup startup(app);
+            EXPECT_EQ(startup.Started(), answer == TRUE_);
+            EXPECT_EQ(app.starts, 1);
+            EXPECT_EQ(app.exits, 0);
+        }
+        EXPECT_EQ(app.exits, answer == TRUE_ ? 1 : 0);
+    }
+    EXPECT_EQ(CWinApp().InitInstance(), TRUE_);
 }
 
 } // namespace
