@@ -102,6 +102,7 @@ TEST_F(ElementTreeTest, FinisherLinesByModel)
         const char* fixture;
         std::wstring finishers; // the block, empty when the model has none
         std::wstring units;
+        bool tdtAndFold = false; // the printer configuration's TDT and fold abilities
     } cases[] = {
         // TC76 (model code 62): no external-finishers block, the units still shown.
         { L"TC76", "finishing=1,1,1,1,0,0\nbelts=2\n", L"", units },
@@ -113,12 +114,17 @@ TEST_F(ElementTreeTest, FinisherLinesByModel)
             L"" },
         { L"QW7000", "finishing=0,0,1,1,0,0\nbelts=1\n", L"<text.deviceSettings.externalFinishers>:\r\n" + none,
             units },
+        // A folder and a TDT, before the CDT.
+        { L"QW7000", "finishing=0,1,0,0,1,1\nfolderKind=3\n",
+            L"<text.deviceSettings.externalFinishers>:\r\n\t<text.outputDelivery.TDT>\r\n"
+            L"\t<text.outputDelivery.Folder>\r\n\t<text.outputDelivery.CDT>\r\n",
+            L"", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(plat::ToUtf8(c.model) + " " + c.fixture);
         vexa::PrinterConfig& config = ConnectTo(c.model, c.fixture);
-        ASSERT_FALSE(config.GetTDTAbility());
-        ASSERT_FALSE(config.GetFoldAbility());
+        ASSERT_EQ(config.GetTDTAbility(), c.tdtAndFold);
+        ASSERT_EQ(config.GetFoldAbility(), c.tdtAndFold);
         const std::wstring description = dsui::DeviceDescription(config, m_texts);
         const auto end = description.find(L"\r\n\r\n", description.find(L"\t") + 1);
         ASSERT_NE(end, std::wstring::npos) << plat::ToUtf8(description);
