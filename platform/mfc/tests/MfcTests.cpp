@@ -629,27 +629,21 @@ TEST_F(MfcTest, ResourceScopeSwitchesTheModuleForItsLife)
     EXPECT_EQ(AfxGetResourceHandle(), executable);
 }
 
-// A module's start-up runs InitInstance once; ExitInstance follows at unload only after a
-// start-up that succeeded.
-TEST(MfcWinApp, StartUpRunsOnceAndExitFollowsOnlyASuccess)
+// A module's start-up runs InitInstance once and keeps whether it succeeded.
+TEST(MfcWinApp, StartUpRunsOnceAndKeepsItsAnswer)
 {
     struct App : CWinApp {
         explicit App(BOOL answer) : answer(answer) { }
         BOOL InitInstance() override { return ++starts, answer; }
-        int ExitInstance() override { return ++exits; }
         BOOL answer;
-        int starts = 0, exits = 0;
+        int starts = 0;
     };
     for (BOOL answer : { TRUE_, FALSE_ }) {
         SCOPED_TRACE(answer);
         App app(answer);
-        {
-            ModuleStartup startup(app);
-            EXPECT_EQ(startup.Started(), answer == TRUE_);
-            EXPECT_EQ(app.starts, 1);
-            EXPECT_EQ(app.exits, 0);
-        }
-        EXPECT_EQ(app.exits, answer == TRUE_ ? 1 : 0);
+        ModuleStartup startup(app);
+        EXPECT_EQ(startup.Started(), answer == TRUE_);
+        EXPECT_EQ(app.starts, 1);
     }
     EXPECT_EQ(CWinApp().InitInstance(), TRUE_);
 }

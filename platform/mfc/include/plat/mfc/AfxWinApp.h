@@ -2,7 +2,7 @@
 // The application object of a module of the class library: one static object per executable or
 // shared library. The module's start-up (ModuleStartup, a static defined right after the object,
 // so the loader runs it once the object exists) calls InitInstance once when the module is
-// loaded, and ExitInstance when it is unloaded after a successful start.
+// loaded and keeps whether it succeeded.
 #include "plat/mfc/Afx.h"
 
 namespace plat::mfc {
@@ -14,25 +14,18 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
     // The base start-up prepares nothing of its own and reports success.
     virtual BOOL InitInstance() { return TRUE_; }
-    virtual int ExitInstance() { return 0; }
 
     const wchar_t* m_pszAppName { nullptr };
 };
 
 class ModuleStartup {
 public:
-    explicit ModuleStartup(CWinApp& app) : m_app(app), m_started(app.InitInstance() != FALSE_) { }
-    ~ModuleStartup()
-    {
-        if (m_started)
-            m_app.ExitInstance();
-    }
+    explicit ModuleStartup(CWinApp& app) : m_started(app.InitInstance() != FALSE_) { }
     ModuleStartup(const ModuleStartup&) = delete;
     ModuleStartup& operator=(const ModuleStartup&) = delete;
     bool Started() const { return m_started; }
 
 private:
-    CWinApp& m_app;
     bool m_started { false };
 };
 
