@@ -208,7 +208,8 @@ int TemplateSelectionCallback::Execute(
     UiLog::Write(UiLog::kTrace, L"Template Selection Callback", L"Executing event");
     if (event && event->newValue.size() == 1) {
         const qelan::Item item = event->newValue.front();
-        // Applying may replace this callback (a list opened again): nothing of it is used after.
+        // The entries go before the template is applied: applying may replace this callback (a list
+        // opened again), and releasing them afterwards would touch a freed callback.
         if (m_ownsEntries) {
             m_entries.clear();
             m_ownsEntries = false;
