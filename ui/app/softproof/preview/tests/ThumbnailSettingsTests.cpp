@@ -8,6 +8,7 @@
 #include "DataModelFixture.h"
 #include "uimodel/Model.h"
 #include "uimodel/SettingStrategy.h"
+#include "uimodel/Strategies.h"
 
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -75,6 +77,95 @@ public:
     void ApplyDefaultTemplate() override { }
     vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
 };
+
+// A setting with a list of allowed values; a pointer setting also takes null (no entry).
+template <class T, class Interface>
+class ListSetting final : public Interface {
+public:
+    ListSetting(T value, std::vector<T> allowed) : m_value(value), m_allowed(std::move(allowed)) { }
+    T getComputedValue() const override { return m_value; }
+    T getPreviousValue() const override { return m_value; }
+    T getValue() const override { return m_value; }
+    void setValue(T value) override
+    {
+        if (std::find(m_allowed.begin(), m_allowed.end(), value) == m_allowed.end() && value != T {})
+            throw vexa::InvalidValue();
+        m_value = value;
+    }
+    void setComputedValue(T value) override { setValue(value); }
+    T getDefaultValue() const override { return m_allowed.front(); }
+    void resetToDefault() override { setValue(m_allowed.front()); }
+    void restorePrevious() override { }
+    const std::vector<T>& getAllowedValues() const override { return m_allowed; }
+
+private:
+    T m_value;
+    std::vector<T> m_allowed;
+};
+
+class ReportedSize final : public vexa::IDynamicMediaSizeDescription {
+public:
+    ReportedSize(const wchar_t* name, int width, int length) : m_name(name), m_width(width), m_length(length) { }
+    const wchar_t* getName() const override { return m_name; }
+    const wchar_t* getQjtName() const override { return m_name; }
+    std::int32_t getWidth() const override { return m_width; }
+    std::int32_t getLength() const override { return m_length; }
+    std::int32_t getIndex() const override { return 0; }
+    const std::vector<std::int32_t>& getStandardCutLengths() const override { return m_cuts; }
+    bool equals(const IDynamicMediaSizeDescription& other) const override { return &other == this; }
+
+private:
+    const wchar_t* m_name;
+    int m_width, m_length;
+    std::vector<std::int32_t> m_cuts;
+};
+
+using E = dm::CEnumerations;
+
+// A model whose only setting is the media size, with two sizes the printer reported.
+class ReportedSizes final : public Model {
+public:
+    explicit ReportedSizes(vexa::IPrinterConfig* config) : Model(config)
+    {
+        auto strategy
+            = std::make_unique<MediaSizeStrategy>(L"mediaSize", StrategyTraits {}, &size, &dynamic, &defaults, nullptr);
+        mediaSize = strategy.get();
+        File(std::move(strategy));
+    }
+    vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
+
+    ReportedSize roll36 { L"36 in roll", 914400, 0 };
+    ReportedSize a0 { L"A0 sheet", 841000, 1189000 };
+    ListSetting<E::FORMAT_ID_ENUM, vexa::IDiscreteSetting<E::FORMAT_ID_ENUM>> size { E::FORMAT_ID_ENUM(3),
+        { E::FORMAT_ID_ENUM(0), E::FORMAT_ID_ENUM(1), E::FORMAT_ID_ENUM(2), E::FORMAT_ID_ENUM(3) } };
+    ListSetting<vexa::IDynamicMediaSizeDescription*, vexa::IDynamicMediaSize> dynamic { nullptr, { &roll36, &a0 } };
+    ListSetting<bool, vexa::IDiscreteSetting<bool>> defaults { false, { false, true } };
+    MediaSizeStrategy* mediaSize { nullptr };
+};
+
+// A printer-reported media size: its length along, the page's media width across; the format's
+// first dimension once a standard size is chosen again.
+TEST(ThumbnailSettings, PrinterReportedMediaSize)
+{
+    Printer printer;
+    ReportedSizes model(&printer);
+    Pages pages;
+    const auto fill = [&] {
+        ThumbnailSettings s;
+        ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
+        return std::make_tuple(s.mediaWidth, s.mediaLength);
+    };
+    ASSERT_EQ(model.mediaSize->GetDynamicValues().size(), 2u);
+    model.mediaSize->SetValue(2);
+    model.mediaSize->SetDynamicValue({ 2, L"" });
+    ASSERT_EQ(model.dynamic.getValue(), &model.a0);
+    ASSERT_TRUE(model.mediaSize->SelectsDynamicValue(model.mediaSize->GetComputedValue(), false));
+    EXPECT_EQ(fill(), std::make_tuple(914000, 1189000));
+    model.mediaSize->SetValue(3); // A0: 841 x 1189 mm
+    EXPECT_EQ(fill(), std::make_tuple(914000, 841000));
+}
 
 TEST(ThumbnailSettings, DefaultsWithoutStrategies)
 {
