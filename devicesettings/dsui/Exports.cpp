@@ -36,7 +36,6 @@ plat::mfc::ModuleStartup g_startup(g_app);
 } // namespace
 
 CDeviceSettingsUiApp& dsui::TheApp() { return g_app; }
-bool dsui::AppStarted() { return g_startup.Started(); }
 
 namespace {
 

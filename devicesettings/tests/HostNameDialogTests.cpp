@@ -297,7 +297,7 @@ TEST_F(HostNameDialogTest, TheTitleDoesNotAskThePrinter)
 // The library's application object exists once it is loaded and its start-up succeeded.
 TEST(DeviceSettingsUiApp, StartsWhenTheLibraryIsLoaded)
 {
-    EXPECT_TRUE(dsui::AppStarted());
+    EXPECT_TRUE(dsui::TheApp().Started());
     EXPECT_EQ(std::wstring(dsui::TheApp().m_pszAppName), L"qelkpx2dsui");
     EXPECT_EQ(dsui::TheApp().InitInstance(), plat::TRUE_);
 }

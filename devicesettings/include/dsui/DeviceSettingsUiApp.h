@@ -15,9 +15,7 @@ public:
     }
 };
 
-// The library's one application object, and whether its start-up ran and succeeded when the
-// library was loaded.
+// The library's one application object, started when the library was loaded.
 CDeviceSettingsUiApp& TheApp();
-bool AppStarted();
 
 } // namespace dsui

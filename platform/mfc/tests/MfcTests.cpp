@@ -629,7 +629,7 @@ TEST_F(MfcTest, ResourceScopeSwitchesTheModuleForItsLife)
     EXPECT_EQ(AfxGetResourceHandle(), executable);
 }
 
-// A module's start-up runs InitInstance once and keeps whether it succeeded.
+// A module's start-up runs InitInstance once; the object keeps whether it succeeded.
 TEST(MfcWinApp, StartUpRunsOnceAndKeepsItsAnswer)
 {
     struct App : CWinApp {
@@ -641,8 +641,9 @@ TEST(MfcWinApp, StartUpRunsOnceAndKeepsItsAnswer)
     for (BOOL answer : { TRUE_, FALSE_ }) {
         SCOPED_TRACE(answer);
         App app(answer);
+        EXPECT_FALSE(app.Started());
         ModuleStartup startup(app);
-        EXPECT_EQ(startup.Started(), answer == TRUE_);
+        EXPECT_EQ(app.Started(), answer == TRUE_);
         EXPECT_EQ(app.starts, 1);
     }
     EXPECT_EQ(CWinApp().InitInstance(), TRUE_);
