@@ -3,6 +3,11 @@
 #include "softproof/preview/ThumbnailSettings.h"
 
 #include "PreviewTestSupport.h"
+#include "ToolkitTestSupport.h"
+#include "UiTestSupport.h"
+#include "presenter/MorvuiPresenter.h"
+#include "view/MorvuiDialog.h"
+#include "view/MorvuiTile.h"
 #include "softproof/preview/PagePreviewComposer.h"
 
 #include "DataModelFixture.h"
@@ -467,6 +472,86 @@ TEST(ThumbnailTray, SheetsOfATray)
     }
     ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
     std::filesystem::remove_all(fixtures);
+}
+
+// The presenter of a main dialog over a model: its tiles only.
+class TilesHost final : public MorvuiPresenter {
+public:
+    TilesHost(Model* model, MorvuiDialog* dialog) : MorvuiPresenter(model, dialog, 0)
+    {
+        CreateSubPresenters();
+        BuildMainView(model, dialog, this);
+    }
+    ~TilesHost() override { DeleteSubPresenters(); }
+    int Run() override { return 0; }
+    void SelectPreset(const std::wstring&, int, Anchor) override { }
+    void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override { }
+    void OnChangesApplied() override { }
+};
+
+class NoAction final : public qelan::ItemsActionCallback {
+public:
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override { return 0; }
+};
+
+class ThumbnailCutSize : public qelan::test::ToolkitTest { };
+
+// Any source on a printer with a tray: the main dialog's cut-size tile is usable exactly when the
+// page's media is a roll; the tray chosen itself, and any source on a printer without a tray,
+// leave it alone.
+TEST_F(ThumbnailCutSize, TheTileFollowsThePagesMedia)
+{
+    const std::filesystem::path fixtures = m_root.path() / "fixtures";
+    std::filesystem::create_directories(fixtures);
+    std::ofstream(fixtures / "tray.printer")
+        << "printerState=2\nmedia=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+           "media=sheet|sheet-80|Sheet paper|18|0|5|A4|A4 sheet|21000|29700||\n"
+           "feeder=1,1,1,0,0,1,plain\nfeeder=2,1,3,0,5,0,sheet\n";
+    std::ofstream(fixtures / "roll.printer")
+        << "printerState=2\nmedia=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+           "feeder=1,1,1,0,0,1,plain\n";
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+    // The dialog's definition and texts beside the module.
+    ui_test::UiFolder folder(true);
+    for (const char* file : { "qelkpx2langEN_US.xml", "qelkpx2uischema.xml" })
+        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / file, folder.path() / file);
+    NoAction action;
+    const struct {
+        const wchar_t* host;
+        int source; // -1: the tray
+        bool pageSheetFed;
+        bool touched, enabled;
+    } cases[] = {
+        { L"tray", 0, true, true, false },
+        { L"tray", 0, false, true, true },
+        { L"tray", -1, false, false, false },
+        { L"roll", 0, false, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.host) + " " + std::to_string(c.source) + " " + std::to_string(c.pageSheetFed));
+        ui_test::DataModelPrinter printer(L"RCX700", c.host);
+        PrintSettingsModel model(printer.Config(), printer.NewSettings());
+        MorvuiDialog dialog(L"Thumbnails", L"", L"", 0, &action, nullptr, &action, false, false, &action, nullptr, 0);
+        TilesHost host(&model, &dialog);
+        MorvuiTile* tile = host.FindTile(L"cutSize");
+        ASSERT_NE(tile, nullptr);
+        int source = c.source;
+        for (const auto& feeder : printer.Config()->GetDynamicDeviceConfig()->getFeeders())
+            if (source < 0 && feeder->getKind() == 1)
+                source = feeder->getMediaSource();
+        model.UpdateSettingValue(L"mediaSource", source);
+        ASSERT_EQ(model.GetStrategy(L"mediaSource")->GetComputedValue(), source);
+        // A state the fill would never give, to see whether it is touched.
+        const bool before = !c.enabled;
+        tile->SetEnabled(before);
+        ASSERT_EQ(tile->IsEnabled(), before);
+        Pages pages;
+        pages.sheetFed = c.pageSheetFed;
+        ThumbnailSettings s;
+        ThumbnailSettingsBuilder(&host, &model, &pages).Fill(s, false);
+        EXPECT_EQ(tile->IsEnabled(), c.touched ? c.enabled : before);
+    }
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
 }
 
 class Port final : public SoftProofModelPort {
