@@ -12,6 +12,7 @@
 #include "dsui/Bindings.h"
 #include "dsui/ConfigTree.h"
 #include "dsui/DeviceSettingsPage.h"
+#include "dsui/DeviceSettingsUiApp.h"
 #include "dsui/EditableSettingsDialog.h"
 #include "dsui/ElementTree.h"
 #include "dsui/HostNameConnection.h"
@@ -25,6 +26,16 @@
 QEL_LOG_CLIENT_MODULE_ID(27)
 
 using namespace dsui;
+
+namespace {
+
+// Made when the library is loaded, in this order, and kept while it stays loaded.
+CDeviceSettingsUiApp g_app;
+plat::mfc::ModuleStartup g_startup(g_app);
+
+} // namespace
+
+CDeviceSettingsUiApp& dsui::TheApp() { return g_app; }
 
 namespace {
 

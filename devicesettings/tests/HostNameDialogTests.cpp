@@ -19,6 +19,7 @@
 
 #include "GoldenPicture.h"
 #include "dsui/DeviceSettingsPage.h"
+#include "dsui/DeviceSettingsUiApp.h"
 #include "dsui/HostNameConnection.h"
 #include "plat/Administrator.h"
 #include "plat/Controls.h"
@@ -272,6 +273,33 @@ TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas)
     EXPECT_EQ(StoredHost().find("rolls-and-tray"), std::string::npos);
     EXPECT_EQ(PageHost(), "");
     EXPECT_EQ(Row(0), "1 Unknown");
+}
+
+// The title never asks the printer: on a printer with a host name the title's call makes no
+// back-channel request, where filling the page makes one.
+TEST_F(HostNameDialogTest, TheTitleDoesNotAskThePrinter)
+{
+    Connect("type rolls-and-tray\nclickid 1\n");
+    ASSERT_EQ(PageHost(), "rolls-and-tray");
+    const fs::path trace = m_root->tmp() / "bccom.trace";
+    ::setenv("QEL_BCCOM_STANDIN_TRACE", trace.c_str(), 1);
+    wchar_t buffer[260] = L"";
+    GetDeviceSettingsTitle(m_handle, buffer, 260);
+    EXPECT_EQ(std::wstring(buffer), L"Device settings");
+    EXPECT_EQ(plat::test::ReadAll(trace.string()).find("connect\t"), std::string::npos);
+    DeviceSettingsPage* page = &m_page;
+    OnInitDlg(&page);
+    ::unsetenv("QEL_BCCOM_STANDIN_TRACE");
+    EXPECT_NE(plat::test::ReadAll(trace.string()).find("connect\thost=rolls-and-tray"), std::string::npos)
+        << plat::test::ReadAll(trace.string());
+}
+
+// The library's application object exists once it is loaded and its start-up succeeded.
+TEST(DeviceSettingsUiApp, StartsWhenTheLibraryIsLoaded)
+{
+    EXPECT_TRUE(dsui::TheApp().Started());
+    EXPECT_EQ(std::wstring(dsui::TheApp().m_pszAppName), L"qelkpx2dsui");
+    EXPECT_EQ(dsui::TheApp().InitInstance(), plat::TRUE_);
 }
 
 // The title in the caller's buffer: cut to its capacity less one, always terminated; a

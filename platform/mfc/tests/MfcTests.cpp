@@ -6,6 +6,7 @@
 #include "plat/mfc/AfxControls.h"
 #include "plat/mfc/AfxDialog.h"
 #include "plat/mfc/AfxVSListBox.h"
+#include "plat/mfc/AfxWinApp.h"
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 
@@ -626,6 +627,26 @@ TEST_F(MfcTest, ResourceScopeSwitchesTheModuleForItsLife)
         EXPECT_EQ(AfxGetResourceHandle(), &library);
     }
     EXPECT_EQ(AfxGetResourceHandle(), executable);
+}
+
+// A module's start-up runs InitInstance once; the object keeps whether it succeeded.
+TEST(MfcWinApp, StartUpRunsOnceAndKeepsItsAnswer)
+{
+    struct App : CWinApp {
+        explicit App(BOOL answer) : answer(answer) { }
+        BOOL InitInstance() override { return ++starts, answer; }
+        BOOL answer;
+        int starts = 0;
+    };
+    for (BOOL answer : { TRUE_, FALSE_ }) {
+        SCOPED_TRACE(answer);
+        App app(answer);
+        EXPECT_FALSE(app.Started());
+        ModuleStartup startup(app);
+        EXPECT_EQ(app.Started(), answer == TRUE_);
+        EXPECT_EQ(app.starts, 1);
+    }
+    EXPECT_EQ(CWinApp().InitInstance(), TRUE_);
 }
 
 } // namespace

@@ -159,7 +159,7 @@ public:
     void UpdateStampingTile();
     // The media-size tile's text and icon from the current media size; the not-applicable look
     // when the setting does not apply.
-    void UpdateMediaSizeTile();
+    void UpdateMediaSizeTile() override;
     // Every tile and preset card shown again from `model`, then the dependencies checked.
     void ReloadAllTiles(Model* model);
     void RefreshPresetOf(const std::wstring& name);

@@ -23,4 +23,6 @@ public:
     virtual void TakeValueSnapshot() = 0;
     // Every preset card from its family's current preset (after the settings changed at once).
     virtual void RefreshPresetTiles() = 0;
+    // The media-size tile's text and icon from the current media size.
+    virtual void UpdateMediaSizeTile() = 0;
 };

@@ -208,7 +208,8 @@ int TemplateSelectionCallback::Execute(
     UiLog::Write(UiLog::kTrace, L"Template Selection Callback", L"Executing event");
     if (event && event->newValue.size() == 1) {
         const qelan::Item item = event->newValue.front();
-        // Applying may replace this callback (a list opened again): nothing of it is used after.
+        // The entries go before the template is applied: applying may replace this callback (a list
+        // opened again), and releasing them afterwards would touch a freed callback.
         if (m_ownsEntries) {
             m_entries.clear();
             m_ownsEntries = false;
@@ -233,12 +234,8 @@ int TemplateDeleteEntryCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>
 
 int TemplateSaveCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<std::wstring>* event)
 {
-    if (!event)
-        return 1;
-    if (event->reason == 5)
-        return 0; // Escape: the box closes, nothing is saved
-    if (event->reason != 2 && event->reason != 3)
-        return 1;
+    if (!event || (event->reason != 2 && event->reason != 3))
+        return 1; // typing, Escape: nothing saved, the name input stays
     m_presenter->SaveTemplate(event->newValue);
     return 0;
 }
@@ -396,26 +393,26 @@ void TemplatePresenter::SelectTemplate(const std::wstring& name, bool isFactoryD
     else
         m_templates.GetTemplate(name).Apply();
     if (m_presenter) {
+        // The changed tiles, and the preset cards that depend on the settings.
         m_presenter->RefreshAllTiles();
         m_presenter->RefreshPresetTiles();
     }
     m_applying = false;
     UpdateTitle(name);
+    if (m_presenter)
+        m_presenter->UpdateMediaSizeTile();
 }
 
 void TemplatePresenter::SaveTemplate(const std::wstring& name)
 {
     TemplateEntry entry = m_templates.GetTemplate(name);
-    if (!IsAdministrator() && entry.IsShared()) {
-        UpdateTitle(L"");
-        return;
-    }
-    entry.Save();
-    // The button names the template just saved, though an earlier one may hold the same settings;
-    // renaming starts from that name.
-    UpdateTitle(name);
-    if (qelan::ITemplateButton* button = m_dialog && !name.empty() ? m_dialog->GetTemplateButton() : nullptr)
-        button->SetRenameText(name);
+    // A new name becomes a user template, an existing one keeps its kind; a shared one is
+    // overwritten only by an administrator.
+    if (IsAdministrator() || !entry.IsShared())
+        entry.Save();
+    // The caption names the template the store matches, which may be an earlier one of the same
+    // settings.
+    UpdateTitle(L"");
 }
 
 void TemplatePresenter::DeleteTemplate(const std::wstring& name)
@@ -530,13 +527,12 @@ void TemplatePresenter::DeleteSelected()
             shared.insert(name);
     }
     const std::size_t count = shared.size() + user.size();
-    if (count == 0 || (count > 1 && !ConfirmDeletion(count)))
+    if (count > 1 && !ConfirmDeletion(count))
         return;
     if (!shared.empty())
         m_templates.DeleteSharedTemplates(shared);
     if (!user.empty())
         m_templates.DeleteUserTemplates(user);
-    m_selectedNames.clear();
     UpdateButtons();
     RefreshTable();
 }
@@ -555,8 +551,8 @@ bool TemplatePresenter::ConfirmDeletion(std::size_t count)
     qelan::IErrorDialog* dialog = confirmationFactory(Text(L"text.general.title.warning"), message, placement,
         Text(L"text.general.yes"), &yes, Text(L"text.general.no"), &no, owner);
     if (!dialog) {
-        UiLog::Write(UiLog::kAbsorbed, kSource, L"The deletion is not confirmed: no confirmation dialog could be made");
-        return false;
+        UiLog::Write(UiLog::kAbsorbed, kSource, L"No confirmation dialog could be made: the templates are deleted");
+        return true;
     }
     const int result = dialog->ShowModal();
     qelan::DestroyErrorDialog(dialog);

@@ -109,8 +109,8 @@ private:
     TemplatePresenter* m_presenter { nullptr };
 };
 
-// Saves on Enter (3) or when the input loses the focus (2); Escape (5) closes the input without
-// saving; answers 1 to anything else.
+// Saves on Enter (3) or when the input loses the focus (2) and answers 0; answers 1 to anything
+// else (typing, Escape), which saves nothing and keeps the name input open.
 class TemplateSaveCallback final : public qelan::TemplateNameCallback {
 public:
     explicit TemplateSaveCallback(TemplatePresenter* presenter) : m_presenter(presenter) {}
@@ -203,7 +203,7 @@ public:
     void UnshareSelected();
     void Import();
     void ExportAll();
-    // True only when the user confirmed; false (logged) when no dialog could be made.
+    // True when the user confirmed with the first button, or (logged) when no dialog could be made.
     bool ConfirmDeletion(std::size_t count);
     void RefreshTable();
     void UpdateButtons();

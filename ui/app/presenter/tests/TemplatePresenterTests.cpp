@@ -331,14 +331,14 @@ TEST_F(Templates, SavedAppliedAndDeletedFromTheButton)
         int reason;
         int answer;
         bool saved;
-    } reasons[] = { { 1, 1, false }, { 5, 0, false }, { 2, 0, true }, { 3, 0, true } };
+    } reasons[] = { { 1, 1, false }, { 5, 1, false }, { 2, 0, true }, { 3, 0, true } };
     for (const auto& row : reasons) {
         SCOPED_TRACE(row.reason);
         const std::wstring template_ = L"Plans " + std::to_wstring(row.reason);
         EXPECT_EQ(Save(template_, row.reason), row.answer);
         EXPECT_EQ(Store().Exists(template_.c_str()), row.saved);
     }
-    EXPECT_EQ(Button().text, Caption(L"Plans 3")) << "the template just saved, not the first of the same settings";
+    EXPECT_EQ(Button().text, Caption(L"Plans 2")) << "the store's match, the earlier template of the same settings";
     EXPECT_FALSE(Button().selected);
 
     // The list: the factory defaults first, then every template once, the matching one marked.
@@ -382,7 +382,8 @@ TEST_F(Templates, SavedAppliedAndDeletedFromTheButton)
             EXPECT_FALSE(T().GetSelectionCallback()->OwnsEntries());
             EXPECT_EQ(value(), other);
             EXPECT_EQ(tile->GetText(), savedTile) << "the tile follows the template";
-            EXPECT_EQ(Button().text, Caption(L"Plans 3"));
+            // The media-size tile shown last asks for the caption again: the store's match.
+            EXPECT_EQ(Button().text, Caption(L"Plans 2"));
 
             // Several items or none apply nothing, but the list's entries go.
             T().ShowTemplateList(qelan::ActionEvent {});
@@ -406,6 +407,21 @@ TEST_F(Templates, SavedAppliedAndDeletedFromTheButton)
             EXPECT_TRUE(Store().Exists(L"Plans 3"));
             CloseActive(plat::IDCANCEL);
         });
+}
+
+// Applying a template shows the media-size tile anew even when no value changed (the tile's
+// text also follows what the media size stands for, such as the medium loaded).
+TEST_F(Templates, ApplyingShowsTheMediaSizeTileAnew)
+{
+    MorvuiTile* tile = host->FindTile(L"mediaSize");
+    ASSERT_NE(tile, nullptr);
+    T().SelectTemplate(PresetUi::Text(L"text.template.factoryDefault"), true);
+    const std::wstring shown = tile->GetText();
+    ASSERT_FALSE(shown.empty());
+    tile->SetToggleValue(L"stale", 0, 2);
+    ASSERT_EQ(tile->GetText(), L"stale");
+    T().SelectTemplate(PresetUi::Text(L"text.template.factoryDefault"), true);
+    EXPECT_EQ(tile->GetText(), shown);
 }
 
 // An administrator overwrites a shared template, which stays shared.
@@ -525,10 +541,11 @@ protected:
 TEST_F(WindowCheckWithoutRight, ForAnyoneElse) { Check(false); }
 
 // One template goes without a question; two or more only after a confirmation that names the
-// count; no answer, or no dialog, deletes nothing.
+// count; the second button deletes nothing and leaves the selection and the rows; when no dialog
+// can be made the deletion goes ahead.
 TEST_F(Templates, DeletingSeveralNeedsAConfirmation)
 {
-    for (const wchar_t* name : { L"A", L"B", L"C", L"D" })
+    for (const wchar_t* name : { L"A", L"B", L"C", L"D", L"E", L"F" })
         Store().Save(name, false);
     InWindow([&] {
         Select({ L"A" });
@@ -541,21 +558,27 @@ TEST_F(Templates, DeletingSeveralNeedsAConfirmation)
         T().DeleteSelected();
         ASSERT_EQ(g_confirmations.size(), 1u);
         EXPECT_NE(g_confirmations[0].find(L"2"), std::wstring::npos) << plat::ToUtf8(g_confirmations[0]);
-        EXPECT_TRUE(Store().Exists(L"B"));
+        EXPECT_TRUE(Store().Exists(L"B") && Store().Exists(L"C"));
         EXPECT_EQ(T().GetSelectedNames(), (std::vector<std::wstring> { L"B", L"C" }));
-
-        LogLines log;
-        g_refuse = true;
-        T().DeleteSelected();
-        EXPECT_TRUE(Store().Exists(L"B") && Store().Exists(L"C")) << "no dialog, no deletion";
-        EXPECT_EQ(log.Count(L"no confirmation dialog could be made"), 1);
-        g_refuse = false;
+        EXPECT_EQ(T().TableRows().size(), 5u);
+        EXPECT_TRUE(Enabled(TemplatePresenter::kDelete));
 
         Later([] { plat::ui::PressKey(plat::VK_RETURN); }); // the first button
         T().DeleteSelected();
+        ASSERT_EQ(g_confirmations.size(), 2u);
         EXPECT_FALSE(Store().Exists(L"B"));
         EXPECT_FALSE(Store().Exists(L"C"));
-        EXPECT_TRUE(Store().Exists(L"D"));
+        EXPECT_EQ(T().TableRows().size(), 3u);
+
+        LogLines log;
+        g_refuse = true;
+        Select({ L"D", L"E" });
+        T().DeleteSelected();
+        EXPECT_EQ(g_confirmations.size(), 3u);
+        EXPECT_FALSE(Store().Exists(L"D") || Store().Exists(L"E")) << "no dialog: the deletion goes ahead";
+        EXPECT_TRUE(Store().Exists(L"F"));
+        EXPECT_EQ(log.Count(L"No confirmation dialog could be made"), 1);
+        g_refuse = false;
         EXPECT_EQ(T().TableRows().size(), 1u);
     });
 }

@@ -1,8 +1,50 @@
 #include "softproof/preview/PagePreviewComposer.h"
 
+#include "resources/UiConstants.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
+#include "units/FormatService.h"
+#include "units/StandardFormat.h"
+#include "units/UnitStrategy.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace qelui::preview {
+
+namespace {
+
+template <class S>
+S* StrategyOf(Model* model, const wchar_t* name)
+{
+    return model ? dynamic_cast<S*>(model->GetStrategy(name)) : nullptr;
+}
+
+} // namespace
+
+void PlaceAsLaidOut(ThumbnailSettings& s, Model* model)
+{
+    auto* area = StrategyOf<PrintAreaStrategy>(model, ui_const::kPrintArea);
+    if (area && static_cast<int>(area->GetValue()) == 0 && StrategyOf<PageSizeStrategy>(model, ui_const::kPageSize)
+        && StrategyOf<PageOrientationStrategy>(model, ui_const::kPageOrientation))
+        std::swap(s.printAreaWidth, s.printAreaLength);
+    auto* size = StrategyOf<MediaSizeStrategy>(model, ui_const::kMediaSize);
+    if (!size || size->SelectsDynamicValue(size->GetComputedValue(), false))
+        return;
+    FormatSize format;
+    try {
+        format = FormatService::GetFormat(static_cast<int>(size->GetValue())).GetSize(MicronStrategy());
+    } catch (const FormatServiceException&) {
+        return;
+    }
+    if (s.sheetFed) {
+        std::swap(s.mediaWidth, s.mediaLength);
+    } else {
+        // A roll's piece of the format: the format's other dimension.
+        const auto width = static_cast<std::int32_t>(format.width);
+        s.mediaLength = static_cast<std::int32_t>(s.mediaLength == width ? format.length : format.width);
+    }
+}
 
 PagePreviewRecord PagePreviewRecordOf(const ThumbnailSettings& s)
 {
@@ -59,6 +101,7 @@ void PagePreviewComposer::Compose(qelan::IComposedImage& image, qelan::IWarningC
 {
     ThumbnailSettings settings;
     ThumbnailSettingsBuilder(m_presenter, m_model.GetSettingsModel(), &m_pages).Fill(settings, fromWorker);
+    PlaceAsLaidOut(settings, m_model.GetSettingsModel());
     // Paper without a size of its own (any size, or a reported size not described) is the page's:
     // a roll as wide as the page's media is cut to the page's printed length, and a sheet is as
     // large as the page. Without it the paper has no extent and the page hangs off its edge.

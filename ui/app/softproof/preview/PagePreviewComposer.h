@@ -19,6 +19,15 @@ namespace qelui::preview {
 // first and second sides.
 PagePreviewRecord PagePreviewRecordOf(const ThumbnailSettings& settings);
 
+// The settings record turned to the page as the layout decision places it. The record gives
+// what it took from a paper format or a page size as the format service gives it, (width,
+// length), and lays a portrait page with its length across the media and a sheet or a roll's
+// piece of a format turned to match; the layout decision places a portrait page unturned, its
+// width across. So the drawing turns those sizes a quarter: the printed area when it is the page
+// size, a sheet of a format, and a roll's piece of a format (the format's other dimension). The
+// inked area, the page's media width and a printer-reported media size stay as they are.
+void PlaceAsLaidOut(ThumbnailSettings& settings, Model* model);
+
 // The page questions answered by a soft-proof model (any class with GetCurrentPage,
 // GetInkedWidth, GetInkedLength, GetClipping, GetPageMediaWidth, GetPageSize, IsPageSheetFed,
 // IsPageLandscape, GetPageTopCode and GetPrinterConfig), always for the page the model shows; the

@@ -25,15 +25,13 @@ S* StrategyOf(Model* model, const wchar_t* name)
     return model ? dynamic_cast<S*>(model->GetStrategy(name)) : nullptr;
 }
 
-// A paper size as the groups below read it, in micrometres: first its length, then its width
-// (a standard format's long side, then its short side). A portrait page then lies with its width
-// across the media and its length along it, as the layout decision places it unturned, and a
-// sheet from a portrait feeder leads with its short edge; false for an unknown id.
+// A paper format's size in micrometres as the format service gives it: (first, second) =
+// (width, length); false for an unknown id.
 bool FormatSizeOf(int id, std::pair<double, double>& size)
 {
     try {
         FormatSize s = FormatService::GetFormat(id).GetSize(MicronStrategy());
-        size = { s.length, s.width };
+        size = { s.width, s.length };
         return true;
     } catch (const FormatServiceException&) {
         return false;
@@ -164,7 +162,6 @@ void thumbnailPrintArea::Fill(ThumbnailSettings& settings, bool)
     if (id == kCustomFormat || id == kUserDefinedFormat) {
         if (!m_pages || !m_pages->GetPagePageSize(CurrentPage(m_pages), id == kUserDefinedFormat, size))
             return;
-        size = { size.second, size.first }; // the page's (width, length), read as a format's
     } else if (!FormatSizeOf(id, size)) {
         return;
     }

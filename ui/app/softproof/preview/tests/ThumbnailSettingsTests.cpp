@@ -3,12 +3,19 @@
 #include "softproof/preview/ThumbnailSettings.h"
 
 #include "PreviewTestSupport.h"
+#include "ToolkitTestSupport.h"
+#include "UiTestSupport.h"
+#include "presenter/MorvuiPresenter.h"
+#include "view/MorvuiDialog.h"
+#include "view/MorvuiTile.h"
 #include "softproof/preview/PagePreviewComposer.h"
 
 #include "DataModelFixture.h"
 #include "uimodel/Model.h"
 #include "uimodel/SettingStrategy.h"
+#include "uimodel/Strategies.h"
 
+#include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
@@ -17,8 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +82,95 @@ public:
     void ApplyDefaultTemplate() override { }
     vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
 };
+
+// A setting with a list of allowed values; a pointer setting also takes null (no entry).
+template <class T, class Interface>
+class ListSetting final : public Interface {
+public:
+    ListSetting(T value, std::vector<T> allowed) : m_value(value), m_allowed(std::move(allowed)) { }
+    T getComputedValue() const override { return m_value; }
+    T getPreviousValue() const override { return m_value; }
+    T getValue() const override { return m_value; }
+    void setValue(T value) override
+    {
+        if (std::find(m_allowed.begin(), m_allowed.end(), value) == m_allowed.end() && value != T {})
+            throw vexa::InvalidValue();
+        m_value = value;
+    }
+    void setComputedValue(T value) override { setValue(value); }
+    T getDefaultValue() const override { return m_allowed.front(); }
+    void resetToDefault() override { setValue(m_allowed.front()); }
+    void restorePrevious() override { }
+    const std::vector<T>& getAllowedValues() const override { return m_allowed; }
+
+private:
+    T m_value;
+    std::vector<T> m_allowed;
+};
+
+class ReportedSize final : public vexa::IDynamicMediaSizeDescription {
+public:
+    ReportedSize(const wchar_t* name, int width, int length) : m_name(name), m_width(width), m_length(length) { }
+    const wchar_t* getName() const override { return m_name; }
+    const wchar_t* getQjtName() const override { return m_name; }
+    std::int32_t getWidth() const override { return m_width; }
+    std::int32_t getLength() const override { return m_length; }
+    std::int32_t getIndex() const override { return 0; }
+    const std::vector<std::int32_t>& getStandardCutLengths() const override { return m_cuts; }
+    bool equals(const IDynamicMediaSizeDescription& other) const override { return &other == this; }
+
+private:
+    const wchar_t* m_name;
+    int m_width, m_length;
+    std::vector<std::int32_t> m_cuts;
+};
+
+using E = dm::CEnumerations;
+
+// A model whose only setting is the media size, with two sizes the printer reported.
+class ReportedSizes final : public Model {
+public:
+    explicit ReportedSizes(vexa::IPrinterConfig* config) : Model(config)
+    {
+        auto strategy
+            = std::make_unique<MediaSizeStrategy>(L"mediaSize", StrategyTraits {}, &size, &dynamic, &defaults, nullptr);
+        mediaSize = strategy.get();
+        File(std::move(strategy));
+    }
+    vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
+
+    ReportedSize roll36 { L"36 in roll", 914400, 0 };
+    ReportedSize a0 { L"A0 sheet", 841000, 1189000 };
+    ListSetting<E::FORMAT_ID_ENUM, vexa::IDiscreteSetting<E::FORMAT_ID_ENUM>> size { E::FORMAT_ID_ENUM(3),
+        { E::FORMAT_ID_ENUM(0), E::FORMAT_ID_ENUM(1), E::FORMAT_ID_ENUM(2), E::FORMAT_ID_ENUM(3) } };
+    ListSetting<vexa::IDynamicMediaSizeDescription*, vexa::IDynamicMediaSize> dynamic { nullptr, { &roll36, &a0 } };
+    ListSetting<bool, vexa::IDiscreteSetting<bool>> defaults { false, { false, true } };
+    MediaSizeStrategy* mediaSize { nullptr };
+};
+
+// A printer-reported media size: its length along, the page's media width across; the format's
+// first dimension once a standard size is chosen again.
+TEST(ThumbnailSettings, PrinterReportedMediaSize)
+{
+    Printer printer;
+    ReportedSizes model(&printer);
+    Pages pages;
+    const auto fill = [&] {
+        ThumbnailSettings s;
+        ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
+        return std::make_tuple(s.mediaWidth, s.mediaLength);
+    };
+    ASSERT_EQ(model.mediaSize->GetDynamicValues().size(), 2u);
+    model.mediaSize->SetValue(2);
+    model.mediaSize->SetDynamicValue({ 2, L"" });
+    ASSERT_EQ(model.dynamic.getValue(), &model.a0);
+    ASSERT_TRUE(model.mediaSize->SelectsDynamicValue(model.mediaSize->GetComputedValue(), false));
+    EXPECT_EQ(fill(), std::make_tuple(914000, 1189000));
+    model.mediaSize->SetValue(3); // A0: 841 x 1189 mm
+    EXPECT_EQ(fill(), std::make_tuple(914000, 841000));
+}
 
 TEST(ThumbnailSettings, DefaultsWithoutStrategies)
 {
@@ -243,21 +344,21 @@ TEST_F(ThumbnailStrategies, SimpleGroupsReadTheirSettings)
 TEST_F(ThumbnailStrategies, MediaFromSourceAndSize)
 {
     // Any source on a printer without cut-sheet feeders: a roll, the page's media width across,
-    // the format's length along.
+    // the format's first dimension (its width) along.
     Set(L"mediaSource", 0);
     Set(L"mediaSize", 7); // A4: 210 x 297 mm
     ThumbnailSettings roll = Fill();
     EXPECT_FALSE(roll.sheetFed);
     EXPECT_EQ(roll.mediaWidth, 914000);
-    EXPECT_EQ(roll.mediaLength, 297000);
-    // Manual feed is a sheet without asking the printer; a source without a feeder counts as
-    // portrait: the sheet leads with its short edge, its width across.
+    EXPECT_EQ(roll.mediaLength, 210000);
+    // Manual feed is a sheet without asking the printer; a source that is not a landscape feeder
+    // has its sides swapped: the second dimension across, the first along.
     Set(L"mediaSource", 7);
     Set(L"mediaSize", 7);
     ThumbnailSettings sheet = Fill();
     EXPECT_TRUE(sheet.sheetFed);
-    EXPECT_EQ(sheet.mediaWidth, 210000);
-    EXPECT_EQ(sheet.mediaLength, 297000);
+    EXPECT_EQ(sheet.mediaWidth, 297000);
+    EXPECT_EQ(sheet.mediaLength, 210000);
 }
 
 TEST_F(ThumbnailStrategies, PrintArea)
@@ -266,12 +367,12 @@ TEST_F(ThumbnailStrategies, PrintArea)
     ThumbnailSettings inked = Fill();
     EXPECT_EQ(std::make_tuple(inked.printAreaWidth, inked.printAreaLength), std::make_tuple(123000, 456000));
     Set(L"printArea", 0);
+    // Portrait: the size's second dimension is the width, the first the length; landscape the
+    // other way round. The page's own custom size (250 x 500 mm) follows the same rule.
     struct Case {
         int pageSize, orientation, width, length;
-        // A portrait page lies unturned with its width across the media, as the layout decision
-        // places it: a portrait A0 page is 841 mm across, not 1189 mm across a 914-mm roll.
-    } cases[] = { { 7, 0, 210000, 297000 }, { 7, 1, 297000, 210000 }, { 3, 0, 841000, 1189000 },
-        { 3, 1, 1189000, 841000 }, { 2, 0, 250000, 500000 }, { 2, 1, 500000, 250000 } };
+    } cases[] = { { 7, 0, 297000, 210000 }, { 7, 1, 210000, 297000 }, { 3, 0, 1189000, 841000 },
+        { 3, 1, 841000, 1189000 }, { 2, 0, 500000, 250000 }, { 2, 1, 250000, 500000 } };
     for (const Case& c : cases) {
         Set(L"pageSize", c.pageSize);
         Set(L"pageOrientation", c.orientation);
@@ -279,6 +380,178 @@ TEST_F(ThumbnailStrategies, PrintArea)
         EXPECT_EQ(std::make_tuple(s.printAreaWidth, s.printAreaLength), std::make_tuple(c.width, c.length))
             << c.pageSize << " " << c.orientation;
     }
+}
+
+// The drawing's placement of the record: what came from a format or the page size turns a
+// quarter, the inked area and paper of any size stay.
+TEST_F(ThumbnailStrategies, PlacedAsLaidOut)
+{
+    const struct Case {
+        int source, size, printArea;
+        std::tuple<int, int, int, int> record, placed; // media width, length; area width, length
+    } cases[] = {
+        // A roll's piece of A4 is its length; a portrait A4 page is 210 mm across.
+        { 0, 7, 0, { 914000, 210000, 297000, 210000 }, { 914000, 297000, 210000, 297000 } },
+        // A manual-feed A4 sheet, the inked area.
+        { 7, 7, 1, { 297000, 210000, 123000, 456000 }, { 210000, 297000, 123000, 456000 } },
+        // Any size: no paper size, only the printed area turns.
+        { 0, 1, 0, { 0, 0, 297000, 210000 }, { 0, 0, 210000, 297000 } },
+    };
+    Set(L"pageSize", 7);
+    Set(L"pageOrientation", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + " " + std::to_string(c.size) + " " + std::to_string(c.printArea));
+        Set(L"mediaSource", c.source);
+        Set(L"mediaSize", c.size);
+        Set(L"printArea", c.printArea);
+        ThumbnailSettings s = Fill();
+        EXPECT_EQ(std::make_tuple(s.mediaWidth, s.mediaLength, s.printAreaWidth, s.printAreaLength), c.record);
+        PlaceAsLaidOut(s, &model);
+        EXPECT_EQ(std::make_tuple(s.mediaWidth, s.mediaLength, s.printAreaWidth, s.printAreaLength), c.placed);
+    }
+}
+
+// A sheet tray's media on a printer whose device configuration reports one (RCX700 connected
+// through the back-channel stand-in): a cut-sheet feeder is sheet media, and its orientation
+// decides which of the format's dimensions lies across; any source on a printer with a tray
+// takes the page's media and, for a sheet, the page's orientation.
+TEST(ThumbnailTray, SheetsOfATray)
+{
+    const std::filesystem::path fixtures
+        = std::filesystem::temp_directory_path() / ("qel-thumbnail-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(fixtures);
+    // The feeder's variant as the printer reports it: 1 portrait, 2 landscape.
+    for (int orientation : { 0, 1 })
+        std::ofstream(fixtures / ("tray-" + std::to_string(orientation) + ".printer"))
+            << "printerState=2\nmedia=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+               "media=sheet|sheet-80|Sheet paper|18|0|5|A4|A4 sheet|21000|29700||\n"
+               "feeder=1,1,1,0,0,1,plain\nfeeder=2,"
+            << orientation + 1 << ",3,0,5,0,sheet\n";
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+    for (int orientation : { 0, 1 }) {
+        SCOPED_TRACE(orientation);
+        ui_test::DataModelPrinter printer(L"RCX700", L"tray-" + std::to_wstring(orientation));
+        PrintSettingsModel model(printer.Config(), printer.NewSettings());
+        Pages pages;
+        const auto fill = [&] {
+            ThumbnailSettings s;
+            ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
+            return s;
+        };
+        vexa::IPrinterConfig* config = model.GetPrinterConfig();
+        ASSERT_EQ(config->GetCutSheetFeederCount(), 1);
+        int tray = -1;
+        for (const auto& feeder : config->GetDynamicDeviceConfig()->getFeeders())
+            if (feeder->getKind() == 1)
+                tray = feeder->getMediaSource();
+        ASSERT_EQ(config->GetFeeder(tray)->getOrientation(), orientation);
+        model.UpdateSettingValue(L"mediaSize", 7); // A4: 210 x 297 mm
+        model.UpdateSettingValue(L"mediaSource", tray);
+        ASSERT_EQ(model.GetStrategy(L"mediaSource")->GetComputedValue(), tray);
+        ASSERT_EQ(model.GetStrategy(L"mediaSize")->GetComputedValue(), 7);
+        ThumbnailSettings sheet = fill();
+        EXPECT_TRUE(sheet.sheetFed);
+        // A landscape feeder: the first dimension across; otherwise the second.
+        EXPECT_EQ(std::make_tuple(sheet.mediaWidth, sheet.mediaLength),
+            orientation == 1 ? std::make_tuple(210000, 297000) : std::make_tuple(297000, 210000));
+
+        model.UpdateSettingValue(L"mediaSource", 0);
+        ASSERT_EQ(model.GetStrategy(L"mediaSource")->GetComputedValue(), 0);
+        for (bool sheetFed : { true, false })
+            for (bool landscape : { true, false }) {
+                SCOPED_TRACE(std::to_string(sheetFed) + " " + std::to_string(landscape));
+                pages.sheetFed = sheetFed;
+                pages.landscape = landscape;
+                ThumbnailSettings any = fill();
+                EXPECT_EQ(any.sheetFed, sheetFed);
+                const auto expected = !sheetFed ? std::make_tuple(914000, 210000)
+                    : landscape                 ? std::make_tuple(210000, 297000)
+                                                : std::make_tuple(297000, 210000);
+                EXPECT_EQ(std::make_tuple(any.mediaWidth, any.mediaLength), expected);
+            }
+    }
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+    std::filesystem::remove_all(fixtures);
+}
+
+// The presenter of a main dialog over a model: its tiles only.
+class TilesHost final : public MorvuiPresenter {
+public:
+    TilesHost(Model* model, MorvuiDialog* dialog) : MorvuiPresenter(model, dialog, 0)
+    {
+        CreateSubPresenters();
+        BuildMainView(model, dialog, this);
+    }
+    ~TilesHost() override { DeleteSubPresenters(); }
+    int Run() override { return 0; }
+    void SelectPreset(const std::wstring&, int, Anchor) override { }
+    void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override { }
+    void OnChangesApplied() override { }
+};
+
+class NoAction final : public qelan::ItemsActionCallback {
+public:
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override { return 0; }
+};
+
+class ThumbnailCutSize : public qelan::test::ToolkitTest { };
+
+// Any source on a printer with a tray: the main dialog's cut-size tile is usable exactly when the
+// page's media is a roll; the tray chosen itself, and any source on a printer without a tray,
+// leave it alone.
+TEST_F(ThumbnailCutSize, TheTileFollowsThePagesMedia)
+{
+    const std::filesystem::path fixtures = m_root.path() / "fixtures";
+    std::filesystem::create_directories(fixtures);
+    std::ofstream(fixtures / "tray.printer")
+        << "printerState=2\nmedia=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+           "media=sheet|sheet-80|Sheet paper|18|0|5|A4|A4 sheet|21000|29700||\n"
+           "feeder=1,1,1,0,0,1,plain\nfeeder=2,1,3,0,5,0,sheet\n";
+    std::ofstream(fixtures / "roll.printer")
+        << "printerState=2\nmedia=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+           "feeder=1,1,1,0,0,1,plain\n";
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+    // The dialog's definition and texts beside the module.
+    ui_test::UiFolder folder(true);
+    for (const char* file : { "qelkpx2langEN_US.xml", "qelkpx2uischema.xml" })
+        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / file, folder.path() / file);
+    NoAction action;
+    const struct {
+        const wchar_t* host;
+        int source; // -1: the tray
+        bool pageSheetFed;
+        bool touched, enabled;
+    } cases[] = {
+        { L"tray", 0, true, true, false },
+        { L"tray", 0, false, true, true },
+        { L"tray", -1, false, false, false },
+        { L"roll", 0, false, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.host) + " " + std::to_string(c.source) + " " + std::to_string(c.pageSheetFed));
+        ui_test::DataModelPrinter printer(L"RCX700", c.host);
+        PrintSettingsModel model(printer.Config(), printer.NewSettings());
+        MorvuiDialog dialog(L"Thumbnails", L"", L"", 0, &action, nullptr, &action, false, false, &action, nullptr, 0);
+        TilesHost host(&model, &dialog);
+        MorvuiTile* tile = host.FindTile(L"cutSize");
+        ASSERT_NE(tile, nullptr);
+        int source = c.source;
+        for (const auto& feeder : printer.Config()->GetDynamicDeviceConfig()->getFeeders())
+            if (source < 0 && feeder->getKind() == 1)
+                source = feeder->getMediaSource();
+        model.UpdateSettingValue(L"mediaSource", source);
+        ASSERT_EQ(model.GetStrategy(L"mediaSource")->GetComputedValue(), source);
+        // A state the fill would never give, to see whether it is touched.
+        const bool before = !c.enabled;
+        tile->SetEnabled(before);
+        ASSERT_EQ(tile->IsEnabled(), before);
+        Pages pages;
+        pages.sheetFed = c.pageSheetFed;
+        ThumbnailSettings s;
+        ThumbnailSettingsBuilder(&host, &model, &pages).Fill(s, false);
+        EXPECT_EQ(tile->IsEnabled(), c.touched ? c.enabled : before);
+    }
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
 }
 
 class Port final : public SoftProofModelPort {
@@ -334,7 +607,8 @@ TEST_F(ThumbnailStrategies, ComposerDrawsThePageOfTheSettings)
     composer.Draw(image, &warning, false);
     const PagePreviewRecord& r = composer.LastRecord();
     EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength, r.imageWidth, r.imageLength),
-        std::make_tuple(914000, 297000, 123000, 456000));
+        std::make_tuple(914000, 297000, 123000, 456000))
+        << "the drawing's roll piece of A4 is its length: the page as the layout decision places it";
     EXPECT_EQ(std::make_tuple(r.clipLeadingEdge, r.clipFirstSide), std::make_tuple(true, true));
     ASSERT_FALSE(image.calls.empty());
     EXPECT_EQ(image.calls.front(), "clear");
