@@ -691,7 +691,7 @@ TEST_F(SettingWindows, TemplateButtonShowsItsSaveStripUnderThePointer)
 
 // Settings saved under a name typed into the template button come back when that template is
 // applied in the next dialog: its tiles follow and its OK writes them. Escape in the name box
-// leaves the current template as it is.
+// saves nothing and keeps the box open with what was typed.
 TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
 {
     AddPrinter("Templates");
@@ -708,7 +708,8 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
     EXPECT_NE(Line(afterSave, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSave;
     const std::string afterEscape = ReadFile(escaped);
     EXPECT_NE(Line(afterEscape, "Button 309506 ").find("\"Template: Mine\""), std::string::npos) << afterEscape;
-    EXPECT_NE(Line(afterEscape, "Edit 309507 ").find(" hidden"), std::string::npos) << "Escape closes the box\n"
+    EXPECT_NE(Line(afterEscape, "Edit 309507 ").find("\"Other\""), std::string::npos) << afterEscape;
+    EXPECT_EQ(Line(afterEscape, "Edit 309507 ").find(" hidden"), std::string::npos) << "Escape keeps the box open\n"
                                                                                     << afterEscape;
 
     const fs::path applied = Path("applied.txt");
@@ -720,14 +721,14 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
     EXPECT_NE(Line(dialog, "Button 1104 ").find("with margins, white area removed"), std::string::npos) << dialog;
     EXPECT_NE(Line(dialog, "Button 309506 ").find("\"Template: Mine\""), std::string::npos) << dialog;
 
-    // The settings of "Mine" saved once more as "Second": the button names the template just
-    // saved, not the first one of the same settings.
+    // The settings of "Mine" saved once more as "Second": the button names the store's template
+    // of the dialog's settings, the first of the two that hold them.
     const fs::path second = Path("second.txt");
     Run("Templates",
         std::string(kTemplateList) + kSecondTemplate + kNameBox + "type Second\nkey 13\npump\n" + Dump(second)
             + kCancel);
     const std::string afterSecond = ReadFile(second);
-    EXPECT_NE(Line(afterSecond, "Button 309506 ").find("\"Template: Second\""), std::string::npos) << afterSecond;
+    EXPECT_NE(Line(afterSecond, "Button 309506 ").find("\"Template: Mine\""), std::string::npos) << afterSecond;
     EXPECT_NE(Line(afterSecond, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSecond;
 }
 
