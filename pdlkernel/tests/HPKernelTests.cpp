@@ -715,6 +715,7 @@ public:
         return 0;
     }
     uint32_t origin(int32_t& o) override { return o = originSetting, 0; }
+    uint32_t pageRotation(int16_t& r) override { return r = rotation, 0; }
     uint32_t margins(float& x, float& y) override { return x = y = margin, 0; }
     uint32_t psType(uint8_t& t) override { return t = type, 0; }
     uint32_t autoRotate(int32_t& v) override { return v = turn, 0; }
@@ -738,6 +739,7 @@ public:
     float zoom[2] { 1, 1 };
     bool zoomRefused { false };
     int32_t originSetting { 0 };
+    int16_t rotation { 0 };
     float margin { 0 };
     uint8_t type { 0 };
     int32_t turn { 1 }, clip { 1 }, level { 12 }, mergeSetting { 1 }, attributes { 0 };
@@ -873,6 +875,39 @@ TEST(HPKernel, PlotSizeGivesTheGraphicsLayerTheMedia)
         EXPECT_NEAR(height(k.mediaRect()), c.media[1], 0.01);
         EXPECT_EQ(std::vector<float>(g.page, g.page + 4), std::vector<float>(k.mediaRect(), k.mediaRect() + 4));
         EXPECT_EQ(k.autoRotation(), c.autoRotation);
+    }
+}
+
+// The zoom's two factors go to the plot's axes swapped when exactly one of the page's quarter
+// turn and the plot size's automatic turn is in force.
+TEST(HPKernel, ZoomFactorsFollowTheTurns)
+{
+    struct Case {
+        const char* name;
+        int16_t pageRotation;
+        const char* input;
+        float matrix[4]; // a, b, c, d of the plotter matrix
+    };
+    // Four plotter units a pixel (0.25 a unit), zoom 2 on x and 0.5 on y.
+    const Case cases[] = {
+        { "no turn", 0, "", { 0.5f, 0, 0, 0.125f } },
+        { "the page turned", 1, "", { 0, -0.5f, 0.125f, 0 } },
+        { "the plot size turned", 0, "PS100,200;", { 0, 0.5f, -0.125f, 0 } },
+        { "both turned", 1, "PS100,200;", { 0.5f, 0, 0, 0.125f } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics g;
+        SettingsHost host;
+        host.pixel = 0.1f;
+        host.zoom[0] = 2, host.zoom[1] = 0.5f;
+        host.rotation = c.pageRotation;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        run(k, c.input);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(k.plotterMatrix()[i], c.matrix[i], 1e-6) << i;
     }
 }
 
