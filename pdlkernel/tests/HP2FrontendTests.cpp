@@ -318,8 +318,10 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         // A move to the start, two drawn steps of 50, two moves of -50 back to the origin.
         { "downloaded character", "DL65,0,0,100,0;", "DL65:12,32,64,64,114,192,114,192,14,64,14,64 " },
         { "a lifted pen between strokes", "DL66,1,1,2,2,-128,3,3;DL66;", "DL66:10,32,65,65,65,193,65,65,61,61 DL66: " },
-        { "symbols in the character edge pen", "SP2;CF1,3;SM*PA1,1;", "P2 M1,1 P3 SM42 P2 " },
-        { "symbols at every point", "SM*PA1,1;PD2,2;SM;PA3,3;", "M1,1 SM42 L2,2 SM42 L3,3 " },
+        // Each symbol: round ends without joins, the pen that draws it, and the selected pen again.
+        { "symbols in the character edge pen", "SP2;CF1,3;SM*PA1,1;", "P2 M1,1 LA4,6,5 P3 SM42 P2 " },
+        { "symbols at every point", "SM*PA1,1;PD2,2;SM;PA3,3;",
+            "M1,1 LA4,6,5 P1 SM42 P1 L2,2 LA4,6,5 P1 SM42 P1 L3,3 " },
     };
     for (const Case& c : cases) {
         const Outcome r = run(kPad + c.input);

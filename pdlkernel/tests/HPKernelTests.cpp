@@ -28,11 +28,29 @@ public:
     }
     void setFont(const HPFontRecord& f) override { font = f; }
     void setLabelLayout(const HPLabelLayout& l) override { layout = l; }
+    void setPixelSize(float x, float y, float zx, float zy) override
+    {
+        pixel[0] = x, pixel[1] = y, pixel[2] = zx, pixel[3] = zy;
+    }
+    void pageRect(const float (&r)[4]) override
+    {
+        std::copy(r, r + 4, page);
+        ++pages;
+    }
+    uint32_t patternRotationSupported(int32_t v) override
+    {
+        turnsPatterns.push_back(v);
+        return 0;
+    }
 
     float matrix[6] {};
     int matrices { 0 };
     HPFontRecord font;
     HPLabelLayout layout;
+    float pixel[4] {};
+    float page[4] {};
+    int pages { 0 };
+    std::vector<int32_t> turnsPatterns;
 };
 
 // A host with the settings of one case; one plotter unit is one pixel unless a case says so.
@@ -253,15 +271,10 @@ TEST(HPKernel, HatchPatternsAndTheirPhase)
     EXPECT_EQ(k.pattern(34).indices[0 * 16 + 15], 1);
     EXPECT_EQ(k.loadHatchPattern(7), HPKernel::kRange);
     EXPECT_FALSE(k.setPatternSize(12, 20, 0));
-    // Patterns keep the page's orientation unless the host asks for them to turn with the plot.
     ASSERT_EQ(k.patternOrientation(), 0);
     Host host;
     k.setPageEvents(&host);
     run(k, "RO270;");
-    k.updatePatternOrientation();
-    EXPECT_EQ(k.patternOrientation(), 0);
-    host.turnPatterns = 1;
-    k.applyHostSetting(92);
     k.updatePatternOrientation();
     // Three quarter turns walk patterns with sizes swapped, columns from the right, each column
     // top to bottom.
@@ -677,6 +690,366 @@ TEST(HPKernel, WidePensTakeTheLineAttributes)
         run(k, c.input);
         EXPECT_EQ(g.log, c.log) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A host whose every setting a case may change before the event that reads it again; one
+// plotter unit a pixel until a case changes the pixel size.
+class SettingsHost final : public HP2PageEvents {
+public:
+    uint32_t colourMode(int32_t& v) override { return v = colour, 0; }
+    uint32_t pixelSize(float& x, float& y) override { return x = y = pixel, 0; }
+    uint32_t defaultLimits(float (&r)[4]) override
+    {
+        std::copy(limits, limits + 4, r);
+        return 0;
+    }
+    uint32_t scaling(float& x, float& y) override
+    {
+        if (zoomRefused)
+            return HPKernel::kRange;
+        x = zoom[0], y = zoom[1];
+        return 0;
+    }
+    uint32_t origin(int32_t& o) override { return o = originSetting, 0; }
+    uint32_t pageRotation(int16_t& r) override { return r = rotation, 0; }
+    uint32_t margins(float& x, float& y) override { return x = y = margin, 0; }
+    uint32_t psType(uint8_t& t) override { return t = type, 0; }
+    uint32_t autoRotate(int32_t& v) override { return v = turn, 0; }
+    uint32_t clipPlotSize(int32_t& v) override { return v = clip, 0; }
+    uint32_t emulationLevel(int32_t& v) override { return v = level, 0; }
+    uint32_t merge(int32_t& v) override { return v = mergeSetting, 0; }
+    uint32_t lineAttributesSupported(int32_t& v) override { return v = attributes, 0; }
+    uint32_t patternRotation(int32_t& v) override
+    {
+        if (rotationRefused)
+            return 0x1000000;
+        return v = turnsPatterns, 0;
+    }
+    uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
+    uint32_t pageEnded() override { return 0; }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+
+    int32_t colour { 2 };
+    float pixel { 0.025f };
+    float limits[4] { 0, 0, 1000, 2000 };
+    float zoom[2] { 1, 1 };
+    bool zoomRefused { false };
+    int32_t originSetting { 0 };
+    int16_t rotation { 0 };
+    float margin { 0 };
+    uint8_t type { 0 };
+    int32_t turn { 1 }, clip { 1 }, level { 12 }, mergeSetting { 1 }, attributes { 0 };
+    int32_t turnsPatterns { 0 };
+    bool rotationRefused { false };
+};
+
+float width(const float* r) { return r[2] - r[0]; }
+float height(const float* r) { return r[3] - r[1]; }
+
+// Each setting event asks its request again, keeps the answer and has its further effect; every
+// event, a drawn page's too, computes the transform again.
+TEST(HPKernel, SettingEventsReadTheirSettingAgain)
+{
+    struct Case {
+        const char* name;
+        int32_t event;
+        const char* before; // commands run before the event
+        void (*change)(SettingsHost&);
+        uint32_t status;
+        bool (*check)(HP2Interpreter&, const Graphics&);
+    };
+    const Case cases[] = {
+        { "colour mode", 56, "", [](SettingsHost& h) { h.colour = 1; }, 0,
+            [](HP2Interpreter& k, const Graphics&) { return k.colourMode() == 1; } },
+        { "pixel size", 58, "", [](SettingsHost& h) { h.pixel = 0.05f; }, 0,
+            [](HP2Interpreter&, const Graphics& g) { return g.pixel[0] == 0.05f && g.matrix[0] == 0.5f; } },
+        { "media on a blank page", 60, "", [](SettingsHost& h) { h.limits[2] = 500; }, 0,
+            [](HP2Interpreter& k, const Graphics& g) { return k.mediaRect()[2] == 500 && g.page[2] == 500; } },
+        // The page drawn on keeps its media; the graphics layer hears of it again.
+        { "media on a drawn page", 60, "PD10,10;", [](SettingsHost& h) { h.limits[2] = 500; }, 0,
+            [](HP2Interpreter& k, const Graphics& g) { return k.mediaRect()[2] == 1000 && g.page[2] == 1000; } },
+        // One millimetre is 40 plotter units (and pixels) inside each side.
+        { "margins", 61, "", [](SettingsHost& h) { h.margin = 1; }, 0,
+            [](HP2Interpreter& k, const Graphics&) {
+                return k.p1p2()[0] == 40 && k.p1p2()[1] == 40 && k.p1p2()[2] == 960 && k.p1p2()[3] == 1960;
+            } },
+        // On a blank page the plot is fitted again and the pen goes back to P1/P2's origin.
+        { "zoom", 62, "PA300,300;", [](SettingsHost& h) { h.zoom[0] = h.zoom[1] = 2; }, 0,
+            [](HP2Interpreter& k, const Graphics& g) {
+                return g.pixel[2] == 2 && g.pixel[3] == 2 && g.matrix[0] == 2 && k.x() == 0 && k.y() == 0;
+            } },
+        { "a zoom refused", 62, "", [](SettingsHost& h) { h.zoom[0] = 3, h.zoomRefused = true; }, HPKernel::kRange,
+            [](HP2Interpreter&, const Graphics& g) { return g.pixel[2] == 1 && g.matrix[0] == 1; } },
+        { "every setting", 69, "", [](SettingsHost& h) { h.colour = 1, h.originSetting = 2, h.limits[2] = 500; }, 0,
+            [](HP2Interpreter& k, const Graphics& g) {
+                float x = 0, y = 0;
+                map(g.matrix, 0, 0, x, y);
+                return k.colourMode() == 1 && x == 500 && y == 2000 && g.page[2] == 500;
+            } },
+        { "every setting on a drawn page", 69, "PD10,10;", [](SettingsHost& h) { h.colour = 1, h.limits[2] = 500; }, 0,
+            [](HP2Interpreter& k, const Graphics&) { return k.colourMode() == 1 && k.mediaRect()[2] == 1000; } },
+        // The PS size replaces the media, uncut.
+        { "PS type", 77, "", [](SettingsHost& h) { h.type = 1; }, 0,
+            [](HP2Interpreter& k, const Graphics&) {
+                run(k, "PS3000,1500;");
+                return k.hostSettings().psType == 1 && width(k.mediaRect()) == 3000;
+            } },
+        { "merge", 79, "", [](SettingsHost& h) { h.mergeSetting = 0; }, 0,
+            [](HP2Interpreter& k, const Graphics&) { return k.hostSettings().merge == 0; } },
+        { "emulation level", 80, "", [](SettingsHost& h) { h.level = 13; }, 0,
+            [](HP2Interpreter& k, const Graphics&) { return k.hostSettings().emulationLevel == 13; } },
+        // Without automatic rotation a plot size longer across than along is not turned.
+        { "automatic rotation", 81, "", [](SettingsHost& h) { h.turn = 0; }, 0,
+            [](HP2Interpreter& k, const Graphics&) {
+                run(k, "PS500;");
+                return k.hostSettings().autoRotate == 0 && k.autoRotation() == 0;
+            } },
+        { "line attributes", 83, "", [](SettingsHost& h) { h.attributes = 1; }, 0,
+            [](HP2Interpreter& k, const Graphics&) { return k.hostSettings().lineAttributesSupported == 1; } },
+        { "pattern rotation", 92, "", [](SettingsHost& h) { h.turnsPatterns = 1; }, 0,
+            [](HP2Interpreter&, const Graphics& g) { return g.turnsPatterns == std::vector<int32_t> { 1 }; } },
+        { "pattern rotation unanswered", 92, "", [](SettingsHost& h) { h.rotationRefused = true; }, 0x1000000,
+            [](HP2Interpreter&, const Graphics& g) { return g.turnsPatterns.empty(); } },
+        // A plot size larger than the media grows it.
+        { "plot size clipping", 94, "", [](SettingsHost& h) { h.clip = 0; }, 0,
+            [](HP2Interpreter& k, const Graphics&) {
+                run(k, "PS3000,1500;");
+                return k.hostSettings().clipPlotSize == 0 && width(k.mediaRect()) == 3000;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics g;
+        SettingsHost host;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        run(k, c.before);
+        c.change(host);
+        g.turnsPatterns.clear();
+        const int matrices = g.matrices;
+        EXPECT_EQ(k.applyHostSetting(c.event), c.status);
+        EXPECT_GT(g.matrices, matrices);
+        EXPECT_TRUE(c.check(k, g));
+    }
+}
+
+// The plot size places the plot and the media, which the graphics layer hears of; without a
+// size the plot keeps the media and its turns, under a zoom as at the start.
+TEST(HPKernel, PlotSizeGivesTheGraphicsLayerTheMedia)
+{
+    struct Case {
+        const char* name;
+        const char* input;
+        float zoom;
+        float plot[2]; // width and height of the plot afterwards
+        float media[2];
+        int autoRotation;
+    };
+    const Case cases[] = {
+        { "cut to the media", "PS3000,1500;", 1, { 1000, 750 }, { 1000, 750 }, 0 },
+        { "no size", "PS;", 1, { 1000, 2000 }, { 1000, 2000 }, 0 },
+        { "no size after a turned one", "PS500;PS;", 1, { 1000, 2000 }, { 1000, 2000 }, 3 },
+        // A zoomed plot size is the media's extent; the plot is the size before the zoom.
+        { "zoomed", "PS300,200;", 2, { 150, 100 }, { 300, 200 }, 0 },
+        { "zoomed, no size", "IN;", 2, { 1000, 2000 }, { 1000, 2000 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics g;
+        SettingsHost host;
+        host.pixel = 0.05f; // two plotter units a pixel
+        host.zoom[0] = host.zoom[1] = c.zoom;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        EXPECT_EQ(width(g.page), 1000);
+        run(k, c.input);
+        EXPECT_NEAR(width(k.plotRect()), c.plot[0], 0.01);
+        EXPECT_NEAR(height(k.plotRect()), c.plot[1], 0.01);
+        EXPECT_NEAR(width(k.mediaRect()), c.media[0], 0.01);
+        EXPECT_NEAR(height(k.mediaRect()), c.media[1], 0.01);
+        EXPECT_EQ(std::vector<float>(g.page, g.page + 4), std::vector<float>(k.mediaRect(), k.mediaRect() + 4));
+        EXPECT_EQ(k.autoRotation(), c.autoRotation);
+    }
+}
+
+// The zoom's two factors go to the plot's axes swapped when exactly one of the page's quarter
+// turn and the plot size's automatic turn is in force.
+TEST(HPKernel, ZoomFactorsFollowTheTurns)
+{
+    struct Case {
+        const char* name;
+        int16_t pageRotation;
+        const char* input;
+        float matrix[4]; // a, b, c, d of the plotter matrix
+    };
+    // Four plotter units a pixel (0.25 a unit), zoom 2 on x and 0.5 on y.
+    const Case cases[] = {
+        { "no turn", 0, "", { 0.5f, 0, 0, 0.125f } },
+        { "the page turned", 1, "", { 0, -0.5f, 0.125f, 0 } },
+        { "the plot size turned", 0, "PS100,200;", { 0, 0.5f, -0.125f, 0 } },
+        { "both turned", 1, "PS100,200;", { 0.5f, 0, 0, 0.125f } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics g;
+        SettingsHost host;
+        host.pixel = 0.1f;
+        host.zoom[0] = 2, host.zoom[1] = 0.5f;
+        host.rotation = c.pageRotation;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        run(k, c.input);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(k.plotterMatrix()[i], c.matrix[i], 1e-6) << i;
+    }
+}
+
+// Patterns are walked turned as the plot is: by RO and the automatic turn of a plot size, not by
+// the page's turn, and whatever the host's pattern-rotation setting (which the display list
+// gets). A turned walk stores an RF pattern of 8 by 16 cells 16 wide.
+TEST(HPKernel, PatternsTurnWithThePlot)
+{
+    struct Case {
+        const char* input;
+        int16_t pageRotation;
+        int32_t turnsPatterns;
+        int orientation;
+    };
+    const Case cases[] = {
+        { "", 0, 0, 0 },
+        { "RO90;", 0, 0, 1 },
+        { "RO90;", 0, 1, 1 },
+        { "RO180;", 0, 0, 2 },
+        { "RO270;", 0, 0, 3 },
+        { "PS500,1000;", 0, 0, 3 },
+        { "RO90;PS500,1000;", 0, 0, 0 },
+        { "", 1, 0, 0 },
+    };
+    std::string rf = "RF1,8,16";
+    for (int i = 0; i < 128; ++i)
+        rf += i < 8 ? ",1" : ",0";
+    rf += ";";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " page " + std::to_string(c.pageRotation));
+        Graphics g;
+        SheetHost host;
+        host.rotation = c.pageRotation;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        run(k, c.input);
+        k.updatePatternOrientation();
+        EXPECT_EQ(k.patternOrientation(), c.orientation);
+        ASSERT_EQ(run(k, rf), 0u);
+        EXPECT_EQ(k.pattern(0).width, c.orientation % 2 ? 16 : 8);
+        // Row 0 as given is inked: a stored row under no turn, a stored column under a quarter turn.
+        const FillPattern& p = k.pattern(0);
+        int inked = 0;
+        for (int x = 0; x < p.width; ++x)
+            inked += p.indices[static_cast<size_t>(x)];
+        EXPECT_EQ(inked, c.orientation == 0 ? 8 : c.orientation == 2 ? 0 : 1);
+    }
+}
+
+// What a symbol's drawing hands to the graphics layer, in order.
+class SymbolGraphics final : public HPNullGraphics {
+public:
+    void lineAttributes(int end, int join, float) override
+    {
+        log += "LA" + std::to_string(end) + "," + std::to_string(join) + " ";
+    }
+    void selectPen(int pen) override { log += "P" + std::to_string(pen) + " "; }
+    void screenColour(const HPFillColour* c) override
+    {
+        log += c
+            ? "S" + std::to_string(c->rgb[0]) + "," + std::to_string(c->rgb[1]) + "," + std::to_string(c->rgb[2]) + " "
+            : "S- ";
+    }
+    void fillColour(const HPFillColour& c) override { log += "F" + std::to_string(c.kind) + " "; }
+    uint32_t drawSymbol(uint8_t first, uint8_t) override
+    {
+        log += "SM" + std::to_string(first) + " ";
+        return 0;
+    }
+    bool tablePenWidth(int, float& w) override
+    {
+        if (tableWidth < 0)
+            return false;
+        w = tableWidth;
+        return true;
+    }
+    std::string log;
+    float tableWidth { -1 };
+};
+
+TEST(HPKernel, SymbolCharacterDrawsWithTheRightPen)
+{
+    struct Case {
+        const char* name;
+        const char* setup; // run before the log starts
+        const char* plot;
+        float tableWidth;
+        std::string log;
+    };
+    const Case cases[] = {
+        { "the selected pen", "", "SMA;PA10,10;", -1, "LA4,6 P1 SM65 P1 " },
+        { "the character edge pen", "SP2;CF1,3;", "SMA;PA10,10;", -1, "LA4,6 P3 SM65 P2 " },
+        // Filled characters under a shading take the shaded pen colour, and the pen's colour
+        // comes back; under a solid fill they draw in the pen's colour.
+        { "a shaded fill", "PC1,0,0,255;FT10,50;CF2;", "SMA;PA10,10;", -1, "LA4,6 P1 S128,128,255 SM65 S- P1 " },
+        { "a solid fill", "FT1;CF2;", "SMA;PA10,10;", -1, "LA4,6 P1 SM65 P1 " },
+        { "characters not filled", "FT10,50;CF1;", "SMA;PA10,10;", -1, "LA4,6 P1 SM65 P1 " },
+        // A pen wider than 0.5 mm gets LA's ends and joins back, by its width in the host's pen
+        // table while the graphics layer draws from it.
+        { "a wide pen", "LA1,2,2,3;PW1;", "SMA;PA10,10;", -1, "LA4,6 P1 SM65 P1 LA2,3 " },
+        { "a pen the host's table widens", "LA1,2,2,3;", "SMA;PA10,10;", 1, "LA4,6 P1 SM65 P1 LA2,3 " },
+        { "a pen the host's table narrows", "LA1,2,2,3;PW1;", "SMA;PA10,10;", 0.3f, "LA4,6 P1 SM65 P1 " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolGraphics g;
+        SheetHost host;
+        host.attributes = 1;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        run(k, c.setup);
+        g.tableWidth = c.tableWidth;
+        g.log.clear();
+        run(k, c.plot);
+        EXPECT_EQ(g.log, c.log);
+        EXPECT_FALSE(k.pageBlank());
+    }
+    // Without an edge pen and a selected pen nothing is drawn after the round ends.
+    SymbolGraphics g;
+    HPKernel bare(g);
+    g.log.clear();
+    EXPECT_EQ(bare.drawSymbolCharacter(), 0u);
+    EXPECT_EQ(g.log, "LA4,6 ");
+}
+
+// The automates hand the selected pen over when they set a frame up: the pen with its colours,
+// then the fill colours of the fill type. Without a pen nothing goes.
+TEST(HPKernel, SelectedPenHandsThePenAndItsFillsOver)
+{
+    SymbolGraphics g;
+    HP2Interpreter k(g);
+    run(k, "SP3;FT10,50;");
+    g.log.clear();
+    EXPECT_EQ(k.selectedPen(), 0u);
+    EXPECT_EQ(g.log, "P3 F0 ");
+    SymbolGraphics none;
+    HPKernel bare(none);
+    none.log.clear();
+    EXPECT_EQ(bare.selectedPen(), 0u);
+    EXPECT_EQ(none.log, "");
 }
 
 } // namespace

@@ -195,7 +195,7 @@ TEST(RtlRows, InvertBytesComplementsTheRangeOnly)
     }
 }
 
-// A host that asks for patterns turned with the plot and for pens shared with RTL.
+// A host whose device turns patterns and whose pens are shared with RTL.
 class TurningHost final : public HP2PageEvents {
 public:
     uint32_t patternRotation(int32_t& on) override { return on = 1, 0; }

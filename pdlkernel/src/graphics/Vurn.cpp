@@ -77,6 +77,14 @@ uint32_t Vurn::refreshPenTables()
     return mode == 1 ? 0 : deferred::kOutOfRange;
 }
 
+bool Vurn::tablePenWidth(uint16_t number, float& width) const
+{
+    if (m_penTableMode != 0 || !m_penTable || (number == 0 && m_penNumbering != 1))
+        return false;
+    width = m_penTable[m_penNumbering == 1 ? number % 1000 : (number + 998) % 999].width;
+    return true;
+}
+
 uint32_t Vurn::enablePenZero()
 {
     if (m_penTableMode == 0)

@@ -72,6 +72,9 @@ public:
     uint32_t refreshPenTables();
     uint32_t enablePenZero();
     int32_t penTableMode() const { return m_penTableMode; }
+    // The width of pen `number` in the host's pen table, the entry selectPen applies (number mod
+    // 1,000 once pen 0 is enabled, else (number - 1) mod 999); false while no table is applied.
+    bool tablePenWidth(uint16_t number, float& width) const;
     // Host settings kept for the front-end: the kanji font standard and the vector-language flag.
     void setKanjiFontStandard(int32_t v) { m_kanjiFontStandard = v; }
     int32_t kanjiFontStandard() const { return m_kanjiFontStandard; }

@@ -88,7 +88,7 @@ uint32_t HP2Interpreter::downloadCharacter(const ParameterList& p)
 uint32_t HP2Interpreter::symbolMode(const ParameterList& p)
 {
     const int16_t n = p.count();
-    m_characters.symbolMode = false;
+    m_label.symbolMode = false;
     if (n == 0)
         return 0;
     const int wanted = m_label.twoByteLabelsOn ? 2 : 1;
@@ -105,8 +105,8 @@ uint32_t HP2Interpreter::symbolMode(const ParameterList& p)
         if (!((b >= 33 && b <= 126) || (b >= 161 && b <= 254)))
             return kRange;
     }
-    m_characters.symbol[0] = static_cast<uint8_t>(c[0]), m_characters.symbol[1] = static_cast<uint8_t>(c[1]);
-    m_characters.symbolMode = true;
+    m_label.symbol[0] = static_cast<uint8_t>(c[0]), m_label.symbol[1] = static_cast<uint8_t>(c[1]);
+    m_label.symbolMode = true;
     return 0;
 }
 

@@ -190,7 +190,14 @@ public:
     virtual void screenColour(const HPFillColour*) { }
     // The pattern anchor in plotter units.
     virtual void anchor(float, float) { }
-    // The page in device pixels after a frame advance grew it.
+    // Whether the device turns fill patterns, as the host's setting gives it (display-list
+    // operation 143).
+    virtual uint32_t patternRotationSupported(int32_t) { return 0; }
+    // The width in millimetres the host's pen table gives pen `pen` while the layer draws its
+    // pens from that table; false (and `width` unchanged) otherwise.
+    virtual bool tablePenWidth(int /*pen*/, float& /*width*/) { return false; }
+    // The media in device pixels: when the host's settings or the media are read, when a plot
+    // size places the plot, and after a frame advance grew the page.
     virtual void pageRect(const float (&)[4]) { }
     // The page in device pixels (across device x, along device y) once the plot size made it;
     // the matrices set afterwards place device y = 0 on the page's lower edge.

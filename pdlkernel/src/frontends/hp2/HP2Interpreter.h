@@ -263,6 +263,23 @@ private:
     // The line ends and joins of the selected pen: LA's for a pen wider than 0.5 mm, round ends
     // without joins for a thinner one; sent when they change.
     void applyPenLineEnds();
+    // The kernel's view of the pens and fills.
+    uint32_t applyPen(int pen) override
+    {
+        m_graphics.selectPen(pen);
+        applyFills();
+        return 0;
+    }
+    float penRecordWidth() const override { return m_vectors.penWidth; }
+    uint32_t sendCapJoin(int32_t cap, int32_t join) override { return setLineEndJoin(cap, join); }
+    bool characterFillColour(HPFillColour& out, std::vector<uint8_t>& rows) override;
+    void restorePenColour() override
+    {
+        if (m_fills.screenShown)
+            applyFills();
+        else
+            m_graphics.screenColour(nullptr);
+    }
     uint32_t setLabelMode(int32_t mode, int32_t) override { return m_label.twoByteLabelsOn = mode == 1, 0; }
     uint32_t setFillType(const FillTypeState& fill) override;
     uint32_t postLabelModeMessage(int32_t mode) override;
@@ -321,8 +338,6 @@ private:
         SoftFonts softFonts;
         float labelStart[2] {};
         LabelCommandState labelState;
-        bool symbolMode { false };
-        uint8_t symbol[2] {};
     };
     // Configuration and status: the page, its frames, the input window, the begin-plot option.
     struct ConfigurationState {

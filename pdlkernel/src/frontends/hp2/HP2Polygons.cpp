@@ -281,6 +281,15 @@ void HP2Interpreter::fillColourOf(
     out.rows = rows.data();
 }
 
+bool HP2Interpreter::characterFillColour(HPFillColour& out, std::vector<uint8_t>& rows)
+{
+    const FillTypeState& f = m_characters.labelState.fill;
+    if (f.type != 10 && f.type != 11)
+        return false;
+    fillColourOf(f.type, f.shadingLevel, f.patternIndex - 1, f.type == 11 && f.patternUsesPen == 1, out, rows);
+    return true;
+}
+
 void HP2Interpreter::applyFills()
 {
     const FillTypeState& f = m_characters.labelState.fill;

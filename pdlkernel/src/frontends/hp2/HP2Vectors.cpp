@@ -46,40 +46,8 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         } else {
             m_graphics.moveTo(m_draw.x, m_draw.y);
         }
-        if (m_characters.symbolMode) {
-            // The character edge pen draws the symbol when one is set.
-            const int pen = m_label.edgePen >= 0 ? m_label.edgePen : m_draw.pen;
-            if (pen >= 0) {
-                if (pen != m_draw.pen)
-                    m_graphics.selectPen(pen);
-                // Filled characters under a shading or a raster fill pattern draw in the fill's
-                // colour with the pen's width.
-                const int type = m_characters.labelState.fill.type;
-                const bool filled = m_label.fillMode == 1 && (type == 10 || type == 11);
-                if (filled) {
-                    HPFillColour fill;
-                    std::vector<uint8_t> rows;
-                    fillColourOf(type, m_characters.labelState.fill.shadingLevel,
-                        m_characters.labelState.fill.patternIndex - 1,
-                        type == 11 && m_characters.labelState.fill.patternUsesPen == 1, fill, rows);
-                    m_graphics.screenColour(&fill);
-                }
-                // Symbols are drawn with round ends and no joins, as labels are.
-                if (m_vectors.sentEnd != 4 || m_vectors.sentJoin != 6)
-                    setLineEndJoin(4, 6);
-                status |= m_graphics.drawSymbol(m_characters.symbol[0], m_characters.symbol[1]);
-                applyPenLineEnds();
-                if (filled) {
-                    if (m_fills.screenShown)
-                        applyFills();
-                    else
-                        m_graphics.screenColour(nullptr);
-                }
-                if (pen != m_draw.pen)
-                    m_graphics.selectPen(m_draw.pen);
-                m_draw.pageBlank = false;
-            }
-        }
+        if (m_label.symbolMode)
+            status |= drawSymbolCharacter();
     }
     if (n & 1)
         status |= kMissing;
@@ -218,7 +186,7 @@ uint32_t HP2Interpreter::penColour(const ParameterList& p)
 
 void HP2Interpreter::applyPenLineEnds()
 {
-    const bool wide = m_vectors.penWidth > 0.5f;
+    const bool wide = selectedPenWidth() > 0.5f;
     const int32_t end = wide ? wideCap() : 4, join = wide ? wideJoin() : 6;
     if (end != m_vectors.sentEnd || join != m_vectors.sentJoin)
         setLineEndJoin(end, join);

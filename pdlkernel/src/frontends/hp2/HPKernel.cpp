@@ -236,15 +236,21 @@ uint32_t HPKernel::readHostSettings()
     take(m_host->fusion(m_hostSettings.fusion));
     take(m_host->lineAttributesSupported(m_hostSettings.lineAttributesSupported));
     m_host->identification(m_hostSettings.identification);
-    // Asked again at their own events too (the kernel may send those before the first step).
+    // Asked again at their own events too (the host may send those before the first step, when
+    // the automate does not pass them on).
     m_host->paletteMode(m_hostSettings.paletteMode);
-    m_host->patternRotation(m_hostSettings.patternRotation);
+    int32_t turnsPatterns = 0;
+    if (m_host->patternRotation(turnsPatterns) == 0)
+        r |= m_graphics.patternRotationSupported(turnsPatterns);
     m_host->ditherAtInterpretation(m_hostSettings.ditherAtInterpretation);
     m_host->colourPlotRendering(m_hostSettings.colourPlotRendering);
     m_host->nativeResolution(m_hostSettings.nativeResolution);
+    // The media is fitted again only while nothing is drawn: the page drawn on keeps its size.
+    if (m_draw.pageBlank)
+        r |= fitMedia();
     m_graphics.setPixelSize(
         m_hostSettings.pixelSize[0], m_hostSettings.pixelSize[1], m_hostSettings.zoom[0], m_hostSettings.zoom[1]);
-    r |= fitMedia();
+    m_graphics.pageRect(m_page.mediaRect);
     return r;
 }
 
@@ -269,6 +275,7 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
     case hp2host::kEventMedia:
         if (m_draw.pageBlank)
             r = fitMedia();
+        m_graphics.pageRect(m_page.mediaRect);
         break;
     case hp2host::kEventMargins:
         r = m_host->margins(m_hostSettings.margins[0], m_hostSettings.margins[1]);
@@ -284,6 +291,8 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
             float sx = 0, sy = 0;
             r |= fitPlotSize(sx, sy) | resetP1P2();
         }
+        m_graphics.setPixelSize(
+            m_hostSettings.pixelSize[0], m_hostSettings.pixelSize[1], m_hostSettings.zoom[0], m_hostSettings.zoom[1]);
         break;
     }
     case hp2host::kEventPageRotation:
@@ -346,9 +355,13 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
     case hp2host::kEventPaletteMode:
         r = m_host->paletteMode(m_hostSettings.paletteMode);
         break;
-    case hp2host::kEventPatternRotation:
-        r = m_host->patternRotation(m_hostSettings.patternRotation);
+    case hp2host::kEventPatternRotation: {
+        int32_t turnsPatterns = 0;
+        r = m_host->patternRotation(turnsPatterns);
+        if (r == 0)
+            r = m_graphics.patternRotationSupported(turnsPatterns);
         break;
+    }
     case hp2host::kEventClipPlotSize:
         r = m_host->clipPlotSize(m_hostSettings.clipPlotSize);
         break;
@@ -393,44 +406,44 @@ uint32_t HPKernel::fitMedia()
 uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
 {
     uint32_t r = fitMedia();
-    // Without a plot size the plot keeps the extent fitMedia gave it: on long media the
-    // sheet's proportions, not the whole length.
-    float w = m_page.plotRect[2] - m_page.plotRect[0], h = m_page.plotRect[3] - m_page.plotRect[1];
-    const float length = static_cast<float>(m_page.plotSize[0]), width = static_cast<float>(m_page.plotSize[1]);
     sizeX = sizeY = 0;
-    if (length == 0)
+    const float length = static_cast<float>(m_page.plotSize[0]), width = static_cast<float>(m_page.plotSize[1]);
+    // Without a plot size the plot keeps the media and the extent fitMedia gave it (on long
+    // media the sheet's proportions), and its turns stay.
+    if (length == 0) {
         m_graphics.plotSizeRect(nullptr);
-    if (length != 0) {
-        w = m_page.mediaRect[2] - m_page.mediaRect[0], h = m_page.mediaRect[3] - m_page.mediaRect[1];
-        const bool turned = m_hostSettings.pageRotation == 1 || m_hostSettings.pageRotation == 3;
-        const float l = length * 0.025f / (turned ? m_hostSettings.pixelSize[1] : m_hostSettings.pixelSize[0])
-            * (turned ? m_hostSettings.zoom[1] : m_hostSettings.zoom[0]);
-        const float wd = width * 0.025f / (turned ? m_hostSettings.pixelSize[0] : m_hostSettings.pixelSize[1])
-            * (turned ? m_hostSettings.zoom[0] : m_hostSettings.zoom[1]);
-        sizeX = turned ? wd : l;
-        sizeY = turned ? l : wd;
-        if (m_hostSettings.psType == 0) {
-            // Rectangle 118 holds the plot size PS asked for, before it is cut to the media;
-            // an axis PS leaves at zero spans the media's whole extent.
-            const float rect[4] = { m_page.plotRect[0], m_page.plotRect[1],
-                m_page.plotRect[0] + (sizeX != 0 ? sizeX : w), m_page.plotRect[1] + (sizeY != 0 ? sizeY : h) };
-            m_graphics.plotSizeRect(rect);
-            if (sizeX != 0 && (m_hostSettings.clipPlotSize != 1 || sizeX < w))
-                w = sizeX;
-            if (sizeY != 0 && (m_hostSettings.clipPlotSize != 1 || sizeY < h))
-                h = sizeY;
-        } else {
-            m_graphics.plotSizeRect(nullptr);
-            if (sizeX != 0)
-                w = sizeX;
-            if (sizeY != 0)
-                h = sizeY;
-        }
-        m_page.mediaRect[0] = m_page.plotRect[0], m_page.mediaRect[1] = m_page.plotRect[1];
-        m_page.mediaRect[2] = m_page.plotRect[0] + w, m_page.mediaRect[3] = m_page.plotRect[1] + h;
+        m_graphics.pageRect(m_page.mediaRect);
+        return r;
     }
+    float w = m_page.mediaRect[2] - m_page.mediaRect[0], h = m_page.mediaRect[3] - m_page.mediaRect[1];
+    const bool turned = m_hostSettings.pageRotation == 1 || m_hostSettings.pageRotation == 3;
+    const float l = length * 0.025f / (turned ? m_hostSettings.pixelSize[1] : m_hostSettings.pixelSize[0])
+        * (turned ? m_hostSettings.zoom[1] : m_hostSettings.zoom[0]);
+    const float wd = width * 0.025f / (turned ? m_hostSettings.pixelSize[0] : m_hostSettings.pixelSize[1])
+        * (turned ? m_hostSettings.zoom[0] : m_hostSettings.zoom[1]);
+    sizeX = turned ? wd : l;
+    sizeY = turned ? l : wd;
+    if (m_hostSettings.psType == 0) {
+        // Rectangle 118 holds the plot size PS asked for, before it is cut to the media;
+        // an axis PS leaves at zero spans the media's whole extent.
+        const float rect[4] = { m_page.plotRect[0], m_page.plotRect[1], m_page.plotRect[0] + (sizeX != 0 ? sizeX : w),
+            m_page.plotRect[1] + (sizeY != 0 ? sizeY : h) };
+        m_graphics.plotSizeRect(rect);
+        if (sizeX != 0 && (m_hostSettings.clipPlotSize != 1 || sizeX < w))
+            w = sizeX;
+        if (sizeY != 0 && (m_hostSettings.clipPlotSize != 1 || sizeY < h))
+            h = sizeY;
+    } else {
+        m_graphics.plotSizeRect(nullptr);
+        if (sizeX != 0)
+            w = sizeX;
+        if (sizeY != 0)
+            h = sizeY;
+    }
+    m_page.mediaRect[0] = m_page.plotRect[0], m_page.mediaRect[1] = m_page.plotRect[1];
+    m_page.mediaRect[2] = m_page.plotRect[0] + w, m_page.mediaRect[3] = m_page.plotRect[1] + h;
     m_page.autoRotation = static_cast<int16_t>(m_hostSettings.autoRotate == 1
-                && (m_page.plotSize[1] > m_page.plotSize[0] || (m_page.plotSize[1] == 0 && h > w)) && length != 0
+                && (m_page.plotSize[1] > m_page.plotSize[0] || (m_page.plotSize[1] == 0 && h > w))
             ? 3
             : 0);
     m_page.totalRotation
@@ -462,6 +475,7 @@ uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
     default:
         break;
     }
+    m_graphics.pageRect(m_page.mediaRect);
     return r;
 }
 
@@ -614,6 +628,37 @@ uint32_t HPKernel::resetP1P2()
     moveTo(0, 0);
     m_graphics.saveLabelStart();
     return r;
+}
+
+uint32_t HPKernel::drawSymbolCharacter()
+{
+    uint32_t r = sendCapJoin(4, 6);
+    const int pen = m_label.edgePen != -1 ? m_label.edgePen : m_draw.pen;
+    if (pen == -1)
+        return 0;
+    HPFillColour fill;
+    std::vector<uint8_t> rows;
+    const bool filled = m_label.fillMode == 1 && characterFillColour(fill, rows);
+    m_graphics.selectPen(pen);
+    if (filled)
+        m_graphics.screenColour(&fill);
+    r |= m_graphics.drawSymbol(m_label.symbol[0], m_label.symbol[1]);
+    m_draw.pageBlank = false;
+    if (filled)
+        restorePenColour();
+    if (m_draw.pen >= 0)
+        m_graphics.selectPen(m_draw.pen);
+    if (selectedPenWidth() > 0.5f)
+        r |= sendCapJoin(m_hostSettings.wideCap, m_hostSettings.wideJoin);
+    return r;
+}
+
+float HPKernel::selectedPenWidth()
+{
+    float width = penRecordWidth();
+    if (m_draw.pen >= 0)
+        m_graphics.tablePenWidth(m_draw.pen, width);
+    return width;
 }
 
 void HPKernel::reapplyRelativeSettings()

@@ -41,7 +41,7 @@ public:
     virtual uint32_t identification(TokenBuffer&) { return kNotGiven; }
     // 1: the HP-GL/2 pens and the RTL palette are one palette (exchanged at each mode switch).
     virtual uint32_t paletteMode(int32_t&) { return kNotGiven; }
-    // 1: downloaded patterns are turned with the plot.
+    // Whether the device turns fill patterns (request 51); handed to the display list.
     virtual uint32_t patternRotation(int32_t&) { return kNotGiven; }
     // 1: raster images are halftoned while they are interpreted; 0: handed on in contone.
     virtual uint32_t ditherAtInterpretation(int32_t&) { return kNotGiven; }
@@ -191,12 +191,15 @@ public:
     // Fill patterns: records 32 to 37 hold the built-in hatchings.
     uint32_t loadHatchPattern(int type);
     bool setPatternSize(int width, int height, int record);
-    // Patterns are turned with the plot (its RO and automatic turns) when the host asks for it,
-    // else kept as the page shows them.
+    // Patterns are walked turned as the plot is (its RO and automatic turns), so a pattern lies on
+    // the page as the plot's drawing does. The device frame has x across the page and y up it;
+    // the display list lays a pattern's rows down the page and its columns along device x, so an
+    // unturned plot walks patterns in orientation 0, rows as given. Three further quarter turns,
+    // what a device frame with x along the paper needs, would lay every pattern a quarter turn
+    // against the drawing.
     void updatePatternOrientation()
     {
-        m_stores.patternOrientation = static_cast<int16_t>(
-            m_hostSettings.patternRotation == 1 ? (m_page.plotRotation + m_page.autoRotation) & 3 : 0);
+        m_stores.patternOrientation = static_cast<int16_t>((m_page.plotRotation + m_page.autoRotation) % 4);
     }
     void resetPatternPhase(int record);
     void stepPattern(int record);
@@ -208,6 +211,19 @@ public:
     // The draw mode from the transparency and the merge operation.
     void applyDrawMode();
     void setMergeOperation(int operation) { m_draw.mergeOperation = operation; }
+
+    // The symbol-mode character (SM) centred on the pen position, in the character edge pen when
+    // CF set one, else in the selected pen; filled characters under a shading or a raster fill
+    // pattern draw it in the fill's colour with the pen's width. Round ends without joins are sent
+    // first, and the wide pens' ends and joins again afterwards for a selected pen wider than
+    // 0.5 mm. Without a pen nothing is drawn (0).
+    uint32_t drawSymbolCharacter();
+    // The selected pen handed to the graphics layer again (with its colours and the fill
+    // colours); the automates run it when they set a frame up. Nothing without a pen.
+    uint32_t selectedPen() { return m_draw.pen < 0 ? 0 : applyPen(m_draw.pen); }
+    // The width in millimetres the selected pen draws with: the host's pen table's while the
+    // graphics layer draws from it, else the pen's own (PW).
+    float selectedPenWidth();
 
     // Digitizing: DC, DP, OD (the host answers DP with the point, readDigitizedPoint).
     uint32_t digitizeClear(const ParameterList& p);
@@ -255,6 +271,27 @@ protected:
         int32_t proportional { 0 };
     };
 
+    // What the kernel's pen and symbol operations need of the language's pens and fills.
+    // Pen `pen` with its colours and the fill colours to the graphics layer.
+    virtual uint32_t applyPen(int pen)
+    {
+        m_graphics.selectPen(pen);
+        return 0;
+    }
+    // The width in millimetres of the selected pen's record.
+    virtual float penRecordWidth() const { return 0.35f; }
+    // A line cap and join to the graphics layer.
+    virtual uint32_t sendCapJoin(int32_t cap, int32_t join)
+    {
+        m_graphics.lineAttributes(cap, join, 5);
+        return 0;
+    }
+    // The colour of the fill type when it is a shading or a raster fill pattern; false for the
+    // other fill types.
+    virtual bool characterFillColour(HPFillColour&, std::vector<uint8_t>&) { return false; }
+    // The pen's colour as the screened vectors give it, after a filled symbol drew in the fill's.
+    virtual void restorePenColour() { m_graphics.screenColour(nullptr); }
+
     void moveTo(float x, float y);
     // Takes the pen position from the graphics layer after a label moved it.
     void syncPosition();
@@ -280,7 +317,6 @@ protected:
         int32_t merge { 1 };
         int32_t autoRotate { 1 };
         int32_t clipPlotSize { 1 };
-        int32_t patternRotation { 0 };
         int32_t paletteMode { 0 };
         int32_t ditherAtInterpretation { 1 };
         int32_t colourPlotRendering { 0 };
@@ -288,6 +324,11 @@ protected:
         int32_t vectorLanguageFlag { 0 };
     };
 
+public:
+    // The host's settings as last read.
+    const HostSettings& hostSettings() const { return m_hostSettings; }
+
+protected:
     // The page and its placement: media, plot area, hard clip, P1/P2, the plot's turns and the
     // plotter-unit matrix.
     struct PagePlacement {
@@ -379,6 +420,9 @@ protected:
         uint8_t twoByteTerminator { 3 };
         int terminatorMode { 1 };
         bool twoByteLabelsOn { false };
+        // Symbol mode (SM) and its character, one byte or a pair; the character defaults keep them.
+        bool symbolMode { false };
+        uint8_t symbol[2] {};
 
         // The defaults the character reset restores (the explicit and relative sizes and the
         // relative direction are kept).

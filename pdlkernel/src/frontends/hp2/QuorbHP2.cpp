@@ -44,6 +44,7 @@ public:
         for (PenState& p : m_pens)
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
+        m_mediaGiven = false;
     }
     void plotPage(float across, float along) override
     {
@@ -51,6 +52,9 @@ public:
             return;
         m_pageLength = along;
         m_plotPage[0] = static_cast<int32_t>(std::ceil(across)), m_plotPage[1] = static_cast<int32_t>(std::ceil(along));
+        // The media's rows are measured down from the new page's top edge.
+        if (m_mediaGiven)
+            sendMedia();
     }
     // The page the plot size made, in whole pixels as message 159 gave it; 0, 0 when none did.
     const int32_t (&plotPageSize() const)[2] { return m_plotPage; }
@@ -187,7 +191,24 @@ public:
         installPen();
     }
     void anchor(float x, float y) override { m_status |= m_vurn.setAnchorPoint({ x, y }); }
-    void pageRect(const float (&r)[4]) override { m_status |= m_vurn.setRect(r[0], r[1], r[2], r[3]); }
+    uint32_t patternRotationSupported(int32_t v) override { return m_vurn.setDlWord(143, v); }
+    bool tablePenWidth(int pen, float& width) override
+    {
+        return pen >= 0 && m_vurn.tablePenWidth(static_cast<uint16_t>(pen), width);
+    }
+    // The layer clips to the page in display-list points (its rows and columns), as the plotter
+    // matrix below turns the kernel's device points: a rectangle of the kernel's frame given
+    // unturned would cut off what lies beyond the page's width down the page.
+    void pageRect(const float (&r)[4]) override
+    {
+        std::copy(r, r + 4, m_media);
+        m_mediaGiven = true;
+        sendMedia();
+    }
+    void sendMedia()
+    {
+        m_status |= m_vurn.setRect(m_pageLength - m_media[3], m_media[0], m_pageLength - m_media[1], m_media[2]);
+    }
     void plotSizeRect(const float* r) override
     {
         m_status |= r ? m_vurn.setDlRect118(r[0], r[1], r[2], r[3]) : m_vurn.clearDlRect118();
@@ -545,6 +566,9 @@ private:
     float m_pixelMm { 25.4f / 300 };
     float m_pageLength { 0 };
     int32_t m_plotPage[2] { 0, 0 };
+    // The media the kernel gave last (its device frame), while one was given for this page set-up.
+    float m_media[4] {};
+    bool m_mediaGiven { false };
     LabelRenderer m_labels;
     VurnLabelSink m_sink;
 };
@@ -632,7 +656,7 @@ private:
     {
         setUpPage(m_vurn, m_graphics);
         // The fresh graphics layer draws with the pen in hand (pen 1 until the file selects one).
-        m_graphics.selectPen(m_interpreter.pen());
+        m_interpreter.selectedPen();
         m_interpreter.start();
         // The fusion setting the section starts with (its event comes before the first step).
         m_interpreter.fusionChanged();

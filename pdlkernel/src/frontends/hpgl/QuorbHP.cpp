@@ -77,7 +77,7 @@ private:
     {
         setUpPage(m_vurn, *m_graphics);
         // The fresh graphics layer draws with the pen in hand (pen 1 until the file selects one).
-        m_graphics->selectPen(m_interpreter.pen());
+        m_interpreter.selectedPen();
         m_interpreter.start();
         // The first command finds the HP-GL defaults on the host's media.
         ParameterList none;

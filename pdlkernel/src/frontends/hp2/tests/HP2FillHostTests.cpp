@@ -415,7 +415,9 @@ TEST_F(HP2Fill, PatternsServeTheFollowingPages)
     }
 }
 
-TEST_F(HP2Fill, PatternsTurnWithThePlotWhenTheHostAsksForIt)
+// Patterns turn with the plot, so they lie on the page as its drawing does; the host's
+// pattern-rotation setting goes to the display list and does not change them.
+TEST_F(HP2Fill, PatternsTurnWithThePlot)
 {
     // Horizontal lines: an 8 x 8 pattern whose first row is inked, given by RF and by an RTL
     // download (format 0, one bit a pixel).
@@ -432,12 +434,14 @@ TEST_F(HP2Fill, PatternsTurnWithThePlotWhenTheHostAsksForIt)
     } rows[] = {
         { "RO0;" + rf, "", true },
         { "RO0;" + rf, "pattern-rotation=1", true },
-        { "RO90;" + rf, "", true },
+        { "RO90;" + rf, "", false },
         { "RO90;" + rf, "pattern-rotation=1", false },
-        { "RO90;" + rtl, "", true },
+        { "RO90;" + rtl, "", false },
         { "RO90;" + rtl, "pattern-rotation=1", false },
         { "RO180;" + rtl, "pattern-rotation=1", true },
         { "RO270;" + rf, "pattern-rotation=1", false },
+        // A plot size wider than long turns the plot, and its patterns, by three quarter turns.
+        { "PS4000,6000;" + rf, "", false },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.setup + " " + r.keys);

@@ -68,6 +68,9 @@ struct Host {
     int32_t widthScaleMode { -1 }, kanjiStandard { -1 }, penPriority { -1 };
     std::vector<PenTableEntry> pens;
     bool limitsAt { false };
+    // Whether the device turns patterns (request 51) and line attributes are taken (42); -1: not
+    // answered.
+    int32_t patternRotation { -1 }, lineAttributes { -1 };
     // Every request asked, in order.
     std::vector<int32_t> asked;
 };
@@ -100,6 +103,10 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
         return 0;
     case 29:
         return word(h->penPriority);
+    case 42:
+        return word(h->lineAttributes);
+    case 51:
+        return word(h->patternRotation);
     case 47:
         return word(h->widthScaleMode);
     case 49:
@@ -510,6 +517,60 @@ TEST_F(QuorbHP2Test, EachAutomatePassesItsOwnSettingEvents)
         host.asked.clear();
         automate->notify(row.event, 0, 0);
         EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), row.request) > 0, row.passed);
+        automate->notify(70, 0, 0);
+    }
+}
+
+// The host's pattern-rotation setting goes to the display list (operation 143) when the section
+// starts and again at event 92, in both automates.
+TEST_F(QuorbHP2Test, ThePatternRotationSettingGoesToTheDisplayList)
+{
+    for (auto factory : { createQuorbHP2, createQuorbHP }) {
+        SCOPED_TRACE(factory == createQuorbHP ? "HP-GL" : "HP-GL/2");
+        host = Host {};
+        host.list = heap.list;
+        host.patternRotation = 1;
+        DlOption mark {};
+        mark.words[0] = 42;
+        heap.list->setOption(143, mark);
+        auto automate = create(factory);
+        ASSERT_TRUE(automate);
+        feed(*automate, "IN;SP1;PU0,0;PU0,0;");
+        EXPECT_EQ(option(143).words[0], 1);
+        host.patternRotation = 0;
+        automate->notify(92, 0, 0);
+        EXPECT_EQ(option(143).words[0], 0);
+        automate->notify(70, 0, 0);
+    }
+}
+
+// A symbol is drawn with round ends and no joins; then a selected pen wider than 0.5 mm gets
+// LA's ends and joins back. While the graphics layer draws from the host's pen table, the
+// table's width decides: pen 1 is its first entry (a table of 999 pens).
+TEST_F(QuorbHP2Test, SymbolsGiveWidePensTheirEndsAgainByTheHostsPenTable)
+{
+    struct Row {
+        const char* name;
+        float first, others; // widths of the table's first entry and of the others
+        int32_t end, join; // the last ends and joins the display list got
+    };
+    const Row rows[] = {
+        { "pen 1 wide in the table", 1.4f, 0.3f, 2, 3 },
+        { "pen 1 thin in the table", 0.3f, 1.4f, 4, 6 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host = Host {};
+        host.list = heap.list;
+        host.penPriority = 0;
+        host.lineAttributes = 1;
+        host.pens.assign(1000, PenTableEntry { row.others, 0, 0, 0, 0, 0 });
+        host.pens[0].width = row.first;
+        auto automate = create();
+        ASSERT_TRUE(automate);
+        feed(*automate, "IN;LA1,2,2,3;SP1;SMA;PA100,100;PU;PU;");
+        EXPECT_EQ(option(112).words[0], row.end);
+        EXPECT_EQ(option(128).words[0], row.join);
         automate->notify(70, 0, 0);
     }
 }
