@@ -84,9 +84,11 @@ uint32_t RasterSink::setUp(uint32_t bits, bool palette)
     }
     flags |= m_layer.setRect(limits[0], limits[1], limits[2], limits[3]);
     flags |= m_layer.setDrawMode(1);
-    if (!palette && (bits == 1 || bits == 2 || bits == 4))
+    // Samples of 1, 2 or 4 bits halftone against matrices scaled down to their values.
+    const bool small = bits == 1 || bits == 2 || bits == 4;
+    if (!palette && small)
         flags |= m_layer.updateRasterProcessor();
-    else
+    else if (bits == 8 || bits == 16 || (palette && small))
         flags |= m_layer.setupRasterProcessor();
     return flags & ~qzstep::kNotAnswered;
 }

@@ -660,7 +660,7 @@ TEST_F(QuorbTIFFTest, FileOnlySectionReadsAsTheBlockList)
 {
     const fs::path a = root.path() / "a.tif", b = root.path() / "b.tif", both = root.path() / "both.tif";
     sh("convert -size 64x40 gradient:white-black -depth 8 -compress none " + q(a));
-    sh("convert -size 30x50 pattern:checkerboard -monochrome -compress none " + q(b));
+    sh("convert -size 30x50 pattern:checkerboard -monochrome -type bilevel -depth 1 -compress none " + q(b));
     sh("tiffcp -c lzw " + q(a) + " " + q(b) + " " + q(both));
     const Outcome blocks = run(both);
     ASSERT_EQ(blocks.sizes.size(), 2u);
