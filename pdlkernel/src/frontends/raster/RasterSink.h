@@ -38,6 +38,8 @@ public:
     void sourceResolution(float x, float y) override;
     void orientationCodes(uint16_t rotation, uint16_t mirror) override;
     void drain() override;
+    // What the last drain answered (0 before any).
+    uint32_t drainAnswer() const { return m_drainAnswer; }
     void turnBands(uint16_t rotation, uint16_t mirror, uint32_t width, uint32_t length) override;
     void imageColour(uint32_t colour) override { note(151, intptr_t(colour)); }
     uint32_t graphicsSetUp(uint32_t bits, bool palette) override { return setUp(bits, palette); }
@@ -46,6 +48,10 @@ private:
     uint32_t note(uint16_t operation, intptr_t value);
 
     QuorbAutomate& m_automate;
+    // Band planes come from it without a drain of their own: the interpreter drains once when
+    // they are refused.
+    PtrOf<IMemoryManager> m_memory;
+    uint32_t m_drainAnswer { 0 };
     VurnLight m_layer;
     IDisplayList* m_list { nullptr };
     BandTurner m_turner;

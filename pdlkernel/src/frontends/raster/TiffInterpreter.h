@@ -144,6 +144,8 @@ public:
     void setUnitCompression(uint32_t compression);
     // 1 when all rows of the image are done.
     bool directComplete() const { return m_begun && imageComplete(); }
+    // 1 when the image has been given up (damaged data, memory): its further data is ignored.
+    bool directAborted() const { return m_begun && m_aborted; }
     // Ends the image: the page is finished when anything was placed.
     int endDirect() { return endImage(0); }
 
