@@ -134,9 +134,11 @@ uint32_t C4Decoder::skipTo(uint64_t until, int& budget)
 
 uint32_t C4Decoder::readTileTable(int& budget)
 {
+    // The trailing table is read when the image's tiles are done (the finish state), so the
+    // guard is the table itself: nothing once it has been read, or while the decoder is stopped.
     if (m_stopped || m_tableDone)
         return 0;
-    // Past the tile data.
+    // Past the tile data: the trailing table follows it, not the header.
     if (const uint32_t r = skipTo(m_dataEnd, budget))
         return r;
     if (m_consumed < m_dataEnd)
@@ -163,7 +165,10 @@ uint32_t C4Decoder::readTileTable(int& budget)
             m_dataTotal += uint32_t(e[2]) | (uint32_t(e[3]) << 8);
         }
     }
-    // The data the entries count, up to and with the byte before the total.
+    // The data the entries count: the blocks from the start (offset 22) with the entries'
+    // lengths end at the total, and the next image's header begins there. Stopping a byte short
+    // would leave the last byte of this image in front of that header, which would then be read
+    // from the wrong bytes and refused.
     if (const uint32_t r = skipTo(m_dataTotal, budget))
         return r;
     m_tableDone = m_consumed >= m_dataTotal;

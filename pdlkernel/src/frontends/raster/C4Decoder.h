@@ -19,6 +19,7 @@ class C4Decoder {
 public:
     // The step states; a state function asks for the next one.
     enum State : int32_t {
+        kSkipTile = 1, // after a decoding problem: the tiles' data released without decoding
         kReadHeader = 2, // until the 128 bytes of the header are there
         kParseHeader = 3, // the header's fields and the tile table; the image begun
         kStartTile = 4,
@@ -99,12 +100,15 @@ private:
     uint32_t runState();
     uint32_t readHeaderState();
     uint32_t parseHeaderState();
+    uint32_t skipTile();
     uint32_t startTile();
     uint32_t decode();
     uint32_t placeTile();
     uint32_t finishImage();
     uint32_t finishEarly();
     uint32_t statusResult();
+    // Band memory refused again after the drain: 4 with the drain's answer.
+    uint32_t bandMemoryResult() const;
     void restartImage();
     void releaseBlockBuffer();
     // Reads and consumes up to `until` consumed bytes; 1 when the stream has no data.

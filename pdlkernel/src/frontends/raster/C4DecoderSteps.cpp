@@ -28,6 +28,9 @@ uint32_t C4Decoder::runState()
     m_next = m_state;
     uint32_t result = 0;
     switch (m_state) {
+    case kSkipTile:
+        result = skipTile();
+        break;
     case kReadHeader:
         result = readHeaderState();
         break;
@@ -78,8 +81,11 @@ void C4Decoder::restartImage()
 uint32_t C4Decoder::statusResult()
 {
     uint32_t errors = 0;
-    return m_automate->translate(m_automate->m_interpreter.takeStatus(errors) & ~tiffstatus::kPageDone, errors);
+    return m_automate->translate(
+        m_automate->m_interpreter.takeStatus(errors) & ~tiffstatus::kPageDone, errors, bandMemoryResult());
 }
+
+uint32_t C4Decoder::bandMemoryResult() const { return 4 | m_automate->m_sink.drainAnswer(); }
 
 uint32_t C4Decoder::readHeaderState()
 {
@@ -129,7 +135,7 @@ uint32_t C4Decoder::parseHeaderState()
     const uint32_t s = interpreter.takeStatus(errors);
     m_imageOpen = ok != 0;
     m_next = ok && m_parsed.tiles > 0 ? kStartTile : kFinishImage;
-    return m_automate->translate(s, errors);
+    return m_automate->translate(s, errors, bandMemoryResult());
 }
 
 // A tile's compression, set when its first bytes are still to come.
@@ -162,11 +168,47 @@ uint32_t C4Decoder::decode()
     interpreter.feedDirect(data, n, length - m_tileDone);
     consumePiece();
     m_tileDone += n;
+    // The image given up (damaged data, memory): the rest of the tiles is not decoded.
+    if (interpreter.directAborted()) {
+        m_next = kSkipTile;
+        return statusResult();
+    }
     if (m_tileDone < length) {
         m_next = kStartTile;
         return statusResult();
     }
     m_next = kPlaceTile;
+    return 0;
+}
+
+// The next piece of the tiles' data, released without decoding; after the last tile, the image's
+// finish.
+uint32_t C4Decoder::skipTile()
+{
+    if (m_tile >= m_parsed.tiles) {
+        m_next = kFinishImage;
+        return 0;
+    }
+    const uint8_t* entry = m_tiles.data() + 4 * size_t(m_tile);
+    const uint32_t length = uint32_t(entry[2]) | (uint32_t(entry[3]) << 8);
+    if (m_tileDone < length) {
+        const uint8_t* data = nullptr;
+        setPending(length - m_tileDone);
+        if (readPiece(data)) {
+            if (!m_automate->inputEnded())
+                return qzstep::kMoreInput;
+            m_next = kFinishImage;
+            return 0;
+        }
+        m_tileDone += pending();
+        consumePiece();
+    }
+    if (m_tileDone >= length) {
+        ++m_tile;
+        m_tileDone = 0;
+    }
+    if (m_tile >= m_parsed.tiles)
+        m_next = kFinishImage;
     return 0;
 }
 

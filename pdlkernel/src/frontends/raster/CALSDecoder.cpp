@@ -207,11 +207,11 @@ uint32_t CALSDecoder::interpretHeader()
         m_skip = true;
         m_next = kSkipData;
         const uint32_t s = interpreter.takeStatus(errors);
-        return m_automate.translate(s, errors);
+        return m_automate.translate(s, errors, kBandMemoryResult);
     }
     m_imageOpen = true;
     m_next = kReadData;
-    return m_automate.translate(interpreter.takeStatus(errors), errors);
+    return m_automate.translate(interpreter.takeStatus(errors), errors, kBandMemoryResult);
 }
 
 uint32_t CALSDecoder::readData()
@@ -247,7 +247,8 @@ uint32_t CALSDecoder::decode()
     if (n > 0) {
         interpreter.feedDirect(data, n, ended ? n : 0x7FFFFFFF);
         uint32_t errors = 0;
-        result = m_automate.translate(interpreter.takeStatus(errors) & ~tiffstatus::kPageDone, errors);
+        result
+            = m_automate.translate(interpreter.takeStatus(errors) & ~tiffstatus::kPageDone, errors, kBandMemoryResult);
         m_automate.consume(n);
     }
     if (interpreter.directComplete())
@@ -262,8 +263,8 @@ uint32_t CALSDecoder::decode()
     uint32_t errors = 0;
     interpreter.takeStatus(errors);
     m_next = kPlaceBand;
-    // A message of the last data goes out first; the end of the image follows it.
-    return (result & qzstep::kMessage) ? result : 0;
+    // A message or a failure of the last data goes out first; the end of the image follows it.
+    return result;
 }
 
 uint32_t CALSDecoder::placeBand()
@@ -292,7 +293,7 @@ uint32_t CALSDecoder::runNested()
         m_phase = HeaderPhase::Search;
         m_state = m_next = kReadHeader;
     }
-    return m_automate.translate(s & ~tiffstatus::kNotTiff, interpreter.errors());
+    return m_automate.translate(s & ~tiffstatus::kNotTiff, interpreter.errors(), kBandMemoryResult);
 }
 
 } // namespace raster

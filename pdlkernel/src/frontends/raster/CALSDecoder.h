@@ -25,6 +25,8 @@ public:
     };
     // The next state a state function asks for when it has only completed its part.
     static constexpr int32_t kCompleted = 8;
+    // The decode state's answer when band memory is refused again after the drain.
+    static constexpr uint32_t kBandMemoryResult = 0x200;
 
     explicit CALSDecoder(RasterAutomate& automate);
 

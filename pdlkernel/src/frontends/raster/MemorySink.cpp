@@ -21,9 +21,19 @@ bool oneBit(uint32_t pixelType) { return pixelType >= 2 && pixelType <= 4; }
 MemorySink::MemorySink(int32_t mode, uint32_t maxPageBytes)
     : m_maxPageBytes(maxPageBytes)
 {
-    HalftoneSet set {};
-    set.outputType = mode;
-    m_processor.configure(&set, nullptr, 0, 0);
+    m_set.outputType = mode;
+    m_processor.configure(&m_set, nullptr, 0, 0);
+}
+
+uint32_t MemorySink::graphicsSetUp(uint32_t bits, bool palette)
+{
+    setUps.emplace_back(bits, palette);
+    const bool small = bits == 1 || bits == 2 || bits == 4;
+    if (!palette && small)
+        m_processor.update(&m_set, nullptr);
+    else if (bits == 8 || bits == 16 || (palette && small))
+        m_processor.configure(&m_set, nullptr, 0, 0);
+    return setUpAnswer;
 }
 
 void MemorySink::bandBudget(uint32_t budget, bool again)
@@ -83,6 +93,7 @@ uint32_t MemorySink::drawBand(RasterBand& band)
     if (!pages.empty() && !pages.back().planes.empty()) {
         MemoryPage& page = pages.back();
         ++page.bands;
+        page.planeBytes.push_back(band.planeBytes);
         for (int k = 0; k < planeCount(band.pixelType) && k < int(page.planes.size()); ++k) {
             if (!band.planes[k])
                 continue;

@@ -17,6 +17,8 @@ struct MemoryPage {
     int32_t x1 { 0 }, y1 { 0 };
     std::vector<std::vector<uint8_t>> planes;
     uint32_t bands { 0 };
+    // Bytes of each band's planes, in the order drawn.
+    std::vector<uint32_t> planeBytes;
 };
 
 class MemorySink final : public ImageSink {
@@ -37,6 +39,9 @@ public:
     void bilevelImage() override { notes.emplace_back(150, 1); }
     void announceImage() override { notes.emplace_back(125, 1); }
     void drain() override;
+    void imageColour(uint32_t colour) override { notes.emplace_back(151, colour); }
+    // The raster processor updated (matrices scaled to 1-, 2- and 4-bit samples) or set up again.
+    uint32_t graphicsSetUp(uint32_t bits, bool palette) override;
 
     std::vector<MemoryPage> pages;
     std::vector<std::pair<int32_t, int32_t>> sizes;
@@ -50,11 +55,15 @@ public:
     int32_t grant { -1 };
     bool drainFrees { true };
     int32_t drains { 0 };
+    // Graphics set-ups: (bits, palette); the answer they give.
+    std::vector<std::pair<uint32_t, bool>> setUps;
+    uint32_t setUpAnswer { 0 };
     // Display-list notes: (operation, value).
     std::vector<std::pair<uint16_t, uint32_t>> notes;
 
 private:
     RasterProcessor m_processor;
+    HalftoneSet m_set {};
     uint32_t m_maxPageBytes;
 };
 

@@ -20,7 +20,6 @@ public:
         if (!m_started) {
             m_started = true;
             readSettings();
-            m_sink.setUp(8);
         }
         const uint32_t s = m_interpreter.run();
         const uint32_t r = translateTiff(s, m_interpreter.errors());
@@ -50,6 +49,10 @@ public:
                 return qzstep::kImageCorrupted;
             }
             return 0;
+        }
+        if (event == 69) {
+            readSettings();
+            return m_interpreter.graphicsSetUp();
         }
         return commonEvent(event);
     }

@@ -181,7 +181,7 @@ uint32_t RasterAutomate::postRejection(uint32_t e)
     return cause ? cause : postImageError169();
 }
 
-uint32_t RasterAutomate::translate(uint32_t s, uint32_t e)
+uint32_t RasterAutomate::translate(uint32_t s, uint32_t e, uint32_t bandMemory)
 {
     if (const char* warning = m_interpreter.takeWarning())
         qz::message(2, "QZ_PDL : warning: %s", warning);
@@ -195,7 +195,7 @@ uint32_t RasterAutomate::translate(uint32_t s, uint32_t e)
     if (s & tiffstatus::kPageDone)
         return postInt(0);
     if ((s & tiffstatus::kMemory) && (e & tifferror::kBandMemory))
-        return postBandMemoryExhausted();
+        return message | bandMemory;
     if (s & (tiffstatus::kMemory | tiffstatus::kFailed))
         return message | 0x4;
     if (s & tiffstatus::kDecodeError)

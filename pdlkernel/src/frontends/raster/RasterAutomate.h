@@ -33,8 +33,9 @@ protected:
     // Events common to the raster automates; others answer 0x400.
     uint32_t commonEvent(int32_t event);
     // The CALS and C4 decoders' step result for the interpreter's status and error words (images
-    // given directly); a finished image posts its end (113 with 0).
-    uint32_t translate(uint32_t status, uint32_t errors);
+    // given directly); a finished image posts its end (113 with 0). Band planes refused again
+    // after the drain give `bandMemory`.
+    uint32_t translate(uint32_t status, uint32_t errors, uint32_t bandMemory);
     uint32_t postRejection(uint32_t errors);
     // The TIFF automate's step result for the interpreter's status and error words, in order of
     // precedence: display list refused (171), a rejected image (its cause, else 169), an image

@@ -6,9 +6,20 @@ namespace raster {
 
 RasterSink::RasterSink(QuorbAutomate& automate, IDisplayList* list, PtrOf<IMemoryManager> memoryManager)
     : m_automate(automate)
+    , m_memory(memoryManager)
     , m_layer(list, memoryManager, &automate)
     , m_list(list)
-    , m_turner([this](uint32_t bytes) { return allocatePlane(bytes); }, [this](uint8_t* p) { freePlane(p); })
+    , m_turner(
+          [this](uint32_t bytes) {
+              // A turned band's planes are asked for once more after a drain.
+              uint8_t* p = allocatePlane(bytes);
+              if (!p) {
+                  drain();
+                  p = allocatePlane(bytes);
+              }
+              return p;
+          },
+          [this](uint8_t* p) { freePlane(p); })
 {
 }
 
@@ -56,10 +67,7 @@ void RasterSink::orientationCodes(uint16_t rotation, uint16_t mirror)
     m_layer.setDlOption153(m_orientationCodes);
 }
 
-void RasterSink::drain()
-{
-    m_automate.invokeCallback();
-}
+void RasterSink::drain() { m_drainAnswer = m_automate.invokeCallback(); }
 
 void RasterSink::turnBands(uint16_t rotation, uint16_t mirror, uint32_t width, uint32_t length)
 {
@@ -84,9 +92,11 @@ uint32_t RasterSink::setUp(uint32_t bits, bool palette)
     }
     flags |= m_layer.setRect(limits[0], limits[1], limits[2], limits[3]);
     flags |= m_layer.setDrawMode(1);
-    if (!palette && (bits == 1 || bits == 2 || bits == 4))
+    // Samples of 1, 2 or 4 bits halftone against matrices scaled down to their values.
+    const bool small = bits == 1 || bits == 2 || bits == 4;
+    if (!palette && small)
         flags |= m_layer.updateRasterProcessor();
-    else
+    else if (bits == 8 || bits == 16 || (palette && small))
         flags |= m_layer.setupRasterProcessor();
     return flags & ~qzstep::kNotAnswered;
 }
@@ -95,13 +105,15 @@ uint8_t* RasterSink::allocatePlane(uint32_t bytes)
 {
     if (bytes == 0 || bytes > 0x7FFFFFFFu)
         return nullptr;
-    return static_cast<uint8_t*>(m_automate.allocate(int32_t(bytes)));
+    if (!m_memory)
+        return nullptr;
+    return static_cast<uint8_t*>(m_memory->allocate(int32_t(bytes)));
 }
 
 void RasterSink::freePlane(uint8_t* plane)
 {
-    void* block = plane;
-    m_automate.deallocate(block);
+    if (plane && m_memory)
+        m_memory->deallocate(plane);
 }
 
 uint32_t RasterSink::placeImage(uint32_t width, uint32_t length, int32_t x1, int32_t y1, RasterBand& band)

@@ -16,7 +16,8 @@ public:
     VurnLight& layer() { return m_layer; }
     // A new frame's display list: the graphics layer and the notes below go to it.
     uint32_t attach(IDisplayList* list);
-    // Graphics set-up for images of the given bits per sample (palette: set-up of the processor).
+    // Graphics set-up for images of the given bits per sample: the raster processor updated for
+    // 1, 2 and 4 bits, set up for 8 and 16 bits and for palettes of 1, 2 and 4 bits, else neither.
     uint32_t setUp(uint32_t bits, bool palette = false);
 
     RasterProcessor& rasterProcessor() override { return m_layer.rasterProcessor(); }
@@ -37,12 +38,20 @@ public:
     void sourceResolution(float x, float y) override;
     void orientationCodes(uint16_t rotation, uint16_t mirror) override;
     void drain() override;
+    // What the last drain answered (0 before any).
+    uint32_t drainAnswer() const { return m_drainAnswer; }
     void turnBands(uint16_t rotation, uint16_t mirror, uint32_t width, uint32_t length) override;
+    void imageColour(uint32_t colour) override { note(151, intptr_t(colour)); }
+    uint32_t graphicsSetUp(uint32_t bits, bool palette) override { return setUp(bits, palette); }
 
 private:
     uint32_t note(uint16_t operation, intptr_t value);
 
     QuorbAutomate& m_automate;
+    // Band planes come from it without a drain of their own: the interpreter drains once when
+    // they are refused.
+    PtrOf<IMemoryManager> m_memory;
+    uint32_t m_drainAnswer { 0 };
     VurnLight m_layer;
     IDisplayList* m_list { nullptr };
     BandTurner m_turner;

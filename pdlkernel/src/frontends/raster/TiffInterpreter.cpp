@@ -110,6 +110,13 @@ void TiffInterpreter::tagOrientation(uint32_t v)
     }
 }
 
+void TiffInterpreter::imageColour(uint32_t colour)
+{
+    // Images given directly (CALS, C4) are one-bit and tell the display list nothing of it.
+    if (!m_direct)
+        m_sink.imageColour(colour);
+}
+
 int TiffInterpreter::reject(uint32_t error, const char* reason)
 {
     m_rejectReason = reason ? reason : "";
@@ -175,9 +182,7 @@ int TiffInterpreter::checkImage()
         default: break;
         }
         m_extraSamples = uint8_t(extra);
-        // The kernels step over at most two extra samples; rows with more are cut to their
-        // colour samples first (reshaped), and the kernels see none.
-        m_sink.rasterProcessor().setExtraSamples(uint8_t(m_photometric == 2 && extra > 2 ? 0 : extra));
+        m_sink.rasterProcessor().setExtraSamples(uint8_t(extra));
     } else {
         m_sink.rasterProcessor().setExtraSamples(0);
     }
@@ -215,13 +220,13 @@ int TiffInterpreter::checkImage()
         return reject(kInvalid);
     if (!m_samplesSeen)
         m_samples = m_bitsCount;
-    // RGB with extra samples (alpha and others) reads its three colour samples; other kinds take
-    // at most four samples.
-    if (m_samples == 0 || m_samples > (m_photometric == 2 ? kMaxRgbSamples : 4))
+    if (m_samples == 0 || m_samples > 4)
         return reject(kInvalid);
-    for (uint32_t i = m_bitsCount; i < m_samples; ++i)
-        m_bits[i] = m_bits[m_bitsCount - 1];
+    for (uint32_t i = std::max<uint32_t>(m_bitsCount, 1); i < m_samples; ++i)
+        m_bits[i] = m_bits[std::max<uint32_t>(m_bitsCount, 1) - 1];
     const uint32_t b = m_bits[0];
+    // The kernels read samples of one depth: an RGB or CMYK pixel of mixed depths would be read
+    // wrongly, so it is refused like any other depth they do not take.
     bool sameBits = true;
     for (uint32_t i = 1; i < m_samples; ++i)
         sameBits = sameBits && m_bits[i] == b;
@@ -231,16 +236,23 @@ int TiffInterpreter::checkImage()
     bool ok = false;
     switch (m_photometric) {
     case 0: case 1:
-        ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 2 || b == 4 || b == 8 || b == 16)
-            && (b != 1 || m_samples == 1);
+        imageColour(0);
+        ok = m_samples == 1 && (b == 1 || b == 4 || b == 8);
         break;
-    case 2: ok = (m_samples == 3 || m_samples == 4 || m_extraSamples) && sameBits && (b == 4 || b == 8 || b == 16); break;
+    case 2:
+        imageColour(1);
+        ok = (m_samples == 3 || m_samples == 4 || m_extraSamples) && sameBits && (b == 8 || b == 16);
+        break;
     case 3:
+        imageColour(1);
         if (m_colorMapCount == 0)
             return reject(kInvalid);
-        ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 2 || b == 4 || b == 8);
+        ok = m_samples == 1 && (b == 1 || b == 2 || b == 4 || b == 8);
         break;
-    case 5: ok = m_samples == 4 && sameBits && (b == 8 || b == 16); break;
+    case 5:
+        imageColour(1);
+        ok = m_samples == 4 && sameBits && b == 8;
+        break;
     default: break;
     }
     if (!ok)
@@ -357,6 +369,12 @@ int TiffInterpreter::beginImage()
 {
     if (m_aborted)
         return 0;
+    // The graphics layer is set up for each image's depth (images given directly: at the
+    // section's begin).
+    if (!m_direct && graphicsSetUp() != 0) {
+        m_aborted = 1;
+        return 0;
+    }
     if (m_rowsPerStrip != 0) {
         m_layoutMode = 1;
         m_rowsPerStrip = std::min(m_rowsPerStrip, m_length);
@@ -376,20 +394,13 @@ int TiffInterpreter::beginImage()
     if ((bits + 7) / 8 >= kLimit)
         return reject(kUnsupported);
     m_decodedBpl = uint32_t((bits + 7) / 8);
-    // Depths the kernels do not take become 8-bit samples: 16-bit grey and CMYK their more
-    // significant byte (as the 16-bit RGB kernels read them), 2-bit grey and 4-bit RGB scaled up;
-    // grey keeps its first sample only. 4-bit grey is halftoned as 8-bit grey too: the threshold
-    // matrices are set up for 8-bit values.
-    const uint32_t b = m_bits[0];
-    m_reshape = (m_photometric <= 1 && b != 1 && (b == 2 || b == 16 || m_samples > 1))
-        || (m_photometric <= 1 && b == 4 && m_convert == Convert::HalftoneGrey) || (m_photometric == 2 && b == 4)
-        || (m_photometric == 5 && b == 16) || (m_photometric == 2 && m_samples > 5);
-    m_reshapedSamples = m_photometric <= 1 ? 1 : (m_photometric == 2 && m_samples > 5) ? 3 : m_samples;
+    m_decodeIntoBand = m_convert == Convert::Copy1;
     m_sink.bandBudget(m_settings.bandBudget, true);
     if (!m_direct && (m_rotation || m_mirror))
         m_sink.orientationCodes(m_rotation, m_mirror);
-    const uint32_t rowBytes = (m_settings.colourPlotRendering && m_band.pixelType == 2) ? m_unitColumns : m_band.bytesPerRow;
-    if (m_settings.bandBudget < rowBytes || rowBytes == 0)
+    // A one-bit band of a colour plot takes a byte a column: rows that do not fit the budget that
+    // way would get no band at all and the image would be dropped unsaid.
+    if (m_settings.bandBudget < bandRowBytes() || bandRowBytes() == 0)
         return reject(kRowTooLarge);
     int kind = 0;
     switch (m_compression) {
@@ -435,6 +446,9 @@ int TiffInterpreter::beginImage()
     const int32_t w = ScaledSide(std::ceil(float(m_width) * m_band.scaleX));
     const int32_t l = ScaledSide(std::ceil(float(m_length) * m_band.scaleY));
     // The page is as wide as the image's rows and as long as its column (turned: the other way).
+    // The host sizes the page from this pair as width, then length, while the image is placed
+    // with its rows along the page's lines: length first, a page of a wide image would be cut
+    // off at its length and lose the rest of every row.
     if (m_sink.imageSize(turned ? l : w, turned ? w : l))
         setStatus(kMessage);
     return 1;
@@ -445,9 +459,9 @@ void TiffInterpreter::colorMapValues(const uint16_t* values, uint32_t count)
     const uint32_t perChannel = m_colorMapCount / 3;
     if (m_colorMapReceived == 0) {
         const uint32_t entries = m_bits[0] < 9 ? (1u << m_bits[0]) : 256;
-        m_paletteSize = std::min(std::min(entries, perChannel), 256u);
         m_palette.reset();
-        m_palette.setSize(uint16_t(std::min(perChannel, 256u)));
+        m_palette.setSize(uint16_t(std::min({ entries, perChannel, 256u })));
+        m_palette.setColorRange(255, 255, 255, 0, 0, 0);
     }
     for (uint32_t k = 0; k < count; ++k, ++m_colorMapReceived) {
         if (perChannel == 0)
@@ -456,8 +470,8 @@ void TiffInterpreter::colorMapValues(const uint16_t* values, uint32_t count)
         const uint32_t entry = m_colorMapReceived % perChannel;
         if (channel > 2 || entry >= 256)
             continue;
-        // The high byte: 8-bit colours scaled by 257 come back unchanged.
-        const uint16_t v = uint16_t(values[k] >> 8);
+        // The nearest 8-bit value, halves up.
+        const uint16_t v = uint16_t(std::min((uint32_t(values[k]) + 128) / 256, 255u));
         if (channel == 0)
             m_palette.setRed(int(entry), v);
         else if (channel == 1)
@@ -469,13 +483,17 @@ void TiffInterpreter::colorMapValues(const uint16_t* values, uint32_t count)
 
 void TiffInterpreter::colorMapComplete()
 {
-    if (m_colorMapReceived != m_colorMapCount && !m_aborted) {
-        freeBand();
-        reject(kColourMapLength);
+    if (m_colorMapReceived != m_colorMapCount) {
+        if (!m_aborted) {
+            freeBand();
+            reject(kColourMapLength);
+        }
         return;
     }
+    imageColour(m_palette.hasColor() ? 1 : 0);
     // Grey ink of every entry for the grey kernels.
-    m_palette.recomputeGrey();
+    if (m_photometric == 3 && m_sink.rasterProcessor().mode() == RasterProcessor::Grey)
+        m_palette.recomputeGrey();
     m_palette.toColourTable(m_table);
 }
 
@@ -580,16 +598,21 @@ bool TiffInterpreter::imageComplete() const
 
 bool TiffInterpreter::allocateBand()
 {
-    const uint32_t rowBytes = m_band.bytesPerRow;
+    const uint32_t rowBytes = bandRowBytes();
     uint32_t left = m_layoutMode == 1 ? m_length - m_rowsDone : m_unitExpected - m_unitDone;
     uint32_t rows = std::min(m_settings.bandBudget / std::max<uint32_t>(rowBytes, 1), left);
+    // The band's height is a multiple of 8 rows whenever 8 rows fit the budget: the last rows
+    // of an image get a band of 8 rows too.
+    uint32_t height = rows;
     if (rows >= 8)
-        rows -= rows % 8;
+        rows = height = rows - rows % 8;
+    else if (rows > 0 && uint64_t(rowBytes) * 8 <= m_settings.bandBudget)
+        height = 8;
     if (rows == 0)
         return false;
     m_sink.bandBudget(m_settings.bandBudget, false);
     const int planes = planesOf(m_band.pixelType);
-    const uint64_t planeBytes = uint64_t(rowBytes) * rows;
+    const uint64_t planeBytes = uint64_t(rowBytes) * height;
     // Refused planes: what was taken goes back, the display list is drained, all are taken again.
     for (int attempt = 0;; ++attempt) {
         int k = 0;
@@ -612,7 +635,7 @@ bool TiffInterpreter::allocateBand()
         m_sink.bandBudget(m_settings.bandBudget, true);
     // The decompression buffer, grown only when too small: the band's rows, else one row (the
     // decompressor then fills it a row at a time).
-    if (m_decodedRows < rows && !takeDecodeBuffer(rows) && !takeDecodeBuffer(1)) {
+    if (!m_decodeIntoBand && m_decodedRows < rows && !takeDecodeBuffer(rows) && !takeDecodeBuffer(1)) {
         freeBand();
         m_aborted = 1;
         setStatus(kMemory | kFailed);
@@ -656,6 +679,16 @@ void TiffInterpreter::freeBand()
 
 void TiffInterpreter::bindOutput()
 {
+    if (m_decodeIntoBand) {
+        // Straight after the band's rows: its bytes per row are the decoded rows'.
+        const uint32_t rows = std::min(m_bandCapacity - m_band.rows, unitRowsLeft());
+        *m_descriptor = qz::ImageDescriptor { m_unitColumns, 0, m_band.bytesPerRow,
+            m_band.planes[0] + size_t(m_band.rows) * m_band.bytesPerRow };
+        codec()->setOutput(m_descriptor.get(), rows);
+        m_bindRows = rows;
+        m_bindTaken = 0;
+        return;
+    }
     const uint32_t rows = std::min({ m_bandCapacity - m_band.rows, unitRowsLeft(), m_decodedRows });
     *m_descriptor = qz::ImageDescriptor { m_unitColumns * m_samples * m_bits[0], 0, m_decodedBpl, m_decoded.data() };
     codec()->setOutput(m_descriptor.get(), rows);
@@ -667,6 +700,11 @@ bool TiffInterpreter::convertRows(uint32_t rows)
 {
     if (rows == 0)
         return true;
+    if (m_decodeIntoBand) {
+        // The decompressor wrote the rows into the band's plane.
+        m_band.rows += rows;
+        return true;
+    }
     RasterProcessor& rp = m_sink.rasterProcessor();
     RasterBand src {};
     src.width = m_unitColumns;
@@ -679,24 +717,8 @@ bool TiffInterpreter::convertRows(uint32_t rows)
     uint8_t bits = uint8_t(m_bits[0]);
     uint8_t pixelBits = uint8_t(std::min<uint32_t>(m_samples * m_bits[0], 255));
     const int little = byteOrder();
-    if (m_reshape) {
-        src.planes[0] = reshapeRows(src.planes[0], rows);
-        src.bytesPerRow = m_unitColumns * m_reshapedSamples;
-        bits = 8;
-        pixelBits = uint8_t(8 * m_reshapedSamples);
-    }
     switch (m_convert) {
     case Convert::Copy1:
-        for (uint32_t i = 0; i < rows; ++i) {
-            uint8_t* out = dst.planes[0] + size_t(dst.rows + i) * dst.bytesPerRow;
-            const uint8_t* in = src.planes[0] + size_t(i) * src.bytesPerRow;
-            const uint32_t n = std::min(dst.bytesPerRow, src.bytesPerRow);
-            for (uint32_t x = 0; x < n; ++x)
-                out[x] = m_invert ? uint8_t(~in[x]) : in[x];
-            // Bits past the last column stay clear.
-            if ((m_unitColumns & 7) && n)
-                out[n - 1] &= uint8_t(0xFF << (8 - (m_unitColumns & 7)));
-        }
         break;
     case Convert::HalftoneGrey:
         m_invert ? rp.halftoneGreyInverted(bits, src, dst) : rp.halftoneGrey(bits, src, dst);
@@ -726,6 +748,17 @@ bool TiffInterpreter::drawBand()
     if (!m_bandActive)
         return true;
     const uint32_t rowsDrawn = band.rows;
+    if (m_decodeIntoBand) {
+        // BlackIsZero bits are complemented in place; bits past the last column stay clear.
+        const uint8_t tail = (m_unitColumns & 7) ? uint8_t(0xFF << (8 - (m_unitColumns & 7))) : 0xFF;
+        for (uint32_t y = 0; y < band.rows && band.bytesPerRow > 0; ++y) {
+            uint8_t* row = band.planes[0] + size_t(y) * band.bytesPerRow;
+            if (m_invert)
+                for (uint32_t x = 0; x < band.bytesPerRow; ++x)
+                    row[x] = uint8_t(~row[x]);
+            row[band.bytesPerRow - 1] &= tail;
+        }
+    }
     // Edge tiles are clipped to the image.
     RasterBand out = band;
     if (m_layoutMode == 2) {
@@ -786,33 +819,6 @@ bool TiffInterpreter::takeRows()
     if (m_band.rows >= m_bandCapacity)
         return drawBand();
     return true;
-}
-
-uint8_t* TiffInterpreter::reshapeRows(const uint8_t* in, uint32_t rows)
-{
-    const uint32_t b = m_bits[0], columns = m_unitColumns, keep = m_reshapedSamples;
-    const size_t outBpl = size_t(columns) * keep;
-    m_reshaped.resize(outBpl * rows);
-    const uint32_t high = b == 16 && byteOrder() != 0 ? 1 : 0;
-    const uint32_t scale = b < 8 ? 255 / ((1u << b) - 1) : 1;
-    for (uint32_t y = 0; y < rows; ++y) {
-        const uint8_t* row = in + size_t(y) * m_decodedBpl;
-        uint8_t* out = m_reshaped.data() + size_t(y) * outBpl;
-        for (uint32_t x = 0; x < columns; ++x)
-            for (uint32_t k = 0; k < keep; ++k) {
-                const uint64_t i = uint64_t(x) * m_samples + k;
-                if (b == 16) {
-                    out[size_t(x) * keep + k] = row[2 * i + high];
-                } else if (b == 8) {
-                    out[size_t(x) * keep + k] = row[i];
-                } else {
-                    const uint64_t bit = i * b;
-                    const uint32_t v = (row[bit >> 3] >> (8 - b - (bit & 7))) & ((1u << b) - 1);
-                    out[size_t(x) * keep + k] = uint8_t(v * scale);
-                }
-            }
-    }
-    return m_reshaped.data();
 }
 
 void TiffInterpreter::undoPredictor16(uint8_t* row) const
@@ -1088,16 +1094,13 @@ void TiffInterpreter::resetImage()
     m_direct = 0;
     m_padRows = true;
     m_colorMapReceived = 0;
-    m_paletteSize = 0;
     m_layoutMode = 0;
     m_codec.release();
     m_bitReverse.clear();
     m_decoded.clear();
     m_decoded.shrink_to_fit();
     m_decodedRows = 0;
-    m_reshaped.clear();
-    m_reshaped.shrink_to_fit();
-    m_reshape = false;
+    m_decodeIntoBand = 0;
     m_begun = 0;
     m_placed = 0;
     m_aborted = 1;

@@ -62,6 +62,11 @@ public:
     virtual void sourceResolution(float /*x*/, float /*y*/) { }
     // The rotation and mirror codes of the image being begun, when either is set.
     virtual void orientationCodes(uint16_t /*rotation*/, uint16_t /*mirror*/) { }
+    // Whether the image being read is grey (0) or in colour (1), display-list operation 151.
+    virtual void imageColour(uint32_t /*colour*/) { }
+    // Graphics set-up for an image of `bits` per sample (a palette image when `palette`): the
+    // pixel size, the page rectangle, the draw mode and the raster processor. 0 when done.
+    virtual uint32_t graphicsSetUp(uint32_t /*bits*/, bool /*palette*/) { return 0; }
     // Band memory was refused: the display list is drained so that the planes can be taken again.
     virtual void drain() { }
     // The orientation of the image about to be drawn: its bands come out turned and mirrored.
@@ -115,6 +120,9 @@ public:
     uint32_t outputPixelType() const { return m_band.pixelType; }
     // Scale factors from the resolution tags and the settings.
     void computeScale();
+    // Graphics set-up for the image whose tags have been read (at the section's begin, the
+    // defaults: a one-bit image).
+    uint32_t graphicsSetUp() { return m_sink.graphicsSetUp(m_bits[0], m_photometric == 3); }
 
     // One-bit images that do not come from a TIFF directory (CALS, C4): the values are given
     // directly, the data is fed in pieces like a strip's. 0 when the image is refused.
@@ -136,6 +144,8 @@ public:
     void setUnitCompression(uint32_t compression);
     // 1 when all rows of the image are done.
     bool directComplete() const { return m_begun && imageComplete(); }
+    // 1 when the image has been given up (damaged data, memory): its further data is ignored.
+    bool directAborted() const { return m_begun && m_aborted; }
     // Ends the image: the page is finished when anything was placed.
     int endDirect() { return endImage(0); }
 
@@ -197,8 +207,15 @@ private:
         IndexCmy1, IndexCmy8, CmykGrey1, CmykGrey8, CmykCmy1, CmykPlanes, CmykCmy8 };
 
     int reject(uint32_t error, const char* reason = nullptr);
+    void imageColour(uint32_t colour);
     void chooseConverter();
     bool allocateBand();
+    // Bytes of one row of a band's planes: its bytes per row, or its columns for one-bit bands
+    // of a colour plot.
+    uint32_t bandRowBytes() const
+    {
+        return m_settings.colourPlotRendering && m_band.pixelType == 2 ? m_unitColumns : m_band.bytesPerRow;
+    }
     void freeBand();
     // Binds the decompressor's output to the free rows of the decoded buffer.
     void bindOutput();
@@ -210,9 +227,6 @@ private:
     // The rest of the current strip or tile: missing rows blank.
     bool finishUnit();
     bool blankRows(uint32_t rows);
-    // Decoded rows as 8-bit samples (grey: the first sample only) for depths the kernels do not
-    // take; the rows converted.
-    uint8_t* reshapeRows(const uint8_t* rows, uint32_t count);
     // The reason of an unsupported photometric, sample count and depth.
     const char* combinationReason();
     // Horizontal differencing (predictor 2) of 16-bit samples undone on a decoded row.
@@ -249,10 +263,7 @@ private:
     uint32_t m_subfileType { 1 };
     uint32_t m_width { 0 }, m_length { 0 };
     uint32_t m_bitsCount { 1 };
-    // RGB may carry extra samples beyond the first four values read (the last value stands for
-    // the rest).
-    static constexpr uint32_t kMaxRgbSamples = 8;
-    uint32_t m_bits[kMaxRgbSamples] { 1, 0, 0, 0, 0, 0, 0, 0 };
+    uint32_t m_bits[4] { 1, 0, 0, 0 };
     uint32_t m_compression { 1 };
     int m_photometricSeen { 0 };
     uint32_t m_photometric { 0 };
@@ -279,7 +290,6 @@ private:
     // Image state.
     Palette m_palette;
     ColourTable m_table {};
-    uint32_t m_paletteSize { 0 };
     uint32_t m_colorMapReceived { 0 };
     int m_layoutMode { 0 };
     uint32_t m_unitColumns { 0 }, m_unitRows { 0 };
@@ -298,16 +308,15 @@ private:
     uint32_t m_bindTaken { 0 };       // rows of the current output binding already converted
     std::unique_ptr<qz::ImageDescriptor> m_descriptor;
     RasterBand m_band {};
-    uint32_t m_bandCapacity { 0 };
+    uint32_t m_bandCapacity { 0 }; // rows the band is filled with (its planes may hold more)
     Convert m_convert { Convert::Copy1 };
     // The decompressor of the image's compression, switched between a C4 file's tiles.
     qz::CodecHolder m_codec;
     qz::HwSwDecompressor* codec() const { return m_codec.decompressor(); }
     QuorbAutomate* m_automate { nullptr };
     bool m_predictor16 { false };
-    bool m_reshape { false };
-    uint32_t m_reshapedSamples { 1 };
-    std::vector<uint8_t> m_reshaped;
+    // One-bit grey: the decompressor writes into the band's plane, there is no decoded buffer.
+    int m_decodeIntoBand { 0 };
     int m_invert { 0 };
     int m_aborted { 1 };
     int m_begun { 0 };

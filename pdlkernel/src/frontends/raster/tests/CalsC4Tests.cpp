@@ -4,10 +4,12 @@
 #include "frontends/raster/C4Decoder.h"
 #include "frontends/raster/C4Format.h"
 #include "frontends/raster/CalsHeader.h"
+#include "frontends/raster/MemorySink.h"
 #include "framework/IMemoryManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -259,6 +261,59 @@ TEST(C4DecoderTest, BlockBufferFromTheMemoryManager)
         EXPECT_EQ(d.blockBuffer() != nullptr, c.result == 0);
         EXPECT_EQ(d.blockBufferSize(), c.result == 0 ? c.blocks * 512 : 0u);
         EXPECT_EQ(d.blockFill(), 0u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An image given directly, as the CALS and C4 decoders give theirs: placed over its size scaled
+// from 200 dpi to the device's 300, halves rounded away from zero (4.5 is 5, 7.5 is 8; rows along
+// the page's lines), and the display list told of a one-bit image at its start and of each band
+// drawn (operation 150): one band a tile.
+TEST(DirectImageTest, PlacementRoundsHalvesAwayAndEveryBandIsTold)
+{
+    struct Row {
+        const char* what;
+        uint32_t width, tileSide;
+        int32_t x1, y1;
+        size_t bands;
+    };
+    const Row rows[] = {
+        { "one strip", 5, 0, 5, 8, 1 },
+        { "two tiles across", 16, 8, 5, 24, 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> nothing;
+        MemorySink sink;
+        TiffInterpreter interpreter(std::make_unique<BufferByteStream>(nothing.data(), nothing.size()), sink);
+        interpreter.settings().deviceX = interpreter.settings().deviceY = 300;
+        TiffInterpreter::DirectImage image;
+        image.width = row.width;
+        image.length = 3;
+        image.compression = 1;
+        image.tileWidth = image.tileLength = row.tileSide;
+        image.resolutionX = image.resolutionY = 200;
+        ASSERT_EQ(interpreter.beginDirect(image), 1);
+        // A tile holds its whole side of rows; a strip the image's.
+        const uint32_t units = row.tileSide ? row.width / row.tileSide : 1;
+        const uint32_t rowsPerUnit = row.tileSide ? row.tileSide : 3;
+        const uint32_t rowBytes = ((row.tileSide ? row.tileSide : row.width) + 7) / 8;
+        for (uint32_t u = 0; u < units; ++u) {
+            const std::vector<uint8_t> data(size_t(rowBytes) * rowsPerUnit, 0xA0);
+            interpreter.feedDirect(data.data(), uint32_t(data.size()), uint32_t(data.size()));
+        }
+        EXPECT_TRUE(interpreter.directComplete());
+        interpreter.endDirect();
+        ASSERT_EQ(sink.pages.size(), 1u);
+        EXPECT_EQ(sink.pages[0].x1, row.x1);
+        EXPECT_EQ(sink.pages[0].y1, row.y1);
+        EXPECT_EQ(sink.pages[0].bands, row.bands);
+        const auto told = std::count(sink.notes.begin(), sink.notes.end(), std::pair<uint16_t, uint32_t>(150, 1));
+        EXPECT_EQ(size_t(told), 1 + row.bands);
+        EXPECT_EQ(sink.planesLive, 0);
     }
 }
 

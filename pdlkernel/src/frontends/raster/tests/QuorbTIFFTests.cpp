@@ -6,6 +6,7 @@
 #include "frontends/raster/QuorbRaster.h"
 #include "frontends/raster/RasterAutomate.h"
 #include "frontends/raster/tests/RasterTestSupport.h"
+#include "framework/IMemoryManager.h"
 #include "support/AutomateSection.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 
 struct Host {
     IDisplayList* list { nullptr };
+    int drains { 0 };
+    int32_t budget { 32000 }; // request 25
     int32_t supportOrientation { 0 };
     float mediaLength { 297.0f }; // third word of the default limits
 };
@@ -41,7 +44,7 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
             r->setFloatWord(i, i == 3 ? h->mediaLength : i == 4 ? 210.0f : 0.0f);
         return 0;
     case 25:
-        r->setWord(1, 32000);
+        r->setWord(1, h->budget);
         return 0;
     case 43:
         r->setWord(1, 0);
@@ -54,7 +57,12 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
     }
 }
 
-uint32_t drainList(void* user) { return static_cast<Host*>(user)->list->compact() ? 0 : 0x80000; }
+uint32_t drainList(void* user)
+{
+    auto* h = static_cast<Host*>(user);
+    ++h->drains;
+    return h->list->compact() ? 0 : 0x80000;
+}
 
 // The whole section at once; the end when it is used up.
 class WholeInput final : public QzInputStream {
@@ -133,6 +141,7 @@ struct Outcome {
     uint32_t results { 0 };
     int32_t rasterBefore { -1 }, rasterAfter { -1 }; // hasRasterContent before and after the steps
     int32_t calls { 0 }; // calls of the stepping operation up to the end
+    int drains { 0 }; // drains the automate asked of the host
     bool readsTheFile { false }; // the automate's file stream is the section (file-only runs)
 };
 
@@ -151,12 +160,15 @@ protected:
         EXPECT_EQ(heap.created, 1);
         Host host;
         host.list = heap.list;
+        host.budget = budget;
         host.supportOrientation = supportOrientation;
         host.mediaLength = mediaLength;
         WholeInput input(readBytes(file.string()));
         WholeFile section(readBytes(file.string()));
         QzMessageRecord record;
         QzAutomateArgs args = heap.args(&input, answer, &record, &host, drainList);
+        if (memory)
+            args.memoryManager = PtrOf<IMemoryManager>(memory);
         if (fileOnly)
             args.blocks = nullptr, args.file = &section;
         std::unique_ptr<QuorbAutomate> automate(create(args));
@@ -190,8 +202,14 @@ protected:
         if ((out.hasCodes = host.list->lastOption(153, o)) && o.words[0])
             std::memcpy(out.codes, reinterpret_cast<const void*>(o.words[0]), sizeof out.codes);
         automate->notify(70, 0, 0);
+        out.drains = host.drains;
         return out;
     }
+
+    // The memory manager the automate takes its blocks from, when set (else the heap's).
+    IMemoryManager* memory { nullptr };
+    // The host's band budget.
+    int32_t budget { 32000 };
 
     // The state of the CALS decoder of a stepping automate (StepByState below), when set.
     int32_t (*decoderStates)(QuorbAutomate&) = nullptr;
@@ -660,7 +678,7 @@ TEST_F(QuorbTIFFTest, FileOnlySectionReadsAsTheBlockList)
 {
     const fs::path a = root.path() / "a.tif", b = root.path() / "b.tif", both = root.path() / "both.tif";
     sh("convert -size 64x40 gradient:white-black -depth 8 -compress none " + q(a));
-    sh("convert -size 30x50 pattern:checkerboard -monochrome -compress none " + q(b));
+    sh("convert -size 30x50 pattern:checkerboard -monochrome -type bilevel -depth 1 -compress none " + q(b));
     sh("tiffcp -c lzw " + q(a) + " " + q(b) + " " + q(both));
     const Outcome blocks = run(both);
     ASSERT_EQ(blocks.sizes.size(), 2u);
@@ -725,4 +743,221 @@ TEST_F(QuorbTIFFTest, C4ImagesStepThroughTheirStates)
     expected.insert(expected.end(), one.begin(), one.end());
     expected.push_back(2);
     EXPECT_EQ(path, expected);
+}
+
+namespace {
+
+// One C4 tile: its compression byte and data.
+struct C4Tile {
+    uint8_t compression;
+    std::vector<uint8_t> data;
+};
+
+// A C4 image of `lines` lines and `bytesPerLine` bytes a line with the tiles given; offset 12
+// holds `declared` tiles (the count of the tiles given unless told), offset 36 the layout kind.
+std::vector<uint8_t> c4Image(
+    uint32_t lines, uint32_t bytesPerLine, const std::vector<C4Tile>& tiles, uint8_t layout = 0, int declared = -1)
+{
+    std::vector<uint8_t> image(128, 0);
+    auto le = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            image[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const uint32_t dataOffset = 128 + 4 * uint32_t(declared < 0 ? tiles.size() : size_t(declared));
+    uint32_t dataBytes = 0;
+    for (const C4Tile& t : tiles)
+        dataBytes += uint32_t(t.data.size());
+    le(0, 128, 4);
+    le(4, lines, 2);
+    le(6, bytesPerLine, 2);
+    for (int i = 0; i < 4; ++i)
+        image[8 + size_t(i)] = uint8_t(dataOffset >> (24 - 8 * i));
+    image[12] = uint8_t(declared < 0 ? tiles.size() : size_t(declared));
+    le(14, 128 + 4 * uint32_t(tiles.size()) + dataBytes, 4);
+    image[36] = layout;
+    for (size_t t = 0; t < tiles.size(); ++t)
+        image.insert(image.end(),
+            { uint8_t(t), tiles[t].compression, uint8_t(tiles[t].data.size()), uint8_t(tiles[t].data.size() >> 8) });
+    for (const C4Tile& t : tiles)
+        image.insert(image.end(), t.data.begin(), t.data.end());
+    return image;
+}
+
+fs::path writeFile(const fs::path& file, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return file;
+}
+
+// An uncompressed tile of 512 lines of 64 bytes.
+C4Tile storedTile(uint8_t fill) { return { 0x80, std::vector<uint8_t>(64 * 512, fill) }; }
+
+// A memory manager that refuses blocks of `refuseFrom` bytes or more, the first `times` of them
+// (-1: all).
+class RefusingMemory final : public CBA_BaseComponent, public IMemoryManager {
+public:
+    RefusingMemory(int32_t refuseFrom, int times) : m_refuseFrom(refuseFrom), m_times(times)
+    {
+        RegisterInterface(IMemoryManager::iid(), static_cast<IMemoryManager*>(this), "IMemoryManager");
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { }
+    void* allocate(int, int32_t size) override { return allocate(size); }
+    void* allocate(int32_t size) override
+    {
+        if (size >= m_refuseFrom && (m_times < 0 || refused < m_times)) {
+            ++refused;
+            return nullptr;
+        }
+        return std::malloc(size_t(size));
+    }
+    void deallocate(int, void* block) override { deallocate(block); }
+    void deallocate(void* block) override { std::free(block); }
+    int32_t getAvailableSize(int) override { return 0; }
+    int32_t getAvailableSize() override { return 0; }
+    int refused { 0 };
+
+private:
+    int32_t m_refuseFrom;
+    int m_times;
+};
+
+} // namespace
+
+// A C4 tile whose Group 4 data cannot be decoded gives the image up: the decoder goes through
+// its skipping state to the image's finish without decoding the tiles left, and the next image
+// of the section prints.
+TEST_F(QuorbTIFFTest, C4DamagedTileSkipsTheRestOfItsImage)
+{
+    // Vertical codes that run past the line's end (0000011 again and again).
+    const C4Tile damaged { 0x00, std::vector<uint8_t>(64, 0x06) };
+    std::vector<uint8_t> section
+        = c4Image(1024, 128, { damaged, storedTile(0x0F), storedTile(0xF0), storedTile(0x0F) });
+    const std::vector<uint8_t> good = c4Image(512, 64, { storedTile(0x0F) });
+    section.insert(section.end(), good.begin(), good.end());
+    const fs::path file = writeFile(root.path() / "damaged.c4", section);
+    decoderStates = c4StateOf;
+    const Outcome stepped = run(file, 0, createStepC4ByState);
+    decoderStates = nullptr;
+    const Outcome whole = run(file, 0, createQuorbC4);
+    EXPECT_EQ(whole.messages, stepped.messages);
+    EXPECT_EQ(whole.sizes.size(), 2u);
+    EXPECT_EQ(std::count(whole.messages.begin(), whole.messages.end(), 113), 2);
+    // The damage is said (data lost) before the first image's end.
+    const auto damage = std::find(whole.messages.begin(), whole.messages.end(), 147);
+    ASSERT_NE(damage, whole.messages.end());
+    EXPECT_EQ(std::find(whole.messages.begin(), whole.messages.end(), 113) - damage, 1);
+    // Decode (5) to skipping (1), which runs to the finish (7); no tile of the first image is
+    // started after the damage.
+    std::vector<int32_t> path;
+    for (const int32_t state : stepped.states)
+        if (path.empty() || path.back() != state)
+            path.push_back(state);
+    const auto skip = std::find(path.begin(), path.end(), int32_t(raster::C4Decoder::kSkipTile));
+    ASSERT_NE(skip, path.end());
+    EXPECT_EQ(*(skip - 1), raster::C4Decoder::kDecode);
+    EXPECT_EQ(*(skip + 1), raster::C4Decoder::kFinishImage);
+    EXPECT_EQ(std::count(path.begin(), path.end(), int32_t(raster::C4Decoder::kSkipTile)), 1);
+}
+
+// Band memory refused: the display list is drained once and the planes taken again. Refused
+// again, the CALS decoder answers 0x200, the C4 decoder 4 with the drain's answer (the list
+// here frees nothing: 0x80000); neither posts message 141, and the image still ends (113).
+TEST_F(QuorbTIFFTest, BandMemoryRefusedAfterTheDrain)
+{
+    const fs::path cals = root.path() / "x.cal";
+    sh("convert -size 64x40 pattern:checkerboard -monochrome " + q("cals:" + cals.string()));
+    const fs::path c4 = writeFile(root.path() / "x.c4", c4Image(512, 64, { storedTile(0x0F) }));
+    struct Row {
+        const fs::path* file;
+        QuorbAutomate* (*create)(const QzAutomateArgs&);
+        int refusals; // -1: every time
+        int drains;
+        uint32_t result;
+    };
+    const Row rows[] = {
+        { &cals, createQuorbCALS, 0, 0, 0 },
+        { &cals, createQuorbCALS, 1, 1, 0 },
+        { &cals, createQuorbCALS, -1, 1, 0x200 },
+        { &c4, createQuorbC4, 0, 0, 0 },
+        { &c4, createQuorbC4, 1, 1, 0 },
+        { &c4, createQuorbC4, -1, 1, 0x4 | 0x80000 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file->filename().string() + " refused " + std::to_string(row.refusals));
+        // Band planes are the only blocks of 256 bytes or more.
+        RefusingMemory refusing(256, row.refusals);
+        memory = &refusing;
+        const Outcome out = run(*row.file, 0, row.create);
+        memory = nullptr;
+        EXPECT_EQ(out.results & (0x200 | 0x4 | 0x80000), row.result);
+        EXPECT_EQ(out.drains, row.drains);
+        EXPECT_EQ(refusing.refused, row.refusals < 0 ? 2 : row.refusals);
+        EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 141), 0);
+        EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 1);
+    }
+}
+
+// Layout kind 6 counts the tiles from the geometry, whatever offset 12 says: 1,024 lines of 128
+// bytes are four tiles, all read and placed, and the next image follows them.
+TEST_F(QuorbTIFFTest, C4LayoutSixCountsItsTiles)
+{
+    std::vector<uint8_t> section
+        = c4Image(1024, 128, { storedTile(0x0F), storedTile(0xF0), storedTile(0x0F), storedTile(0xF0) }, 6, 1);
+    // The table after the header holds the four entries the geometry asks for.
+    const uint32_t dataOffset = 128 + 16;
+    for (int i = 0; i < 4; ++i)
+        section[8 + size_t(i)] = uint8_t(dataOffset >> (24 - 8 * i));
+    const std::vector<uint8_t> good = c4Image(512, 64, { storedTile(0x0F) });
+    section.insert(section.end(), good.begin(), good.end());
+    const Outcome out = run(writeFile(root.path() / "six.c4", section), 0, createQuorbC4);
+    // 200 dpi on the host's 300: 1,024 lines and pixels are 1,536.
+    EXPECT_EQ(out.sizes, (std::vector<std::pair<int32_t, int32_t>> { { 1536, 1536 }, { 768, 768 } }));
+    EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 2);
+    EXPECT_EQ(out.results & 0x20000u, 0u);
+}
+
+// A CALS header's orientation record turns the image when the host supports orientation: the
+// size message gives the turned size and the host hears the codes (115) before the image's end.
+// A line wider than the band budget refuses the image with 148, and its data is skipped to its
+// end (113).
+TEST_F(QuorbTIFFTest, CalsOrientationAndLinesOverTheBudget)
+{
+    const fs::path made = root.path() / "x.cal";
+    sh("convert -size 64x40 pattern:checkerboard -monochrome " + q("cals:" + made.string()));
+    const std::vector<uint8_t> original = readBytes(made.string());
+    const std::string text(original.begin(), original.end());
+    const size_t at = text.find("rorient: 000,270");
+    ASSERT_NE(at, std::string::npos);
+    struct Row {
+        const char* orient;
+        int32_t support, budget;
+        std::vector<int32_t> messages;
+        std::vector<std::pair<int32_t, int32_t>> sizes;
+    };
+    const Row rows[] = {
+        { "000,270", 1, 32000, { 158, 113 }, { { 96, 60 } } },
+        { "090,270", 1, 32000, { 158, 115, 113 }, { { 60, 96 } } },
+        { "180,270", 1, 32000, { 158, 115, 113 }, { { 96, 60 } } },
+        { "000,090", 1, 32000, { 158, 115, 113 }, { { 96, 60 } } },
+        { "090,270", 0, 32000, { 158, 113 }, { { 96, 60 } } },
+        // Eight bytes a line.
+        { "000,270", 0, 8, { 158, 113 }, { { 96, 60 } } },
+        { "000,270", 0, 7, { 148, 113 }, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.orient) + " support " + std::to_string(row.support) + " budget "
+            + std::to_string(row.budget));
+        std::vector<uint8_t> bytes = original;
+        std::memcpy(bytes.data() + at + 9, row.orient, 7);
+        const fs::path file = root.path() / "turned.cal";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        budget = row.budget;
+        const Outcome out = run(file, row.support, createQuorbCALS);
+        budget = 32000;
+        EXPECT_EQ(out.messages, row.messages);
+        EXPECT_EQ(out.sizes, row.sizes);
+    }
 }

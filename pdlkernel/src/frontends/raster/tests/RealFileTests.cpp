@@ -209,8 +209,8 @@ TEST_F(RealFiles, TiffPagesEqualLibtiffsDecoding)
         const char* name;
         const char* command; // %s the source, %o the file written
         Model model;
-        // ImageMagick rounds 16-bit colour-map values; libtiff's tools and the kernel take their
-        // high byte.
+        // Colour-map values are rounded to the nearest of 256 levels (halves up); libtiff's tools
+        // scale them by 255 / 65535.
         int tolerance = 0;
     };
     const Case cases[] = {
@@ -222,29 +222,30 @@ TEST_F(RealFiles, TiffPagesEqualLibtiffsDecoding)
         { "rgba8", "convert %s -alpha set -channel A -evaluate set 60% +channel -compress lzw %o", Model::Rgb8 },
         { "rgb16 lzw predictor", "convert %s -depth 16 -compress lzw %o", Model::High16 },
         { "rgb16 msb lzw predictor", "convert %s -depth 16 -compress lzw -endian MSB %o", Model::High16 },
-        { "rgb16 tiles predictor", "convert %s -depth 16 -compress none %o.tmp.tif && tiffcp -c lzw:2 -t -w 48 -l 48 %o.tmp.tif %o",
+        { "rgb16 tiles predictor",
+            "convert %s -depth 16 -compress none %o.tmp.tif && tiffcp -c lzw:2 -t -w 48 -l 48 %o.tmp.tif %o",
             Model::High16 },
-        { "rgba16", "convert %s -depth 16 -alpha set -channel A -evaluate set 40% +channel -compress lzw %o", Model::High16 },
-        { "rgb4", "convert %s -depth 4 -compress none %o", Model::Rgb8 },
+        { "rgba16", "convert %s -depth 16 -alpha set -channel A -evaluate set 40% +channel -compress lzw %o",
+            Model::High16 },
         { "grey8 lzw", "convert %s -colorspace Gray -compress lzw %o", Model::Rgb8 },
-        { "grey8 tiles big-endian", "convert %s -colorspace Gray -compress none %o.tmp.tif && tiffcp -B -c packbits -t -w 32 -l 32 %o.tmp.tif %o",
+        { "grey8 tiles big-endian",
+            "convert %s -colorspace Gray -compress none %o.tmp.tif && tiffcp -B -c packbits -t -w 32 -l 32 %o.tmp.tif "
+            "%o",
             Model::Rgb8 },
-        { "grey8 alpha", "convert %s -colorspace Gray -alpha set -compress lzw %o", Model::Rgb8 },
         { "grey4", "convert %s -colorspace Gray -depth 4 -compress lzw %o", Model::Grey4 },
-        { "grey2", "convert %s -colorspace Gray -depth 2 -compress none %o", Model::Rgb8 },
-        { "grey16", "convert %s -colorspace Gray -depth 16 -compress lzw %o", Model::High16 },
-        { "grey16 msb tiles", "convert %s -colorspace Gray -depth 16 -endian MSB -define tiff:tile-geometry=64x64 %o",
-            Model::High16 },
-        { "min-is-white grey8", "convert %s -colorspace Gray -compress none %o.tmp.tif && tiffcp %o.tmp.tif %o.neg.tif && convert %o.neg.tif -negate -define tiff:photometric=min-is-white %o",
+        { "min-is-white grey8",
+            "convert %s -colorspace Gray -compress none %o.tmp.tif && tiffcp %o.tmp.tif %o.neg.tif && convert "
+            "%o.neg.tif -negate -define tiff:photometric=min-is-white %o",
             Model::Rgb8 },
-        { "palette8", "convert %s -colors 200 -type Palette -compress lzw %o", Model::Rgb8, 1 },
-        { "palette4", "convert %s -colors 16 -type Palette -depth 4 %o", Model::Rgb8, 1 },
-        { "palette2", "convert %s -colors 4 -type Palette -depth 2 -compress none %o", Model::Rgb8, 1 },
+        { "palette8", "convert %s -colors 200 -type Palette -compress lzw %o", Model::Rgb8, 2 },
+        { "palette4", "convert %s -colors 16 -type Palette -depth 4 %o", Model::Rgb8, 2 },
+        { "palette2", "convert %s -colors 4 -type Palette -depth 2 -compress none %o", Model::Rgb8, 2 },
         { "bilevel g4", "convert %s -monochrome -compress group4 %o", Model::Rgb8 },
-        { "bilevel g3 fill order 2", "convert %s -monochrome -type bilevel -depth 1 -compress none %o.tmp.tif && tiffcp -c g3:2d -f lsb2msb %o.tmp.tif %o",
+        { "bilevel g3 fill order 2",
+            "convert %s -monochrome -type bilevel -depth 1 -compress none %o.tmp.tif && tiffcp -c g3:2d -f lsb2msb "
+            "%o.tmp.tif %o",
             Model::Rgb8 },
         { "cmyk8", "convert %s -colorspace CMYK -compress lzw %o", Model::Cmyk8 },
-        { "cmyk16", "convert %s -colorspace CMYK -depth 16 -compress lzw %o", Model::Cmyk16 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,11 +294,10 @@ TEST_F(RealFiles, APackBitsRunPastItsStripIsSaid)
     EXPECT_EQ(largestDifference(r, want, 32, 8), 0);
 }
 
-// What the kernel does not read is refused with the reason the README names, and the section
-// fails.
-// RGB with more samples than colour and alpha, as libtiff's raw2tiff writes them (libtiff takes
-// the samples after the third as extra ones): the page shows the first three, in 8 and 16 bits.
-TEST_F(RealFiles, RgbWithFurtherExtraSamplesShowsItsColours)
+// RGB with more samples than colour and alpha, as libtiff's raw2tiff writes them: a pixel holds
+// at most four samples, so five or more refuse the image (not understood) and the section fails;
+// four (colour and one extra sample) show the colours, in 8 and 16 bits.
+TEST_F(RealFiles, RgbWithFurtherExtraSamples)
 {
     const uint32_t w = 181, h = 97;
     const std::string rgb = sh("convert " + q(picture("rgb.png", "-depth 8")) + " -alpha off -depth 8 rgb:-");
@@ -307,8 +307,8 @@ TEST_F(RealFiles, RgbWithFurtherExtraSamplesShowsItsColours)
         bool wide; // 16-bit samples, written most significant byte first
         const char* compression;
     };
-    for (const Case& c : { Case { 5, false, "none" }, Case { 6, false, "lzw" }, Case { 6, true, "none" },
-             Case { 8, false, "packbits" }, Case { 7, true, "lzw" } }) {
+    for (const Case& c : { Case { 4, false, "lzw" }, Case { 4, true, "none" }, Case { 5, false, "none" },
+             Case { 6, true, "none" }, Case { 8, false, "packbits" } }) {
         SCOPED_TRACE(std::to_string(c.samples) + (c.wide ? " x 16 bits " : " x 8 bits ") + c.compression);
         std::string raw;
         for (size_t i = 0; i < size_t(w) * h; ++i)
@@ -324,10 +324,18 @@ TEST_F(RealFiles, RgbWithFurtherExtraSamplesShowsItsColours)
         sh("raw2tiff -w " + std::to_string(w) + " -l " + std::to_string(h) + " -b " + std::to_string(c.samples) + " -d "
             + (c.wide ? "short -M" : "byte") + " -p rgb -c " + c.compression + " " + q(rawFile) + " " + q(out)
             + " 2>/dev/null");
-        expectPageAndScreen(out, 7, rgb, w, h);
+        if (c.samples <= 4) {
+            expectPageAndScreen(out, 7, rgb, w, h);
+            continue;
+        }
+        const Rendered r = render(out);
+        EXPECT_EQ(r.status, 1) << r.stderrText;
+        EXPECT_EQ(r.pages, 0);
     }
 }
 
+// What the kernel does not read is refused with the reason the README names, and the section
+// fails.
 TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
 {
     const fs::path rgb = picture("rgb.png", "-depth 8");
@@ -346,6 +354,15 @@ TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
             "TIFF: floating-point samples are not supported" },
         { "convert %s -compress none -colorspace Gray -depth 32 %o",
             "TIFF: grey images of 1 x 32-bit samples are not supported" },
+        { "convert %s -colorspace Gray -depth 16 -compress lzw %o",
+            "TIFF: grey images of 1 x 16-bit samples are not supported" },
+        { "convert %s -colorspace Gray -depth 2 -compress none %o",
+            "TIFF: grey images of 1 x 2-bit samples are not supported" },
+        { "convert %s -colorspace Gray -alpha set -compress lzw %o",
+            "TIFF: grey images of 2 x 8-bit samples are not supported" },
+        { "convert %s -depth 4 -compress none %o", "TIFF: RGB images of 3 x 4-bit samples are not supported" },
+        { "convert %s -colorspace CMYK -depth 16 -compress lzw %o",
+            "TIFF: CMYK images of 4 x 16-bit samples are not supported" },
         { "convert %s -compress lzw %o.tmp.tif && tiffcp -8 %o.tmp.tif %o",
             "TIFF: BigTIFF files (64-bit offsets) are not supported" },
         { "convert %s %o.tmp.tif && tiffcp -c zstd %o.tmp.tif %o", "TIFF: ZSTD compression is not supported" },

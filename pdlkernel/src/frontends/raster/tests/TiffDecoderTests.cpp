@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <sstream>
 #include <tuple>
@@ -490,5 +492,193 @@ TEST(TiffDirectory, ColourMapCompleteAlsoWhenSkipping)
             begin ? "width 1;length 1;check;begin;map 6;map complete;data 5 /1;end 0;"
                   : "width 1;length 1;check;begin;map complete;end 1;")
             << begin;
+    }
+}
+
+namespace {
+
+using namespace raster;
+
+// Runs the interpreter over a file in memory; the error bits of every step.
+uint32_t interpretAll(TiffInterpreter& interpreter)
+{
+    uint32_t errors = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t s = interpreter.run();
+        errors |= interpreter.errors();
+        if (s & (tiffstatus::kMoreData | tiffstatus::kNotTiff))
+            break;
+    }
+    interpreter.nextImage();
+    return errors;
+}
+
+std::vector<uint32_t> noted(const MemorySink& sink, uint16_t operation)
+{
+    std::vector<uint32_t> values;
+    for (const auto& [op, value] : sink.notes)
+        if (op == operation)
+            values.push_back(value);
+    return values;
+}
+
+Entry shorts(uint16_t tag, std::vector<uint32_t> values)
+{
+    Entry e { tag, 3, uint32_t(values.size()), {} };
+    for (uint32_t v : values)
+        for (uint8_t b : le16(v))
+            e.value.push_back(b);
+    return e;
+}
+
+// A 2 x 2 uncompressed image with the tags given besides its size and strip (entries in tag
+// order), its data long enough for four 16-bit samples a pixel.
+std::vector<uint8_t> image2x2(std::vector<Entry> tags)
+{
+    std::vector<Entry> entries = { shortValue(256, 2), shortValue(257, 2) };
+    std::vector<Entry> later;
+    for (Entry& e : tags)
+        (e.tag < 273 ? entries : later).push_back(std::move(e));
+    entries.push_back(longs(273, { 8 }));
+    for (Entry& e : later)
+        if (e.tag < 279)
+            entries.push_back(std::move(e));
+    entries.push_back(longs(279, { 32 }));
+    for (Entry& e : later)
+        if (e.tag > 279)
+            entries.push_back(std::move(e));
+    return tiff(std::vector<uint8_t>(32, 0x5A), entries);
+}
+
+} // namespace
+
+// What is printed: grey of 1, 4 or 8 bits, RGB of 8 or 16 bits (three samples, or more with extra
+// samples), palettes of 1 to 8 bits with a colour map, CMYK of 8 bits, at most four samples; no
+// reduced-resolution images, no predictor but LZW's. The display list hears whether each image is
+// grey (0) or colour (1).
+TEST(TiffAcceptance, PhotometricSamplesAndDepth)
+{
+    const std::vector<uint32_t> grey { 0 }, colour { 1 }, none {};
+    const Entry map = shorts(320, std::vector<uint32_t>(48, 0x8000));
+    struct Row {
+        const char* name;
+        std::vector<Entry> tags;
+        uint32_t error;
+        std::vector<uint32_t> colourNotes;
+    };
+    const Row rows[] = {
+        { "bilevel", {}, 0, grey },
+        { "grey 4", { shortValue(258, 4), shortValue(262, 1) }, 0, grey },
+        { "grey 8", { shortValue(258, 8), shortValue(262, 1) }, 0, grey },
+        { "grey 2", { shortValue(258, 2), shortValue(262, 1) }, tifferror::kCombination, grey },
+        { "grey 16", { shortValue(258, 16), shortValue(262, 1) }, tifferror::kCombination, grey },
+        { "grey 8 and alpha", { shorts(258, { 8, 8 }), shortValue(262, 1), shortValue(277, 2), shortValue(338, 2) },
+            tifferror::kCombination, grey },
+        { "rgb 8", { shorts(258, { 8, 8, 8 }), shortValue(262, 2), shortValue(277, 3) }, 0, colour },
+        { "rgb 16", { shorts(258, { 16, 16, 16 }), shortValue(262, 2), shortValue(277, 3) }, 0, colour },
+        { "rgb one depth for three", { shortValue(258, 8), shortValue(262, 2), shortValue(277, 3) }, 0, colour },
+        { "rgba 8", { shorts(258, { 8, 8, 8, 8 }), shortValue(262, 2), shortValue(277, 4), shortValue(338, 2) }, 0,
+            colour },
+        { "rgb 4", { shorts(258, { 4, 4, 4 }), shortValue(262, 2), shortValue(277, 3) }, tifferror::kCombination,
+            colour },
+        { "rgb mixed depths", { shorts(258, { 8, 16, 8 }), shortValue(262, 2), shortValue(277, 3) },
+            tifferror::kCombination, colour },
+        { "five samples", { shortValue(258, 8), shortValue(262, 2), shortValue(277, 5), shortValue(338, 2) },
+            tifferror::kInvalid, none },
+        { "palette 4", { shortValue(258, 4), shortValue(262, 3), map }, 0, { 1, 0 } },
+        { "palette without map", { shortValue(258, 4), shortValue(262, 3) }, tifferror::kInvalid, colour },
+        { "palette of two samples", { shorts(258, { 4, 4 }), shortValue(262, 3), shortValue(277, 2), map },
+            tifferror::kCombination, colour },
+        { "cmyk 8", { shorts(258, { 8, 8, 8, 8 }), shortValue(262, 5), shortValue(277, 4) }, 0, colour },
+        { "cmyk 16", { shorts(258, { 16, 16, 16, 16 }), shortValue(262, 5), shortValue(277, 4) },
+            tifferror::kCombination, colour },
+        { "transparency mask", { shortValue(262, 4) }, tifferror::kCombination, none },
+        { "reduced resolution", { longs(254, { 1 }) }, tifferror::kReduced, none },
+        { "reduced, old tag", { shortValue(255, 2) }, tifferror::kReduced, none },
+        { "full resolution before the old tag", { longs(254, { 0 }), shortValue(255, 2) }, 0, grey },
+        { "predictor with packbits", { shortValue(259, 32773), shortValue(317, 2) }, tifferror::kUnsupported, none },
+        { "predictor 3", { shortValue(259, 5), shortValue(317, 3) }, tifferror::kUnsupported, none },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto file = image2x2(row.tags);
+        MemorySink sink;
+        TiffInterpreter interpreter(std::make_unique<BufferByteStream>(file.data(), file.size()), sink);
+        // A reduced-resolution image is stepped over without a word.
+        EXPECT_EQ(interpretAll(interpreter), row.error == tifferror::kReduced ? 0u : row.error);
+        EXPECT_EQ(sink.pages.size(), row.error ? 0u : 1u);
+        std::vector<uint32_t> notes = noted(sink, 151);
+        if (!row.colourNotes.empty() && row.colourNotes.size() == 2)
+            std::sort(notes.begin(), notes.end(), std::greater<>());
+        EXPECT_EQ(notes, row.colourNotes);
+    }
+}
+
+// Colour-map values become the nearest of 256 levels (halves up, at most 255); the palette holds
+// as many entries as the depth addresses, at most the map's. A palette with a colour entry tells
+// the display list colour (1), one of greys only grey (0).
+TEST(TiffAcceptance, ColourMapValuesAreRounded)
+{
+    struct Row {
+        uint32_t bits;
+        std::vector<uint32_t> values; // red, green, blue of each entry, channel by channel
+        int entries;
+        std::vector<std::array<uint8_t, 3>> colours;
+        uint32_t colourNote;
+    };
+    const Row rows[] = {
+        { 2, { 65535, 128, 127, 384, 0, 0, 32896, 65280, 65535, 128, 127, 384 }, 4,
+            { { 255, 0, 255 }, { 1, 0, 1 }, { 0, 129, 0 }, { 2, 255, 2 } }, 1 },
+        { 1, { 65535, 0, 32768, 65535, 0, 32768, 65535, 0, 32768 }, 2, { { 255, 255, 255 }, { 0, 0, 0 } }, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bits);
+        const auto file = image2x2({ shortValue(258, row.bits), shortValue(262, 3), shorts(320, row.values) });
+        MemorySink sink;
+        TiffInterpreter interpreter(std::make_unique<BufferByteStream>(file.data(), file.size()), sink);
+        for (int i = 0; i < 1000 && interpreter.paletteRecord().count() == 0; ++i)
+            interpreter.run();
+        // Read before the image's end resets it.
+        const Palette& palette = interpreter.paletteRecord();
+        ASSERT_EQ(palette.count(), row.entries);
+        for (int i = 0; i < row.entries; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(palette.entry(i)[k], row.colours[size_t(i)][size_t(k)]) << "entry " << i << " channel " << k;
+        EXPECT_EQ(interpretAll(interpreter), 0u);
+        const std::vector<uint32_t> notes = noted(sink, 151);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), row.colourNote), row.colourNote ? 2 : 1);
+    }
+}
+
+// Each image sets the graphics layer up for its depth before it is begun; a set-up that fails
+// gives the image up.
+TEST(TiffAcceptance, GraphicsSetUpForEachImage)
+{
+    struct Row {
+        const char* name;
+        std::vector<Entry> tags;
+        std::pair<uint32_t, bool> setUp;
+    };
+    const Entry map = shorts(320, std::vector<uint32_t>(48, 0));
+    const Row rows[] = {
+        { "bilevel", {}, { 1, false } },
+        { "grey 4", { shortValue(258, 4), shortValue(262, 1) }, { 4, false } },
+        { "grey 8", { shortValue(258, 8), shortValue(262, 1) }, { 8, false } },
+        { "palette 4", { shortValue(258, 4), shortValue(262, 3), map }, { 4, true } },
+        { "rgb 16", { shorts(258, { 16, 16, 16 }), shortValue(262, 2), shortValue(277, 3) }, { 16, false } },
+    };
+    for (const Row& row : rows) {
+        for (uint32_t answer : { 0u, 2u }) {
+            SCOPED_TRACE(std::string(row.name) + " answer " + std::to_string(answer));
+            const auto file = image2x2(row.tags);
+            MemorySink sink;
+            sink.setUpAnswer = answer;
+            TiffInterpreter interpreter(std::make_unique<BufferByteStream>(file.data(), file.size()), sink);
+            interpretAll(interpreter);
+            EXPECT_EQ(sink.setUps, (std::vector<std::pair<uint32_t, bool>> { row.setUp }));
+            EXPECT_EQ(sink.pages.size(), answer ? 0u : 1u);
+            EXPECT_EQ(sink.planesLive, 0);
+        }
     }
 }

@@ -191,25 +191,38 @@ protected:
 };
 
 // A decompression buffer refused for a band's rows falls back to one row, filled a row at a time:
-// the page is the same. Refused that too, the image is given up for memory.
+// the page is the same. Refused that too, the image is given up for memory. One-bit images need
+// none: the decompressor writes into the band's plane.
 TEST_F(TiffImages, DecompressionBufferOfOneRow)
 {
-    for (const char* options : { "-c none", "-c lzw -r 9", "-c g4 -t -w 64 -l 48", "-c packbits -r 40" }) {
+    const fs::path grey = root.path() / "grey.tif";
+    sh("convert " + q(rgbFile()) + " -colorspace Gray -depth 8 -compress none " + q(grey));
+    for (const char* options : { "-c none", "-c lzw -r 9", "-c packbits -t -w 32 -l 16", "-c packbits -r 40" }) {
         SCOPED_TRACE(options);
-        const auto bytes = readBytes(tiffcp(options, "short.tif").string());
-        for (uint32_t limit : { 1u, 0u }) {
+        const fs::path coded = root.path() / "short.tif";
+        sh(std::string("tiffcp ") + options + " " + q(grey) + " " + q(coded));
+        const auto bytes = readBytes(coded.string());
+        std::vector<std::vector<uint8_t>> whole;
+        for (uint32_t limit : { 1000u, 1u, 0u }) {
             raster::MemorySink sink;
+            raster::TiffSettings settings;
+            settings.dither = 0;
             ShortHeapInterpreter interpreter(
                 std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+            interpreter.settings() = settings;
             interpreter.limit = limit;
             uint32_t all = 0;
             for (int i = 0; i < 100000 && !(all & raster::tiffstatus::kMoreData); ++i)
                 all |= interpreter.run();
             ASSERT_FALSE(interpreter.asked.empty());
             EXPECT_GT(interpreter.asked[0], 1u);
-            if (limit == 1) {
+            if (limit == 1000) {
+                ASSERT_EQ(sink.pages.size(), 1u);
+                whole = sink.pages[0].planes;
+            } else if (limit == 1) {
                 EXPECT_EQ(all & (raster::tiffstatus::kMemory | raster::tiffstatus::kFailed), 0u);
-                expectSource(sink, source, options);
+                ASSERT_EQ(sink.pages.size(), 1u);
+                EXPECT_TRUE(sink.pages[0].planes == whole);
             } else {
                 EXPECT_EQ(all & (raster::tiffstatus::kMemory | raster::tiffstatus::kFailed),
                     raster::tiffstatus::kMemory | raster::tiffstatus::kFailed);
@@ -217,6 +230,16 @@ TEST_F(TiffImages, DecompressionBufferOfOneRow)
             }
             EXPECT_EQ(sink.planesLive, 0);
         }
+    }
+    for (const char* options : { "-c none", "-c g4 -t -w 64 -l 48", "-c lzw -r 9" }) {
+        SCOPED_TRACE(options);
+        const auto bytes = readBytes(tiffcp(options, "bilevel.tif").string());
+        raster::MemorySink sink;
+        ShortHeapInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+        interpreter.limit = 0;
+        for (int i = 0; i < 100000 && !(interpreter.run() & raster::tiffstatus::kMoreData); ++i) { }
+        EXPECT_TRUE(interpreter.asked.empty());
+        expectSource(sink, source, options);
     }
 }
 
@@ -354,10 +377,14 @@ TEST_F(TiffImages, ColourRowsEqualTheReferenceTools)
         const raster::MemoryPage& page = sink.pages[0];
         ASSERT_EQ(page.pixelType, 0u) << c.name;
         ASSERT_EQ(reference.size(), size_t(page.width) * page.length * 4) << c.name;
+        // Colour-map values are rounded to the nearest of 256 levels, tiff2rgba scales them by
+        // 255 / 65535: a palette colour may be one level apart.
+        const int slack = std::strncmp(c.name, "palette", 7) == 0 ? 1 : 0;
         size_t differences = 0, first = 0;
         for (size_t i = 0; i < size_t(page.width) * page.length; ++i)
             for (int k = 0; k < 3; ++k)
-                if (uint8_t(255 - page.planes[size_t(k)][i]) != reference[4 * i + size_t(k)] && !differences++)
+                if (std::abs(int(uint8_t(255 - page.planes[size_t(k)][i])) - int(reference[4 * i + size_t(k)])) > slack
+                    && !differences++)
                     first = i;
         EXPECT_EQ(differences, 0u) << c.name << " first at pixel " << first;
     }
@@ -378,24 +405,41 @@ TEST_F(TiffImages, ColourRowsEqualTheReferenceTools)
     EXPECT_TRUE(interleaved == reference);
 }
 
-// Bands hold as many rows as the budget allows, in multiples of 8; a row beyond the budget
-// refuses the image.
+// Bands hold as many rows as the budget allows, in multiples of 8; fewer rows than 8 at the end
+// still get planes of 8 rows when 8 fit the budget. A row beyond the budget refuses the image.
+// One-bit bands of a colour plot take a byte a column.
 TEST_F(TiffImages, BandsFollowTheBudget)
 {
-    const fs::path wide = root.path() / "wide.tif";
+    const fs::path wide = root.path() / "wide.tif", bilevel = root.path() / "wide1.tif";
     sh("convert -size 2000x37 gradient:red-blue -depth 8 -compress none " + q(wide));
-    const auto bytes = readBytes(wide.string());
+    sh("convert -size 2000x37 pattern:checkerboard -monochrome -type bilevel -depth 1 -compress group4 " + q(bilevel));
     struct Case {
+        const fs::path* file;
         uint32_t budget;
-        uint32_t bands;
+        int32_t colourPlot;
+        std::vector<uint32_t> planeBytes;
         uint32_t error;
     };
-    // 2,000 bytes per grey row: 32,000 gives bands of 16 rows (16, 16, 5); 9,000 of 4 rows.
-    for (const Case& c : { Case { 32000, 3, 0 }, Case { 9000, 10, 0 }, Case { 1000, 0, raster::tifferror::kRowTooLarge } }) {
+    const Case cases[] = {
+        // 2,000 bytes per grey row: 32,000 gives bands of 16 rows (16, 16, 5 in planes of 8 rows).
+        { &wide, 32000, 0, { 32000, 32000, 16000 }, 0 },
+        // 9,000: 4 rows a band, 8 do not fit; the last row alone.
+        { &wide, 9000, 0, { 8000, 8000, 8000, 8000, 8000, 8000, 8000, 8000, 8000, 2000 }, 0 },
+        { &wide, 1000, 0, {}, raster::tifferror::kRowTooLarge },
+        // 250 bytes per bilevel row: 37 rows fit, a band of 32 and one of 5 in planes of 8 rows.
+        { &bilevel, 32000, 0, { 8000, 2000 }, 0 },
+        // A colour plot: 2,000 bytes a row, as grey.
+        { &bilevel, 32000, 1, { 32000, 32000, 16000 }, 0 },
+        { &bilevel, 1000, 1, {}, raster::tifferror::kRowTooLarge },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file->filename().string() + " " + std::to_string(c.budget) + " " + std::to_string(c.colourPlot));
+        const auto bytes = readBytes(c.file->string());
         raster::MemorySink sink;
         raster::TiffSettings settings;
         settings.dither = 0;
         settings.bandBudget = c.budget;
+        settings.colourPlotRendering = c.colourPlot;
         uint32_t errors = 0;
         raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
         interpreter.settings() = settings;
@@ -405,8 +449,34 @@ TEST_F(TiffImages, BandsFollowTheBudget)
             if (s & raster::tiffstatus::kMoreData)
                 break;
         }
-        EXPECT_EQ(errors, c.error) << c.budget;
-        EXPECT_EQ(sink.pages.empty() ? 0u : sink.pages[0].bands, c.bands) << c.budget;
+        EXPECT_EQ(errors, c.error);
+        EXPECT_EQ(sink.pages.empty() ? std::vector<uint32_t> {} : sink.pages[0].planeBytes, c.planeBytes);
+    }
+}
+
+// Of two images in a file, the second without a Predictor tag reads without one although the
+// first had it.
+TEST_F(TiffImages, PredictorIsPerImage)
+{
+    const fs::path grey = root.path() / "grey.tif", first = root.path() / "p2.tif", second = root.path() / "p1.tif",
+                   both = root.path() / "both.tif";
+    sh("convert " + q(rgbFile()) + " -colorspace Gray -depth 8 -compress none " + q(grey));
+    sh("tiffcp -c lzw:2 " + q(grey) + " " + q(first));
+    sh("tiffcp -c lzw " + q(grey) + " " + q(second));
+    sh("tiffcp " + q(first) + " " + q(second) + " " + q(both));
+    ASSERT_NE(sh("tiffinfo " + q(both)).find("Predictor: horizontal differencing"), std::string::npos);
+    const std::string reference = sh("convert " + q(grey) + " -depth 8 gray:-");
+    raster::MemorySink sink;
+    raster::TiffSettings settings;
+    settings.dither = 0;
+    runChunked(readBytes(both.string()), 0, sink, settings);
+    ASSERT_EQ(sink.pages.size(), 2u);
+    for (const raster::MemoryPage& page : sink.pages) {
+        ASSERT_EQ(page.planes[0].size(), reference.size());
+        size_t differences = 0;
+        for (size_t i = 0; i < reference.size(); ++i)
+            differences += uint8_t(255 - page.planes[0][i]) != uint8_t(reference[i]);
+        EXPECT_EQ(differences, 0u);
     }
 }
 
