@@ -724,6 +724,40 @@ TEST_F(GatewayTest, PrintCancelledWarningTexts)
     EXPECT_EQ(bare.message, texts.message);
 }
 
+// Missing texts stay empty: the message keeps its one line break between the two texts, and a
+// model without a text of its own gives a title that starts with the separator.
+TEST_F(GatewayTest, PrintCancelledWarningTextsWithMissingKeys)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> texts;
+        std::wstring title;
+        std::wstring message;
+    };
+    const Row rows[] = {
+        { "both texts",
+            { { "text.general.preview.printCancelled", "Cancelled." },
+                { "text.general.preview.noDataWillBeSent", "Nothing is sent." },
+                { "text.general.title.warning", "Warning" } },
+            L" - Warning", L"Cancelled.<BR/>Nothing is sent." },
+        { "no second text", { { "text.general.preview.printCancelled", "Cancelled." } }, L" - ", L"Cancelled.<BR/>" },
+        { "no first text", { { "text.general.preview.noDataWillBeSent", "Nothing is sent." } }, L" - ",
+            L"<BR/>Nothing is sent." },
+        { "no texts", {}, L" - ", L"<BR/>" },
+    };
+    ui_test::DataModelPrinter printer(L"QW4000");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResourceManager::DestroyInstance();
+        ui_test::UiFolder folder(true);
+        folder.WriteLanguage("EN_US", row.texts);
+        const PrintCancelledTexts texts = BuildPrintCancelledTexts(17, printer.Config());
+        EXPECT_EQ(texts.title, row.title);
+        EXPECT_EQ(texts.message, row.message);
+        ResourceManager::DestroyInstance();
+    }
+}
+
 // A printer configuration of any model number; nothing else is asked of it.
 class ModelOnlyConfig final : public vexa::IPrinterConfig {
 public:
