@@ -40,7 +40,7 @@ int QualityWindowComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
                                            qelan::ChangeEvent<qelan::ItemList>* event)
 {
     const int result = MorvuiComboBoxCallback::Execute(source, event);
-    m_window->RefreshAfterPick();
+    m_window->RefreshResolutionList(QualityWindowPresenter::kDefaultResolution);
     return result;
 }
 
@@ -135,13 +135,6 @@ void QualityWindowPresenter::BuildResolutionCombo()
         RefreshResolutionList(current);
 }
 
-void QualityWindowPresenter::RefreshAfterPick()
-{
-    m_refreshFromPick = true;
-    RefreshResolutionList(kDefaultResolution);
-    m_refreshFromPick = false;
-}
-
 void QualityWindowPresenter::RefreshResolutionList(int requested)
 {
     if (!m_resolutionRules || !m_resolutionUndecided || !m_contentCallback || !m_qualityCallback
@@ -214,10 +207,10 @@ void QualityWindowPresenter::FillResolutionList(const std::vector<int>& resoluti
             chosen = raw.back();
         items.push_back(item);
     }
+    // The entry shown is the one OK hands over, also after the construction's fill: a current
+    // resolution the new list lacks is replaced by the list's first value.
     m_resolutionCallback->SetEntries(raw);
-    // The default a construction shows is not the user's choice: only a refresh after a pick
-    // hands it to OK.
-    if (chosen && m_refreshFromPick)
+    if (chosen)
         m_resolutionCallback->SetSelected(chosen);
     m_window.SetComboBoxItems(kResolutionId, items);
 }

@@ -56,8 +56,6 @@ public:
     // the resolution box, keeping `requested` selected when the list holds it (5: the default).
     void RefreshResolutionList(int requested);
     void FillResolutionList(const std::vector<int>& resolutions, int requested);
-    // The refresh after the user picked a content or quality: the new default counts as picked.
-    void RefreshAfterPick();
     // The enumeration value of the current printer-reported medium's base type; false (logged)
     // when there is none.
     bool CheckDynamicMediaType(MediaTypeStrategy& strategy, int& mediaType);
@@ -89,6 +87,4 @@ private:
     bool m_resolutionUndecided { false };
     bool m_resolutionRules { false };
     bool m_gapAdded { false };
-    // Set while a refresh answers the user's pick, so that the new default counts as chosen.
-    bool m_refreshFromPick { false };
 };

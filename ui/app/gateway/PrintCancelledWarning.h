@@ -1,7 +1,6 @@
 #pragma once
 // The modal warning that printing from the preview was cancelled and nothing is sent to the
 // printer, shown on the calling thread.
-#include <chrono>
 #include <string>
 
 namespace vexa {
@@ -15,9 +14,6 @@ struct PrintCancelledTexts {
 };
 PrintCancelledTexts BuildPrintCancelledTexts(int language, vexa::IPrinterConfig* printerConfig);
 
-// The job waits for the warning before its windows close (the processor holds the printer while
-// it waits), so a warning nobody answers closes itself after `closeAfter`: a job whose rendering
-// side died ends without a person.
-constexpr std::chrono::seconds kPrintCancelledWarningTime { 20 };
-void ShowPrintCancelledWarning(int language, vexa::IPrinterConfig* printerConfig,
-    std::chrono::milliseconds closeAfter = kPrintCancelledWarningTime);
+// Shows the warning modally on the calling thread (the job's communication thread) and returns
+// when the user has closed it. An unknown printer model throws the enumeration's error.
+void ShowPrintCancelledWarning(int language, vexa::IPrinterConfig* printerConfig);

@@ -89,11 +89,11 @@ LegendPositionWindow::~LegendPositionWindow() { m_frame.reset(); }
 void LegendPositionWindow::BuildContent()
 {
     qelan::IPane* pane = m_frame->GetWindow()->GetPane(kContentPane);
-    // The information band with its icon, as the first row of the window.
+    // The information area: its header item with the information icon and text, no link.
     if (pane)
-        qelan::CreateAlertAreaDialogComponent(
-            pane, kStackPosition, kInfoArea,
-            qelan::Item(0, Icon(m_texts, L"icon.general.infoHeaderIcon"), Text(m_texts, L"text.legendPosition.info")));
+        qelan::CreateInfoAreaDialogComponent(pane, kStackPosition, kInfoArea,
+            qelan::Item(0, Icon(m_texts, L"icon.general.infoHeaderIcon"), Text(m_texts, L"text.legendPosition.info")),
+            nullptr);
     m_checkEntry = std::make_unique<DiscreteChoice>(qelan::Item(0, 0, L""), 1);
     m_frame->AddCheckBox(kCheckBox, Text(m_texts, L"text.legendPosition.checkbox"), &m_checkCallback,
                          { m_checkEntry.get() }, m_initial != kDontCare ? m_checkEntry.get() : nullptr, false);

@@ -22,6 +22,16 @@ struct DialogDeleter {
 
 } // namespace
 
+std::array<SupportTextRun, 4> BuildSupportTextRuns(ResourceManager* resources,
+    qelan::ItemsActionCallback* driverSupportLink, qelan::ItemsActionCallback* printerSupportLink)
+{
+    auto text = [resources](const wchar_t* key) { return resources ? resources->Text(key) : std::wstring(); };
+    return { SupportTextRun(text(L"text.general.support.link") + L": ", false),
+        SupportTextRun(text(L"text.general.support.printerDriverSupportLink"), driverSupportLink, true),
+        SupportTextRun(text(L"text.general.support.printerSupportLink"), printerSupportLink, true),
+        SupportTextRun(L" ", false) };
+}
+
 void ShowSupportWindow(ResourceManager* resources, qelan::ItemsActionCallback* driverSupportLink,
                        qelan::ItemsActionCallback* printerSupportLink, const qelan::ActionEvent& anchor)
 {
@@ -31,12 +41,7 @@ void ShowSupportWindow(ResourceManager* resources, qelan::ItemsActionCallback* d
     const std::wstring label = text(L"text.general.support.link");
     const std::wstring driverLink = text(L"text.general.support.printerDriverSupportLink");
     const std::wstring printerLink = text(L"text.general.support.printerSupportLink");
-    SupportTextRun runs[] = {
-        SupportTextRun(label + L": ", false),
-        SupportTextRun(driverLink, driverSupportLink, false),
-        SupportTextRun(printerLink, printerSupportLink, false),
-        SupportTextRun(L" ", false),
-    };
+    std::array<SupportTextRun, 4> runs = BuildSupportTextRuns(resources, driverSupportLink, printerSupportLink);
     std::unique_ptr<qelan::ISettingsDialog, DialogDeleter> window(qelan::CreateStackedSettingsDialog(
         0, resources ? resources->GetIconId(L"icon.support.dialog") : 0, text(L"text.menu.support"),
         anchor.parentArea, anchor.controlRect, anchor.dialog));

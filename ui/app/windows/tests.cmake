@@ -2,6 +2,7 @@
 qel_test(qelui_windows_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/WindowTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/RefusedAllocations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/UiFolderEnvironment.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresenterBaseTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ListWindowChoicesTests.cpp

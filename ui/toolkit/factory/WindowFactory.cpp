@@ -31,6 +31,8 @@ void InitializeGraphicalResources(const wchar_t* resourceModule)
         skin->SetColorMode(high ? 2 : 1);
 }
 
+void PrepareThreadGraphics(const wchar_t* resourceModule) { InitializeGraphicalResources(resourceModule); }
+
 void ReleaseGraphicalResources() { CGraphicalResourceManager::Release(); }
 
 IAboutDialog* CreateAboutDialog(int imageId, const std::wstring& text, const std::wstring& title,

@@ -68,6 +68,9 @@ IUserAuthenticationDialog* CreateUserAuthenticationDialog(const std::wstring& la
 void DestroyUserAuthenticationDialog(IUserAuthenticationDialog* result);
 
 void InitializeGraphicalResources(const wchar_t* resourceModule);
+// Creates (or reuses) the calling thread's graphical resource manager on `resourceModule` (null:
+// the library's own) and selects its colour scheme: 2 while high contrast is on, else 1.
+void PrepareThreadGraphics(const wchar_t* resourceModule);
 void ReleaseGraphicalResources();
 
 } // namespace qelan

@@ -23,6 +23,7 @@
 #include "UiTestSupport.h"
 
 #include "callbacks/SubMenuCallbacks.h"
+#include "custompage/CustomPageSizeCallbacks.h"
 #include "custompage/CustomPageSizePresenter.h"
 #include "custompage/CustomPageWindows.h"
 #include "device/IUserConfig.h"
@@ -258,6 +259,23 @@ protected:
     std::unique_ptr<DriverPresenter> m_driver;
     std::unique_ptr<CustomPageSizePresenter> m_window;
 };
+
+// The Save action logs at the information level, has the presenter save the typed size and
+// answers 0.
+TEST_F(CustomPageSizes, TheSaveActionLogsAndSaves)
+{
+    OpenWindow();
+    Type(L"900", L"600", L"Roll");
+    ui_test::LogRecorder log;
+    SaveCustomPageSizeCallback save(m_window.get());
+    EXPECT_EQ(save.Execute(nullptr, nullptr), 0);
+    std::vector<std::pair<std::wstring, int>> lines;
+    for (const ui_test::LogLine& line : log.Lines())
+        if (line.source == L"SaveCustomPageSizeCallback")
+            lines.emplace_back(line.message, line.level);
+    EXPECT_EQ(lines, (std::vector<std::pair<std::wstring, int>> { { L"Saving a custom page size", 3 } }));
+    EXPECT_NE(Store().GetCustomPageSize(L"Roll"), nullptr);
+}
 
 TEST_F(CustomPageSizes, SaveStoresTheSizeLengthAtLeastWidthAndSelectsItInTheDriver)
 {

@@ -3,6 +3,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "DeviceTestSupport.h"
@@ -16,6 +17,9 @@
 #include "devicewin/InkDetailsPresenter.h"
 #include "devicewin/PrintAreaWindow.h"
 #include "devicewin/QualityWindowPresenter.h"
+#include "device/PropertiesMapping.h"
+#include "settings/IPrinterConfig.h"
+#include "uimodel/SettingStrategy.h"
 #include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
@@ -353,6 +357,119 @@ TEST_F(DeviceWindows, PickedQualityBringsItsResolution)
         EXPECT_NE(shownResolution, -1) << "the new list selects its default";
         EXPECT_EQ(resolution->GetComputedValue(), shownResolution);
     }
+}
+
+// The list built at construction on a printer whose resolutions follow the medium, content and
+// quality. With the medium ANY the list and its selection come from the print quality alone
+// (the current resolution is not asked): its entries are the mapping's resolutions in order, ids
+// 0, 1, 2 ... with the resolution texts, the quality's default selected, and an untouched OK hands
+// that one over, also when the stored resolution is one the list lacks.
+TEST_F(DeviceWindows, TheConstructionsResolutionListSelectsWhatOkWrites)
+{
+    DeviceSetup setup(L"TC76", L"");
+    ResourceManager* resources = ResourceManager::GetInstance(setup.model.GetLanguage());
+    vexa::IPrinterConfig* config = setup.model.GetSettings();
+    ASSERT_NE(config, nullptr);
+    vexa::IPropertiesMapping* mapping = config->GetPropertiesMapping();
+    ASSERT_NE(mapping, nullptr);
+    auto* quality = dynamic_cast<DiscreteSettingStrategy*>(setup.model.GetStrategy(L"printQuality"));
+    SettingStrategy* resolution = setup.model.GetStrategy(L"resolution");
+    ASSERT_TRUE(quality && resolution);
+    ASSERT_EQ(setup.model.GetStrategy(L"mediaType")->GetComputedValue(), 0) << "the medium ANY";
+    bool corrected = false;
+    for (int q : quality->GetAllowedValues()) {
+        setup.model.UpdateSettingValue(L"printQuality", q);
+        if (quality->GetComputedValue() != q)
+            continue;
+        const auto list = mapping->getResolutionsForQuality(q);
+        const int expected = mapping->findResolutionForQuality(q);
+        if (list.empty() || expected == QualityWindowPresenter::kDefaultResolution)
+            continue;
+        SCOPED_TRACE(testing::Message() << "print quality " << q);
+        // A stored resolution the list lacks, where the settings keep one.
+        for (int r : { 0, 2, 4 })
+            if (std::find(list.begin(), list.end(), r) == list.end()) {
+                resolution->SetValue(r);
+                if (resolution->GetComputedValue() == r)
+                    break;
+            }
+        const int stored = resolution->GetComputedValue();
+        corrected = corrected || stored != expected;
+
+        QualityWindowPresenter window(resources, &setup.model, &setup.presenter, qelan::ActionEvent {});
+        ASSERT_TRUE(window.HasResolutionRules());
+        ASSERT_TRUE(window.IsResolutionUndecided());
+        const DiscreteChoices& entries = window.ResolutionEntries();
+        ASSERT_EQ(entries.size(), list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(entries[i]->value, list[i]) << i;
+            EXPECT_EQ(entries[i]->item->id, static_cast<int>(i)) << "ids are positions";
+            EXPECT_EQ(entries[i]->item->text,
+                TextOf("text.resolution." + plat::ToUtf8(EnumerationText(L"RES_ENUM", list[i]))));
+            EXPECT_EQ(entries[i]->item->selected, list[i] == expected) << i;
+        }
+        int result = -1;
+        int shownValue = -1;
+        WithWindow([&] { result = window.Show(); },
+            [&](plat::HWND w) {
+                const qelan::Item shown = window.Window().GetSelectedItem(QualityWindowPresenter::kResolutionId);
+                for (const auto& entry : window.ResolutionEntries())
+                    if (entry->item->id == shown.id && !shown.text.empty())
+                        shownValue = entry->value;
+                Click(w, plat::IDOK);
+            });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(shownValue, expected) << "the box shows the entry OK hands over";
+        EXPECT_TRUE(window.Apply(result));
+        EXPECT_EQ(resolution->GetComputedValue(), expected) << "stored before: " << stored;
+    }
+    EXPECT_TRUE(corrected) << "no quality whose default differs from the stored resolution";
+}
+
+// A medium without a printer-reported type: the check says so at level 2 and keeps the media
+// type; new entries clear the resolution callback's selection.
+TEST_F(DeviceWindows, QualityWindowDynamicMediumCheckAndNewEntries)
+{
+    DeviceSetup setup(L"TC76", L"");
+    ResourceManager* resources = ResourceManager::GetInstance(setup.model.GetLanguage());
+    QualityWindowPresenter window(resources, &setup.model, &setup.presenter, qelan::ActionEvent {});
+    auto* media = dynamic_cast<MediaTypeStrategy*>(setup.model.GetStrategy(L"mediaType"));
+    ASSERT_NE(media, nullptr);
+    ASSERT_TRUE(media->GetComputedDynamicValue().name.empty());
+    ui_test::LogRecorder log;
+    int type = 1;
+    EXPECT_FALSE(window.CheckDynamicMediaType(*media, type));
+    EXPECT_EQ(type, 1);
+    std::vector<std::pair<std::wstring, int>> lines;
+    for (const ui_test::LogLine& line : log.Lines())
+        if (line.source == L"QualityWindowPresenter")
+            lines.emplace_back(line.message, line.level);
+    EXPECT_EQ(lines, (std::vector<std::pair<std::wstring, int>> { { L"Invalid current dynamic media type", 2 } }));
+
+    DiscreteChoice first(qelan::Item(0, 0, L"300"), 2), second(qelan::Item(1, 0, L"600"), 4);
+    ResolutionComboBoxCallback callback({ &first }, resources, nullptr);
+    callback.SetSelected(&first);
+    callback.SetEntries({ &first, &second });
+    EXPECT_EQ(callback.GetSelected(), nullptr);
+}
+
+// A printer whose resolutions do not follow the medium never rebuilds the resolution list.
+TEST_F(DeviceWindows, QualityWindowWithoutResolutionRulesKeepsItsList)
+{
+    DeviceSetup setup(L"QW7000", L"");
+    QualityWindowPresenter window(
+        ResourceManager::GetInstance(setup.model.GetLanguage()), &setup.model, &setup.presenter, qelan::ActionEvent {});
+    EXPECT_FALSE(window.HasResolutionRules());
+    std::vector<const DiscreteChoice*> before;
+    for (const auto& entry : window.ResolutionEntries())
+        before.push_back(entry.get());
+    ui_test::LogRecorder log;
+    window.RefreshResolutionList(QualityWindowPresenter::kDefaultResolution);
+    std::vector<const DiscreteChoice*> after;
+    for (const auto& entry : window.ResolutionEntries())
+        after.push_back(entry.get());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(log.Messages(L"QualityWindowPresenter").empty());
 }
 
 // Without job tickets a setting that needs them cannot be edited: its box offers the one

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -16,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "ControlFinder.h"
+#include "LtXmlLib20/Base.h"
+#include "SampleDialog.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
@@ -26,9 +30,11 @@
 #include "softproof/model/PagesManager.h"
 #include "UiTestSupport.h"
 #include "gateway/PrintCancelledWarning.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
 #include "plat/Loader.h"
+#include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "plat/test/TempRoot.h"
@@ -718,15 +724,135 @@ TEST_F(GatewayTest, PrintCancelledWarningTexts)
     EXPECT_EQ(bare.message, texts.message);
 }
 
-// The job waits for the print-cancelled warning before its windows close; headless and with no
-// script nobody answers it, and it closes itself after its time (a job whose rendering side died
-// ends without a person).
-TEST_F(GatewayTest, APrintCancelledWarningNobodyAnswersClosesItself)
+// Missing texts stay empty: the message keeps its one line break between the two texts, and a
+// model without a text of its own gives a title that starts with the separator.
+TEST_F(GatewayTest, PrintCancelledWarningTextsWithMissingKeys)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> texts;
+        std::wstring title;
+        std::wstring message;
+    };
+    const Row rows[] = {
+        { "both texts",
+            { { "text.general.preview.printCancelled", "Cancelled." },
+                { "text.general.preview.noDataWillBeSent", "Nothing is sent." },
+                { "text.general.title.warning", "Warning" } },
+            L" - Warning", L"Cancelled.<BR/>Nothing is sent." },
+        { "no second text", { { "text.general.preview.printCancelled", "Cancelled." } }, L" - ", L"Cancelled.<BR/>" },
+        { "no first text", { { "text.general.preview.noDataWillBeSent", "Nothing is sent." } }, L" - ",
+            L"<BR/>Nothing is sent." },
+        { "no texts", {}, L" - ", L"<BR/>" },
+    };
+    ui_test::DataModelPrinter printer(L"QW4000");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResourceManager::DestroyInstance();
+        ui_test::UiFolder folder(true);
+        folder.WriteLanguage("EN_US", row.texts);
+        const PrintCancelledTexts texts = BuildPrintCancelledTexts(17, printer.Config());
+        EXPECT_EQ(texts.title, row.title);
+        EXPECT_EQ(texts.message, row.message);
+        ResourceManager::DestroyInstance();
+    }
+}
+
+// A printer configuration of any model number; nothing else is asked of it.
+class ModelOnlyConfig final : public vexa::IPrinterConfig {
+public:
+    explicit ModelOnlyConfig(int model) : m_model(model) { }
+    int GetPrinterModel() override { return m_model; }
+    vexa::IFeeder* GetFeeder(int) override { return nullptr; }
+
+private:
+    int m_model;
+};
+
+// Runs the warning on a thread of its own, as the job's communication thread does; `script`
+// runs once inside its modal loop with the shown window.
+void ShowWarningOnAThread(int language, vexa::IPrinterConfig* config, std::function<void(plat::HWND)> script)
+{
+    static std::function<void(plat::HWND)> s_script;
+    s_script = std::move(script);
+    std::thread worker([&] {
+        plat::UINT_PTR timer
+            = plat::SetTimer(nullptr, 0, 10, [](plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
+                  plat::KillTimer(nullptr, id);
+                  auto run = std::move(s_script);
+                  s_script = nullptr;
+                  qelan::test::PumpModal();
+                  if (run)
+                      run(plat::GetForegroundWindow());
+                  qelan::test::PumpModal();
+              });
+        plat::ui::AdvanceClock(10);
+        ShowPrintCancelledWarning(language, config);
+        plat::KillTimer(nullptr, timer);
+        qelan::ReleaseGraphicalResources();
+    });
+    worker.join();
+    EXPECT_FALSE(s_script) << "no warning was shown";
+    s_script = nullptr;
+}
+
+// The warning waits for the user: it is shown with the model's title, the two texts, the OK text
+// and no owner, in the colour scheme of the system's contrast setting, and returns once OK is
+// clicked, which runs the driver's OK action.
+TEST_F(GatewayTest, APrintCancelledWarningWaitsForTheUsersOk)
 {
     qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
-    const auto start = std::chrono::steady_clock::now();
-    ShowPrintCancelledWarning(17, nullptr, std::chrono::milliseconds(300));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "it was shown";
+    ui_test::DataModelPrinter printer(L"QW4000");
+    const PrintCancelledTexts texts = BuildPrintCancelledTexts(17, printer.Config());
+    std::wstring ok;
+    {
+        ResourceManager::Lease resources(17);
+        ok = resources.Text(L"text.general.ok");
+    }
+    const plat::ui::ScreenConfig before = plat::ui::CurrentScreen();
+    for (bool high : { false, true }) {
+        SCOPED_TRACE(high ? "high contrast" : "normal contrast");
+        plat::ui::ScreenConfig screen = before;
+        screen.highContrast = high;
+        plat::ui::ConfigureScreen(screen);
+        ClearLines();
+        bool shown = false;
+        ShowWarningOnAThread(17, printer.Config(), [&](plat::HWND w) {
+            ASSERT_NE(w, nullptr);
+            shown = true;
+            EXPECT_EQ(plat::GetWindow(w, plat::GW_OWNER), nullptr);
+            const std::string tree = plat::ui::DumpTree(w);
+            for (const std::wstring& text : { texts.title, ok })
+                EXPECT_NE(tree.find(plat::ToUtf8(text)), std::string::npos) << plat::ToUtf8(text) << "\n" << tree;
+            ResourceManager::Lease resources(17);
+            for (const wchar_t* key :
+                { L"text.general.preview.printCancelled", L"text.general.preview.noDataWillBeSent" })
+                EXPECT_NE(tree.find(plat::ToUtf8(resources.Text(key))), std::string::npos) << plat::ToUtf8(key);
+            ASSERT_TRUE(qelan::CGraphicalResourceManager::HasInstance());
+            EXPECT_EQ(qelan::CGraphicalResourceManager::GetInstance()->GetColorMode(), high ? 2 : 1);
+            EXPECT_EQ(Count(L"Executing event"), 0) << "nothing ran before the click";
+            ASSERT_TRUE(uitestkit::ClickControl(w, plat::IDOK));
+        });
+        EXPECT_TRUE(shown);
+        std::vector<std::wstring> okLines;
+        for (const Line& line : Lines())
+            if (line.source == L"OKAction")
+                okLines.push_back(line.message);
+        EXPECT_EQ(okLines, std::vector<std::wstring> { L"<MORVUI> Executing event" });
+    }
+    plat::ui::ConfigureScreen(before);
+}
+
+// An unknown printer model is the enumeration's error, passed on before anything is shown.
+TEST_F(GatewayTest, APrintCancelledWarningForAnUnknownModelThrows)
+{
+    ModelOnlyConfig unknown(9999);
+    try {
+        ShowPrintCancelledWarning(17, &unknown);
+        ADD_FAILURE() << "no error";
+    } catch (const LtXmlLib20::CLtInvalidValueException& error) {
+        EXPECT_STREQ(error.what(), "Unknown enumeration value for dm::CEnumerations::PRINTER_MODEL_ENUM [9999]");
+    }
 }
 
 TEST_F(GatewayTest, MessageBoxes)

@@ -2,6 +2,8 @@
 // which are enabled, what OK writes and what Cancel leaves, and their pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LengthWindowSupport.h"
 #include "UiTestSupport.h"
 
@@ -9,13 +11,32 @@
 #include "driver/DriverPresenter.h"
 #include "lengthwin/ColorManagementPresenter.h"
 #include "lengthwin/LegendPositionWindow.h"
+#include "ControlFinder.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"
+#include "RefusedAllocations.h"
+#include "SampleDialog.h"
+#include "plat/Text.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/InfoAreaDialogComponent.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 namespace {
 
 using namespace lengthwin_test;
 using Ids = ColorManagementPresenter;
+
+// The window text of a component's control part.
+std::wstring ControlText(plat::HWND root, int id)
+{
+    plat::HWND control = uitestkit::FindComponentControl(root, id);
+    if (!control)
+        return L"<no control>";
+    wchar_t text[256] {};
+    plat::GetWindowTextW(control, text, 256);
+    return text;
+}
 
 class ColorAndLegend : public WindowTest {
 protected:
@@ -138,6 +159,8 @@ TEST_F(ColorAndLegend, LegendPositions)
     const Row rows[] = {
         { "don't care, then checked", 0, { box }, 5 },
         { "top right, cleared and checked again", 3, { box, box }, 3 },
+        // The corner picked before the clearing comes back, not the one the window opened with.
+        { "top right, top left, cleared and checked again", 3, { button(2), box, box }, 2 },
         { "top right, cleared", 3, { box }, 0 },
         { "auto-detect kept", 1, {}, 1 },
         { "top left, then bottom left", 2, { button(2), button(4) }, 4 },
@@ -146,16 +169,25 @@ TEST_F(ColorAndLegend, LegendPositions)
         SCOPED_TRACE(row.what);
         Printer p(L"QW7000");
         p.Set(L"legendPosition", row.initial);
+        ui_test::LogRecorder log;
         int result = RunLegend(p, [&](LegendPositionWindow& window, plat::HWND w) {
             SettingWindowHelper& frame = window.Frame();
             EXPECT_EQ(frame.IsChecked(box), row.initial != 0);
+            // The box's control carries the label and its state for assistive reading.
+            bool checked = row.initial != 0;
+            EXPECT_EQ(ControlText(w, box), checked ? L"Legend check box checked" : L"Legend check box not checked");
             for (int kind = 2; kind <= 5; ++kind) {
                 EXPECT_EQ(Enabled(frame, button(kind)), row.initial != 0) << kind;
                 // A disabled button draws state 4.
                 EXPECT_EQ(DrawState(frame, button(kind)), row.initial == 0 ? 4 : kind == row.initial ? 1 : 5) << kind;
             }
-            for (int id : row.clicks)
+            for (int id : row.clicks) {
                 Click(w, id);
+                if (id != box)
+                    continue;
+                checked = !checked;
+                EXPECT_EQ(ControlText(w, box), checked ? L"Legend check box checked" : L"Legend check box not checked");
+            }
             if (row.written != 0) {
                 for (int kind = 2; kind <= 5; ++kind)
                     EXPECT_EQ(DrawState(frame, button(kind)), kind == row.written ? 1 : 5) << kind << " at the end";
@@ -165,7 +197,69 @@ TEST_F(ColorAndLegend, LegendPositions)
         EXPECT_EQ(result, 0);
         EXPECT_EQ(p.S(L"legendPosition")->GetValue(), row.written);
         EXPECT_EQ(p.presenter->tiles, std::vector<std::wstring> { L"legendPosition" });
+        EXPECT_EQ(p.presenter->layoutPresetRefreshes, 1);
+        EXPECT_EQ(log.Messages(L"LegendPositionOKAction"), std::vector<std::wstring> { L"Executing event" });
+        EXPECT_TRUE(log.Messages(L"LegendPositionCancelAction").empty());
     }
+}
+
+// The information area heads the window: the info-area component with the information icon and
+// text. The caption's help button opens the window's help topic.
+TEST_F(ColorAndLegend, LegendInformationAreaAndHelp)
+{
+    Printer p(L"QW7000");
+    p.Set(L"legendPosition", 2);
+    plat::ui::ClearRecords();
+    RunLegend(p, [&](LegendPositionWindow& window, plat::HWND w) {
+        auto* dialog = dynamic_cast<qelan::SettingsDialog*>(window.Frame().GetWindow());
+        ASSERT_NE(dialog, nullptr);
+        auto* pane = dynamic_cast<qelan::Component*>(dialog->GetPane(7));
+        ASSERT_NE(pane, nullptr);
+        ASSERT_FALSE(pane->Children().empty());
+        qelan::Component* first = pane->Children().front();
+        EXPECT_EQ(first->GetId(), LegendPositionWindow::kInfoArea);
+        auto* info = dynamic_cast<qelan::IInfoAreaDialogComponent*>(first);
+        ASSERT_NE(info, nullptr) << "the information area is the info-area component";
+        const qelan::ItemList shown = info->GetValue();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, L"Where the legend of the drawing lies.");
+        ResourceManager* texts = ResourceManager::GetInstance(p.model->GetLanguage());
+        EXPECT_EQ(shown[0].values, (std::vector<std::uint16_t> { texts->GetIconId(L"icon.general.infoHeaderIcon") }));
+        dialog->OnHelpButton();
+        qelan::test::PumpModal();
+        Click(w, plat::IDCANCEL);
+    });
+    const auto calls = plat::ui::ShellCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].what, L"open");
+    const std::wstring topic = L"/GUID-A0E3F21A-EA13-4AF8-BEA8-2A676BE80409.html";
+    EXPECT_EQ(
+        calls[0].parameters.substr(calls[0].parameters.size() - std::min(calls[0].parameters.size(), topic.size())),
+        topic)
+        << plat::ToUtf8(calls[0].parameters);
+}
+
+// When no dialog can be made the window has no content and Run returns at once with 2; nothing
+// is written.
+TEST_F(ColorAndLegend, LegendWithoutADialogReturnsAtOnce)
+{
+    Printer p(L"QW7000");
+    p.Set(L"legendPosition", 3);
+    std::unique_ptr<LegendPositionWindow> window;
+    ASSERT_NE(ResourceManager::GetInstance(p.model->GetLanguage()), nullptr) << "made before the refusal";
+    {
+        windows_test::RefusedAllocations refused;
+        window = std::make_unique<LegendPositionWindow>(
+            p.presenter.get(), p.model.get(), L"Legend position", 3, anchor, p.model->GetLanguage());
+        EXPECT_GT(refused.refused(), 0u);
+    }
+    EXPECT_EQ(window->Frame().GetWindow(), nullptr);
+    for (int id : { int(LegendPositionWindow::kCheckBox), int(LegendPositionWindow::kTable), 9101, 9102, 9103, 9104 })
+        EXPECT_EQ(window->Frame().GetControl(id), nullptr) << id;
+    EXPECT_EQ(window->Run(), 2);
+    window.reset();
+    EXPECT_EQ(p.S(L"legendPosition")->GetValue(), 3);
+    EXPECT_TRUE(p.presenter->tiles.empty());
 }
 
 TEST_F(ColorAndLegend, LegendCancelLeavesThePosition)

@@ -33,11 +33,13 @@ public:
     void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int id1 = 0,
                              const wchar_t* text1 = nullptr, int id2 = 0, const wchar_t* text2 = nullptr) override;
     void OnSettingUpdated(const std::wstring& name) override { updated.push_back(name); }
+    void RefreshLayoutPreset() override { ++layoutPresetRefreshes; }
 
     // (name, live update while written).
     std::vector<std::pair<std::wstring, bool>> writes;
     std::vector<std::wstring> updated;
     std::vector<std::wstring> tiles;
+    int layoutPresetRefreshes { 0 };
     std::vector<std::wstring> Written() const;
 };
 

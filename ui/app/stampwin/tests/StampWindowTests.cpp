@@ -2,11 +2,17 @@
 // follow each other, what Close writes back, and its picture.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "SampleDialog.h"
 #include "StampTestSupport.h"
 #include "ToolkitTestSupport.h"
 
+#include "LtXmlLib20/Base.h"
 #include "families/IJobSettings.h"
+#include "settings/DiscreteSetting.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/ButtonControls.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "uimodel/Strategies.h"
 #include "plat/Text.h"
@@ -71,6 +77,12 @@ protected:
         return button ? button->GetValue().front().values.front() : 0;
     }
     std::uint16_t Icon(const wchar_t* key) { return resources->GetIconId(key); }
+    // The draw state of a position button of a shown window; -1 without one.
+    static int DrawState(StampingWindowPresenter& w, int id)
+    {
+        auto* button = dynamic_cast<qelan::PushButtonComponent*>(w.Window().GetControl(id));
+        return button && button->GetControl() ? button->GetControl()->GetDrawState() : -1;
+    }
     static qelan::ItemList Ticked() { return { qelan::Item(1, 0, L"") }; }
 
     std::unique_ptr<Printer> p;
@@ -201,14 +213,68 @@ TEST_F(StampWindow, PositionPicturesFollowPositionAndBorder)
 TEST_F(StampWindow, AStoredPositionOutsideTheListMarksNoButton)
 {
     Store(L"stampingStamp", 1);
-    Store(L"stampingPosition", 3);
+    // The settings refuse such a value; a position setting that holds one stands in.
+    using Position = dm::CEnumerations::STAMP_POSITION_ENUM;
+    struct OutsidePosition final : vexa::IDiscreteSetting<Position> {
+        Position getComputedValue() const override { return static_cast<Position>(9); }
+        Position getPreviousValue() const override { return getComputedValue(); }
+        Position getValue() const override { return getComputedValue(); }
+        void setValue(Position) override { }
+        void setComputedValue(Position) override { }
+        Position getDefaultValue() const override { return getComputedValue(); }
+        void resetToDefault() override { }
+        void restorePrevious() override { }
+        const std::vector<Position>& getAllowedValues() const override { return none; }
+        std::vector<Position> none;
+    } stored;
+    p->model->File(std::make_unique<StampPositionStrategy>(
+        L"stampingPosition", StrategyTraits {}, &stored, StampPositionStrategy::Options { L"STAMP_POSITION_ENUM" }));
     auto w = Open();
-    EXPECT_EQ(Picture(*w, 8811), Icon(L"icon.stamping.top-right-inside"));
-    // The value the window keeps is the one written back; a value beyond the list selects nothing.
-    w->OnItemChanged(4711, {});
-    EXPECT_EQ(w->GetPosition(), 3);
+    EXPECT_EQ(w->GetPosition(), 9);
+    int centreState = -1;
+    std::map<int, int> states;
+    RunScripted([&] { return w->Show(); },
+        [&](plat::HWND window) {
+            for (int id = 8809; id <= 8817; ++id)
+                states[id] = DrawState(*w, id);
+            EXPECT_TRUE(ClickControl(window, plat::IDCANCEL));
+        });
+    centreState = states[kCentreButton];
+    // The centre button has the pressed look, with its unselected picture; no other is marked.
+    EXPECT_EQ(centreState, 1);
+    EXPECT_EQ(Picture(*w, kCentreButton), Icon(L"icon.stamp32.c"));
+    for (int id = 8809; id <= 8817; ++id) {
+        if (id == kCentreButton)
+            continue;
+        EXPECT_NE(states[id], 1) << id << ": not pressed";
+    }
+    // Each shows its inside picture, none the selected one.
+    const std::pair<int, const wchar_t*> inside[] = { { 8809, L"icon.stamp32.tli" }, { 8810, L"icon.stamp32.bli" },
+        { 8811, L"icon.stamp32.tri" }, { 8812, L"icon.stamp32.br" }, { 8814, L"icon.stamp32.ct" },
+        { 8815, L"icon.stamp32.cb" }, { 8816, L"icon.stamp32.cl" }, { 8817, L"icon.stamp32.cr" } };
+    for (const auto& [id, key] : inside)
+        EXPECT_EQ(Picture(*w, id), Icon(key)) << id;
     EXPECT_EQ(StampingWindowPresenter::ButtonOfPosition(9), kCentreButton);
     EXPECT_EQ(StampingWindowPresenter::ButtonOfPosition(-1), kCentreButton);
+    w.reset();
+    Fresh(); // the model goes before the setting it reads
+}
+
+// The grey levels' texts; a value beyond the enumeration has no text of its own: its enumeration
+// text is the settings binding's invalid-value error.
+TEST_F(StampWindow, GreyLevelTexts)
+{
+    auto w = Open();
+    const std::pair<int, const wchar_t*> rows[]
+        = { { 0, L"Black" }, { 1, L"Grey" }, { 2, L"Dark grey" }, { 3, L"Light grey" } };
+    for (const auto& [value, text] : rows)
+        EXPECT_EQ(w->GetGreyLevelText(value), text) << value;
+    try {
+        w->GetGreyLevelText(4);
+        ADD_FAILURE() << "no error";
+    } catch (const LtXmlLib20::CLtInvalidValueException& error) {
+        EXPECT_STREQ(error.what(), "Unknown enumeration value for dm::CEnumerations::STAMP_FONT_COLOR_ENUM [4]");
+    }
 }
 
 // A field picked in the list enables the insert button; each press appends the field; typing
@@ -355,6 +421,9 @@ TEST_F(StampWindow, AWindowWithoutItsSettingsWritesNothingBack)
     auto w = Open();
     EXPECT_EQ(log.Messages(L"StampingWindowPresenter"),
               std::vector<std::wstring> { L"Could not retrieve stamping settings, UI creation cancelled." });
+    for (const ui_test::LogLine& line : log.Lines())
+        if (line.source == L"StampingWindowPresenter")
+            EXPECT_EQ(line.level, 1) << "a failure logged and absorbed";
     EXPECT_FALSE(w->IsBuilt());
     EXPECT_EQ(w->Window().GetControl(kStamp), nullptr);
     EXPECT_FALSE(w->Close(0));

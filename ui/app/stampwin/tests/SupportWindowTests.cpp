@@ -1,6 +1,7 @@
 // The support window: its texts, its two links, its ways to close, and its picture.
 #include <gtest/gtest.h>
 
+#include "RefusedAllocations.h"
 #include "SampleDialog.h"
 #include "StampTestSupport.h"
 #include "ToolkitTestSupport.h"
@@ -106,6 +107,54 @@ TEST_F(SupportWindow, LinksRunTheirOwnActionAndEveryCloseEndsTheWindow)
         EXPECT_EQ(printerLink.calls, row.printerCalls);
         EXPECT_EQ(log.Messages(L"OKAction"), std::vector<std::wstring> { L"Executing event" }) << "closed by its action";
     }
+}
+
+// The runs of the link line: plain label and blank, two links each with its own action; the
+// toolkit's indent stays off for all four.
+TEST_F(SupportWindow, TheLinkLineRuns)
+{
+    const auto runs = BuildSupportTextRuns(resources, &driverLink, &printerLink);
+    struct Row {
+        const wchar_t* text;
+        const wchar_t* linkText;
+        qelan::ItemsActionCallback* callback;
+        bool isLink;
+    };
+    const Row rows[] = {
+        { L"Support pages: ", L"", nullptr, false },
+        { L"", L"Printer driver", &driverLink, true },
+        { L"", L"Printer", &printerLink, true },
+        { L" ", L"", nullptr, false },
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].text, rows[i].text);
+        EXPECT_EQ(runs[i].linkText, rows[i].linkText);
+        EXPECT_EQ(runs[i].isLink, rows[i].isLink);
+        EXPECT_EQ(runs[i].IsLink(), rows[i].isLink) << "the toolkit draws it as the same kind";
+        EXPECT_FALSE(runs[i].indent);
+        if (rows[i].callback)
+            EXPECT_EQ(runs[i].callbacks, std::vector<qelan::ItemsActionCallback*> { rows[i].callback });
+        else
+            EXPECT_TRUE(runs[i].callbacks.empty());
+    }
+}
+
+// Without a window nothing is shown, nothing runs and nothing is logged.
+TEST_F(SupportWindow, WithoutAWindowNothingIsShown)
+{
+    ui_test::LogRecorder log;
+    plat::ui::ClearRecords();
+    std::size_t refusedCount = 0;
+    {
+        windows_test::RefusedAllocations refused;
+        ShowSupportWindow(resources, &driverLink, &printerLink, anchor);
+        refusedCount = refused.refused();
+    }
+    EXPECT_GT(refusedCount, 0u);
+    EXPECT_EQ(driverLink.calls + printerLink.calls, 0);
+    EXPECT_TRUE(log.Lines().empty()) << "no message";
+    EXPECT_TRUE(plat::ui::ShownBoxes().empty());
 }
 
 } // namespace

@@ -2,11 +2,16 @@
 // buttons and their results, a frame without window, and its picture.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "RefusedAllocations.h"
 #include "SampleDialog.h"
+#include "UiTestSupport.h"
 #include "ToolkitTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/ImageDialogComponent.h"
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
@@ -180,6 +185,110 @@ TEST_F(SettingWindowFrame, ControlIdsAndReadBack)
     EXPECT_FALSE(frame.GetControl(8200)->IsEnabled());
     frame.EnableControl(8200);
     EXPECT_TRUE(frame.GetControl(8200)->IsEnabled());
+}
+
+// A check box's item list: with one choice that choice twice, with two or more the first alone.
+// A checked box hands its item list on as its value.
+TEST_F(SettingWindowFrame, CheckBoxItemLists)
+{
+    SettingWindowHelper frame(17, L"", L"Frame", anchor, -1, false, false, L"", nullptr);
+    DiscreteChoice first(Entry(7, L"Mirror"), 1), second(Entry(8, L"Rotate"), 2), third(Entry(9, L"Fold"), 3);
+    struct Row {
+        int id;
+        std::vector<DiscreteChoice*> choices;
+        std::vector<int> itemIds;
+    };
+    const Row rows[] = {
+        { 8100, { &first }, { 7, 7 } },
+        { 8101, { &first, &second }, { 7 } },
+        { 8102, { &first, &second, &third }, { 7 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        qelan::ICheckBoxDialogComponent* box
+            = frame.AddCheckBox(row.id, L"Label", &changes, row.choices, row.choices.front(), false);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(frame.IsChecked(row.id));
+        std::vector<int> ids;
+        for (const qelan::Item& item : box->GetValue())
+            ids.push_back(item.id);
+        EXPECT_EQ(ids, row.itemIds);
+    }
+}
+
+// An image row shows its picture; SetImage changes it, and does nothing on a control of
+// another kind.
+TEST_F(SettingWindowFrame, ImageRows)
+{
+    SettingWindowHelper frame(17, L"", L"Frame", anchor, -1, false, false, L"", nullptr);
+    frame.AddImage(8500, 3100);
+    frame.AddEditBox(8501, L"Width", L"210", nullptr, L"", L"", L"");
+    auto* image = dynamic_cast<qelan::IImageDialogComponent*>(frame.GetControl(8500));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetValue(), 3100);
+    frame.SetImage(8500, 3101);
+    EXPECT_EQ(image->GetValue(), 3101);
+    frame.SetImage(8501, 3102);
+    frame.SetImage(4242, 3102);
+    EXPECT_EQ(frame.GetText(8501), L"210");
+}
+
+// The close-only window's Close button is bound to the cancel action: the window ends with 1.
+// The caption's help button opens the frame's help topic.
+TEST_F(SettingWindowFrame, CloseButtonCancelsAndHelpOpensTheTopic)
+{
+    ui_test::LogRecorder log;
+    plat::ui::ClearRecords();
+    SettingWindowHelper frame(17, L"GUID-1234", L"Frame", anchor, -1, false, true, L"", nullptr);
+    EXPECT_EQ(Run(frame,
+                  [](qelan::SettingsDialog& w) {
+                      w.OnHelpButton();
+                      PumpModal();
+                      ClickControl(w.m_hWnd, plat::IDCANCEL);
+                  }),
+        1);
+    EXPECT_EQ(log.Messages(L"CancelAction"), std::vector<std::wstring> { L"Executing event" });
+    EXPECT_TRUE(log.Messages(L"OKAction").empty());
+    const auto calls = plat::ui::ShellCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::wstring topic = L".chm::/GUID-1234.html";
+    ASSERT_GE(calls[0].parameters.size(), topic.size());
+    EXPECT_EQ(calls[0].parameters.substr(calls[0].parameters.size() - topic.size()), topic);
+}
+
+// A window the toolkit did not make: every operation does nothing and answers empty values;
+// ShowModal answers 2.
+TEST_F(SettingWindowFrame, AFrameWithoutAWindow)
+{
+    std::unique_ptr<SettingWindowHelper> made;
+    ASSERT_NE(ResourceManager::GetInstance(17), nullptr) << "made before the refusal";
+    {
+        windows_test::RefusedAllocations refused;
+        made = std::make_unique<SettingWindowHelper>(17, L"", L"Frame", anchor, -1, false, false, L"", nullptr);
+        EXPECT_GT(refused.refused(), 0u);
+    }
+    SettingWindowHelper& frame = *made;
+    ASSERT_EQ(frame.GetWindow(), nullptr);
+    DiscreteChoice on(Entry(1, L"Mirror"), 1);
+    frame.AddSmallMargin(0);
+    frame.AddMargin(8005);
+    frame.AddGroupHeader(8006, L"Options");
+    frame.AddImage(8007, 3100);
+    frame.AddButton(8008, &pressed, L"Add");
+    EXPECT_EQ(frame.AddCheckBox(8100, L"Mirror", &changes, { &on }, &on, false), nullptr);
+    EXPECT_EQ(frame.AddRadioButtons(8101, L"Mode", &changes, { &on }, &on, false), nullptr);
+    frame.AddComboBox({ &on }, 8200, &changes, on.item.get(), L"Source", true);
+    EXPECT_EQ(frame.AddEditBox(8300, L"Width", L"210", nullptr, L"", L"", L""), nullptr);
+    for (int id : { SettingWindowHelper::kFirstOwnId, 8005, 8006, 8007, 8008, 8100, 8101, 8200, 8300 })
+        EXPECT_EQ(frame.GetControl(id), nullptr) << id;
+    frame.SetChecked(8100, { *on.item });
+    EXPECT_FALSE(frame.IsChecked(8100));
+    EXPECT_EQ(frame.GetSelectedItem(8200), qelan::Item(0, 0, L""));
+    EXPECT_EQ(frame.GetText(8300), L"");
+    frame.SetText(8300, L"297");
+    frame.EnableOkButton(false);
+    frame.Relayout();
+    EXPECT_EQ(frame.ShowModal(), 2);
 }
 
 TEST_F(SettingWindowFrame, ACheckBoxWithoutLabelNeedsAChoiceToNarrate)
