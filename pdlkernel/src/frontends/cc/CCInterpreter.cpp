@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr uint32_t kMissing = 0x10000;
 constexpr uint32_t kSyntax = 0x20000;
 constexpr uint32_t kRange = 0x40000;
+constexpr uint32_t kNoMemory = 0x200000;
 constexpr float kDegree = 0.017453292f;
 
 bool inRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
@@ -297,8 +299,10 @@ struct CCCommands {
         if (!inRange(v[0], 0, 10))
             return kRange;
         in.m_characterFont = v[0];
-        if (v[0] == 3 && in.m_japaneseFont3)
+        if (v[0] == 3 && in.m_japaneseFont3) {
             in.m_text[0].font.characterSet = 1643;
+            in.m_graphics.setTwoByteMode(1);
+        }
         return in.setTextMode(0);
     }
 
@@ -362,7 +366,14 @@ struct CCCommands {
             return kRange;
         if (in.m_characterSet != 3 && in.m_characterSet != 4)
             return 0;
-        std::vector<uint8_t> bytes { 0, 1 };
+        // The array holds L + 4 bytes at most; without the memory the definition is refused.
+        std::vector<uint8_t> bytes;
+        try {
+            bytes.reserve(size_t(count) + 4);
+        } catch (const std::bad_alloc&) {
+            return kNoMemory;
+        }
+        bytes.push_back(0), bytes.push_back(1);
         int32_t c = 0, d = 0, e = 0, a = 0, b = 0;
         for (int32_t i = 0; i + 1 < count + 1; i += 2) {
             int32_t g = 0, h = 0;
@@ -710,29 +721,45 @@ uint32_t CCInterpreter::endPlot()
     return r | m_owner.postInt(m_decoder ? m_decoder->messageByteCount() : 0);
 }
 
-uint32_t CCInterpreter::readSettings()
+uint32_t CCInterpreter::readPixelSize()
 {
-    uint32_t r = 0;
     float px = m_pixelSize[0], py = m_pixelSize[1];
     if (m_owner.getPixelSize(px, py) == 0 && px > 0 && py > 0)
         m_pixelSize[0] = px, m_pixelSize[1] = py;
-    r |= m_graphics.setScalingPoint1({ m_pixelSize[0], m_pixelSize[1] });
-    float step = 0;
-    if (m_owner.getStep(step) == 0 && step > 0)
-        m_unitLength = 25.4f / step;
+    return m_graphics.setScalingPoint1({ m_pixelSize[0], m_pixelSize[1] });
+}
+
+uint32_t CCInterpreter::readScaling()
+{
     float sx = 1, sy = 1;
     if (m_owner.getScaling(sx, sy) == 0 && sx > 0 && sy > 0)
         m_scaling[0] = sx, m_scaling[1] = sy;
-    r |= m_graphics.setScalingPoint2({ m_scaling[0], m_scaling[1] });
+    return m_graphics.setScalingPoint2({ m_scaling[0], m_scaling[1] });
+}
+
+void CCInterpreter::readRotation()
+{
     int16_t rotation = 0;
     if (m_owner.getAsciiFlag(rotation) == 0)
         m_rotationCode = uint16_t(rotation & 3);
+}
+
+void CCInterpreter::readMirror()
+{
     uint16_t mirror = 0;
     if (m_owner.getReservedFlag(mirror) == 0)
         m_mirrorCode = mirror;
+}
+
+void CCInterpreter::readOrigin()
+{
     int32_t origin = 3;
     if (m_owner.getOrigin(origin) == 0)
         m_originCode = origin;
+}
+
+uint32_t CCInterpreter::readLimits()
+{
     float limits[4] = { 0, 0, 0, 0 };
     m_owner.getDefaultLimits(limits);
     // The limits come along the medium, then across it (device pixels); the page is built across,
@@ -741,13 +768,26 @@ uint32_t CCInterpreter::readSettings()
     m_pageMm[1] = limits[2] > 0 ? limits[2] * m_pixelSize[1] : 297.0f;
     m_pageWidth = int32_t(m_pageMm[0] / m_pixelSize[0]);
     m_pageLength = int32_t(m_pageMm[1] / m_pixelSize[1]);
-    r |= m_graphics.setRect(0, 0, float(m_pageWidth), float(m_pageLength));
+    return m_graphics.setRect(0, 0, float(m_pageWidth), float(m_pageLength));
+}
+
+uint32_t CCInterpreter::readSettings()
+{
+    uint32_t r = readPixelSize();
+    float step = 0;
+    if (m_owner.getStep(step) == 0 && step > 0)
+        m_unitLength = 25.4f / step;
+    r |= readScaling();
+    readRotation();
+    readMirror();
+    readOrigin();
+    r |= readLimits();
     int32_t colourMode = 1;
     if (m_owner.getColourMode(colourMode) == 0)
         m_colourMode = colourMode;
-    int32_t flag = 0;
-    if (m_owner.getVectorLanguageFlag(flag) == 0)
-        m_vectorLanguageFlag = flag;
+    readVectorLanguageFlag();
+    // The pen priority (request 29) and with priority 0 the host's pen and pattern tables.
+    r |= m_graphics.refreshPenTables();
     r |= m_graphics.setupRasterProcessor();
     int32_t merge = 0;
     if (m_hostWords && m_hostWords->hostWord(16, merge) == 0) {
@@ -756,6 +796,15 @@ uint32_t CCInterpreter::readSettings()
         r |= m_graphics.setDlOption109(m_mergeMode == 1 || m_mergeMode == 8 ? 240 : (m_mergeMode == 3 ? 255 : 168));
     }
     return r;
+}
+
+void CCInterpreter::readVectorLanguageFlag()
+{
+    int32_t flag = 0;
+    if (m_owner.getVectorLanguageFlag(flag) == 0) {
+        m_vectorLanguageFlag = flag;
+        m_graphics.setVectorLanguageFlag(flag);
+    }
 }
 
 uint32_t CCInterpreter::updateTransformation()
@@ -828,6 +877,7 @@ uint32_t CCInterpreter::resetPlotState()
         t.layout.advanceUnit = 1.0f / 48;
         t.layout.lineSpacing = 1.0f / 64;
     }
+    m_graphics.setTwoByteMode(0);
     r |= setTextMode(1);
     m_figureMode = m_figureElements = 0;
     for (auto& symbol : m_symbols)
@@ -838,7 +888,9 @@ uint32_t CCInterpreter::resetPlotState()
     m_mergeModes.fill(MergeModeEntry {});
     m_currentMergeMode = 0;
     m_currentPen = 1;
-    r |= installPen(1, 0);
+    // Pen 1's record goes to the layer as pen number 0.
+    r |= buildPenFill(1, m_pens[0]);
+    r |= m_graphics.setPen(&m_pens[0], 0);
     m_graphics.liftPen();
     m_chordAngle = 1.0f;
     r |= m_graphics.setDlOption128(6) | m_graphics.setDlOption112(4);
@@ -848,15 +900,25 @@ uint32_t CCInterpreter::resetPlotState()
 
 uint32_t CCInterpreter::settingChanged(int32_t event)
 {
+    // Each page setting is read again alone, then the transformation is rebuilt.
     switch (event) {
-    case 58: case 60: case 62: case 63: case 64: case 65: case 69: return readSettings() | updateTransformation();
+    case 58:
+        return readPixelSize() | updateTransformation();
+    case 60:
+        return readLimits() | updateTransformation();
+    case 62:
+        return readScaling() | updateTransformation();
+    case 63:
+        return readRotation(), updateTransformation();
+    case 64:
+        return readMirror(), updateTransformation();
+    case 65:
+        return readOrigin(), updateTransformation();
+    case 69:
+        return readSettings() | updateTransformation();
     case 70: return endPlot() | beginPlot();
-    case 93: {
-        int32_t v = 0;
-        if (m_owner.getVectorLanguageFlag(v) == 0)
-            m_vectorLanguageFlag = v;
-        return 0;
-    }
+    case 93:
+        return readVectorLanguageFlag(), 0;
     case 87: {
         int32_t v = 0;
         return (m_hostWords && m_hostWords->hostWord(47, v) == 0) ? m_graphics.setWidthScaleMode(v) : 0;
@@ -864,12 +926,17 @@ uint32_t CCInterpreter::settingChanged(int32_t event)
     case 90: {
         int32_t v = 0;
         if (m_hostWords && m_hostWords->hostWord(49, v) == 0)
-            m_characterSetStandard = v;
+            m_graphics.setKanjiFontStandard(v);
         return 0;
     }
     // The host's pen table applies: pen n is its entry n mod 1,000 (pen 0 exists) from now on.
     case 82: return m_graphics.enablePenZero();
-    case 91: return 0;
+    case 91: {
+        int32_t on = 0;
+        if (m_owner.getFont3IsJapanese(on) == 0)
+            m_japaneseFont3 = on;
+        return 0;
+    }
     default: return 1024;
     }
 }

@@ -20,6 +20,9 @@ public:
     using Vurn::Vurn;
     void markPageBlank() { m_pageBlank = 1; }
     bool penIsDown() const { return m_penUp == 0; }
+    // The text state's flag of two-byte text (font 3 as a Japanese font).
+    void setTwoByteMode(int32_t on) { m_twoByteMode = on; }
+    int32_t twoByteMode() const { return m_twoByteMode; }
 };
 
 // Host requests answered by one word that the automate base does not name (16 merge mode,
@@ -53,10 +56,19 @@ public:
     void setJapaneseFont3(int32_t on) { m_japaneseFont3 = on; }
     void setHostWords(CCHostWords* words) { m_hostWords = words; }
     uint8_t mergeMode() const { return m_mergeMode; }
-    int32_t characterSetStandard() const { return m_characterSetStandard; }
+    int32_t characterSetStandard() const { return m_graphics.kanjiFontStandard(); }
     // The stroke array of a symbol (index 0 to 191: set 3, then set 4).
     const std::vector<uint8_t>& symbol(int index) const { return m_symbols[size_t(index)]; }
     uint32_t readSettings();
+    // One page setting each (events 58 to 65): pixel size, scaling, rotation, mirror, origin and
+    // limits.
+    uint32_t readPixelSize();
+    uint32_t readScaling();
+    void readRotation();
+    void readMirror();
+    void readOrigin();
+    uint32_t readLimits();
+    void readVectorLanguageFlag();
     uint32_t updateTransformation();
     uint32_t resetPlotState();
     uint32_t endFigure();
@@ -114,7 +126,6 @@ private:
     uint32_t buildPenFill(int32_t number, PenState& out);
     uint32_t buildPlanePenFill(int32_t number, PenState& out);
     uint32_t installPen(int32_t number, int32_t entry);
-    void syncDevicePoint();
     uint32_t arc(int32_t direction, int32_t outline, const FloatPoint& centreOffset, const FloatPoint* endOffset);
 
     bool penDown() const { return m_graphics.penIsDown(); }
@@ -147,7 +158,6 @@ private:
     int32_t m_japaneseFont3 { 0 };
     std::unique_ptr<CCJapaneseText> m_japanese; // opened with the first Japanese string
     CCHostWords* m_hostWords { nullptr };
-    int32_t m_characterSetStandard { 0 };
     int32_t m_colourMode { 1 };
     std::vector<PenState> m_pens;
     int32_t m_currentPen { 1 };

@@ -6,14 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 using ccplot::Plot;
 
-class Owner final : public QuorbAutomate, public CCOwner {
+class Owner final : public QuorbAutomate, public CCOwner, public CCHostWords {
 public:
+    uint32_t hostWord(int32_t request, int32_t& out) override { return wordRequest(request, out); }
     Owner(PtrOf<IMemoryManager> mm, QzMessageRecord& record, harness::HostSettings& settings)
         : QuorbAutomate(nullptr, std::move(mm), harness::answer, &record, &settings, nullptr)
     {
@@ -32,6 +34,7 @@ protected:
         vurn = std::make_unique<CCVurn>(list, heap.mm, owner.get());
         vurn->initialise();
         interpreter = std::make_unique<CCInterpreter>(*vurn, *owner);
+        interpreter->setHostWords(owner.get());
         decoder = std::make_unique<CCDecoder>(in, *owner);
         interpreter->setDecoder(decoder.get());
         decoder->setInterpreter(interpreter.get());
@@ -376,6 +379,124 @@ TEST_F(CCInterpreterTest, DownloadedSymbols)
     EXPECT_TRUE(interpreter->symbol(12).empty());
     feed(Plot().bytes({ 14, 8, 14, 13, 0, 12, 1, 2, 3 }).message());
     EXPECT_TRUE(interpreter->symbol(12).empty());
+}
+
+// Each page-setting event asks the host for its own setting only; 69 reads them all.
+TEST_F(CCInterpreterTest, SettingEventsAskForTheirOwnRequest)
+{
+    settings.words = { { 16, 0 }, { 47, 1 }, { 49, 2 }, { 50, 1 }, { 52, 1 } };
+    const struct {
+        int32_t event;
+        std::vector<int32_t> asked;
+    } rows[] = {
+        { 58, { 2 } },
+        { 60, { 8 } },
+        { 62, { 10 } },
+        { 63, { 11 } },
+        { 64, { 12 } },
+        { 65, { 13 } },
+        { 87, { 47 } },
+        { 90, { 49 } },
+        { 91, { 50 } },
+        { 93, { 52 } },
+        { 82, {} },
+        { 67, {} },
+        { 68, {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.event);
+        settings.asked.clear();
+        interpreter->settingChanged(row.event);
+        EXPECT_EQ(settings.asked, row.asked);
+    }
+    EXPECT_EQ(interpreter->settingChanged(67), 1024u);
+    EXPECT_EQ(interpreter->settingChanged(68), 1024u);
+    settings.asked.clear();
+    interpreter->settingChanged(69);
+    for (const int32_t request : { 2, 4, 10, 11, 12, 13, 8, 29, 16, 52 })
+        EXPECT_NE(std::find(settings.asked.begin(), settings.asked.end(), request), settings.asked.end()) << request;
+}
+
+// A drawing mode chosen by command 86 stays in force when a page setting such as the limits
+// (event 60) changes; event 69 brings back the host's merge mode.
+TEST_F(CCInterpreterTest, PageSettingEventsKeepTheSelectedDrawingMode)
+{
+    auto option109 = [&] {
+        DlOption o;
+        return list->lastOption(109, o) ? int(o.words[0]) : -1;
+    };
+    settings.words[16] = 0;
+    interpreter->settingChanged(69);
+    EXPECT_EQ(option109(), 168);
+    // Entry 5 as mode 1 (drawing mode 3), then selected.
+    feed(Plot().bytes({ 14, 41, 0, 5, 1 }).bytes({ 14, 38, 0, 5 }).message());
+    EXPECT_EQ(option109(), 255);
+    for (const int32_t event : { 58, 60, 62, 63, 64, 65 }) {
+        SCOPED_TRACE(event);
+        interpreter->settingChanged(event);
+        EXPECT_EQ(option109(), 255);
+    }
+    interpreter->settingChanged(69);
+    EXPECT_EQ(option109(), 168);
+}
+
+// The character-set standard (request 49) and the vector-language flag (request 52) are the
+// graphics layer's; the pen priority is read again with the settings (event 69).
+TEST_F(CCInterpreterTest, HostSettingsReachTheGraphicsLayer)
+{
+    settings.words = { { 49, 3 }, { 52, 1 } };
+    EXPECT_EQ(interpreter->settingChanged(90), 0u);
+    EXPECT_EQ(vurn->kanjiFontStandard(), 3);
+    EXPECT_EQ(interpreter->characterSetStandard(), 3);
+    EXPECT_EQ(interpreter->settingChanged(93), 0u);
+    EXPECT_EQ(vurn->vectorLanguageFlag(), 1);
+
+    std::vector<PenTableEntry> table(Vurn::kPenTableEntries, PenTableEntry { 3, 1, 0, 255, 0, 0 });
+    EXPECT_EQ(vurn->penTableMode(), 1);
+    settings.penPriority = 0;
+    settings.penTable = table.data();
+    EXPECT_EQ(interpreter->settingChanged(69) & 0x40000u, 0u);
+    EXPECT_EQ(vurn->penTableMode(), 0);
+    feed(Plot().bytes({ 4, 2 }).message());
+    EXPECT_FLOAT_EQ(vurn->currentPen()->width, 3);
+    // A priority other than 0 and 1 is out of range.
+    settings.penPriority = 2;
+    EXPECT_NE(interpreter->settingChanged(69) & 0x40000u, 0u);
+}
+
+// A plot starts with pen 1's record in the layer as pen number 0: with the host's pen table in
+// force that is the record, not the table's entry of pen 1.
+TEST_F(CCInterpreterTest, APlotStartsWithPenOneAsNumberZero)
+{
+    std::vector<PenTableEntry> table(Vurn::kPenTableEntries, PenTableEntry { 3, 1, 0, 255, 0, 0 });
+    TearDown();
+    settings.penPriority = 0;
+    settings.penTable = table.data();
+    SetUp();
+    EXPECT_EQ(interpreter->currentPen(), 1);
+    EXPECT_EQ(vurn->currentPenNumber(), 0);
+    EXPECT_EQ(vurn->currentPen(), interpreter->penRecord(0));
+    EXPECT_FLOAT_EQ(vurn->currentPen()->width, 2 * 0.254f);
+    // Selected by number, pen 1 is the table's.
+    feed(Plot().bytes({ 4, 1 }).message());
+    EXPECT_EQ(vurn->currentPenNumber(), 1);
+    EXPECT_FLOAT_EQ(vurn->currentPen()->width, 3);
+}
+
+// Font 3 as a Japanese font (request 50) sets the mode-0 character set 1,643 and the layer's
+// two-byte text flag; the next plot clears both.
+TEST_F(CCInterpreterTest, JapaneseFontThreeSetsTheTwoByteFlag)
+{
+    feed(Plot().bytes({ 11, 0, 9, 11, 7, 3 }).message());
+    EXPECT_EQ(vurn->twoByteMode(), 0);
+    interpreter->setJapaneseFont3(1);
+    feed(Plot().bytes({ 11, 0, 9, 11, 7, 2 }).message());
+    EXPECT_EQ(vurn->twoByteMode(), 0);
+    feed(Plot().bytes({ 11, 0, 9, 11, 7, 3 }).message());
+    EXPECT_EQ(vurn->twoByteMode(), 1);
+    EXPECT_EQ(vurn->font().characterSet, 1643);
+    feed(Plot().bytes({ 1, 0, 0, 1 }).message());
+    EXPECT_EQ(vurn->twoByteMode(), 0);
 }
 
 } // namespace
