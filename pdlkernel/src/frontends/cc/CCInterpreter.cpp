@@ -422,12 +422,20 @@ struct CCCommands {
             return kRange;
         PenState& p = in.m_pens[size_t(v[2] - 1)];
         p.width = float(v[1]) * in.m_pixelSize[0];
-        p.colorModel = 1;
-        p.color[0] = uint8_t(std::min(255, (16 / v[0]) * 16));
-        // The intensity stays the pen's whenever it is selected again (until a full definition).
-        in.m_patterns.pen(v[2]).intensity = 1;
+        // Until a full definition the pen keeps this fill whenever it is selected: the grey
+        // pattern of the density, or with the vector-language flag an intensity.
+        CCPenDefinition& d = in.m_patterns.pen(v[2]);
+        if (in.m_vectorLanguageFlag == 0) {
+            d.density = uint16_t(239 + 16 / v[0]);
+            d.ownRecord = 0;
+        } else {
+            p.colorModel = 1;
+            p.color[0] = uint8_t(std::min(255, (16 / v[0]) * 16));
+            d.density = 0;
+            d.ownRecord = 1;
+        }
         if (v[2] == in.m_currentPen)
-            return in.m_graphics.setPen(&p, uint16_t(v[2]));
+            return in.installPen(v[2], v[2] - 1);
         return 0;
     }
 
@@ -608,22 +616,20 @@ struct CCCommands {
                 return kRange;
         }
         const uint16_t k = index[0], c1 = index[1], c2 = index[2], c3 = index[3];
+        // The definition keeps K, C1, C2 and C3 as black, cyan, magenta and yellow.
         CCPenDefinition& d = in.m_patterns.pen(q[1]);
-        d.black = k, d.cyan = c1, d.magenta = c2, d.yellow = c3, d.userDefined = 1, d.intensity = 0;
+        d.black = k, d.cyan = c1, d.magenta = c2, d.yellow = c3, d.userDefined = 1, d.density = 0;
         PenState& p = in.m_pens[size_t((q[1] - 1) % 999)];
         p.width = float(q[2]) * in.m_pixelSize[0];
         auto level = [](uint16_t i) { return uint8_t(((i + 17) * -16) & 0xFF); };
-        if (in.m_vectorLanguageFlag == 1) {
+        d.ownRecord = in.m_vectorLanguageFlag == 1 ? 1 : 0;
+        if (d.ownRecord) {
             p.colorModel = 0;
             p.color[0] = level(std::max(c3, c2));
             p.color[1] = level(std::max(c3, c1));
             p.color[2] = level(std::max(c3, k));
-        } else {
-            // One intensity: the pattern that would be chosen for a one-pattern output.
-            const uint16_t chosen = c1 < k ? k : (c2 < c1 ? c1 : std::max(c2, c3));
-            p.colorModel = 1;
-            p.color[0] = chosen ? uint8_t(std::min(255, (chosen - 239) * 16)) : 0;
         }
+        // Otherwise the patterns by the output type (definedPenFill), whenever the pen is installed.
         if (q[1] == in.m_currentPen)
             return in.installPen(q[1], q[1] - 1);
         return 0;
@@ -680,6 +686,7 @@ CCInterpreter::CCInterpreter(CCVurn& graphics, QuorbAutomate& owner)
 {
     for (auto& l : m_lineTypes)
         l.init();
+    m_fillPen.spacing = m_fillPen.crossSpacing = 1.0f;
     m_status = beginPlot();
 }
 
@@ -959,14 +966,46 @@ uint32_t CCInterpreter::endFigure()
 uint32_t CCInterpreter::startFigure(int mode, int32_t fillIndex, int32_t count)
 {
     uint32_t r = endFigure();
-    (void)fillIndex;
-    // The figure is filled solid in the current pen's colour.
-    m_fillPen.type = 1;
-    m_graphics.fillRecord() = m_fillPen;
+    // A display-list fill in the colour of the fill index.
+    PenState colour;
+    r |= fillColour(fillIndex, colour);
+    m_fillPen.type = 11;
+    m_fillPen.colorModel = colour.colorModel;
+    std::memcpy(m_fillPen.color, colour.color, 4);
+    m_fillPen.colorExtra = int32_t(colour.colorExtra);
+    r |= m_graphics.setFillTypeRecord(m_fillPen);
     r |= m_graphics.enterPolygonMode();
     m_figureMode = mode;
     m_figureElements = count;
     return r;
+}
+
+// Fill index v (1 to 1,025): a colour defined by command 83 as its red, green and blue levels
+// (256 is full), an ink level on the grey outputs (types 0 and 3); an undefined colour is that
+// of pen v (indexes above 1,000 as pen 1), pattern included.
+uint32_t CCInterpreter::fillColour(int32_t index, PenState& out)
+{
+    const Colour& c = m_colours[size_t(std::clamp(index, 1, 1025) - 1)];
+    if (!c.defined) {
+        const int32_t number = index > 1000 ? 1 : index;
+        out = m_pens[size_t(number - 1)];
+        return buildPenFill(number, out);
+    }
+    // The entry holds the first component last.
+    const uint8_t rgb[3] = { uint8_t(std::min<int>(c.component[2], 255)), uint8_t(std::min<int>(c.component[1], 255)),
+        uint8_t(std::min<int>(c.component[0], 255)) };
+    const int32_t type = m_graphics.rasterProcessor().mode();
+    out.colorExtra = 0;
+    out.color[3] = 0;
+    if (type == 0 || type == 3) {
+        out.colorModel = 1;
+        out.color[0] = uint8_t(255 - (77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) / 256);
+        out.color[1] = out.color[2] = 0;
+    } else {
+        out.colorModel = 0;
+        std::copy(rgb, rgb + 3, out.color);
+    }
+    return 0;
 }
 
 uint32_t CCInterpreter::countElement()
@@ -993,17 +1032,81 @@ uint32_t CCInterpreter::installPen(int32_t number, int32_t entry)
     return r | m_graphics.setPen(&pen, uint16_t(number));
 }
 
-// On a one-plane page (raster processor mode 0) a pen draws with its pattern: the black pattern
-// alone (pens below 256 and pen 1024), the union of all its patterns, or of the three colour
-// patterns, for a pen the job defined. Other pens keep the colour or intensity of their record.
-// On pages of several planes (modes 1 to 4) see buildPlanePenFill.
+namespace {
+
+// The pattern as one byte per pixel: `value` where a bit is set, 0 elsewhere.
+std::vector<uint8_t> expandedPattern(const CCPattern& p, uint8_t value)
+{
+    std::vector<uint8_t> out(size_t(p.width) * p.height, 0);
+    const size_t rowBytes = p.width / 8;
+    for (size_t y = 0; y < p.height; ++y)
+        for (size_t x = 0; x < p.width; ++x)
+            if ((p.rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)
+                out[y * p.width + x] = value;
+    return out;
+}
+
+} // namespace
+
+// A pen of one pattern: fill kind 2 with the pattern's display-list number (kind 6 through
+// operation 139 with the pattern flag).
+uint32_t CCInterpreter::patternPen(const CCPattern& pattern, PenState& out)
+{
+    uint32_t r = 0;
+    const uint16_t n = m_patternFlag
+        ? m_graphics.forwardedPatternNumber(139, pattern.rows.data(), pattern.width, pattern.height, r)
+        : m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
+    if (n == 0)
+        return r;
+    out.colorModel = m_patternFlag ? 6 : 2;
+    std::memcpy(out.color, &n, 2);
+    out.color[2] = out.color[3] = 0;
+    return r;
+}
+
+// A pen the job defined (command 88) by the raster processor's output type: type 1 fill kind 3
+// with the patterns of C2, C1 and K, type 2 kind 4 with C2, C1, K and C3, any other type kind 2
+// with one pattern: K when C1 is below it, else C1 when C2 is below that, else the larger of C2
+// and C3.
+uint32_t CCInterpreter::definedPenFill(const CCPenDefinition& d, PenState& out)
+{
+    const uint16_t k = d.black, c1 = d.cyan, c2 = d.magenta, c3 = d.yellow;
+    const int32_t type = m_graphics.rasterProcessor().mode();
+    if (type == 1 || type == 2) {
+        const uint16_t planes[4] = { c2, c1, k, c3 };
+        uint16_t slots[4] {};
+        uint32_t r = 0;
+        for (int p = 0; p < (type == 1 ? 3 : 4); ++p) {
+            const CCPattern& pattern = m_patterns.lookUp(planes[p]);
+            slots[p] = m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
+            if (slots[p] == 0)
+                return r;
+        }
+        out.colorModel = type == 1 ? 3 : 4;
+        std::memcpy(out.color, slots, 4);
+        std::memcpy(&out.colorExtra, slots + 2, 4);
+        return r;
+    }
+    const uint16_t chosen = c1 < k ? k : (c2 < c1 ? c1 : std::max(c2, c3));
+    return patternPen(m_patterns.lookUp(chosen), out);
+}
+
+// A pen's fill when it is installed: the grey pattern of a density (command 66) and a pen the
+// job defined (command 88) as above. The built-in pens on a one-plane page (raster processor
+// mode 0) draw with their black pattern (pens below 256 and pen 1024); on pages of several
+// planes (modes 1 to 4) see buildPlanePenFill. Other pens keep the colour or intensity of their
+// record.
 uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
 {
-    if (number < 0 || number >= CCPatterns::kPens || m_patterns.pen(number).intensity)
+    if (number < 0 || number >= CCPatterns::kPens || m_patterns.pen(number).ownRecord)
         return 0;
+    const CCPenDefinition& d = m_patterns.pen(number);
+    if (d.density)
+        return patternPen(m_patterns.lookUp(d.density), out);
+    if (d.userDefined && !m_patternFlag)
+        return definedPenFill(d, out);
     if (m_graphics.rasterProcessor().mode() != 0)
         return buildPlanePenFill(number, out);
-    const CCPenDefinition& d = m_patterns.pen(number);
     const bool colours = d.cyan || d.magenta || d.yellow;
     CCPattern pattern;
     if (d.black && colours) {
@@ -1022,33 +1125,8 @@ uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
     } else {
         return 0;
     }
-    uint32_t r = 0;
-    const uint16_t n = m_patternFlag
-        ? m_graphics.forwardedPatternNumber(139, pattern.rows.data(), pattern.width, pattern.height, r)
-        : m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
-    if (n == 0)
-        return r;
-    out.colorModel = m_patternFlag ? 6 : 2;
-    std::memcpy(out.color, &n, 2);
-    out.color[2] = out.color[3] = 0;
-    return r;
+    return patternPen(pattern, out);
 }
-
-namespace {
-
-// The pattern as one byte per pixel: `value` where a bit is set, 0 elsewhere.
-std::vector<uint8_t> expandedPattern(const CCPattern& p, uint8_t value)
-{
-    std::vector<uint8_t> out(size_t(p.width) * p.height, 0);
-    const size_t rowBytes = p.width / 8;
-    for (size_t y = 0; y < p.height; ++y)
-        for (size_t x = 0; x < p.width; ++x)
-            if ((p.rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)
-                out[y * p.width + x] = value;
-    return out;
-}
-
-} // namespace
 
 // Pens on pages of several planes, by raster processor mode: 1 and 2 a one-bit pattern per ink
 // plane (fill kind 3: C, M, Y with black merged into each in mode 1; kind 4: C, M, Y, K in mode 2),

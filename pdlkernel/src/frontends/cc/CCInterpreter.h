@@ -119,11 +119,14 @@ private:
     uint32_t drawJapanese(const TokenBuffer& text);
     uint32_t drawSymbol(const std::vector<uint8_t>& strokes, const float (&cell)[4]);
     uint32_t startFigure(int mode, int32_t fillIndex, int32_t count);
+    uint32_t fillColour(int32_t index, PenState& out);
     uint32_t countElement();
     uint32_t selectPen(int32_t number, int32_t entry);
     // The pen record of pen `number` from its pattern definition (see the .cpp), then the pen
     // installed in the graphics layer.
     uint32_t buildPenFill(int32_t number, PenState& out);
+    uint32_t definedPenFill(const CCPenDefinition& d, PenState& out);
+    uint32_t patternPen(const CCPattern& pattern, PenState& out);
     uint32_t buildPlanePenFill(int32_t number, PenState& out);
     uint32_t installPen(int32_t number, int32_t entry);
     uint32_t arc(int32_t direction, int32_t outline, const FloatPoint& centreOffset, const FloatPoint* endOffset);

@@ -1,6 +1,7 @@
 // The CC interpreter behind the decoder over our display list: plot ends, pens, radix and
 // figures, command by command.
 #include "frontends/cc/CCInterpreter.h"
+#include "frontends/cc/CCPatterns.h"
 #include "frontends/cc/tests/AutomateHarness.h"
 #include "frontends/cc/tests/CCPlotBytes.h"
 
@@ -497,6 +498,74 @@ TEST_F(CCInterpreterTest, JapaneseFontThreeSetsTheTwoByteFlag)
     EXPECT_EQ(vurn->font().characterSet, 1643);
     feed(Plot().bytes({ 1, 0, 0, 1 }).message());
     EXPECT_EQ(vurn->twoByteMode(), 0);
+}
+
+// Pens from densities (command 66) and full definitions (command 88): without the vector-language
+// flag the grey patterns of the densities, one chosen pattern or one per plane by the output
+// type; with it an intensity or three colour bytes.
+TEST_F(CCInterpreterTest, PenFormsFollowTheFlagAndTheOutputType)
+{
+    const CCPatterns patterns;
+    struct Case {
+        const char* what;
+        int32_t flag, type;
+        std::vector<int> bytes; // the command
+        int pen;
+        int32_t kind;
+        std::vector<int> value; // colour bytes (flag 1), else the pattern indexes of the slots
+    };
+    // Command 88 for pen 7 of width 2 with densities K, C1, C2, C3 over 16.
+    auto define = [](int k, int c1, int c2, int c3) {
+        return std::vector<int> { 14, 40, 0, 0, 0, 7, 2, k, c1, c2, c3, 16, 16, 16, 16, 0, 0, 0, 0 };
+    };
+    const Case cases[] = {
+        { "density 8 is grey 241", 0, 0, { 14, 18, 8, 1, 7 }, 7, 2, { 241 } },
+        { "density 3 is grey 244 on every output", 0, 4, { 14, 18, 3, 1, 7 }, 7, 2, { 244 } },
+        { "density 8 with the flag is intensity 32", 1, 0, { 14, 18, 8, 1, 7 }, 7, 1, { 32 } },
+        { "density 1 with the flag is full", 1, 0, { 14, 18, 1, 1, 7 }, 7, 1, { 255 } },
+        // K 241, C1 247, C2 243, C3 none.
+        { "type 0: C1, as C2 is below it", 0, 0, define(2, 8, 4, 0), 7, 2, { 247 } },
+        { "type 3: K, as C1 is below it", 0, 3, define(8, 2, 4, 0), 7, 2, { 247 } },
+        { "type 4: the larger of C2 and C3", 0, 4, define(0, 2, 4, 8), 7, 2, { 247 } },
+        { "type 1: C2, C1, K", 0, 1, define(2, 8, 4, 16), 7, 3, { 243, 247, 241 } },
+        { "type 2: C2, C1, K, C3", 0, 2, define(2, 8, 4, 16), 7, 4, { 243, 247, 241, 255 } },
+        { "no index is the empty pattern", 0, 2, define(2, 0, 4, 0), 7, 4, { 243, 0, 241, 0 } },
+        { "flag: 255 gives 0, 247 128, none 240", 1, 2, define(0, 16, 8, 0), 7, 0, { 128, 0, 240 } },
+        { "flag: C3 raises all three", 1, 0, define(2, 4, 4, 16), 7, 0, { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        settings.words[52] = c.flag;
+        SetUp();
+        feed(Plot().bytes({ 7, 63 }).message());
+        HalftoneSet set {};
+        set.outputType = c.type;
+        ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+        Plot p;
+        for (const int b : c.bytes)
+            p.bytes({ b });
+        feed(p.bytes({ 4, c.pen }).message());
+        const PenState& pen = *vurn->currentPen();
+        EXPECT_EQ(pen.colorModel, c.kind);
+        if (pen.colorModel != c.kind)
+            continue;
+        if (c.kind == 0 || c.kind == 1) {
+            for (size_t i = 0; i < c.value.size(); ++i)
+                EXPECT_EQ(pen.color[i], c.value[i]) << i;
+            continue;
+        }
+        uint16_t slots[4] {};
+        std::memcpy(slots, pen.color, 4);
+        std::memcpy(slots + 2, &pen.colorExtra, 4);
+        // The layer keeps one number per distinct pattern: asking for the expected pattern gives
+        // the slot's number back.
+        for (size_t i = 0; i < c.value.size(); ++i) {
+            const CCPattern& want = patterns.lookUp(c.value[i]);
+            uint32_t status = 0;
+            EXPECT_EQ(slots[i], vurn->fillPatternNumber(want.rows.data(), want.width, want.height, status)) << i;
+        }
+    }
 }
 
 } // namespace
