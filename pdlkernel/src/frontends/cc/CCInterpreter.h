@@ -23,6 +23,8 @@ public:
     // The text state's flag of two-byte text (font 3 as a Japanese font).
     void setTwoByteMode(int32_t on) { m_twoByteMode = on; }
     int32_t twoByteMode() const { return m_twoByteMode; }
+    bool transformedRectActive() const { return m_transformedRectActive != 0; }
+    int32_t widthScaleMode() const { return m_widthScaleMode; }
 };
 
 // Host requests answered by one word that the automate base does not name (16 merge mode,
@@ -77,6 +79,7 @@ public:
     int32_t pageWidth() const { return m_pageWidth; }
     int32_t pageLength() const { return m_pageLength; }
     int32_t plotMode() const { return m_plotMode; }
+    float chordAngle() const { return m_chordAngle; }
     int32_t currentPen() const { return m_currentPen; }
     const CCPatterns& patterns() const { return m_patterns; }
     const PenState* penRecord(int entry) const { return &m_pens[size_t(entry)]; }

@@ -64,6 +64,16 @@ protected:
         return answers;
     }
 
+    // Runs one command with integer parameters through the command table.
+    uint32_t command(int16_t number, std::initializer_list<int32_t> values)
+    {
+        ParameterList l;
+        l.command = number;
+        for (const int32_t v : values)
+            EXPECT_EQ(l.addInt(v), 0u);
+        return interpreter->execute(l);
+    }
+
     harness::HostSettings settings;
     automatetest::ListHeap heap { 16 << 20, 4 << 20, 1000000 };
     IDisplayList* const list { heap.list };
@@ -566,6 +576,279 @@ TEST_F(CCInterpreterTest, PenFormsFollowTheFlagAndTheOutputType)
             EXPECT_EQ(slots[i], vurn->fillPatternNumber(want.rows.data(), want.width, want.height, status)) << i;
         }
     }
+}
+
+// Commands 9 (scale), 77 (axes) and 79 (rotation) rebuild the transformation: a user point lands
+// where another one landed before; values out of range change nothing.
+TEST_F(CCInterpreterTest, ScaleAxesAndRotationMoveTheUserAxes)
+{
+    struct Row {
+        const char* what;
+        int16_t command;
+        int32_t value;
+        FloatPoint user, before; // `user` lands where `before` did
+    };
+    const Row rows[] = {
+        { "scale 2", 9, 2, { 1000, 0 }, { 2000, 0 } },
+        { "scale 0 is 1", 9, 0, { 1000, 0 }, { 1000, 0 } },
+        { "rotation 90", 79, 90, { 1000, 0 }, { 0, 1000 } },
+        { "rotation 30", 79, 30, { 1000, 0 }, { 866.025f, 500 } },
+        { "rotation 360 is out of range", 79, 360, { 1000, 0 }, { 1000, 0 } },
+        { "axes 1 turns x", 77, 1, { 1000, 500 }, { -1000, 500 } },
+        { "axes 2 turns y", 77, 2, { 1000, 500 }, { 1000, -500 } },
+        { "axes 3 turns a quarter and y", 77, 3, { 1000, 500 }, { 500, 1000 } },
+        { "axes 4 is out of range", 77, 4, { 1000, 500 }, { 1000, 500 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        const AffinMatrix before = vurn->deviceMatrix();
+        EXPECT_EQ(command(row.command, { row.value }), 0u);
+        FloatPoint now, then;
+        vurn->deviceMatrix().transformPoint(row.user, now);
+        before.transformPoint(row.before, then);
+        EXPECT_NEAR(now.x, then.x, 0.05f);
+        EXPECT_NEAR(now.y, then.y, 0.05f);
+    }
+}
+
+// Command 13 builds a dash list of drawn parts (negative lengths) and gaps, and the four forms of
+// it that command 44 selects; 13 with 1 and 44 with 0 switch dashes off, 13 with 0 back on.
+TEST_F(CCInterpreterTest, DashListsAndTheirFourForms)
+{
+    const float u = 25.4f / 1016;
+    struct Form {
+        int32_t kind;
+        std::vector<float> elements; // in steps
+    };
+    auto expectForm = [&](const Form& f) {
+        const LineTypeState& l = *vurn->attributeRecord();
+        EXPECT_EQ(l.mode, 1);
+        EXPECT_EQ(l.patternKind, f.kind);
+        ASSERT_EQ(l.elementCount, f.elements.size());
+        for (size_t i = 0; i < f.elements.size(); ++i)
+            EXPECT_NEAR(l.elements[i], f.elements[i] * u, 1e-5f) << i;
+    };
+    struct Row {
+        const char* what;
+        std::vector<int32_t> lengths;
+        Form forms[4];
+    };
+    const Row rows[] = {
+        // Drawn 10, gap 5; the 0 ends the list and the 7 is left.
+        { "drawn first", { -10, 5, 0, 7 },
+            { { 0, { 10, 5, 0 } }, { 2, { 5, 5, 5 } }, { 0, { 0, 10, 0, 5, 0 } }, { 2, { 0, 5, 0, 5, 0, 5, 0 } } } },
+        // Drawn 0, gap 10, drawn 5: half the gap moves to the end.
+        { "gap first", { 10, -5 },
+            { { 0, { 0, 10, 5 } }, { 2, { 0, 5, 5, 5, 0 } }, { 0, { 0, 0, 0, 10, 0, 5, 0 } },
+                { 2, { 0, 0, 5, 0, 5, 0, 5, 0, 0 } } } },
+        // Lengths of one kind add up; a first 0 is skipped.
+        { "runs add up", { 0, -3, -4, 6, 2 },
+            { { 0, { 7, 8, 0 } }, { 2, { 3.5f, 8, 3.5f } }, { 0, { 0, 7, 0, 8, 0 } },
+                { 2, { 0, 3.5f, 0, 8, 0, 3.5f, 0 } } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        ParameterList l;
+        l.command = 13;
+        ASSERT_EQ(l.addInt(int32_t(row.lengths.size())), 0u);
+        for (const int32_t v : row.lengths)
+            ASSERT_EQ(l.addInt(v), 0u);
+        EXPECT_EQ(interpreter->execute(l), 0u);
+        expectForm(row.forms[0]);
+        for (const int32_t form : { 1, 2, 3, 0 }) {
+            SCOPED_TRACE(form);
+            EXPECT_EQ(command(44, { 2 * form + 1 }), 0u);
+            expectForm(row.forms[form]);
+        }
+    }
+    // Off and on again: 13 with 1 keeps the form for 13 with 0; 44 with 0 the same.
+    EXPECT_EQ(command(44, { 5 }), 0u);
+    EXPECT_EQ(command(13, { 1 }), 0u);
+    EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+    EXPECT_EQ(command(13, { 0 }), 0u);
+    expectForm(rows[2].forms[2]);
+    EXPECT_EQ(command(44, { 0 }), 0u);
+    EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+    EXPECT_EQ(command(13, { 0 }), 0u);
+    expectForm(rows[2].forms[2]);
+    // Out of range: more than 16 lengths, a 0 as the second length, form 2 of command 44.
+    EXPECT_EQ(command(13, { 17 }), 0u);
+    EXPECT_EQ(command(13, { 2, -4, 0 }), 0u);
+    EXPECT_EQ(command(44, { 2 }), 0u);
+    expectForm(rows[2].forms[2]);
+}
+
+// Command 40 takes the chord angle from its table; 38 ends a drawn plot and starts the next; 26
+// keeps the plot open; 75 posts the copies; 78 sets and clears the window; event 87 hands request
+// 47 to the width-scale mode.
+TEST_F(CCInterpreterTest, ChordPlotWindowCopiesAndWidthScale)
+{
+    const struct {
+        int32_t a;
+        float angle;
+    } chords[] = { { 0, 45 }, { 3, 15 }, { 9, 0.25f } };
+    for (const auto& c : chords) {
+        EXPECT_EQ(command(40, { c.a, 0 }), 0u);
+        EXPECT_FLOAT_EQ(interpreter->chordAngle(), c.angle);
+    }
+    EXPECT_EQ(command(40, { 10, 0 }), 0u);
+    EXPECT_EQ(command(40, { 1, 10 }), 0u);
+    EXPECT_FLOAT_EQ(interpreter->chordAngle(), 0.25f);
+
+    // 38 on a blank page does nothing; after a draw it ends the plot (message 113) and starts a
+    // new one (pen 1, scale 1).
+    record.code = 0;
+    EXPECT_EQ(command(38, {}), 0u);
+    EXPECT_EQ(record.code, 0);
+    EXPECT_TRUE(interpreter->plotEnded());
+    EXPECT_EQ(command(26, {}), 0u);
+    EXPECT_FALSE(interpreter->plotEnded());
+    EXPECT_EQ(command(4, { 5 }), 0u);
+    EXPECT_EQ(command(9, { 3 }), 0u);
+    EXPECT_EQ(command(2, {}), 0u);
+    EXPECT_EQ(command(16, { 400, 0 }) & 0x100u, 0u);
+    vurn->flushPath();
+    ASSERT_FALSE(vurn->pageBlank());
+    EXPECT_NE(command(38, {}) & 0x100u, 0u);
+    EXPECT_EQ(record.code, 113);
+    EXPECT_TRUE(interpreter->plotEnded());
+    EXPECT_EQ(interpreter->currentPen(), 1);
+
+    // 75: 2 to 62 post v - 1 as message 100; 1 and 63 nothing.
+    record.code = 0;
+    EXPECT_EQ(command(75, { 1 }), 0u);
+    EXPECT_EQ(command(75, { 63 }), 0u);
+    EXPECT_EQ(record.code, 0);
+    EXPECT_NE(command(75, { 5 }) & 0x100u, 0u);
+    EXPECT_EQ(record.code, 100);
+    int32_t copies = 0;
+    std::memcpy(&copies, record.payload(), 4);
+    EXPECT_EQ(copies, 4);
+
+    // 78: first corner, then the second; corners on the same integers clear the window; 1, 1
+    // clears it whatever the state.
+    const struct {
+        FloatPoint at;
+        int32_t a, b;
+        bool active;
+    } window[] = {
+        { { 100, 100 }, 0, 0, false }, { { 100.4f, 99.6f }, 0, 1, false }, // the same integers: no window
+        { { 100, 100 }, 0, 0, false }, { { 500, 400 }, 0, 1, true },
+        { { 500, 400 }, 0, 1, true }, // not after a first corner: nothing
+        { { 500, 400 }, 1, 1, false }, { { 500, 400 }, 1, 0, false }, // nothing
+    };
+    for (const auto& w : window) {
+        vurn->moveTo(w.at);
+        EXPECT_EQ(command(78, { w.a, w.b }), 0u);
+        EXPECT_EQ(vurn->transformedRectActive(), w.active) << w.at.x << " " << w.a << w.b;
+    }
+
+    settings.words[47] = 2;
+    EXPECT_EQ(interpreter->settingChanged(87), 0u);
+    EXPECT_EQ(vurn->widthScaleMode(), 2);
+}
+
+// Command 89 defines a merge entry once per plot; 86 selects an entry other than the current one
+// (display-list option 129 with the entry and the entry less 1, its drawing mode and option 109).
+TEST_F(CCInterpreterTest, MergeEntriesAreDefinedOncePerPlot)
+{
+    auto option = [&](uint16_t n) {
+        DlOption o;
+        return list->lastOption(n, o) ? std::make_pair(int(o.words[0]), int(o.words[1])) : std::make_pair(-1, -1);
+    };
+    EXPECT_EQ(command(89, { 5, 1 }), 0u);
+    EXPECT_EQ(command(86, { 5 }), 0u);
+    EXPECT_EQ(option(129), std::make_pair(5, 4));
+    EXPECT_EQ(option(109).first, 255);
+    // The current entry again: nothing is sent.
+    list->setOption(129, DlOption {});
+    EXPECT_EQ(command(86, { 5 }), 0u);
+    EXPECT_EQ(option(129), std::make_pair(0, 0));
+    // Defined in this plot: left as mode 3.
+    EXPECT_EQ(command(89, { 5, 2 }), 0u);
+    EXPECT_EQ(command(86, { 6 }), 0u);
+    EXPECT_EQ(option(109).first, 168);
+    EXPECT_EQ(command(86, { 5 }), 0u);
+    EXPECT_EQ(option(109).first, 255);
+    // Out of range: nothing.
+    EXPECT_EQ(command(89, { 7, 3 }), 0u);
+    EXPECT_EQ(command(89, { 256, 1 }), 0u);
+    EXPECT_EQ(command(86, { 7 }), 0u);
+    EXPECT_EQ(option(109).first, 168);
+    // A new plot: defined again as mode 8.
+    EXPECT_EQ(command(1, { 1 }), 0u);
+    EXPECT_EQ(command(89, { 5, 2 }), 0u);
+    EXPECT_EQ(command(86, { 5 }), 0u);
+    EXPECT_EQ(option(109).first, 240);
+}
+
+// A figure's fill is a display-list fill (type 11) in the colour of its fill index: a colour of
+// command 83 as its levels (an ink level on grey outputs), else the colour of the pen of that
+// number; command 69 with index 0 starts no figure.
+TEST_F(CCInterpreterTest, FiguresTakeTheFillColourOfTheirIndex)
+{
+    struct Case {
+        const char* what;
+        int32_t type;
+        std::vector<int32_t> colour; // command 83 for the index first: R, G, B
+        int16_t command;
+        int32_t index;
+        int32_t kind;
+        std::vector<int> bytes;
+    };
+    const Case cases[] = {
+        { "RGB levels on RGB pages", 4, { 256, 128, 0 }, 81, 5, 0, { 255, 128, 0 } },
+        { "three planes", 1, { 0, 64, 256 }, 92, 1025, 0, { 0, 64, 255 } },
+        // 255 - (77 x 255 + 150 x 128 + 29 x 0) / 256.
+        { "an ink level on grey pages", 3, { 256, 128, 0 }, 69, 5, 1, { 104 } },
+        { "one-bit grey", 0, { 0, 0, 0 }, 69, 5, 1, { 255 } },
+        { "undefined: the pen's flat colour", 4, {}, 81, 33, 0, {} },
+        { "undefined: the pen's pattern", 0, {}, 69, 2, 2, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        feed(Plot().bytes({ 7, 63 }).message());
+        HalftoneSet set {};
+        set.outputType = c.type;
+        ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+        if (!c.colour.empty())
+            EXPECT_EQ(command(83, { c.index, c.colour[0], c.colour[1], c.colour[2], 0 }), 0u);
+        if (c.command == 92)
+            EXPECT_EQ(command(92, { c.index }), 0u);
+        else
+            EXPECT_EQ(command(c.command, { c.index, 2 }), 0u);
+        ASSERT_TRUE(vurn->polygonMode());
+        const FillRecord& f = vurn->fillRecord();
+        EXPECT_EQ(f.type, 11);
+        EXPECT_EQ(f.colorModel, c.kind);
+        for (size_t i = 0; i < c.bytes.size(); ++i)
+            EXPECT_EQ(f.color[i], c.bytes[i]) << i;
+        if (c.colour.empty()) {
+            // The pen's own colour words.
+            EXPECT_EQ(command(80, { c.index }), 0u);
+            const PenState& pen = *vurn->currentPen();
+            EXPECT_EQ(pen.colorModel, f.colorModel);
+            EXPECT_EQ(std::memcmp(pen.color, f.color, 4), 0);
+        }
+    }
+    // Two indexes, two fills.
+    TearDown();
+    SetUp();
+    EXPECT_EQ(command(69, { 2, 1 }) & 0x10000000u, 0u);
+    const FillRecord two = vurn->fillRecord();
+    EXPECT_NE(command(16, { 100, 0 }) & 0x10000000u, 0u);
+    EXPECT_EQ(command(69, { 4, 1 }), 0u);
+    EXPECT_NE(std::memcmp(two.color, vurn->fillRecord().color, 4), 0);
+    EXPECT_NE(command(16, { 100, 0 }) & 0x10000000u, 0u);
+    // Index 0 of command 69: no figure.
+    EXPECT_EQ(command(69, { 0, 2 }), 0u);
+    EXPECT_FALSE(vurn->polygonMode());
 }
 
 } // namespace
