@@ -767,15 +767,19 @@ void CCInterpreter::readOrigin()
 
 uint32_t CCInterpreter::readLimits()
 {
+    // Device pixels: the first corner, then the second, each along the medium, then across it.
     float limits[4] = { 0, 0, 0, 0 };
     m_owner.getDefaultLimits(limits);
-    // The limits come along the medium, then across it (device pixels); the page is built across,
-    // then along. A host without limits gets an A4 page.
+    // The page is built across, then along. A host without limits would give a page of no size
+    // and the plot would be lost: it gets an A4 page.
     m_pageMm[0] = limits[3] > 0 ? limits[3] * m_pixelSize[0] : 210.0f;
     m_pageMm[1] = limits[2] > 0 ? limits[2] * m_pixelSize[1] : 297.0f;
     m_pageWidth = int32_t(m_pageMm[0] / m_pixelSize[0]);
     m_pageLength = int32_t(m_pageMm[1] / m_pixelSize[1]);
-    return m_graphics.setRect(0, 0, float(m_pageWidth), float(m_pageLength));
+    if (!(limits[2] > 0 && limits[3] > 0))
+        limits[0] = limits[1] = 0, limits[2] = float(m_pageLength), limits[3] = float(m_pageWidth);
+    std::copy(limits, limits + 4, m_limits);
+    return m_graphics.setRect(m_limits[0], m_limits[1], m_limits[2], m_limits[3]);
 }
 
 uint32_t CCInterpreter::readSettings()
@@ -832,7 +836,9 @@ uint32_t CCInterpreter::updateTransformation()
     FloatPoint o { fraction[0] - 0.5f, 0.5f - fraction[1] };
     page.transformPoint(FloatPoint(o), o);
     page.scale({ m_scaling[0], m_scaling[1] });
-    page.c = float(m_pageWidth) * o.x, page.f = float(m_pageLength) * o.y;
+    // The translation from the limits: the sums of the corners' coordinates times the fractions.
+    const float across = m_limits[1] + m_limits[3], along = m_limits[0] + m_limits[2];
+    page.c = across * o.x, page.f = along * o.y;
 
     // The user matrix: plot rotation and axes, in device pixels.
     float angle = float(m_rotationAngle) + (m_axisCode == 960 ? 90.0f : 0.0f);
@@ -851,7 +857,7 @@ uint32_t CCInterpreter::updateTransformation()
     page.compose(user, device);
     // The display list takes points as (row, column): rows run down from the page's top edge.
     AffinMatrix m;
-    m.set(-device.d, -device.e, float(m_pageLength) - device.f, device.a, device.b, device.c);
+    m.set(-device.d, -device.e, along - device.f, device.a, device.b, device.c);
     return m_graphics.setDeviceMatrix(m) | m_graphics.setPhysicalMatrix(m);
 }
 

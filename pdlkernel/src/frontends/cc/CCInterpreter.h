@@ -159,6 +159,7 @@ private:
     uint16_t m_rotationCode { 0 };
     float m_scaling[2] { 1, 1 };
     int32_t m_originCode { 3 };
+    float m_limits[4] {}; // host request 8
     float m_pageMm[2] { 210, 297 };
     int32_t m_pageWidth { 0 }, m_pageLength { 0 };
     int32_t m_japaneseFont3 { 0 };

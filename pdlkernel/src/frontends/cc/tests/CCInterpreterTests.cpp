@@ -851,4 +851,34 @@ TEST_F(CCInterpreterTest, FiguresTakeTheFillColourOfTheirIndex)
     EXPECT_FALSE(vurn->polygonMode());
 }
 
+// The limits of request 8 (first corner, then second, along then across) are the layer's page
+// rectangle, and the origin is placed by the sums of their coordinates: with origin code 4 user
+// (0, 0) lands in the middle of the limits (display-list points are (row, column)).
+TEST_F(CCInterpreterTest, LimitsPlaceTheOriginAndThePageRectangle)
+{
+    const struct {
+        float from[2];
+        float rect[4];
+        float row, column;
+    } rows[] = {
+        { { 0, 0 }, { 0, 0, 1169, 826 }, 584.5f, 413 },
+        { { 100, 60 }, { 100, 60, 1169, 826 }, 634.5f, 443 },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.from[0]);
+        settings.ccOrigin = 4;
+        settings.limitsFrom[0] = r.from[0], settings.limitsFrom[1] = r.from[1];
+        EXPECT_EQ(interpreter->settingChanged(65) & ~0x1000000u, 0u);
+        EXPECT_EQ(interpreter->settingChanged(60) & ~0x1000000u, 0u);
+        float rect[4];
+        ASSERT_TRUE(vurn->deviceClip(rect));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(rect[i], r.rect[i]) << i;
+        FloatPoint o;
+        vurn->deviceMatrix().transformPoint(FloatPoint { 0, 0 }, o);
+        EXPECT_NEAR(o.x, r.row, 0.01f);
+        EXPECT_NEAR(o.y, r.column, 0.01f);
+    }
+}
+
 } // namespace
