@@ -1134,7 +1134,8 @@ uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
     return patternPen(pattern, out);
 }
 
-// Pens on pages of several planes, by raster processor mode: 1 and 2 a one-bit pattern per ink
+// The built-in pens (and with the pattern flag the defined ones) on pages of several planes, by
+// raster processor mode: 1 and 2 a one-bit pattern per ink
 // plane (fill kind 3: C, M, Y with black merged into each in mode 1; kind 4: C, M, Y, K in mode 2),
 // 3 and 4 the black pattern as ink bytes (kind 8 grey, kind 9 C, M, Y of the low bytes of the
 // colour indices); pens of colour patterns alone become flat colours in modes 3 and 4. Pattern

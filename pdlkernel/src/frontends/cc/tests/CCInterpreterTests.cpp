@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -878,6 +879,54 @@ TEST_F(CCInterpreterTest, LimitsPlaceTheOriginAndThePageRectangle)
         vurn->deviceMatrix().transformPoint(FloatPoint { 0, 0 }, o);
         EXPECT_NEAR(o.x, r.row, 0.01f);
         EXPECT_NEAR(o.y, r.column, 0.01f);
+    }
+}
+
+// Commands 33 and 34: the mode-0 size from a width and a direction, turned by the angle, the
+// width factor on x and (34) a slant; 34's spacing gives the advance, divisions truncating toward
+// zero. The cell is the width vector, then the height vector.
+TEST_F(CCInterpreterTest, RotatedCharacterSizes)
+{
+    const float t = std::tan(22.5f * 0.017453292f);
+    struct Row {
+        const char* what;
+        int16_t command;
+        std::vector<int32_t> values; // n, w, dx, dy, angle, f (, slant, spacing)
+        float cell[4];
+        float advance;
+    };
+    const Row rows[] = {
+        { "size 256", 33, { 0, 16384, 16384, 0, 0, 16 }, { 256, 0, 0, 256 }, 0 },
+        { "turned 90", 33, { 0, 16384, 16384, 0, 90, 16 }, { 0, 256, -256, 0 }, 0 },
+        { "half as wide", 33, { 0, 16384, 16384, 0, 0, 8 }, { 128, 0, 0, 256 }, 0 },
+        { "slanted", 34, { 0, 16384, 16384, 0, 0, 16, 64, 16 }, { 256, 0, 256 * t, 256 }, 8192 },
+        { "negative spacing", 34, { 0, 16384, 16384, 0, 0, 16, 0, -16 }, { 256, 0, 0, 256 }, -8192 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ParameterList l;
+        l.command = row.command;
+        for (const int32_t v : row.values)
+            ASSERT_EQ(l.addInt(v), 0u);
+        EXPECT_EQ(interpreter->execute(l), 0u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(vurn->font().cell[i], row.cell[i], 0.01f) << i;
+        vurn->moveTo({ 0, 0 });
+        feed(Plot().text("A").message());
+        EXPECT_NEAR(vurn->userPoint().x, row.advance, 0.01f);
+        EXPECT_NEAR(vurn->userPoint().y, 0, 0.01f);
+    }
+    // Out of range: nothing changes.
+    const std::vector<std::vector<int32_t>> refused = { { 0, 32768, 1, 0, 0, 16 }, { 0, 16384, 1, 0, 360, 16 },
+        { 0, 16384, 1, 0, 0, 128 }, { 0, 16384, 1, 0, 0, 16, 128, 0 }, { 0, 16384, 1, 0, 0, 16, 0, -128 } };
+    for (const auto& values : refused) {
+        ParameterList l;
+        l.command = int16_t(values.size() == 6 ? 33 : 34);
+        for (const int32_t v : values)
+            ASSERT_EQ(l.addInt(v), 0u);
+        EXPECT_EQ(interpreter->execute(l), 0u);
+        EXPECT_NEAR(vurn->font().cell[0], 256, 0.01f);
+        EXPECT_NEAR(vurn->font().cell[2], 0, 0.01f);
     }
 }
 
