@@ -58,7 +58,6 @@ public:
     void setJapaneseFont3(int32_t on) { m_japaneseFont3 = on; }
     void setHostWords(CCHostWords* words) { m_hostWords = words; }
     uint8_t mergeMode() const { return m_mergeMode; }
-    int32_t characterSetStandard() const { return m_graphics.kanjiFontStandard(); }
     // The stroke array of a symbol (index 0 to 191: set 3, then set 4).
     const std::vector<uint8_t>& symbol(int index) const { return m_symbols[size_t(index)]; }
     uint32_t readSettings();

@@ -459,7 +459,6 @@ TEST_F(CCInterpreterTest, HostSettingsReachTheGraphicsLayer)
     settings.words = { { 49, 3 }, { 52, 1 } };
     EXPECT_EQ(interpreter->settingChanged(90), 0u);
     EXPECT_EQ(vurn->kanjiFontStandard(), 3);
-    EXPECT_EQ(interpreter->characterSetStandard(), 3);
     EXPECT_EQ(interpreter->settingChanged(93), 0u);
     EXPECT_EQ(vurn->vectorLanguageFlag(), 1);
 
