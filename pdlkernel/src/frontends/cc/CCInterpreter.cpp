@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr uint32_t kMissing = 0x10000;
 constexpr uint32_t kSyntax = 0x20000;
 constexpr uint32_t kRange = 0x40000;
+constexpr uint32_t kNoMemory = 0x200000;
 constexpr float kDegree = 0.017453292f;
 
 bool inRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
@@ -297,8 +299,10 @@ struct CCCommands {
         if (!inRange(v[0], 0, 10))
             return kRange;
         in.m_characterFont = v[0];
-        if (v[0] == 3 && in.m_japaneseFont3)
+        if (v[0] == 3 && in.m_japaneseFont3) {
             in.m_text[0].font.characterSet = 1643;
+            in.m_graphics.setTwoByteMode(1);
+        }
         return in.setTextMode(0);
     }
 
@@ -362,7 +366,14 @@ struct CCCommands {
             return kRange;
         if (in.m_characterSet != 3 && in.m_characterSet != 4)
             return 0;
-        std::vector<uint8_t> bytes { 0, 1 };
+        // The array holds L + 4 bytes at most; without the memory the definition is refused.
+        std::vector<uint8_t> bytes;
+        try {
+            bytes.reserve(size_t(count) + 4);
+        } catch (const std::bad_alloc&) {
+            return kNoMemory;
+        }
+        bytes.push_back(0), bytes.push_back(1);
         int32_t c = 0, d = 0, e = 0, a = 0, b = 0;
         for (int32_t i = 0; i + 1 < count + 1; i += 2) {
             int32_t g = 0, h = 0;
@@ -411,12 +422,20 @@ struct CCCommands {
             return kRange;
         PenState& p = in.m_pens[size_t(v[2] - 1)];
         p.width = float(v[1]) * in.m_pixelSize[0];
-        p.colorModel = 1;
-        p.color[0] = uint8_t(std::min(255, (16 / v[0]) * 16));
-        // The intensity stays the pen's whenever it is selected again (until a full definition).
-        in.m_patterns.pen(v[2]).intensity = 1;
+        // Until a full definition the pen keeps this fill whenever it is selected: the grey
+        // pattern of the density, or with the vector-language flag an intensity.
+        CCPenDefinition& d = in.m_patterns.pen(v[2]);
+        if (in.m_vectorLanguageFlag == 0) {
+            d.density = uint16_t(239 + 16 / v[0]);
+            d.ownRecord = 0;
+        } else {
+            p.colorModel = 1;
+            p.color[0] = uint8_t(std::min(255, (16 / v[0]) * 16));
+            d.density = 0;
+            d.ownRecord = 1;
+        }
         if (v[2] == in.m_currentPen)
-            return in.m_graphics.setPen(&p, uint16_t(v[2]));
+            return in.installPen(v[2], v[2] - 1);
         return 0;
     }
 
@@ -597,22 +616,20 @@ struct CCCommands {
                 return kRange;
         }
         const uint16_t k = index[0], c1 = index[1], c2 = index[2], c3 = index[3];
+        // The definition keeps K, C1, C2 and C3 as black, cyan, magenta and yellow.
         CCPenDefinition& d = in.m_patterns.pen(q[1]);
-        d.black = k, d.cyan = c1, d.magenta = c2, d.yellow = c3, d.userDefined = 1, d.intensity = 0;
+        d.black = k, d.cyan = c1, d.magenta = c2, d.yellow = c3, d.userDefined = 1, d.density = 0;
         PenState& p = in.m_pens[size_t((q[1] - 1) % 999)];
         p.width = float(q[2]) * in.m_pixelSize[0];
         auto level = [](uint16_t i) { return uint8_t(((i + 17) * -16) & 0xFF); };
-        if (in.m_vectorLanguageFlag == 1) {
+        d.ownRecord = in.m_vectorLanguageFlag == 1 ? 1 : 0;
+        if (d.ownRecord) {
             p.colorModel = 0;
             p.color[0] = level(std::max(c3, c2));
             p.color[1] = level(std::max(c3, c1));
             p.color[2] = level(std::max(c3, k));
-        } else {
-            // One intensity: the pattern that would be chosen for a one-pattern output.
-            const uint16_t chosen = c1 < k ? k : (c2 < c1 ? c1 : std::max(c2, c3));
-            p.colorModel = 1;
-            p.color[0] = chosen ? uint8_t(std::min(255, (chosen - 239) * 16)) : 0;
         }
+        // Otherwise the patterns by the output type (definedPenFill), whenever the pen is installed.
         if (q[1] == in.m_currentPen)
             return in.installPen(q[1], q[1] - 1);
         return 0;
@@ -669,6 +686,7 @@ CCInterpreter::CCInterpreter(CCVurn& graphics, QuorbAutomate& owner)
 {
     for (auto& l : m_lineTypes)
         l.init();
+    m_fillPen.spacing = m_fillPen.crossSpacing = 1.0f;
     m_status = beginPlot();
 }
 
@@ -710,44 +728,77 @@ uint32_t CCInterpreter::endPlot()
     return r | m_owner.postInt(m_decoder ? m_decoder->messageByteCount() : 0);
 }
 
-uint32_t CCInterpreter::readSettings()
+uint32_t CCInterpreter::readPixelSize()
 {
-    uint32_t r = 0;
     float px = m_pixelSize[0], py = m_pixelSize[1];
     if (m_owner.getPixelSize(px, py) == 0 && px > 0 && py > 0)
         m_pixelSize[0] = px, m_pixelSize[1] = py;
-    r |= m_graphics.setScalingPoint1({ m_pixelSize[0], m_pixelSize[1] });
-    float step = 0;
-    if (m_owner.getStep(step) == 0 && step > 0)
-        m_unitLength = 25.4f / step;
+    return m_graphics.setScalingPoint1({ m_pixelSize[0], m_pixelSize[1] });
+}
+
+uint32_t CCInterpreter::readScaling()
+{
     float sx = 1, sy = 1;
     if (m_owner.getScaling(sx, sy) == 0 && sx > 0 && sy > 0)
         m_scaling[0] = sx, m_scaling[1] = sy;
-    r |= m_graphics.setScalingPoint2({ m_scaling[0], m_scaling[1] });
+    return m_graphics.setScalingPoint2({ m_scaling[0], m_scaling[1] });
+}
+
+void CCInterpreter::readRotation()
+{
     int16_t rotation = 0;
     if (m_owner.getAsciiFlag(rotation) == 0)
         m_rotationCode = uint16_t(rotation & 3);
+}
+
+void CCInterpreter::readMirror()
+{
     uint16_t mirror = 0;
     if (m_owner.getReservedFlag(mirror) == 0)
         m_mirrorCode = mirror;
+}
+
+void CCInterpreter::readOrigin()
+{
     int32_t origin = 3;
     if (m_owner.getOrigin(origin) == 0)
         m_originCode = origin;
+}
+
+uint32_t CCInterpreter::readLimits()
+{
+    // Device pixels: the first corner, then the second, each along the medium, then across it.
     float limits[4] = { 0, 0, 0, 0 };
     m_owner.getDefaultLimits(limits);
-    // The limits come along the medium, then across it (device pixels); the page is built across,
-    // then along. A host without limits gets an A4 page.
+    // The page is built across, then along. A host without limits would give a page of no size
+    // and the plot would be lost: it gets an A4 page.
     m_pageMm[0] = limits[3] > 0 ? limits[3] * m_pixelSize[0] : 210.0f;
     m_pageMm[1] = limits[2] > 0 ? limits[2] * m_pixelSize[1] : 297.0f;
     m_pageWidth = int32_t(m_pageMm[0] / m_pixelSize[0]);
     m_pageLength = int32_t(m_pageMm[1] / m_pixelSize[1]);
-    r |= m_graphics.setRect(0, 0, float(m_pageWidth), float(m_pageLength));
+    if (!(limits[2] > 0 && limits[3] > 0))
+        limits[0] = limits[1] = 0, limits[2] = float(m_pageLength), limits[3] = float(m_pageWidth);
+    std::copy(limits, limits + 4, m_limits);
+    return m_graphics.setRect(m_limits[0], m_limits[1], m_limits[2], m_limits[3]);
+}
+
+uint32_t CCInterpreter::readSettings()
+{
+    uint32_t r = readPixelSize();
+    float step = 0;
+    if (m_owner.getStep(step) == 0 && step > 0)
+        m_unitLength = 25.4f / step;
+    r |= readScaling();
+    readRotation();
+    readMirror();
+    readOrigin();
+    r |= readLimits();
     int32_t colourMode = 1;
     if (m_owner.getColourMode(colourMode) == 0)
         m_colourMode = colourMode;
-    int32_t flag = 0;
-    if (m_owner.getVectorLanguageFlag(flag) == 0)
-        m_vectorLanguageFlag = flag;
+    readVectorLanguageFlag();
+    // The pen priority (request 29) and with priority 0 the host's pen and pattern tables.
+    r |= m_graphics.refreshPenTables();
     r |= m_graphics.setupRasterProcessor();
     int32_t merge = 0;
     if (m_hostWords && m_hostWords->hostWord(16, merge) == 0) {
@@ -756,6 +807,15 @@ uint32_t CCInterpreter::readSettings()
         r |= m_graphics.setDlOption109(m_mergeMode == 1 || m_mergeMode == 8 ? 240 : (m_mergeMode == 3 ? 255 : 168));
     }
     return r;
+}
+
+void CCInterpreter::readVectorLanguageFlag()
+{
+    int32_t flag = 0;
+    if (m_owner.getVectorLanguageFlag(flag) == 0) {
+        m_vectorLanguageFlag = flag;
+        m_graphics.setVectorLanguageFlag(flag);
+    }
 }
 
 uint32_t CCInterpreter::updateTransformation()
@@ -776,7 +836,9 @@ uint32_t CCInterpreter::updateTransformation()
     FloatPoint o { fraction[0] - 0.5f, 0.5f - fraction[1] };
     page.transformPoint(FloatPoint(o), o);
     page.scale({ m_scaling[0], m_scaling[1] });
-    page.c = float(m_pageWidth) * o.x, page.f = float(m_pageLength) * o.y;
+    // The translation from the limits: the sums of the corners' coordinates times the fractions.
+    const float across = m_limits[1] + m_limits[3], along = m_limits[0] + m_limits[2];
+    page.c = across * o.x, page.f = along * o.y;
 
     // The user matrix: plot rotation and axes, in device pixels.
     float angle = float(m_rotationAngle) + (m_axisCode == 960 ? 90.0f : 0.0f);
@@ -795,7 +857,7 @@ uint32_t CCInterpreter::updateTransformation()
     page.compose(user, device);
     // The display list takes points as (row, column): rows run down from the page's top edge.
     AffinMatrix m;
-    m.set(-device.d, -device.e, float(m_pageLength) - device.f, device.a, device.b, device.c);
+    m.set(-device.d, -device.e, along - device.f, device.a, device.b, device.c);
     return m_graphics.setDeviceMatrix(m) | m_graphics.setPhysicalMatrix(m);
 }
 
@@ -828,6 +890,7 @@ uint32_t CCInterpreter::resetPlotState()
         t.layout.advanceUnit = 1.0f / 48;
         t.layout.lineSpacing = 1.0f / 64;
     }
+    m_graphics.setTwoByteMode(0);
     r |= setTextMode(1);
     m_figureMode = m_figureElements = 0;
     for (auto& symbol : m_symbols)
@@ -838,7 +901,9 @@ uint32_t CCInterpreter::resetPlotState()
     m_mergeModes.fill(MergeModeEntry {});
     m_currentMergeMode = 0;
     m_currentPen = 1;
-    r |= installPen(1, 0);
+    // Pen 1's record goes to the layer as pen number 0.
+    r |= buildPenFill(1, m_pens[0]);
+    r |= m_graphics.setPen(&m_pens[0], 0);
     m_graphics.liftPen();
     m_chordAngle = 1.0f;
     r |= m_graphics.setDlOption128(6) | m_graphics.setDlOption112(4);
@@ -848,15 +913,25 @@ uint32_t CCInterpreter::resetPlotState()
 
 uint32_t CCInterpreter::settingChanged(int32_t event)
 {
+    // Each page setting is read again alone, then the transformation is rebuilt.
     switch (event) {
-    case 58: case 60: case 62: case 63: case 64: case 65: case 69: return readSettings() | updateTransformation();
+    case 58:
+        return readPixelSize() | updateTransformation();
+    case 60:
+        return readLimits() | updateTransformation();
+    case 62:
+        return readScaling() | updateTransformation();
+    case 63:
+        return readRotation(), updateTransformation();
+    case 64:
+        return readMirror(), updateTransformation();
+    case 65:
+        return readOrigin(), updateTransformation();
+    case 69:
+        return readSettings() | updateTransformation();
     case 70: return endPlot() | beginPlot();
-    case 93: {
-        int32_t v = 0;
-        if (m_owner.getVectorLanguageFlag(v) == 0)
-            m_vectorLanguageFlag = v;
-        return 0;
-    }
+    case 93:
+        return readVectorLanguageFlag(), 0;
     case 87: {
         int32_t v = 0;
         return (m_hostWords && m_hostWords->hostWord(47, v) == 0) ? m_graphics.setWidthScaleMode(v) : 0;
@@ -864,12 +939,17 @@ uint32_t CCInterpreter::settingChanged(int32_t event)
     case 90: {
         int32_t v = 0;
         if (m_hostWords && m_hostWords->hostWord(49, v) == 0)
-            m_characterSetStandard = v;
+            m_graphics.setKanjiFontStandard(v);
         return 0;
     }
     // The host's pen table applies: pen n is its entry n mod 1,000 (pen 0 exists) from now on.
     case 82: return m_graphics.enablePenZero();
-    case 91: return 0;
+    case 91: {
+        int32_t on = 0;
+        if (m_owner.getFont3IsJapanese(on) == 0)
+            m_japaneseFont3 = on;
+        return 0;
+    }
     default: return 1024;
     }
 }
@@ -892,14 +972,46 @@ uint32_t CCInterpreter::endFigure()
 uint32_t CCInterpreter::startFigure(int mode, int32_t fillIndex, int32_t count)
 {
     uint32_t r = endFigure();
-    (void)fillIndex;
-    // The figure is filled solid in the current pen's colour.
-    m_fillPen.type = 1;
-    m_graphics.fillRecord() = m_fillPen;
+    // A display-list fill in the colour of the fill index.
+    PenState colour;
+    r |= fillColour(fillIndex, colour);
+    m_fillPen.type = 11;
+    m_fillPen.colorModel = colour.colorModel;
+    std::memcpy(m_fillPen.color, colour.color, 4);
+    m_fillPen.colorExtra = int32_t(colour.colorExtra);
+    r |= m_graphics.setFillTypeRecord(m_fillPen);
     r |= m_graphics.enterPolygonMode();
     m_figureMode = mode;
     m_figureElements = count;
     return r;
+}
+
+// Fill index v (1 to 1,025): a colour defined by command 83 as its red, green and blue levels
+// (256 is full), an ink level on the grey outputs (types 0 and 3); an undefined colour is that
+// of pen v (indexes above 1,000 as pen 1), pattern included.
+uint32_t CCInterpreter::fillColour(int32_t index, PenState& out)
+{
+    const Colour& c = m_colours[size_t(std::clamp(index, 1, 1025) - 1)];
+    if (!c.defined) {
+        const int32_t number = index > 1000 ? 1 : index;
+        out = m_pens[size_t(number - 1)];
+        return buildPenFill(number, out);
+    }
+    // The entry holds the first component last.
+    const uint8_t rgb[3] = { uint8_t(std::min<int>(c.component[2], 255)), uint8_t(std::min<int>(c.component[1], 255)),
+        uint8_t(std::min<int>(c.component[0], 255)) };
+    const int32_t type = m_graphics.rasterProcessor().mode();
+    out.colorExtra = 0;
+    out.color[3] = 0;
+    if (type == 0 || type == 3) {
+        out.colorModel = 1;
+        out.color[0] = uint8_t(255 - (77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) / 256);
+        out.color[1] = out.color[2] = 0;
+    } else {
+        out.colorModel = 0;
+        std::copy(rgb, rgb + 3, out.color);
+    }
+    return 0;
 }
 
 uint32_t CCInterpreter::countElement()
@@ -926,17 +1038,81 @@ uint32_t CCInterpreter::installPen(int32_t number, int32_t entry)
     return r | m_graphics.setPen(&pen, uint16_t(number));
 }
 
-// On a one-plane page (raster processor mode 0) a pen draws with its pattern: the black pattern
-// alone (pens below 256 and pen 1024), the union of all its patterns, or of the three colour
-// patterns, for a pen the job defined. Other pens keep the colour or intensity of their record.
-// On pages of several planes (modes 1 to 4) see buildPlanePenFill.
+namespace {
+
+// The pattern as one byte per pixel: `value` where a bit is set, 0 elsewhere.
+std::vector<uint8_t> expandedPattern(const CCPattern& p, uint8_t value)
+{
+    std::vector<uint8_t> out(size_t(p.width) * p.height, 0);
+    const size_t rowBytes = p.width / 8;
+    for (size_t y = 0; y < p.height; ++y)
+        for (size_t x = 0; x < p.width; ++x)
+            if ((p.rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)
+                out[y * p.width + x] = value;
+    return out;
+}
+
+} // namespace
+
+// A pen of one pattern: fill kind 2 with the pattern's display-list number (kind 6 through
+// operation 139 with the pattern flag).
+uint32_t CCInterpreter::patternPen(const CCPattern& pattern, PenState& out)
+{
+    uint32_t r = 0;
+    const uint16_t n = m_patternFlag
+        ? m_graphics.forwardedPatternNumber(139, pattern.rows.data(), pattern.width, pattern.height, r)
+        : m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
+    if (n == 0)
+        return r;
+    out.colorModel = m_patternFlag ? 6 : 2;
+    std::memcpy(out.color, &n, 2);
+    out.color[2] = out.color[3] = 0;
+    return r;
+}
+
+// A pen the job defined (command 88) by the raster processor's output type: type 1 fill kind 3
+// with the patterns of C2, C1 and K, type 2 kind 4 with C2, C1, K and C3, any other type kind 2
+// with one pattern: K when C1 is below it, else C1 when C2 is below that, else the larger of C2
+// and C3.
+uint32_t CCInterpreter::definedPenFill(const CCPenDefinition& d, PenState& out)
+{
+    const uint16_t k = d.black, c1 = d.cyan, c2 = d.magenta, c3 = d.yellow;
+    const int32_t type = m_graphics.rasterProcessor().mode();
+    if (type == 1 || type == 2) {
+        const uint16_t planes[4] = { c2, c1, k, c3 };
+        uint16_t slots[4] {};
+        uint32_t r = 0;
+        for (int p = 0; p < (type == 1 ? 3 : 4); ++p) {
+            const CCPattern& pattern = m_patterns.lookUp(planes[p]);
+            slots[p] = m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
+            if (slots[p] == 0)
+                return r;
+        }
+        out.colorModel = type == 1 ? 3 : 4;
+        std::memcpy(out.color, slots, 4);
+        std::memcpy(&out.colorExtra, slots + 2, 4);
+        return r;
+    }
+    const uint16_t chosen = c1 < k ? k : (c2 < c1 ? c1 : std::max(c2, c3));
+    return patternPen(m_patterns.lookUp(chosen), out);
+}
+
+// A pen's fill when it is installed: the grey pattern of a density (command 66) and a pen the
+// job defined (command 88) as above. The built-in pens on a one-plane page (raster processor
+// mode 0) draw with their black pattern (pens below 256 and pen 1024); on pages of several
+// planes (modes 1 to 4) see buildPlanePenFill. Other pens keep the colour or intensity of their
+// record.
 uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
 {
-    if (number < 0 || number >= CCPatterns::kPens || m_patterns.pen(number).intensity)
+    if (number < 0 || number >= CCPatterns::kPens || m_patterns.pen(number).ownRecord)
         return 0;
+    const CCPenDefinition& d = m_patterns.pen(number);
+    if (d.density)
+        return patternPen(m_patterns.lookUp(d.density), out);
+    if (d.userDefined && !m_patternFlag)
+        return definedPenFill(d, out);
     if (m_graphics.rasterProcessor().mode() != 0)
         return buildPlanePenFill(number, out);
-    const CCPenDefinition& d = m_patterns.pen(number);
     const bool colours = d.cyan || d.magenta || d.yellow;
     CCPattern pattern;
     if (d.black && colours) {
@@ -955,35 +1131,11 @@ uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
     } else {
         return 0;
     }
-    uint32_t r = 0;
-    const uint16_t n = m_patternFlag
-        ? m_graphics.forwardedPatternNumber(139, pattern.rows.data(), pattern.width, pattern.height, r)
-        : m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
-    if (n == 0)
-        return r;
-    out.colorModel = m_patternFlag ? 6 : 2;
-    std::memcpy(out.color, &n, 2);
-    out.color[2] = out.color[3] = 0;
-    return r;
+    return patternPen(pattern, out);
 }
 
-namespace {
-
-// The pattern as one byte per pixel: `value` where a bit is set, 0 elsewhere.
-std::vector<uint8_t> expandedPattern(const CCPattern& p, uint8_t value)
-{
-    std::vector<uint8_t> out(size_t(p.width) * p.height, 0);
-    const size_t rowBytes = p.width / 8;
-    for (size_t y = 0; y < p.height; ++y)
-        for (size_t x = 0; x < p.width; ++x)
-            if ((p.rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)
-                out[y * p.width + x] = value;
-    return out;
-}
-
-} // namespace
-
-// Pens on pages of several planes, by raster processor mode: 1 and 2 a one-bit pattern per ink
+// The built-in pens (and with the pattern flag the defined ones) on pages of several planes, by
+// raster processor mode: 1 and 2 a one-bit pattern per ink
 // plane (fill kind 3: C, M, Y with black merged into each in mode 1; kind 4: C, M, Y, K in mode 2),
 // 3 and 4 the black pattern as ink bytes (kind 8 grey, kind 9 C, M, Y of the low bytes of the
 // colour indices); pens of colour patterns alone become flat colours in modes 3 and 4. Pattern

@@ -20,6 +20,11 @@ public:
     using Vurn::Vurn;
     void markPageBlank() { m_pageBlank = 1; }
     bool penIsDown() const { return m_penUp == 0; }
+    // The text state's flag of two-byte text (font 3 as a Japanese font).
+    void setTwoByteMode(int32_t on) { m_twoByteMode = on; }
+    int32_t twoByteMode() const { return m_twoByteMode; }
+    bool transformedRectActive() const { return m_transformedRectActive != 0; }
+    int32_t widthScaleMode() const { return m_widthScaleMode; }
 };
 
 // Host requests answered by one word that the automate base does not name (16 merge mode,
@@ -53,10 +58,18 @@ public:
     void setJapaneseFont3(int32_t on) { m_japaneseFont3 = on; }
     void setHostWords(CCHostWords* words) { m_hostWords = words; }
     uint8_t mergeMode() const { return m_mergeMode; }
-    int32_t characterSetStandard() const { return m_characterSetStandard; }
     // The stroke array of a symbol (index 0 to 191: set 3, then set 4).
     const std::vector<uint8_t>& symbol(int index) const { return m_symbols[size_t(index)]; }
     uint32_t readSettings();
+    // One page setting each (events 58 to 65): pixel size, scaling, rotation, mirror, origin and
+    // limits.
+    uint32_t readPixelSize();
+    uint32_t readScaling();
+    void readRotation();
+    void readMirror();
+    void readOrigin();
+    uint32_t readLimits();
+    void readVectorLanguageFlag();
     uint32_t updateTransformation();
     uint32_t resetPlotState();
     uint32_t endFigure();
@@ -65,6 +78,7 @@ public:
     int32_t pageWidth() const { return m_pageWidth; }
     int32_t pageLength() const { return m_pageLength; }
     int32_t plotMode() const { return m_plotMode; }
+    float chordAngle() const { return m_chordAngle; }
     int32_t currentPen() const { return m_currentPen; }
     const CCPatterns& patterns() const { return m_patterns; }
     const PenState* penRecord(int entry) const { return &m_pens[size_t(entry)]; }
@@ -107,14 +121,16 @@ private:
     uint32_t drawJapanese(const TokenBuffer& text);
     uint32_t drawSymbol(const std::vector<uint8_t>& strokes, const float (&cell)[4]);
     uint32_t startFigure(int mode, int32_t fillIndex, int32_t count);
+    uint32_t fillColour(int32_t index, PenState& out);
     uint32_t countElement();
     uint32_t selectPen(int32_t number, int32_t entry);
     // The pen record of pen `number` from its pattern definition (see the .cpp), then the pen
     // installed in the graphics layer.
     uint32_t buildPenFill(int32_t number, PenState& out);
+    uint32_t definedPenFill(const CCPenDefinition& d, PenState& out);
+    uint32_t patternPen(const CCPattern& pattern, PenState& out);
     uint32_t buildPlanePenFill(int32_t number, PenState& out);
     uint32_t installPen(int32_t number, int32_t entry);
-    void syncDevicePoint();
     uint32_t arc(int32_t direction, int32_t outline, const FloatPoint& centreOffset, const FloatPoint* endOffset);
 
     bool penDown() const { return m_graphics.penIsDown(); }
@@ -142,12 +158,12 @@ private:
     uint16_t m_rotationCode { 0 };
     float m_scaling[2] { 1, 1 };
     int32_t m_originCode { 3 };
+    float m_limits[4] {}; // host request 8
     float m_pageMm[2] { 210, 297 };
     int32_t m_pageWidth { 0 }, m_pageLength { 0 };
     int32_t m_japaneseFont3 { 0 };
     std::unique_ptr<CCJapaneseText> m_japanese; // opened with the first Japanese string
     CCHostWords* m_hostWords { nullptr };
-    int32_t m_characterSetStandard { 0 };
     int32_t m_colourMode { 1 };
     std::vector<PenState> m_pens;
     int32_t m_currentPen { 1 };

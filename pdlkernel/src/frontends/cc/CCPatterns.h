@@ -22,8 +22,11 @@ struct CCPattern {
 struct CCPenDefinition {
     uint16_t cyan { 0 }, magenta { 0 }, yellow { 0 }, black { 0 };
     int32_t userDefined { 0 };
-    // 1 after a density (command 66): the pen is the intensity of its record, not a pattern.
-    int32_t intensity { 0 };
+    // 1 while the pen draws in the colour of its record (an intensity from command 66, colour
+    // bytes from command 88, with the vector-language flag), not a pattern.
+    int32_t ownRecord { 0 };
+    // The grey pattern of a density (command 66 without the vector-language flag), 0 none.
+    uint16_t density { 0 };
 };
 
 class CCPatterns {

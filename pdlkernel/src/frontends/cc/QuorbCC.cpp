@@ -101,8 +101,8 @@ public:
                 m_decoder.setSettings(s);
             return r;
         }
-        case 91: readJapaneseFont3(); return 0;
         case 58: case 60: case 62: case 63: case 64: case 65: case 67: case 68: case 82: case 87: case 90:
+        case 91:
         case 93:
             return m_interpreter.settingChanged(event);
         default: return 1024;

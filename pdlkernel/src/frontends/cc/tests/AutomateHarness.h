@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,6 +43,11 @@ struct HostSettings {
     // Request 8's first corner (words 1 and 2), in the same order.
     float limitsFrom[2] { 0, 0 };
     float scale[2] { 1, 1 }; // request 10
+    // One-word answers of the other requests (16 merge mode, 47, 49, 50, 52, ...); a request
+    // not listed is not answered.
+    std::map<int32_t, int32_t> words;
+    // The request codes asked, in order.
+    std::vector<int32_t> asked;
 };
 
 using InputBytes = testinput::Blocks;
@@ -54,7 +60,8 @@ struct Run {
 
 inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
 {
-    const HostSettings& s = *static_cast<const HostSettings*>(user);
+    HostSettings& s = *static_cast<HostSettings*>(user);
+    s.asked.push_back(r->code);
     switch (r->code) {
     case 0: r->setWord(1, 1); return 0;
     case 2: r->setFloatWord(1, s.pixelSize), r->setFloatWord(2, s.pixelSize); return 0;
@@ -115,7 +122,12 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
         return 0;
     }
     case 40: std::free(r->pointer()); return 0;
-    default: return 0x1000000;
+    default:
+        if (const auto w = s.words.find(r->code); w != s.words.end()) {
+            r->setWord(1, w->second);
+            return 0;
+        }
+        return 0x1000000;
     }
 }
 

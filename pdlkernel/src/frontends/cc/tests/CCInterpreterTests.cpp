@@ -1,19 +1,23 @@
 // The CC interpreter behind the decoder over our display list: plot ends, pens, radix and
 // figures, command by command.
 #include "frontends/cc/CCInterpreter.h"
+#include "frontends/cc/CCPatterns.h"
 #include "frontends/cc/tests/AutomateHarness.h"
 #include "frontends/cc/tests/CCPlotBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 using ccplot::Plot;
 
-class Owner final : public QuorbAutomate, public CCOwner {
+class Owner final : public QuorbAutomate, public CCOwner, public CCHostWords {
 public:
+    uint32_t hostWord(int32_t request, int32_t& out) override { return wordRequest(request, out); }
     Owner(PtrOf<IMemoryManager> mm, QzMessageRecord& record, harness::HostSettings& settings)
         : QuorbAutomate(nullptr, std::move(mm), harness::answer, &record, &settings, nullptr)
     {
@@ -32,6 +36,7 @@ protected:
         vurn = std::make_unique<CCVurn>(list, heap.mm, owner.get());
         vurn->initialise();
         interpreter = std::make_unique<CCInterpreter>(*vurn, *owner);
+        interpreter->setHostWords(owner.get());
         decoder = std::make_unique<CCDecoder>(in, *owner);
         interpreter->setDecoder(decoder.get());
         decoder->setInterpreter(interpreter.get());
@@ -58,6 +63,16 @@ protected:
         }
         vurn->flushPath();
         return answers;
+    }
+
+    // Runs one command with integer parameters through the command table.
+    uint32_t command(int16_t number, std::initializer_list<int32_t> values)
+    {
+        ParameterList l;
+        l.command = number;
+        for (const int32_t v : values)
+            EXPECT_EQ(l.addInt(v), 0u);
+        return interpreter->execute(l);
     }
 
     harness::HostSettings settings;
@@ -376,6 +391,542 @@ TEST_F(CCInterpreterTest, DownloadedSymbols)
     EXPECT_TRUE(interpreter->symbol(12).empty());
     feed(Plot().bytes({ 14, 8, 14, 13, 0, 12, 1, 2, 3 }).message());
     EXPECT_TRUE(interpreter->symbol(12).empty());
+}
+
+// Each page-setting event asks the host for its own setting only; 69 reads them all.
+TEST_F(CCInterpreterTest, SettingEventsAskForTheirOwnRequest)
+{
+    settings.words = { { 16, 0 }, { 47, 1 }, { 49, 2 }, { 50, 1 }, { 52, 1 } };
+    const struct {
+        int32_t event;
+        std::vector<int32_t> asked;
+    } rows[] = {
+        { 58, { 2 } },
+        { 60, { 8 } },
+        { 62, { 10 } },
+        { 63, { 11 } },
+        { 64, { 12 } },
+        { 65, { 13 } },
+        { 87, { 47 } },
+        { 90, { 49 } },
+        { 91, { 50 } },
+        { 93, { 52 } },
+        { 82, {} },
+        { 67, {} },
+        { 68, {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.event);
+        settings.asked.clear();
+        interpreter->settingChanged(row.event);
+        EXPECT_EQ(settings.asked, row.asked);
+    }
+    EXPECT_EQ(interpreter->settingChanged(67), 1024u);
+    EXPECT_EQ(interpreter->settingChanged(68), 1024u);
+    settings.asked.clear();
+    interpreter->settingChanged(69);
+    for (const int32_t request : { 2, 4, 10, 11, 12, 13, 8, 29, 16, 52 })
+        EXPECT_NE(std::find(settings.asked.begin(), settings.asked.end(), request), settings.asked.end()) << request;
+}
+
+// A drawing mode chosen by command 86 stays in force when a page setting such as the limits
+// (event 60) changes; event 69 brings back the host's merge mode.
+TEST_F(CCInterpreterTest, PageSettingEventsKeepTheSelectedDrawingMode)
+{
+    auto option109 = [&] {
+        DlOption o;
+        return list->lastOption(109, o) ? int(o.words[0]) : -1;
+    };
+    settings.words[16] = 0;
+    interpreter->settingChanged(69);
+    EXPECT_EQ(option109(), 168);
+    // Entry 5 as mode 1 (drawing mode 3), then selected.
+    feed(Plot().bytes({ 14, 41, 0, 5, 1 }).bytes({ 14, 38, 0, 5 }).message());
+    EXPECT_EQ(option109(), 255);
+    for (const int32_t event : { 58, 60, 62, 63, 64, 65 }) {
+        SCOPED_TRACE(event);
+        interpreter->settingChanged(event);
+        EXPECT_EQ(option109(), 255);
+    }
+    interpreter->settingChanged(69);
+    EXPECT_EQ(option109(), 168);
+}
+
+// The character-set standard (request 49) and the vector-language flag (request 52) are the
+// graphics layer's; the pen priority is read again with the settings (event 69).
+TEST_F(CCInterpreterTest, HostSettingsReachTheGraphicsLayer)
+{
+    settings.words = { { 49, 3 }, { 52, 1 } };
+    EXPECT_EQ(interpreter->settingChanged(90), 0u);
+    EXPECT_EQ(vurn->kanjiFontStandard(), 3);
+    EXPECT_EQ(interpreter->settingChanged(93), 0u);
+    EXPECT_EQ(vurn->vectorLanguageFlag(), 1);
+
+    std::vector<PenTableEntry> table(Vurn::kPenTableEntries, PenTableEntry { 3, 1, 0, 255, 0, 0 });
+    EXPECT_EQ(vurn->penTableMode(), 1);
+    settings.penPriority = 0;
+    settings.penTable = table.data();
+    EXPECT_EQ(interpreter->settingChanged(69) & 0x40000u, 0u);
+    EXPECT_EQ(vurn->penTableMode(), 0);
+    feed(Plot().bytes({ 4, 2 }).message());
+    EXPECT_FLOAT_EQ(vurn->currentPen()->width, 3);
+    // A priority other than 0 and 1 is out of range.
+    settings.penPriority = 2;
+    EXPECT_NE(interpreter->settingChanged(69) & 0x40000u, 0u);
+}
+
+// A plot starts with pen 1's record in the layer as pen number 0: with the host's pen table in
+// force that is the record, not the table's entry of pen 1.
+TEST_F(CCInterpreterTest, APlotStartsWithPenOneAsNumberZero)
+{
+    std::vector<PenTableEntry> table(Vurn::kPenTableEntries, PenTableEntry { 3, 1, 0, 255, 0, 0 });
+    TearDown();
+    settings.penPriority = 0;
+    settings.penTable = table.data();
+    SetUp();
+    EXPECT_EQ(interpreter->currentPen(), 1);
+    EXPECT_EQ(vurn->currentPenNumber(), 0);
+    EXPECT_EQ(vurn->currentPen(), interpreter->penRecord(0));
+    EXPECT_FLOAT_EQ(vurn->currentPen()->width, 2 * 0.254f);
+    // Selected by number, pen 1 is the table's.
+    feed(Plot().bytes({ 4, 1 }).message());
+    EXPECT_EQ(vurn->currentPenNumber(), 1);
+    EXPECT_FLOAT_EQ(vurn->currentPen()->width, 3);
+}
+
+// Font 3 as a Japanese font (request 50) sets the mode-0 character set 1,643 and the layer's
+// two-byte text flag; the next plot clears both.
+TEST_F(CCInterpreterTest, JapaneseFontThreeSetsTheTwoByteFlag)
+{
+    feed(Plot().bytes({ 11, 0, 9, 11, 7, 3 }).message());
+    EXPECT_EQ(vurn->twoByteMode(), 0);
+    interpreter->setJapaneseFont3(1);
+    feed(Plot().bytes({ 11, 0, 9, 11, 7, 2 }).message());
+    EXPECT_EQ(vurn->twoByteMode(), 0);
+    feed(Plot().bytes({ 11, 0, 9, 11, 7, 3 }).message());
+    EXPECT_EQ(vurn->twoByteMode(), 1);
+    EXPECT_EQ(vurn->font().characterSet, 1643);
+    feed(Plot().bytes({ 1, 0, 0, 1 }).message());
+    EXPECT_EQ(vurn->twoByteMode(), 0);
+}
+
+// Pens from densities (command 66) and full definitions (command 88): without the vector-language
+// flag the grey patterns of the densities, one chosen pattern or one per plane by the output
+// type; with it an intensity or three colour bytes.
+TEST_F(CCInterpreterTest, PenFormsFollowTheFlagAndTheOutputType)
+{
+    const CCPatterns patterns;
+    struct Case {
+        const char* what;
+        int32_t flag, type;
+        std::vector<int> bytes; // the command
+        int pen;
+        int32_t kind;
+        std::vector<int> value; // colour bytes (flag 1), else the pattern indexes of the slots
+    };
+    // Command 88 for pen 7 of width 2 with densities K, C1, C2, C3 over 16.
+    auto define = [](int k, int c1, int c2, int c3) {
+        return std::vector<int> { 14, 40, 0, 0, 0, 7, 2, k, c1, c2, c3, 16, 16, 16, 16, 0, 0, 0, 0 };
+    };
+    const Case cases[] = {
+        { "density 8 is grey 241", 0, 0, { 14, 18, 8, 1, 7 }, 7, 2, { 241 } },
+        { "density 3 is grey 244 on every output", 0, 4, { 14, 18, 3, 1, 7 }, 7, 2, { 244 } },
+        { "density 8 with the flag is intensity 32", 1, 0, { 14, 18, 8, 1, 7 }, 7, 1, { 32 } },
+        { "density 1 with the flag is full", 1, 0, { 14, 18, 1, 1, 7 }, 7, 1, { 255 } },
+        // K 241, C1 247, C2 243, C3 none.
+        { "type 0: C1, as C2 is below it", 0, 0, define(2, 8, 4, 0), 7, 2, { 247 } },
+        { "type 3: K, as C1 is below it", 0, 3, define(8, 2, 4, 0), 7, 2, { 247 } },
+        { "type 4: the larger of C2 and C3", 0, 4, define(0, 2, 4, 8), 7, 2, { 247 } },
+        { "type 1: C2, C1, K", 0, 1, define(2, 8, 4, 16), 7, 3, { 243, 247, 241 } },
+        { "type 2: C2, C1, K, C3", 0, 2, define(2, 8, 4, 16), 7, 4, { 243, 247, 241, 255 } },
+        { "no index is the empty pattern", 0, 2, define(2, 0, 4, 0), 7, 4, { 243, 0, 241, 0 } },
+        { "flag: 255 gives 0, 247 128, none 240", 1, 2, define(0, 16, 8, 0), 7, 0, { 128, 0, 240 } },
+        { "flag: C3 raises all three", 1, 0, define(2, 4, 4, 16), 7, 0, { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        settings.words[52] = c.flag;
+        SetUp();
+        feed(Plot().bytes({ 7, 63 }).message());
+        HalftoneSet set {};
+        set.outputType = c.type;
+        ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+        Plot p;
+        for (const int b : c.bytes)
+            p.bytes({ b });
+        feed(p.bytes({ 4, c.pen }).message());
+        const PenState& pen = *vurn->currentPen();
+        EXPECT_EQ(pen.colorModel, c.kind);
+        if (pen.colorModel != c.kind)
+            continue;
+        if (c.kind == 0 || c.kind == 1) {
+            for (size_t i = 0; i < c.value.size(); ++i)
+                EXPECT_EQ(pen.color[i], c.value[i]) << i;
+            continue;
+        }
+        uint16_t slots[4] {};
+        std::memcpy(slots, pen.color, 4);
+        std::memcpy(slots + 2, &pen.colorExtra, 4);
+        // The layer keeps one number per distinct pattern: asking for the expected pattern gives
+        // the slot's number back.
+        for (size_t i = 0; i < c.value.size(); ++i) {
+            const CCPattern& want = patterns.lookUp(c.value[i]);
+            uint32_t status = 0;
+            EXPECT_EQ(slots[i], vurn->fillPatternNumber(want.rows.data(), want.width, want.height, status)) << i;
+        }
+    }
+}
+
+// Commands 9 (scale), 77 (axes) and 79 (rotation) rebuild the transformation: a user point lands
+// where another one landed before; values out of range change nothing.
+TEST_F(CCInterpreterTest, ScaleAxesAndRotationMoveTheUserAxes)
+{
+    struct Row {
+        const char* what;
+        int16_t command;
+        int32_t value;
+        FloatPoint user, before; // `user` lands where `before` did
+    };
+    const Row rows[] = {
+        { "scale 2", 9, 2, { 1000, 0 }, { 2000, 0 } },
+        { "scale 0 is 1", 9, 0, { 1000, 0 }, { 1000, 0 } },
+        { "rotation 90", 79, 90, { 1000, 0 }, { 0, 1000 } },
+        { "rotation 30", 79, 30, { 1000, 0 }, { 866.025f, 500 } },
+        { "rotation 360 is out of range", 79, 360, { 1000, 0 }, { 1000, 0 } },
+        { "axes 1 turns x", 77, 1, { 1000, 500 }, { -1000, 500 } },
+        { "axes 2 turns y", 77, 2, { 1000, 500 }, { 1000, -500 } },
+        { "axes 3 turns a quarter and y", 77, 3, { 1000, 500 }, { 500, 1000 } },
+        { "axes 4 is out of range", 77, 4, { 1000, 500 }, { 1000, 500 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        const AffinMatrix before = vurn->deviceMatrix();
+        EXPECT_EQ(command(row.command, { row.value }), 0u);
+        FloatPoint now, then;
+        vurn->deviceMatrix().transformPoint(row.user, now);
+        before.transformPoint(row.before, then);
+        EXPECT_NEAR(now.x, then.x, 0.05f);
+        EXPECT_NEAR(now.y, then.y, 0.05f);
+    }
+}
+
+// Command 13 builds a dash list of drawn parts (negative lengths) and gaps, and the four forms of
+// it that command 44 selects; 13 with 1 and 44 with 0 switch dashes off, 13 with 0 back on.
+TEST_F(CCInterpreterTest, DashListsAndTheirFourForms)
+{
+    const float u = 25.4f / 1016;
+    struct Form {
+        int32_t kind;
+        std::vector<float> elements; // in steps
+    };
+    auto expectForm = [&](const Form& f) {
+        const LineTypeState& l = *vurn->attributeRecord();
+        EXPECT_EQ(l.mode, 1);
+        EXPECT_EQ(l.patternKind, f.kind);
+        ASSERT_EQ(l.elementCount, f.elements.size());
+        for (size_t i = 0; i < f.elements.size(); ++i)
+            EXPECT_NEAR(l.elements[i], f.elements[i] * u, 1e-5f) << i;
+    };
+    struct Row {
+        const char* what;
+        std::vector<int32_t> lengths;
+        Form forms[4];
+    };
+    const Row rows[] = {
+        // Drawn 10, gap 5; the 0 ends the list and the 7 is left.
+        { "drawn first", { -10, 5, 0, 7 },
+            { { 0, { 10, 5, 0 } }, { 2, { 5, 5, 5 } }, { 0, { 0, 10, 0, 5, 0 } }, { 2, { 0, 5, 0, 5, 0, 5, 0 } } } },
+        // Drawn 0, gap 10, drawn 5: half the gap moves to the end.
+        { "gap first", { 10, -5 },
+            { { 0, { 0, 10, 5 } }, { 2, { 0, 5, 5, 5, 0 } }, { 0, { 0, 0, 0, 10, 0, 5, 0 } },
+                { 2, { 0, 0, 5, 0, 5, 0, 5, 0, 0 } } } },
+        // Lengths of one kind add up; a first 0 is skipped.
+        { "runs add up", { 0, -3, -4, 6, 2 },
+            { { 0, { 7, 8, 0 } }, { 2, { 3.5f, 8, 3.5f } }, { 0, { 0, 7, 0, 8, 0 } },
+                { 2, { 0, 3.5f, 0, 8, 0, 3.5f, 0 } } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        ParameterList l;
+        l.command = 13;
+        ASSERT_EQ(l.addInt(int32_t(row.lengths.size())), 0u);
+        for (const int32_t v : row.lengths)
+            ASSERT_EQ(l.addInt(v), 0u);
+        EXPECT_EQ(interpreter->execute(l), 0u);
+        expectForm(row.forms[0]);
+        for (const int32_t form : { 1, 2, 3, 0 }) {
+            SCOPED_TRACE(form);
+            EXPECT_EQ(command(44, { 2 * form + 1 }), 0u);
+            expectForm(row.forms[form]);
+        }
+    }
+    // Off and on again: 13 with 1 keeps the form for 13 with 0; 44 with 0 the same.
+    EXPECT_EQ(command(44, { 5 }), 0u);
+    EXPECT_EQ(command(13, { 1 }), 0u);
+    EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+    EXPECT_EQ(command(13, { 0 }), 0u);
+    expectForm(rows[2].forms[2]);
+    EXPECT_EQ(command(44, { 0 }), 0u);
+    EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+    EXPECT_EQ(command(13, { 0 }), 0u);
+    expectForm(rows[2].forms[2]);
+    // Out of range: more than 16 lengths, a 0 as the second length, form 2 of command 44.
+    EXPECT_EQ(command(13, { 17 }), 0u);
+    EXPECT_EQ(command(13, { 2, -4, 0 }), 0u);
+    EXPECT_EQ(command(44, { 2 }), 0u);
+    expectForm(rows[2].forms[2]);
+}
+
+// Command 40 takes the chord angle from its table; 38 ends a drawn plot and starts the next; 26
+// keeps the plot open; 75 posts the copies; 78 sets and clears the window; event 87 hands request
+// 47 to the width-scale mode.
+TEST_F(CCInterpreterTest, ChordPlotWindowCopiesAndWidthScale)
+{
+    const struct {
+        int32_t a;
+        float angle;
+    } chords[] = { { 0, 45 }, { 3, 15 }, { 9, 0.25f } };
+    for (const auto& c : chords) {
+        EXPECT_EQ(command(40, { c.a, 0 }), 0u);
+        EXPECT_FLOAT_EQ(interpreter->chordAngle(), c.angle);
+    }
+    EXPECT_EQ(command(40, { 10, 0 }), 0u);
+    EXPECT_EQ(command(40, { 1, 10 }), 0u);
+    EXPECT_FLOAT_EQ(interpreter->chordAngle(), 0.25f);
+
+    // 38 on a blank page does nothing; after a draw it ends the plot (message 113) and starts a
+    // new one (pen 1, scale 1).
+    record.code = 0;
+    EXPECT_EQ(command(38, {}), 0u);
+    EXPECT_EQ(record.code, 0);
+    EXPECT_TRUE(interpreter->plotEnded());
+    EXPECT_EQ(command(26, {}), 0u);
+    EXPECT_FALSE(interpreter->plotEnded());
+    EXPECT_EQ(command(4, { 5 }), 0u);
+    EXPECT_EQ(command(9, { 3 }), 0u);
+    EXPECT_EQ(command(2, {}), 0u);
+    EXPECT_EQ(command(16, { 400, 0 }) & 0x100u, 0u);
+    vurn->flushPath();
+    ASSERT_FALSE(vurn->pageBlank());
+    EXPECT_NE(command(38, {}) & 0x100u, 0u);
+    EXPECT_EQ(record.code, 113);
+    EXPECT_TRUE(interpreter->plotEnded());
+    EXPECT_EQ(interpreter->currentPen(), 1);
+
+    // 75: 2 to 62 post v - 1 as message 100; 1 and 63 nothing.
+    record.code = 0;
+    EXPECT_EQ(command(75, { 1 }), 0u);
+    EXPECT_EQ(command(75, { 63 }), 0u);
+    EXPECT_EQ(record.code, 0);
+    EXPECT_NE(command(75, { 5 }) & 0x100u, 0u);
+    EXPECT_EQ(record.code, 100);
+    int32_t copies = 0;
+    std::memcpy(&copies, record.payload(), 4);
+    EXPECT_EQ(copies, 4);
+
+    // 78: first corner, then the second; corners on the same integers clear the window; 1, 1
+    // clears it whatever the state.
+    const struct {
+        FloatPoint at;
+        int32_t a, b;
+        bool active;
+    } window[] = {
+        { { 100, 100 }, 0, 0, false }, { { 100.4f, 99.6f }, 0, 1, false }, // the same integers: no window
+        { { 100, 100 }, 0, 0, false }, { { 500, 400 }, 0, 1, true },
+        { { 500, 400 }, 0, 1, true }, // not after a first corner: nothing
+        { { 500, 400 }, 1, 1, false }, { { 500, 400 }, 1, 0, false }, // nothing
+    };
+    for (const auto& w : window) {
+        vurn->moveTo(w.at);
+        EXPECT_EQ(command(78, { w.a, w.b }), 0u);
+        EXPECT_EQ(vurn->transformedRectActive(), w.active) << w.at.x << " " << w.a << w.b;
+    }
+
+    settings.words[47] = 2;
+    EXPECT_EQ(interpreter->settingChanged(87), 0u);
+    EXPECT_EQ(vurn->widthScaleMode(), 2);
+}
+
+// Command 89 defines a merge entry once per plot; 86 selects an entry other than the current one
+// (display-list option 129 with the entry and the entry less 1, its drawing mode and option 109).
+TEST_F(CCInterpreterTest, MergeEntriesAreDefinedOncePerPlot)
+{
+    auto option = [&](uint16_t n) {
+        DlOption o;
+        return list->lastOption(n, o) ? std::make_pair(int(o.words[0]), int(o.words[1])) : std::make_pair(-1, -1);
+    };
+    EXPECT_EQ(command(89, { 5, 1 }), 0u);
+    EXPECT_EQ(command(86, { 5 }), 0u);
+    EXPECT_EQ(option(129), std::make_pair(5, 4));
+    EXPECT_EQ(option(109).first, 255);
+    // The current entry again: nothing is sent.
+    list->setOption(129, DlOption {});
+    EXPECT_EQ(command(86, { 5 }), 0u);
+    EXPECT_EQ(option(129), std::make_pair(0, 0));
+    // Defined in this plot: left as mode 3.
+    EXPECT_EQ(command(89, { 5, 2 }), 0u);
+    EXPECT_EQ(command(86, { 6 }), 0u);
+    EXPECT_EQ(option(109).first, 168);
+    EXPECT_EQ(command(86, { 5 }), 0u);
+    EXPECT_EQ(option(109).first, 255);
+    // Out of range: nothing.
+    EXPECT_EQ(command(89, { 7, 3 }), 0u);
+    EXPECT_EQ(command(89, { 256, 1 }), 0u);
+    EXPECT_EQ(command(86, { 7 }), 0u);
+    EXPECT_EQ(option(109).first, 168);
+    // A new plot: defined again as mode 8.
+    EXPECT_EQ(command(1, { 1 }), 0u);
+    EXPECT_EQ(command(89, { 5, 2 }), 0u);
+    EXPECT_EQ(command(86, { 5 }), 0u);
+    EXPECT_EQ(option(109).first, 240);
+}
+
+// A figure's fill is a display-list fill (type 11) in the colour of its fill index: a colour of
+// command 83 as its levels (an ink level on grey outputs), else the colour of the pen of that
+// number; command 69 with index 0 starts no figure.
+TEST_F(CCInterpreterTest, FiguresTakeTheFillColourOfTheirIndex)
+{
+    struct Case {
+        const char* what;
+        int32_t type;
+        std::vector<int32_t> colour; // command 83 for the index first: R, G, B
+        int16_t command;
+        int32_t index;
+        int32_t kind;
+        std::vector<int> bytes;
+    };
+    const Case cases[] = {
+        { "RGB levels on RGB pages", 4, { 256, 128, 0 }, 81, 5, 0, { 255, 128, 0 } },
+        { "three planes", 1, { 0, 64, 256 }, 92, 1025, 0, { 0, 64, 255 } },
+        // 255 - (77 x 255 + 150 x 128 + 29 x 0) / 256.
+        { "an ink level on grey pages", 3, { 256, 128, 0 }, 69, 5, 1, { 104 } },
+        { "one-bit grey", 0, { 0, 0, 0 }, 69, 5, 1, { 255 } },
+        { "undefined: the pen's flat colour", 4, {}, 81, 33, 0, {} },
+        { "undefined: the pen's pattern", 0, {}, 69, 2, 2, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        feed(Plot().bytes({ 7, 63 }).message());
+        HalftoneSet set {};
+        set.outputType = c.type;
+        ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+        if (!c.colour.empty())
+            EXPECT_EQ(command(83, { c.index, c.colour[0], c.colour[1], c.colour[2], 0 }), 0u);
+        if (c.command == 92)
+            EXPECT_EQ(command(92, { c.index }), 0u);
+        else
+            EXPECT_EQ(command(c.command, { c.index, 2 }), 0u);
+        ASSERT_TRUE(vurn->polygonMode());
+        const FillRecord& f = vurn->fillRecord();
+        EXPECT_EQ(f.type, 11);
+        EXPECT_EQ(f.colorModel, c.kind);
+        for (size_t i = 0; i < c.bytes.size(); ++i)
+            EXPECT_EQ(f.color[i], c.bytes[i]) << i;
+        if (c.colour.empty()) {
+            // The pen's own colour words.
+            EXPECT_EQ(command(80, { c.index }), 0u);
+            const PenState& pen = *vurn->currentPen();
+            EXPECT_EQ(pen.colorModel, f.colorModel);
+            EXPECT_EQ(std::memcmp(pen.color, f.color, 4), 0);
+        }
+    }
+    // Two indexes, two fills.
+    TearDown();
+    SetUp();
+    EXPECT_EQ(command(69, { 2, 1 }) & 0x10000000u, 0u);
+    const FillRecord two = vurn->fillRecord();
+    EXPECT_NE(command(16, { 100, 0 }) & 0x10000000u, 0u);
+    EXPECT_EQ(command(69, { 4, 1 }), 0u);
+    EXPECT_NE(std::memcmp(two.color, vurn->fillRecord().color, 4), 0);
+    EXPECT_NE(command(16, { 100, 0 }) & 0x10000000u, 0u);
+    // Index 0 of command 69: no figure.
+    EXPECT_EQ(command(69, { 0, 2 }), 0u);
+    EXPECT_FALSE(vurn->polygonMode());
+}
+
+// The limits of request 8 (first corner, then second, along then across) are the layer's page
+// rectangle, and the origin is placed by the sums of their coordinates: with origin code 4 user
+// (0, 0) lands in the middle of the limits (display-list points are (row, column)).
+TEST_F(CCInterpreterTest, LimitsPlaceTheOriginAndThePageRectangle)
+{
+    const struct {
+        float from[2];
+        float rect[4];
+        float row, column;
+    } rows[] = {
+        { { 0, 0 }, { 0, 0, 1169, 826 }, 584.5f, 413 },
+        { { 100, 60 }, { 100, 60, 1169, 826 }, 634.5f, 443 },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.from[0]);
+        settings.ccOrigin = 4;
+        settings.limitsFrom[0] = r.from[0], settings.limitsFrom[1] = r.from[1];
+        EXPECT_EQ(interpreter->settingChanged(65) & ~0x1000000u, 0u);
+        EXPECT_EQ(interpreter->settingChanged(60) & ~0x1000000u, 0u);
+        float rect[4];
+        ASSERT_TRUE(vurn->deviceClip(rect));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(rect[i], r.rect[i]) << i;
+        FloatPoint o;
+        vurn->deviceMatrix().transformPoint(FloatPoint { 0, 0 }, o);
+        EXPECT_NEAR(o.x, r.row, 0.01f);
+        EXPECT_NEAR(o.y, r.column, 0.01f);
+    }
+}
+
+// Commands 33 and 34: the mode-0 size from a width and a direction, turned by the angle, the
+// width factor on x and (34) a slant; 34's spacing gives the advance, divisions truncating toward
+// zero. The cell is the width vector, then the height vector.
+TEST_F(CCInterpreterTest, RotatedCharacterSizes)
+{
+    const float t = std::tan(22.5f * 0.017453292f);
+    struct Row {
+        const char* what;
+        int16_t command;
+        std::vector<int32_t> values; // n, w, dx, dy, angle, f (, slant, spacing)
+        float cell[4];
+        float advance;
+    };
+    const Row rows[] = {
+        { "size 256", 33, { 0, 16384, 16384, 0, 0, 16 }, { 256, 0, 0, 256 }, 0 },
+        { "turned 90", 33, { 0, 16384, 16384, 0, 90, 16 }, { 0, 256, -256, 0 }, 0 },
+        { "half as wide", 33, { 0, 16384, 16384, 0, 0, 8 }, { 128, 0, 0, 256 }, 0 },
+        { "slanted", 34, { 0, 16384, 16384, 0, 0, 16, 64, 16 }, { 256, 0, 256 * t, 256 }, 8192 },
+        { "negative spacing", 34, { 0, 16384, 16384, 0, 0, 16, 0, -16 }, { 256, 0, 0, 256 }, -8192 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ParameterList l;
+        l.command = row.command;
+        for (const int32_t v : row.values)
+            ASSERT_EQ(l.addInt(v), 0u);
+        EXPECT_EQ(interpreter->execute(l), 0u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(vurn->font().cell[i], row.cell[i], 0.01f) << i;
+        vurn->moveTo({ 0, 0 });
+        feed(Plot().text("A").message());
+        EXPECT_NEAR(vurn->userPoint().x, row.advance, 0.01f);
+        EXPECT_NEAR(vurn->userPoint().y, 0, 0.01f);
+    }
+    // Out of range: nothing changes.
+    const std::vector<std::vector<int32_t>> refused = { { 0, 32768, 1, 0, 0, 16 }, { 0, 16384, 1, 0, 360, 16 },
+        { 0, 16384, 1, 0, 0, 128 }, { 0, 16384, 1, 0, 0, 16, 128, 0 }, { 0, 16384, 1, 0, 0, 16, 0, -128 } };
+    for (const auto& values : refused) {
+        ParameterList l;
+        l.command = int16_t(values.size() == 6 ? 33 : 34);
+        for (const int32_t v : values)
+            ASSERT_EQ(l.addInt(v), 0u);
+        EXPECT_EQ(interpreter->execute(l), 0u);
+        EXPECT_NEAR(vurn->font().cell[0], 256, 0.01f);
+        EXPECT_NEAR(vurn->font().cell[2], 0, 0.01f);
+    }
 }
 
 } // namespace

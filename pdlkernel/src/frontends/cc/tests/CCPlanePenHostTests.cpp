@@ -1,7 +1,7 @@
 // CC pens on pages of several planes, rendered by qelpdlrender in a process of its own and read
 // back through ImageMagick: each ink plane shows its own pattern of the pen (C, M, Y, K in the
-// one-bit modes), grey and RGB pages show the black pattern in ink or a flat colour, and strips
-// of any height give the same page.
+// one-bit modes), grey and RGB pages show the black pattern in ink or a flat colour, pens the
+// job defined take their colour bytes, and strips of any height give the same page.
 #include "frontends/cc/CCPatterns.h"
 #include "frontends/cc/tests/CCPlotBytes.h"
 #include "plat/test/TempRoot.h"
@@ -27,9 +27,9 @@ struct RgbPage {
     const uint8_t* at(int x, int y) const { return rgb.data() + 3 * (size_t(y) * size_t(width) + size_t(x)); }
 };
 
-// Pen `pen` (defined first by densities k, c, m, y out of 16 when `define`), then a counted figure
-// of two elements: a right triangle of 100 mm sides from (50, 50) mm, filled in the pen and
-// outlined.
+// Pen `pen` (defined first by densities K, C1, C2, C3 out of 16 when `define`), then a counted
+// figure of two elements (command 81 with the pen's number as fill index): a right triangle of
+// 100 mm sides from (50, 50) mm, filled in the pen's colour and outlined.
 std::string penTriangle(int pen, bool define, const int (&kcmy)[4])
 {
     Plot p;
@@ -40,7 +40,7 @@ std::string penTriangle(int pen, bool define, const int (&kcmy)[4])
     else
         p.bytes({ 14, 32, 0, pen / 64, pen % 64 });
     p.delta(2000, 2000);
-    p.bytes({ 14, 21, 1, 0, 2 }).bytes({ 2 }).delta(4000, 0).delta(0, 4000);
+    p.bytes({ 14, 33, 0, pen / 64, pen % 64, 0, 2 }).bytes({ 2 }).delta(4000, 0).delta(0, 4000);
     return p.message();
 }
 
@@ -115,23 +115,21 @@ TEST(CCPlanePens, PensTakeAPatternPerInkPlaneOrTheirBlackPatternInInk)
         { "default-cmy-mode2", 2, 33, false, {}, { { 0, 241, 241, 250 } } },
         // Default pen 2: black pattern 2 alone.
         { "black-only-mode2", 2, 2, false, {}, { { 2, 0, 0, 0 } } },
-        // A defined pen: black 241 (blue shows it alone), cyan 247, magenta 243, no yellow; in
-        // mode 1 black is merged into each colour plane, in mode 2 it has its own.
-        { "defined-mode1", 1, 40, true, { 2, 8, 4, 0 }, { { 241, 247, 243, 0 } } },
-        { "defined-mode2", 2, 40, true, { 2, 8, 4, 0 }, { { 241, 247, 243, 0 } } },
-        // Black and colours: the black pattern in full ink on grey (the colours have no plane),
-        // in the colour of the colour indices' low bytes as inks on RGB.
-        { "defined-mode3", 3, 40, true, { 2, 8, 4, 0 }, { {}, 241, { 0, 0, 0 } } },
-        { "defined-mode4", 4, 40, true, { 2, 8, 4, 0 }, { {}, 241, { 255 - 247, 255 - 243, 255 } } },
+        // A pen the job defined, with the kernel's vector-language flag (1): the colour bytes
+        // (index + 17) x -16 of max(C3, C2), max(C3, C1) and max(C3, K), here K 241, C1 247,
+        // C2 243, no C3: 192, 128, 224; on grey their grey (77 R + 150 G + 29 B) / 256.
+        { "defined-mode3", 3, 40, true, { 2, 8, 4, 0 }, { {}, -1, { 158, 158, 158 } } },
+        { "defined-mode4", 4, 40, true, { 2, 8, 4, 0 }, { {}, -1, { 192, 128, 224 } } },
         // Black alone: full ink.
         { "black-only-mode4", 4, 2, false, {}, { {}, 2, { 0, 0, 0 } } },
         // Colours alone: the inverted low bytes of the indices (241, 241, 250) as R, G, B, or
         // their grey (77 R + 150 G + 29 B) / 256.
         { "default-cmy-mode4", 4, 33, false, {}, { {}, -1, { 14, 14, 5 } } },
         { "default-cmy-mode3", 3, 33, false, {}, { {}, -1, { 12, 12, 12 } } },
-        // Pens 256 and above of black alone: the ink level of the pen number less 16, mod 256.
-        { "black-pen-300-mode4", 4, 300, true, { 2, 0, 0, 0 }, { {}, -1, { 255 - 28, 255 - 28, 255 - 28 } } },
-        { "black-pen-500-mode3", 3, 500, true, { 2, 0, 0, 0 }, { {}, -1, { 255 - 228, 255 - 228, 255 - 228 } } },
+        // No index gives 240; C3 above the others gives its level to all three.
+        { "black-pen-300-mode4", 4, 300, true, { 2, 0, 0, 0 }, { {}, -1, { 240, 240, 224 } } },
+        { "black-pen-500-mode3", 3, 500, true, { 2, 0, 0, 0 }, { {}, -1, { 238, 238, 238 } } },
+        { "c3-mode4", 4, 42, true, { 0, 0, 2, 8 }, { {}, -1, { 128, 128, 128 } } },
     };
     CCPatterns patterns;
     for (const Row& r : rows) {

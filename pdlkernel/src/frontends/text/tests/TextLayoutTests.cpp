@@ -442,6 +442,21 @@ TEST(AsciiPage, FullTokenBufferContinuesTheLine)
     EXPECT_LT(b.r1 - b.r0, 64 * cell / 48);
 }
 
+TEST(AsciiPage, FullCharacterQueueDrawsAndTakesTheNextCode)
+{
+    // A line longer than the pending queue (3,072 codes): the queue is drawn when full and the
+    // code that found it full starts the next run, so every character lands in its own cell.
+    harness::HostSettings s = asciiHost();
+    s.widthPixels = 14000;
+    s.fontSize = 2;
+    const float cell = 48 * 2 * 25.4f / (0.254f * 72 * 64);
+    for (const int n : { 3071, 3072, 3073, 6144, 6145, 6500 }) {
+        SCOPED_TRACE(n);
+        const Box b = inkBox(runText(createQuorbASC, std::string(size_t(n), 'E'), s));
+        EXPECT_NEAR(b.c1 - b.c0, float(n - 1) * cell + 34 * cell / 48, 2.0f);
+    }
+}
+
 } // namespace
 
 
