@@ -61,15 +61,20 @@ const FloatRow kFloatRows[] = {
     { L"+7", 0, 7.f, L"+7", L"", nullptr },
     { L"+-7", 2, 10.f, L"10", L"10", kNotFloat },
     { L"0x10", 2, 10.f, L"10", L"10", kNotFloat },
-    // Non-finite values are no number, whatever range they would pass.
+    // NaN is refused as no number: it would pass both bound tests.
     { L"nan", 2, 10.f, L"10", L"10", kNotFloat },
     { L"NaN", 2, 10.f, L"10", L"10", kNotFloat },
     { L"-nan", 2, 10.f, L"10", L"10", kNotFloat },
     { L"nan(123)", 2, 10.f, L"10", L"10", kNotFloat },
     { L"NAN(abc)", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"inf", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"-Infinity", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"+INF", 2, 10.f, L"10", L"10", kNotFloat },
+    // An infinity is a number out of range: the initial value, the typed text kept.
+    { L"inf", 0, 10.f, L"inf", L"", kRange },
+    { L"-Infinity", 0, 10.f, L"-Infinity", L"", kRange },
+    { L"+INF", 0, 10.f, L"+INF", L"", kRange },
+    { L"iNfInItY", 0, 10.f, L"iNfInItY", L"", kRange },
+    { L"infin", 2, 10.f, L"10", L"10", kNotFloat },
+    { L"inf(1)", 2, 10.f, L"10", L"10", kNotFloat },
+    { L"--inf", 2, 10.f, L"10", L"10", kNotFloat },
     { L"1e39", 2, 10.f, L"10", L"10", kNotFloat },          // beyond a float: no finite number
     // The cut takes part of an exponent: what is left is no number.
     { L"1.5e1", 2, 10.f, L"10", L"10", kNotFloat },
