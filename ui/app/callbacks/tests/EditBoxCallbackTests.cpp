@@ -37,15 +37,15 @@ struct FloatRow {
 };
 
 const FloatRow kFloatRows[] = {
-    { L"12,5", 0, 12.5f, L"12.5", L"", nullptr },          // either separator, kept with '.'
+    { L"12,5", 0, 12.5f, L"12.5", L"", nullptr }, // either separator, kept with '.'
     { L"12.5", 0, 12.5f, L"12.5", L"", nullptr },
-    { L"12.345", 0, 12.34f, L"12.34", L"12.34", nullptr },  // cut, not rounded
+    { L"12.345", 0, 12.34f, L"12.34", L"12.34", nullptr }, // cut, not rounded
     { L"12.349", 0, 12.34f, L"12.34", L"12.34", nullptr },
     { L"12,349", 0, 12.34f, L"12.34", L"12.34", nullptr },
-    { L"150", 0, 10.f, L"150", L"", kRange },               // back to the initial value
+    { L"150", 0, 10.f, L"150", L"", kRange }, // back to the initial value
     { L"150.123", 2, 10.f, L"150.123", L"", kRange },
     { L"-0.5", 0, 10.f, L"-0.5", L"", kRange },
-    { L"-", 0, 10.f, L"10", L"", nullptr },                 // still typing
+    { L"-", 0, 10.f, L"10", L"", nullptr }, // still typing
     { L".", 0, 10.f, L"10", L"", nullptr },
     { L",", 0, 10.f, L"10", L"", nullptr },
     { L"", 0, 10.f, L"10", L"", nullptr },
@@ -54,7 +54,7 @@ const FloatRow kFloatRows[] = {
     { L"5 ", 2, 10.f, L"10", L"10", kNotFloat },
     { L"5e", 2, 10.f, L"10", L"10", kNotFloat },
     { L"5e+", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"1,000.5", 2, 10.f, L"10", L"10", kNotFloat },        // a group separator is no number
+    { L"1,000.5", 2, 10.f, L"10", L"10", kNotFloat }, // a group separator is no number
     { L"1e1", 0, 10.f, L"1e1", L"", nullptr },
     { L"2e1", 0, 20.f, L"2e1", L"", nullptr },
     { L".5", 0, 0.5f, L".5", L"", nullptr },
@@ -75,7 +75,7 @@ const FloatRow kFloatRows[] = {
     { L"infin", 2, 10.f, L"10", L"10", kNotFloat },
     { L"inf(1)", 2, 10.f, L"10", L"10", kNotFloat },
     { L"--inf", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"1e39", 2, 10.f, L"10", L"10", kNotFloat },          // beyond a float: no finite number
+    { L"1e39", 2, 10.f, L"10", L"10", kNotFloat }, // beyond a float: no finite number
     // The cut takes part of an exponent: what is left is no number.
     { L"1.5e1", 2, 10.f, L"10", L"10", kNotFloat },
     { L"1.5e3", 2, 10.f, L"1.5e3", L"", kRange },
