@@ -142,6 +142,9 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
     };
     const Row rows[] = {
         { L"noSuchSetting", L"The specified composed setting is not supported", false },
+        // The folding tile runs its window from its own callback.
+        { L"folding", L"The specified composed setting is not supported", false },
+        { L"CutSize", L"The specified composed setting is not supported", false },
         { L"mediaSource", L"", false },
         { L"docBoxDestination", L"", true },
     };
@@ -158,24 +161,22 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
     }
 }
 
-// The presenter's table holds every composed tile's window once, each folder's rows with the
-// window class's own opener; a name not in it finds nothing, and a name is registered once.
+// The window folders register each window of a composed setting once, with the window class's
+// own opener; the presenter's own rows (destination, media source) and the folding tile, which
+// runs its window from its callback, are no windows of the table. A name is registered once.
 TEST(ComposedWindowTable, HoldsEachComposedWindowOnce)
 {
     const ComposedWindowTable& table = MorvuiPresenter::ComposedWindows();
     struct Row {
         const wchar_t* name;
-        ComposedWindowTable::Opener open; // null: a presenter row or an adapter, only present
+        ComposedWindowTable::Opener open; // null: an adapter, only present
     };
     const Row rows[] = {
         { L"cutSize", &CutSizePresenter::Open },
         { L"positioning", &PositioningWindowPresenter::Open },
         { L"scaling", &ScalingWindowPresenter::Open },
-        { L"folding", nullptr },
         { L"quality", &QualityWindowPresenter::Open },
         { L"inkdetails", &InkDetailsPresenter::Open },
-        { L"docBoxDestination", nullptr },
-        { L"mediaSource", nullptr },
         { L"stamping", &StampingWindowPresenter::Open },
         { L"colorMode", nullptr },
     };
@@ -193,7 +194,8 @@ TEST(ComposedWindowTable, HoldsEachComposedWindowOnce)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
 
-    for (const wchar_t* name : { L"noSuchSetting", L"", L"CutSize", L"mediaSize" })
+    for (const wchar_t* name :
+        { L"noSuchSetting", L"", L"CutSize", L"mediaSize", L"folding", L"docBoxDestination", L"mediaSource" })
         EXPECT_EQ(table.Find(name), nullptr) << plat::ToUtf8(name);
 
     ComposedWindowTable own;
