@@ -206,6 +206,51 @@ TEST(ComposedWindowTable, HoldsEachComposedWindowOnce)
     EXPECT_EQ(own.Names(), std::vector<std::wstring> { L"cutSize" });
 }
 
+// Each composed window's operation runs the window of its row; a window cancelled at once reports
+// no change, and the dispatch then refreshes nothing.
+TEST_F(PresenterWindows, EachComposedWindowOpensThroughItsOperation)
+{
+    using Open = bool (*)(MorvuiPresenter&, ResourceManager*, Anchor);
+    const struct {
+        const wchar_t* composed;
+        Open open;
+        bool window { true }; // false: this printer's colour choices are a value list, no window
+    } rows[] = {
+        { L"cutSize", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenCutSizeWindow(r, a); } },
+        { L"positioning", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenPositioningWindow(r, a); } },
+        { L"scaling", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenScalingWindow(r, a); } },
+        { L"quality", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenQualityWindow(r, a); } },
+        { L"stamping", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenStampingWindow(r, a); } },
+        { L"colorMode", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenColorWindow(r, a) != 0; },
+            false },
+    };
+    static int cancelled = 0;
+    ResourceManager* resources = ResourceManager::GetInstance(p->model.GetLanguage());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.composed));
+        for (bool throughDispatch : { false, true }) {
+            cancelled = 0;
+            presenter->updates.clear();
+            plat::UINT_PTR timer
+                = plat::SetTimer(nullptr, 0, 10, [](plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
+                      if (plat::HWND window = plat::GetActiveWindow()) {
+                          plat::KillTimer(nullptr, id);
+                          ++cancelled;
+                          ClickControlInTree(window, plat::IDCANCEL);
+                      }
+                  });
+            plat::ui::AdvanceClock(10);
+            if (throughDispatch)
+                presenter->OpenComposedSettingWindow(row.composed, { L"mediaSize" }, nullptr);
+            else
+                EXPECT_FALSE(row.open(*presenter, resources, nullptr));
+            plat::KillTimer(nullptr, timer);
+            EXPECT_EQ(cancelled, row.window ? 1 : 0) << "the window came up";
+            EXPECT_TRUE(presenter->updates.empty());
+        }
+    }
+}
+
 TEST_F(PresenterWindows, HelpCallbacksAreMadeOncePerSetting)
 {
     HelpCallback* scaling = presenter->GetHelpCallback(L"scaling");
@@ -231,6 +276,50 @@ TEST_F(PresenterWindows, APrintAreaWindowThatIsNotConfirmedWritesNothing)
     plat::KillTimer(nullptr, timer);
     EXPECT_EQ(p->S(L"printArea")->GetValue(), before);
     EXPECT_TRUE(presenter->updates.empty());
+}
+
+// Confirmed as it opened: the print area and the margins are written; the preserve-content
+// setting only when it is neither unset nor not applicable (0); the margins tile is refreshed
+// after a change, and live updates are on again.
+TEST_F(PresenterWindows, AConfirmedPrintAreaWindowWritesWhatItChose)
+{
+    auto* preserve = dynamic_cast<DiscreteSettingStrategy*>(p->S(L"preserveContent"));
+    ASSERT_NE(preserve, nullptr);
+    int reached = 0;
+    for (int value : { 0, 1, 2 }) {
+        SCOPED_TRACE(value);
+        const std::vector<int> allowed = preserve->GetSupportedValues();
+        if (std::find(allowed.begin(), allowed.end(), value) == allowed.end())
+            continue;
+        p->Set(L"preserveContent", value);
+        if (preserve->GetValue() != value)
+            continue;
+        ++reached;
+        presenter->updates.clear();
+        LogCapture log;
+        plat::UINT_PTR timer
+            = plat::SetTimer(nullptr, 0, 10, [](plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
+                  if (plat::HWND window = plat::GetActiveWindow()) {
+                      plat::KillTimer(nullptr, id);
+                      ClickControlInTree(window, plat::IDOK);
+                  }
+              });
+        plat::ui::AdvanceClock(10);
+        presenter->OpenPrintAreaWindow(nullptr);
+        plat::KillTimer(nullptr, timer);
+        auto handled = [&](const std::wstring& name) {
+            const auto lines = log.Lines();
+            return std::count_if(lines.begin(), lines.end(),
+                [&](const LogCapture::Line& line) { return line.message == L"Handling setting (" + name + L")"; });
+        };
+        EXPECT_EQ(handled(L"printArea"), 1);
+        EXPECT_EQ(handled(L"margins"), 1);
+        EXPECT_EQ(handled(L"preserveContent"), value == 0 ? 0 : 1);
+        ASSERT_FALSE(presenter->updates.empty());
+        EXPECT_EQ(presenter->updates.back(), L"margins") << "the margins tile last, after the writes";
+        EXPECT_TRUE(presenter->IsLiveUpdate());
+    }
+    EXPECT_GT(reached, 1);
 }
 
 TEST_F(PresenterWindows, ASettingWithoutListIsRefusedAndTheLastListStays)
