@@ -162,7 +162,7 @@ void MorvuiPresenter::UpdateTile(const std::wstring& name, bool enabled, bool af
         }
     }
     if (m_templatePresenter)
-        m_templatePresenter->UpdateTitle(L"");
+        m_templatePresenter->SetTemplateName(L"");
 }
 
 void MorvuiPresenter::UpdateTileAndComposite(const std::wstring& name)
