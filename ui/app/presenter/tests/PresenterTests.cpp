@@ -19,6 +19,7 @@
 #include "plat/WinUser.h"
 #include "plat/Window.h"
 #include "view/MorvuiDialog.h"
+#include "presetui/PresetCard.h"
 #include "presetui/PresetPresenter.h"
 #include "view/MorvuiTile.h"
 #include "toolkit/windows/MainDialog.h"
@@ -650,8 +651,8 @@ TEST_F(PresenterTest, TileApplicabilityByNameAndWindow)
 {
     for (int mode : { 0, 1 }) {
         if (mode == 1) // the soft-proof presenter's tiles on a dialog of their own
-            m_dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel,
-                false, false, nullptr, nullptr, 17);
+            m_dialog = std::make_unique<MorvuiDialog>(
+                L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
         auto presenter = MakePresenter(mode, false);
         SCOPED_TRACE(mode);
         EXPECT_EQ(presenter->IsTileApplicable(L"colorMode"), mode == 0);
@@ -681,10 +682,16 @@ TEST_F(PresenterTest, LayoutTilesFollowWhetherRotationApplies)
     const bool applies = m_model->IsSettingApplicable(Strategy(L"rotation"));
     rotation->SetEnabled(!applies);
     positioning->SetEnabled(!applies);
+    PresetCard* layout = presenter->FindPresetCard(L"layoutPreset");
+    if (layout)
+        layout->SetEnabled(!applies);
     presenter->UpdateLayoutTiles();
     EXPECT_EQ(rotation->IsEnabled(), applies);
     EXPECT_EQ(positioning->IsEnabled(), applies);
     EXPECT_EQ(rotation->GetText() == presenter->GetNotApplicableText(), !applies);
+    if (layout) {
+        EXPECT_EQ(layout->IsEnabled(), applies) << "the layout card follows rotation";
+    }
 }
 
 // ---- presets and small operations ----

@@ -217,7 +217,8 @@ TEST_F(PresenterWindows, EachComposedWindowOpensThroughItsOperation)
         bool window { true }; // false: this printer's colour choices are a value list, no window
     } rows[] = {
         { L"cutSize", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenCutSizeWindow(r, a); } },
-        { L"positioning", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenPositioningWindow(r, a); } },
+        { L"positioning",
+            [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenPositioningWindow(r, a); } },
         { L"scaling", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenScalingWindow(r, a); } },
         { L"quality", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenQualityWindow(r, a); } },
         { L"stamping", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenStampingWindow(r, a); } },
