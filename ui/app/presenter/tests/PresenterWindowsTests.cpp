@@ -45,10 +45,16 @@ public:
     void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override { }
     void OnChangesApplied() override { }
     void UpdateTile(const std::wstring& name, bool, bool) override { updates.push_back(name); }
+    void RefreshPresetTile(const std::wstring& group) override
+    {
+        presetRefreshes.push_back(group);
+        MorvuiPresenter::RefreshPresetTile(group);
+    }
 
     std::vector<std::wstring> UpdatedNames() const { return updates; }
 
     std::vector<std::wstring> updates;
+    std::vector<std::wstring> presetRefreshes;
 };
 
 // The setting windows' UI folder, made before the test's platform root so that it does not lie
@@ -159,6 +165,28 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
         EXPECT_EQ(std::count(names.begin(), names.end(), row.composed), row.refreshed ? 1 : 0)
             << plat::ToUtf8(row.composed);
     }
+}
+
+// After a change the composed tile is refreshed; the preset card of the first setting's group only
+// when its caption or icons changed; without setting names there is no preset to look at.
+TEST_F(PresenterWindows, AComposedChangeRefreshesThePresetCardOnlyWhenItChanged)
+{
+    presenter->CreateSubPresenters();
+    ASSERT_NE(presenter->FindSubPresenter(p->S(L"mediaSize")->GetPresetGroup()), nullptr);
+    const struct {
+        std::vector<std::wstring> names;
+    } rows[] = { { {} }, { { L"mediaSize" } }, { { L"noSuchSetting" } } };
+    for (const auto& row : rows) {
+        presenter->updates.clear();
+        presenter->presetRefreshes.clear();
+        LogCapture log;
+        // The destination switches to its other value: a change that leaves the media preset.
+        presenter->OpenComposedSettingWindow(L"docBoxDestination", row.names, nullptr);
+        EXPECT_EQ(std::count(presenter->updates.begin(), presenter->updates.end(), L"docBoxDestination"), 1);
+        EXPECT_TRUE(presenter->presetRefreshes.empty());
+        EXPECT_FALSE(log.Has(L"Cannot retrieve preset model", 1));
+    }
+    presenter->DeleteSubPresenters();
 }
 
 // The window folders register each window of a composed setting once, with the window class's
