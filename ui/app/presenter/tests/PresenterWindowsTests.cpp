@@ -14,6 +14,7 @@
 #include "windows/HelpCallback.h"
 #include "core/MorvuiException.h"
 #include "devicewin/InkDetailsPresenter.h"
+#include "devicewin/PrintAreaWindow.h"
 #include "devicewin/QualityWindowPresenter.h"
 #include "layoutwin/ScalingWindowPresenter.h"
 #include "lengthwin/CutSizePresenter.h"
@@ -349,6 +350,115 @@ TEST_F(PresenterWindows, AConfirmedPrintAreaWindowWritesWhatItChose)
         EXPECT_TRUE(presenter->IsLiveUpdate());
     }
     EXPECT_GT(reached, 1);
+}
+
+// What the presenter hands the print-area window, and what it writes from the window's answer.
+struct PrintAreaCall {
+    std::wstring title;
+    std::map<int, std::wstring> printAreas, margins, preserveContents;
+    int printArea = -9, margin = -9, preserveContent = -9, topMargin = -9;
+    bool applicable = false;
+    int calls = 0;
+    // The answer: result and the three chosen values.
+    int result = 0, chosenArea = -1, chosenMargins = -1, chosenPreserve = -1;
+};
+PrintAreaCall g_printArea;
+
+int RecordPrintArea(const std::wstring& title, const std::map<int, std::wstring>& printAreas, int printArea,
+    const std::map<int, std::wstring>& margins, int margin, const std::map<int, std::wstring>& preserveContents,
+    int preserveContent, int topMargin, const qelan::ActionEvent&, int, bool applicable, int& chosenPrintArea,
+    int& chosenMargins, int& chosenPreserveContent)
+{
+    PrintAreaCall& c = g_printArea;
+    ++c.calls;
+    c.title = title;
+    c.printAreas = printAreas;
+    c.printArea = printArea;
+    c.margins = margins;
+    c.margin = margin;
+    c.preserveContents = preserveContents;
+    c.preserveContent = preserveContent;
+    c.topMargin = topMargin;
+    c.applicable = applicable;
+    chosenPrintArea = c.chosenArea;
+    chosenMargins = c.chosenMargins;
+    chosenPreserveContent = c.chosenPreserve;
+    return c.result;
+}
+
+// The product's runner (as the device windows register it), put back after the test.
+int RunPrintAreaWindow(const std::wstring& title, const std::map<int, std::wstring>& printAreas, int printArea,
+    const std::map<int, std::wstring>& margins, int margin, const std::map<int, std::wstring>& preserveContents,
+    int preserveContent, int topMargin, const qelan::ActionEvent& anchor, int language, bool applicable,
+    int& chosenPrintArea, int& chosenMargins, int& chosenPreserveContent)
+{
+    PrintAreaWindow window(title, printAreas, printArea, margins, margin, preserveContents, preserveContent, topMargin,
+        anchor, language, applicable);
+    const int result = window.Run();
+    chosenPrintArea = window.GetPrintArea();
+    chosenMargins = window.GetMargins();
+    chosenPreserveContent = window.GetPreserveContent();
+    return result;
+}
+
+// The three value-text maps by each setting's supported values, the current values, the title,
+// the top margin in whole millimetres; then the answer decides what is written.
+TEST_F(PresenterWindows, ThePrintAreaWindowGetsTheSettingsAndItsAnswerIsWritten)
+{
+    MorvuiDialog::SetPrintAreaRunner(&RecordPrintArea);
+    ResourceManager* texts = ResourceManager::GetInstance(p->model.GetLanguage());
+    auto expectedTexts = [&](const wchar_t* name, std::function<std::wstring(int)> suffix) {
+        std::map<int, std::wstring> map;
+        for (int v : dynamic_cast<DiscreteSettingStrategy*>(p->S(name))->GetSupportedValues())
+            map[v] = texts->Text((L"text." + std::wstring(name) + L"." + suffix(v)).c_str());
+        return map;
+    };
+    g_printArea = {};
+    g_printArea.result = 1;
+    presenter->OpenPrintAreaWindow(nullptr);
+    ASSERT_EQ(g_printArea.calls, 1);
+    EXPECT_EQ(g_printArea.title, texts->Text(L"text.printArea"));
+    EXPECT_EQ(g_printArea.printAreas, expectedTexts(L"printArea", [](int v) {
+        return std::wstring(v == 0 ? L"FULL_SIZE" : v == 1 ? L"INKED_AREA" : L"?");
+    }));
+    EXPECT_EQ(g_printArea.margins, expectedTexts(L"margins", [](int v) { return std::wstring(v ? L"ON" : L"OFF"); }));
+    EXPECT_EQ(g_printArea.preserveContents,
+        expectedTexts(L"preserveContent", [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); }));
+    EXPECT_FALSE(g_printArea.margins.empty());
+    EXPECT_EQ(g_printArea.printArea, p->S(L"printArea")->GetValue());
+    EXPECT_EQ(g_printArea.margin, p->S(L"margins")->GetValue());
+    EXPECT_EQ(g_printArea.preserveContent, p->S(L"preserveContent")->GetValue());
+    EXPECT_EQ(g_printArea.topMargin, p->config.GetTopMargin() / 1000);
+    EXPECT_EQ(g_printArea.applicable, p->model.IsSettingApplicable(p->S(L"printArea")));
+
+    // The answer: cancelled, or a value left unchosen, writes nothing.
+    const int margins = p->S(L"margins")->GetValue();
+    const struct {
+        int result, area, margins, preserve;
+        bool written;
+    } rows[] = {
+        { 1, 0, margins ? 0 : 1, 2, false },
+        { 0, -1, margins ? 0 : 1, 2, false },
+        { 0, 0, -1, 2, false },
+        { 0, 0, margins ? 0 : 1, -1, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.result << " " << row.area << " " << row.margins << " " << row.preserve);
+        g_printArea.result = row.result;
+        g_printArea.chosenArea = row.area;
+        g_printArea.chosenMargins = row.margins;
+        g_printArea.chosenPreserve = row.preserve;
+        presenter->updates.clear();
+        LogCapture log;
+        presenter->OpenPrintAreaWindow(nullptr);
+        EXPECT_EQ(log.Has(L"Handling setting (margins)", 3), row.written);
+        EXPECT_EQ(log.Has(L"Handling setting (preserveContent)", 3), false);
+        EXPECT_EQ(!presenter->updates.empty() && presenter->updates.back() == L"margins", row.written);
+        if (row.written) {
+            EXPECT_EQ(p->S(L"margins")->GetValue(), row.margins);
+        }
+    }
+    MorvuiDialog::SetPrintAreaRunner(&RunPrintAreaWindow);
 }
 
 TEST_F(PresenterWindows, ASettingWithoutListIsRefusedAndTheLastListStays)
