@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -17,6 +18,18 @@ void Tell(HandlingPresenter* listener)
 {
     if (listener)
         listener->Handle();
+}
+
+// "inf" or "infinity" in any letter case, with an optional sign: +1 or -1; 0 for any other text.
+int InfinitySign(const std::wstring& text)
+{
+    std::size_t start = !text.empty() && (text[0] == L'+' || text[0] == L'-') ? 1 : 0;
+    std::wstring word;
+    for (std::size_t i = start; i < text.size(); ++i)
+        word.push_back(text[i] >= L'A' && text[i] <= L'Z' ? static_cast<wchar_t>(text[i] - L'A' + L'a') : text[i]);
+    if (word != L"inf" && word != L"infinity")
+        return 0;
+    return start == 1 && text[0] == L'-' ? -1 : 1;
 }
 
 } // namespace
@@ -37,6 +50,10 @@ MorvuiFloatEditBoxCallback::MorvuiFloatEditBoxCallback(float minimum, float maxi
 
 std::optional<float> MorvuiFloatEditBoxCallback::ParseNumber(const std::wstring& text)
 {
+    // An infinity is a number, which no range holds. NaN is refused as no number: it would pass
+    // both bound tests and become the kept value.
+    if (const int sign = InfinitySign(text))
+        return sign * std::numeric_limits<float>::infinity();
     // Sign, digits, an optional '.', an optional exponent; nothing around it.
     std::string narrow;
     narrow.reserve(text.size());
@@ -45,7 +62,7 @@ std::optional<float> MorvuiFloatEditBoxCallback::ParseNumber(const std::wstring&
             c = L'.';
         bool allowed = (c >= L'0' && c <= L'9') || c == L'.' || c == L'+' || c == L'-' || c == L'e' || c == L'E';
         if (!allowed)
-            return std::nullopt; // letters of "inf" and "nan", blanks, group separators
+            return std::nullopt; // letters (of "nan" too), blanks, group separators
         narrow.push_back(static_cast<char>(c));
     }
     std::size_t start = 0;
@@ -60,6 +77,7 @@ std::optional<float> MorvuiFloatEditBoxCallback::ParseNumber(const std::wstring&
     const char* first = narrow.data() + start;
     const char* last = narrow.data() + narrow.size();
     auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    // Beyond a float (out of range) is no number.
     if (error != std::errc() || end != last || !std::isfinite(value))
         return std::nullopt;
     return value;

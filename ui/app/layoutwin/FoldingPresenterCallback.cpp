@@ -2,6 +2,8 @@
 
 #include "core/UiLog.h"
 #include "layoutwin/FoldingSecondaryWindowPresenter.h"
+#include "presenter/MorvuiPresenter.h"
+#include "presetui/PresetPresenter.h"
 #include "uimodel/Model.h"
 #include "uimodel/Strategies.h"
 #include "resources/ResourceManager.h"
@@ -80,8 +82,15 @@ int FoldingPresenterCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, 
         return 0;
     }
     if (m_model->GetStrategy(ui_const::kFoldMethod)) {
-        // The composed window's dispatcher runs the window and brings the tile and preset along.
-        m_presenter->OpenComposedSettingWindow(ui_const::kFolding, { ui_const::kFolding }, &placement);
+        // The folding tile is no composed setting of the presenter's: the callback runs the
+        // window and brings the finishing preset along.
+        if (OpenFoldingWindow(*m_presenter, &placement)) {
+            const std::wstring family = m_folding->GetPresetGroup();
+            if (PresetPresenter* preset = m_presenter->FindSubPresenter(family)) {
+                m_presenter->SyncPresetModel(family, preset->GetSyncFlag(), false);
+                m_presenter->RefreshPresetTile(family);
+            }
+        }
         return 0;
     }
     m_foldingOn = m_foldingOn == 1 ? 0 : 1;

@@ -171,8 +171,18 @@ public:
     bool IsTileApplicable(const std::wstring& name) const;
     void ToggleBooleanSetting(const std::wstring& name, Anchor anchor) override;
     bool OpenDestinationWindow(Anchor anchor);
-    // The windows of the composed tiles by name: the presenter's own rows, and those the window
-    // folders register (RegisterLengthWindows and the like).
+    // The colour management window; 1 when it changed settings, else 0.
+    std::uint8_t OpenColorWindow(ResourceManager* resourceManager, Anchor anchor);
+    // The windows of the composed tiles; each true when the window changed settings (false, with
+    // a log line, when no window folder registered the window).
+    bool OpenCutSizeWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenPositioningWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenScalingWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenQualityWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenStampingWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenInkDetailsWindow(ResourceManager* resourceManager, Anchor anchor);
+    // The windows the window folders build, by composed setting name (RegisterLengthWindows and
+    // the like register them); the operations above run them.
     static ComposedWindowTable& ComposedWindows();
     // The window of a composed tile; the settings list (kind 1) of a discrete setting.
     void OpenComposedSettingWindow(
@@ -224,6 +234,8 @@ protected:
     // Remembers a preset's card title and icons, syncs the preset model, refreshes its card when
     // either changed.
     void SyncAndRefreshPreset(const std::wstring& group, PresetPresenter* presetPresenter, bool apply);
+    // Runs the registered window of a composed setting.
+    bool RunComposedWindow(const wchar_t* name, ResourceManager* resourceManager, Anchor anchor);
     // The preset presenter of a preset-bound setting, else null.
     PresetPresenter* BoundPresetPresenter(SettingStrategy* strategy) const;
     // The rule of a change: a setting outside presets is always written; a preset-bound one only

@@ -1,6 +1,6 @@
 // The presenter's window-opening operations: the composed settings' windows, the list windows
 // of discrete settings, the print-area window, the preset list and the setting windows' help.
-#include <mutex>
+#include <cstdint>
 
 #include "callbacks/DiscreteSettingChangeCallback.h"
 #include "windows/HelpCallback.h"
@@ -44,25 +44,94 @@ std::map<int, std::wstring> ValueTexts(
 
 ComposedWindowTable& MorvuiPresenter::ComposedWindows()
 {
-    // The presenter's own rows; the window folders add theirs by explicit calls (the gateway's):
-    // the dialog libraries are static, and the linker would drop a window folder's object file
-    // that registered itself but was not referred to.
+    // The window folders register the windows they build by explicit calls (the gateway's): the
+    // dialog libraries are static, and the linker would drop a window folder's object file that
+    // registered itself but was not referred to.
     static ComposedWindowTable table;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The two-value setting switches to its other value: always a change.
-        table.Register(ui_const::kDocBoxDestination, [](MorvuiPresenter& p, ResourceManager*, Anchor a) {
-            p.OpenDestinationWindow(a);
-            return true;
-        });
-        // The list writes the choice itself.
-        table.Register(ui_const::kMediaSource, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) {
-            p.OpenMediaSourceWindow(r, a);
-            return false;
-        });
-    });
     return table;
 }
+
+bool MorvuiPresenter::RunComposedWindow(const wchar_t* name, ResourceManager* resourceManager, Anchor anchor)
+{
+    ComposedWindowTable::Opener open = ComposedWindows().Find(name);
+    if (!open) {
+        UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The window of the composed setting is not available");
+        return false;
+    }
+    return open(*this, resourceManager, anchor);
+}
+
+bool MorvuiPresenter::OpenCutSizeWindow(ResourceManager* resourceManager, Anchor anchor)
+{
+    return RunComposedWindow(ui_const::kCutSize, resourceManager, anchor);
+}
+
+bool MorvuiPresenter::OpenPositioningWindow(ResourceManager* resourceManager, Anchor anchor)
+{
+    return RunComposedWindow(ui_const::kPositioning, resourceManager, anchor);
+}
+
+bool MorvuiPresenter::OpenScalingWindow(ResourceManager* resourceManager, Anchor anchor)
+{
+    return RunComposedWindow(ui_const::kScaling, resourceManager, anchor);
+}
+
+bool MorvuiPresenter::OpenQualityWindow(ResourceManager* resourceManager, Anchor anchor)
+{
+    return RunComposedWindow(ui_const::kQuality, resourceManager, anchor);
+}
+
+bool MorvuiPresenter::OpenStampingWindow(ResourceManager* resourceManager, Anchor anchor)
+{
+    return RunComposedWindow(ui_const::kStamping, resourceManager, anchor);
+}
+
+bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager* resourceManager, Anchor anchor)
+{
+    return RunComposedWindow(ui_const::kInkDetails, resourceManager, anchor);
+}
+
+std::uint8_t MorvuiPresenter::OpenColorWindow(ResourceManager* resourceManager, Anchor anchor)
+{
+    return RunComposedWindow(ui_const::kColorMode, resourceManager, anchor) ? 1 : 0;
+}
+
+namespace {
+
+// The composed settings in the order they are compared, each with the operation that opens its
+// window; the outcome tells whether settings changed.
+struct ComposedRow {
+    const wchar_t* name;
+    bool (*open)(MorvuiPresenter& presenter, ResourceManager* resources, Anchor anchor);
+};
+
+const ComposedRow kComposedRows[] = {
+    { ui_const::kCutSize, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenCutSizeWindow(r, a); } },
+    { ui_const::kPositioning,
+        [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenPositioningWindow(r, a); } },
+    { ui_const::kScaling, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenScalingWindow(r, a); } },
+    { ui_const::kQuality, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenQualityWindow(r, a); } },
+    // The two-value setting switches to its other value: always a change.
+    { ui_const::kDocBoxDestination,
+        [](MorvuiPresenter& p, ResourceManager*, Anchor a) {
+            p.OpenDestinationWindow(a);
+            return true;
+        } },
+    // The list writes the choice itself.
+    { ui_const::kMediaSource,
+        [](MorvuiPresenter& p, ResourceManager* r, Anchor a) {
+            p.OpenMediaSourceWindow(r, a);
+            return false;
+        } },
+    { ui_const::kStamping,
+        [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenStampingWindow(r, a); } },
+    { ui_const::kColorMode,
+        [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenColorWindow(r, a) != 0; } },
+    { ui_const::kInkDetails,
+        [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenInkDetailsWindow(r, a); } },
+};
+
+} // namespace
 
 void MorvuiPresenter::OpenComposedSettingWindow(
     const std::wstring& composedName, const std::vector<std::wstring>& settingNames, Anchor anchor)
@@ -77,24 +146,28 @@ void MorvuiPresenter::OpenComposedSettingWindow(
             presetName = strategy->GetPresetGroup();
             preset = FindSubPresenter(presetName);
             if (preset) {
-                caption = preset->GetCardCaption();
+                caption = preset->GetCaption();
                 icons = preset->GetCardIcons();
             }
         }
 
-    ComposedWindowTable::Opener open = ComposedWindows().Find(composedName);
-    if (!open) {
+    const ComposedRow* row = nullptr;
+    for (const ComposedRow& candidate : kComposedRows)
+        if (composedName == candidate.name) {
+            row = &candidate;
+            break;
+        }
+    if (!row) {
         UiLog::Write(UiLog::kAbsorbed, kPresenterShortSource, L"The specified composed setting is not supported");
         return;
     }
-    bool changed = open(*this, resources, anchor);
-    if (!changed)
+    if (!row->open(*this, resources, anchor))
         return;
     UpdateTile(composedName, true, true);
     if (!preset)
         return;
-    SyncPresetModel(presetName, preset->SelectsDynamicPreset(), false);
-    if (preset->GetCardCaption() != caption || preset->GetCardIcons() != icons)
+    SyncPresetModel(presetName, preset->GetSyncFlag(), false);
+    if (preset->GetCaption() != caption || preset->GetCardIcons() != icons)
         RefreshPresetTile(presetName);
 }
 

@@ -16,7 +16,6 @@
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "settings/ModelGroups.h"
-#include "windows/ComposedWindowTable.h"
 
 const std::map<std::int32_t, std::wstring> ConditionTextKeys = {
     { 3, L"text.general.waitingformedia" },
@@ -207,9 +206,7 @@ int PrinterInkInfoCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qe
     vexa::IDynamicDeviceConfig* device = config ? config->GetDynamicDeviceConfig() : nullptr;
     if (!device || !device->isProtocolAutoDetect() || !m_presenter)
         return 0;
-    // The ink details window is the composed-window table's (devicewin/ registers it).
-    if (ComposedWindowTable::Opener open = MorvuiPresenter::ComposedWindows().Find(ui_const::kInkDetails))
-        open(*m_presenter, ResourceManager::GetInstance(m_model->GetLanguage()), event);
+    m_presenter->OpenInkDetailsWindow(ResourceManager::GetInstance(m_model->GetLanguage()), event);
     return 0;
 }
 

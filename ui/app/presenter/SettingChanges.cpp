@@ -57,12 +57,12 @@ void MorvuiPresenter::HandleChange(const std::wstring& name, const std::function
     if (!differs(*strategy))
         return;
     const std::wstring group = strategy->GetPresetGroup();
-    const std::wstring title = preset->GetCardCaption();
+    const std::wstring title = preset->GetCaption();
     const std::vector<std::uint16_t> icons = preset->GetCardIcons();
     write(true);
     VerifyDependencies(name);
-    SyncPresetModel(group, preset->SelectsDynamicPreset(), true);
-    if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
+    SyncPresetModel(group, preset->NeedsReset(), true);
+    if (preset->GetCaption() != title || preset->GetCardIcons() != icons)
         RefreshPresetTile(group);
 }
 
@@ -162,7 +162,7 @@ void MorvuiPresenter::UpdateTile(const std::wstring& name, bool enabled, bool af
         }
     }
     if (m_templatePresenter)
-        m_templatePresenter->UpdateTitle(L"");
+        m_templatePresenter->SetTemplateName(L"");
 }
 
 void MorvuiPresenter::UpdateTileAndComposite(const std::wstring& name)
@@ -203,10 +203,10 @@ bool MorvuiPresenter::IsTileApplicable(const std::wstring& name) const
 void MorvuiPresenter::SyncAndRefreshPreset(const std::wstring& group, PresetPresenter* preset, bool apply)
 {
     const PresetCard* card = FindPresetCard(group);
-    const std::wstring title = card ? card->GetCaption() : preset->GetCardCaption();
+    const std::wstring title = card ? card->GetText() : preset->GetCaption();
     const std::vector<std::uint16_t> icons = preset->GetCardIcons();
-    SyncPresetModel(group, preset->SelectsDynamicPreset(), apply);
-    if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
+    SyncPresetModel(group, preset->NeedsReset(), apply);
+    if (preset->GetCaption() != title || preset->GetCardIcons() != icons)
         RefreshPresetTile(group);
 }
 
@@ -224,9 +224,9 @@ void MorvuiPresenter::RefreshPresetTile(const std::wstring& group)
     if (!preset || !card)
         return;
     if (card->IsEnabled())
-        card->Update(preset->GetCardCaption(), preset->GetCardIcons(), preset->CanSaveCustomPreset());
+        card->SetValue(preset->GetCaption(), preset->GetCardIcons(), preset->IsMatching());
     else
-        card->Update(GetNotApplicableText(), {}, preset->CanSaveCustomPreset());
+        card->SetValue(GetNotApplicableText(), {}, preset->IsMatching());
 }
 
 void MorvuiPresenter::RefreshPresetTiles()
@@ -277,11 +277,11 @@ void MorvuiPresenter::UpdateLayoutTiles()
     }
     if (PresetPresenter* preset = FindSubPresenter(ui_const::kLayoutPreset)) {
         if (PresetCard* card = FindPresetCard(ui_const::kLayoutPreset)) {
-            const std::wstring title = card->GetCaption();
+            const std::wstring title = card->GetText();
             const std::vector<std::uint16_t> icons = preset->GetCardIcons();
             card->SetEnabled(rotation);
-            SyncPresetModel(ui_const::kLayoutPreset, preset->SelectsDynamicPreset(), false);
-            if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
+            SyncPresetModel(ui_const::kLayoutPreset, preset->NeedsReset(), false);
+            if (preset->GetCaption() != title || preset->GetCardIcons() != icons)
                 RefreshPresetTile(ui_const::kLayoutPreset);
         } else {
             SyncAndRefreshPreset(ui_const::kLayoutPreset, preset, false);
@@ -303,7 +303,7 @@ void MorvuiPresenter::ReloadAllTiles(Model* model)
     }
     for (const auto& [name, card] : m_presetCards)
         if (PresetPresenter* preset = FindSubPresenter(name))
-            card->Update(preset->GetCardCaption(), preset->GetCardIcons(), preset->CanSaveCustomPreset());
+            card->SetValue(preset->GetCaption(), preset->GetCardIcons(), preset->IsMatching());
     VerifyDependencies(ui_const::kEmptySettingName);
 }
 

@@ -54,6 +54,12 @@ public:
     void SetEnabled(bool enabled);
     // Shows {caption, icons} and offers saving when saveable.
     void Update(const std::wstring& caption, const std::vector<std::uint16_t>& icons, bool saveable);
+    // The names the main presenter uses for the two above.
+    std::wstring GetText() const { return GetCaption(); }
+    void SetValue(const std::wstring& title, const std::vector<std::uint16_t>& values, bool flag)
+    {
+        Update(title, values, flag);
+    }
 
     qelan::IPresetCard* GetComponent() const { return m_component; }
 

@@ -54,6 +54,14 @@ public:
     virtual bool GetEntryMediaSize(int id, int& value, std::wstring& name);
     virtual std::wstring MakeUniqueCustomName(const std::wstring& proposed);
 
+    // The names by which the main presenter's change and window operations read the answers
+    // above: the card's caption, the flag shown with the card, and whether the predefined preset
+    // is reset rather than updated when the presenter brings the preset model along.
+    std::wstring GetCaption() { return GetCardCaption(); }
+    bool IsMatching() { return CanSaveCustomPreset(); }
+    bool NeedsReset() { return SelectsDynamicPreset(); }
+    bool GetSyncFlag() { return SelectsDynamicPreset(); }
+
     const std::wstring& GetFamilyName() const { return m_familyName; }
     // The printer models (48 to 50, 54 to 69) whose shift is always offered and whose printer
     // reports custom media by their base media type.

@@ -14,10 +14,11 @@
 #include "device/PrinterStatus.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "families/IOriginalSettings.h"
+#include "units/ConversionService.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iomanip>
 #include <sstream>
 #include "settings/ModelGroups.h"
@@ -37,8 +38,6 @@ std::wstring ResolvedName(ResourceManager* resources, const std::wstring& name)
     return StartsWith(name, kMediaSizeKeyPrefix) ? Text(resources, name) : name;
 }
 
-// Printer models whose cut-size tile shows no strips.
-
 // The feeder of a media source, or null when the printer has none.
 vexa::IFeeder* FeederOf(vexa::IPrinterConfig* config, int source)
 {
@@ -49,41 +48,6 @@ vexa::IFeeder* FeederOf(vexa::IPrinterConfig* config, int source)
     } catch (const vexa::ObjectNotFoundInCollection&) {
         return nullptr;
     }
-}
-
-// Inch conversions of the cut length: hundredths of an inch, halves away from zero.
-double MicronToInch(int microns) { return std::round(microns / 254.0) / 100.0; }
-
-std::wstring FixedText(double value, int decimals)
-{
-    wchar_t text[64] = {};
-    std::swprintf(text, std::size(text), L"%.*f", decimals, value);
-    return text;
-}
-
-// Rounded up (mode 1) or down (mode 2) at the decimals; a hair of tolerance keeps 1.2 at 1.2.
-double Rounded(double value, int mode, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = value * scale;
-    if (mode == 1)
-        return std::ceil(scaled - 1e-9) / scale;
-    if (mode == 2)
-        return std::floor(scaled + 1e-9) / scale;
-    return value;
-}
-
-// The value's text when it lies in the range, the bound's text when it misses it by at most the
-// tolerance, and nothing otherwise.
-std::wstring FormatClamped(double value, double minimum, double maximum, double tolerance, int decimals)
-{
-    if (value >= minimum && value <= maximum)
-        return FixedText(value, decimals);
-    if (value < minimum && minimum - value <= tolerance)
-        return FixedText(minimum, decimals);
-    if (value > maximum && value - maximum <= tolerance)
-        return FixedText(maximum, decimals);
-    return {};
 }
 
 // What the composed rules read of the model, with the resource manager of its language.
@@ -191,8 +155,9 @@ std::wstring ComposedRules::CutSizeTitle() const
             if (m_model.IsMetric()) {
                 length = Length(Value(cutLength));
             } else {
-                const double minimum = Rounded(MicronToInch(cutLength->GetMinimum()), 1, 1);
-                const double maximum = Rounded(MicronToInch(cutLength->GetMaximum()), 2, 1);
+                using namespace ConversionService;
+                const double minimum = ParseDouble(FormatRounded(MicronToInch(cutLength->GetMinimum()), 1, 1).c_str());
+                const double maximum = ParseDouble(FormatRounded(MicronToInch(cutLength->GetMaximum()), 2, 1).c_str());
                 length = FormatClamped(MicronToInch(Value(cutLength)), minimum, maximum, 0.1, 1);
             }
             unit = L" " + UnitText();
@@ -226,9 +191,7 @@ std::wstring ComposedRules::CutSizeTitle() const
     else if (trail != 0)
         title += Format(L"text.trailingStrip_value", { Length(trail), UnitText() });
     else
-        // The flags hand the strips to the printer only while its defaults are in use; without
-        // that mode the strips are the lengths the window shows.
-        title += Text(defaults && !leadOn && !trailOn ? L"text.printerDefaultStrip" : L"text.noStrip");
+        title += Text(!leadOn && !trailOn ? L"text.printerDefaultStrip" : L"text.noStrip");
     return title;
 }
 
@@ -310,14 +273,24 @@ std::wstring ComposedRules::ScaleText(int factor) const
     return LocalizeDecimalSeparator(text, Language());
 }
 
-// The scaling page size's name in the orientation. The model keeps no custom or user-defined
-// scaling page size, so those two show the format's text as a media size.
+// The scaling page size's text in the orientation: the custom scaling page size's dimensions,
+// the user-defined size's, or the standard format's name.
 std::wstring ComposedRules::ScalingPageSizeText(int format, int orientation) const
 {
-    if (format == 2 || format == 81)
-        return m_tiles.GetSettingValueText(
-            ui_const::kMediaSize, m_resources, EnumerationText(L"FORMAT_ID_ENUM", format));
-    return PaperSizeText(m_model).FormatName(format, orientation);
+    const PaperSizeText texts(m_model);
+    vexa::IOriginalSettings* original = m_model.GetOriginalSettings();
+    if (format == 2) {
+        const vexa::ICustomPageSize* size = original ? original->getCustomScalingPageSize() : nullptr;
+        return size ? texts.FormatDimensions(*size, orientation) : std::wstring();
+    }
+    if (format == 81) {
+        // The user-defined size that scaling aims at, which the model keeps apart from the
+        // document's own user-defined page size: that one would name a size the page is not
+        // scaled to.
+        const vexa::IUserDefinedPageSize* size = original ? original->getUserDefinedScalingPageSize() : nullptr;
+        return size ? texts.FormatSize(*size) : std::wstring();
+    }
+    return texts.FormatName(format, orientation);
 }
 
 std::wstring ComposedRules::ScalingTitle(bool softProof) const
@@ -665,8 +638,8 @@ unsigned short MorvuiTilePresenter::GetTileIcon(const std::wstring& compositeNam
     // A rule that forms no key asks for the empty one, which the icon table lacks.
     const unsigned short icon = hasIcon ? rules.Resources()->GetIconId(key.c_str()) : 0;
     if (icon == 0)
-        UiLog::Write(UiLog::kAbsorbed, L"MorvuiTilePresenter",
-            L"Cannot create tile icon for provided composed setting (" + compositeName + L")");
+        UiLog::Write(
+            UiLog::kAbsorbed, L"MorvuiTilePresenter", L"Cannot create tile icon for provided composed setting");
     return icon;
 }
 
@@ -687,8 +660,8 @@ std::wstring MorvuiTilePresenter::GetTileTitle(const std::wstring& compositeName
     default: break;
     }
     if (title.empty())
-        UiLog::Write(UiLog::kAbsorbed, L"MorvuiTilePresenter",
-            L"Cannot create tile title for provided composed setting (" + compositeName + L")");
+        UiLog::Write(
+            UiLog::kAbsorbed, L"MorvuiTilePresenter", L"Cannot create tile title for provided composed setting");
     return title;
 }
 

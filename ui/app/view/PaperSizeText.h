@@ -21,6 +21,8 @@ public:
     std::wstring FormatDimensions(const vexa::ICustomPageSize& size, int orientation) const;
     // Width before length whatever the orientation.
     std::wstring FormatUserDefined(const vexa::IUserDefinedPageSize& size) const;
+    // A page-size entry's dimensions without orientation (the same text).
+    std::wstring FormatSize(const vexa::IUserDefinedPageSize& size) const { return FormatUserDefined(size); }
     // name<BR/>(a x b unit), lengths in micrometres.
     std::wstring FormatSizeText(const std::wstring& name, double first, double second) const;
     static std::uint16_t GetOrientationIcon(int orientation);

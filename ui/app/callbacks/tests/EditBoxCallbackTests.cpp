@@ -37,15 +37,15 @@ struct FloatRow {
 };
 
 const FloatRow kFloatRows[] = {
-    { L"12,5", 0, 12.5f, L"12.5", L"", nullptr },          // either separator, kept with '.'
+    { L"12,5", 0, 12.5f, L"12.5", L"", nullptr }, // either separator, kept with '.'
     { L"12.5", 0, 12.5f, L"12.5", L"", nullptr },
-    { L"12.345", 0, 12.34f, L"12.34", L"12.34", nullptr },  // cut, not rounded
+    { L"12.345", 0, 12.34f, L"12.34", L"12.34", nullptr }, // cut, not rounded
     { L"12.349", 0, 12.34f, L"12.34", L"12.34", nullptr },
     { L"12,349", 0, 12.34f, L"12.34", L"12.34", nullptr },
-    { L"150", 0, 10.f, L"150", L"", kRange },               // back to the initial value
+    { L"150", 0, 10.f, L"150", L"", kRange }, // back to the initial value
     { L"150.123", 2, 10.f, L"150.123", L"", kRange },
     { L"-0.5", 0, 10.f, L"-0.5", L"", kRange },
-    { L"-", 0, 10.f, L"10", L"", nullptr },                 // still typing
+    { L"-", 0, 10.f, L"10", L"", nullptr }, // still typing
     { L".", 0, 10.f, L"10", L"", nullptr },
     { L",", 0, 10.f, L"10", L"", nullptr },
     { L"", 0, 10.f, L"10", L"", nullptr },
@@ -54,23 +54,28 @@ const FloatRow kFloatRows[] = {
     { L"5 ", 2, 10.f, L"10", L"10", kNotFloat },
     { L"5e", 2, 10.f, L"10", L"10", kNotFloat },
     { L"5e+", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"1,000.5", 2, 10.f, L"10", L"10", kNotFloat },        // a group separator is no number
+    { L"1,000.5", 2, 10.f, L"10", L"10", kNotFloat }, // a group separator is no number
     { L"1e1", 0, 10.f, L"1e1", L"", nullptr },
     { L"2e1", 0, 20.f, L"2e1", L"", nullptr },
     { L".5", 0, 0.5f, L".5", L"", nullptr },
     { L"+7", 0, 7.f, L"+7", L"", nullptr },
     { L"+-7", 2, 10.f, L"10", L"10", kNotFloat },
     { L"0x10", 2, 10.f, L"10", L"10", kNotFloat },
-    // Non-finite values are no number, whatever range they would pass.
+    // NaN is refused as no number: it would pass both bound tests.
     { L"nan", 2, 10.f, L"10", L"10", kNotFloat },
     { L"NaN", 2, 10.f, L"10", L"10", kNotFloat },
     { L"-nan", 2, 10.f, L"10", L"10", kNotFloat },
     { L"nan(123)", 2, 10.f, L"10", L"10", kNotFloat },
     { L"NAN(abc)", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"inf", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"-Infinity", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"+INF", 2, 10.f, L"10", L"10", kNotFloat },
-    { L"1e39", 2, 10.f, L"10", L"10", kNotFloat },          // beyond a float: no finite number
+    // An infinity is a number out of range: the initial value, the typed text kept.
+    { L"inf", 0, 10.f, L"inf", L"", kRange },
+    { L"-Infinity", 0, 10.f, L"-Infinity", L"", kRange },
+    { L"+INF", 0, 10.f, L"+INF", L"", kRange },
+    { L"iNfInItY", 0, 10.f, L"iNfInItY", L"", kRange },
+    { L"infin", 2, 10.f, L"10", L"10", kNotFloat },
+    { L"inf(1)", 2, 10.f, L"10", L"10", kNotFloat },
+    { L"--inf", 2, 10.f, L"10", L"10", kNotFloat },
+    { L"1e39", 2, 10.f, L"10", L"10", kNotFloat }, // beyond a float: no finite number
     // The cut takes part of an exponent: what is left is no number.
     { L"1.5e1", 2, 10.f, L"10", L"10", kNotFloat },
     { L"1.5e3", 2, 10.f, L"1.5e3", L"", kRange },

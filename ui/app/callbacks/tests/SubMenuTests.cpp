@@ -14,6 +14,7 @@
 #include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
 #include "plat/test/TempRoot.h"
+#include "toolkit/windows/MainDialog.h"
 
 #include <string>
 #include <vector>
@@ -79,6 +80,41 @@ TEST_F(SubMenuTest, HelpMenuClosesTheListThenActs)
     qelan::ChangeEvent<qelan::ItemList> empty;
     EXPECT_EQ(menu.GetCallback()->Execute(nullptr, &empty), 0);
     EXPECT_GE(IndexOf(log, L"MorvuiDialog", L"closeSubMenuList"), 0) << "an empty choice still closes the list";
+}
+
+// Each opening places the list at its own anchor: the second list at the second anchor, not at
+// the first nor at an empty placement.
+TEST_F(SubMenuTest, HelpMenuListOpensAtTheLatestAnchor)
+{
+    HelpSubMenu menu(m_resources, &m_model, m_dialog.get());
+    auto* main = dynamic_cast<qelan::MainDialog*>(m_dialog->GetMainDialog());
+    ASSERT_NE(main, nullptr);
+    std::vector<plat::RECT> placed;
+    std::vector<std::size_t> rows;
+    RunScripted([&] { return m_dialog->Show(); },
+        [&](plat::HWND) {
+            plat::RECT frame {};
+            plat::GetWindowRect(main->m_hWnd, &frame);
+            for (int left : { 40, 300 }) {
+                qelan::ActionEvent anchor;
+                anchor.controlRect = { frame.left + left, frame.top + 120, frame.left + left + 120, frame.top + 150 };
+                menu.SetAnchor(anchor);
+                menu.Open();
+                plat::ui::PumpUntilIdle();
+                if (!main->OpenPopup()) {
+                    ADD_FAILURE() << "no list at " << left;
+                    return;
+                }
+                plat::RECT popup {};
+                plat::GetWindowRect(main->OpenPopup()->m_hWnd, &popup);
+                placed.push_back(popup);
+                main->CloseAnyPopup();
+                plat::ui::PumpUntilIdle();
+            }
+        });
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1].left - placed[0].left, 260) << "the second list follows the second anchor";
+    EXPECT_EQ(placed[1].top, placed[0].top);
 }
 
 TEST_F(SubMenuTest, AboutDialogShowsVersionAndContentAndClosesOnAKey)

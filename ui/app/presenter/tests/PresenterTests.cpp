@@ -19,6 +19,7 @@
 #include "plat/WinUser.h"
 #include "plat/Window.h"
 #include "view/MorvuiDialog.h"
+#include "presetui/PresetCard.h"
 #include "presetui/PresetPresenter.h"
 #include "view/MorvuiTile.h"
 #include "toolkit/windows/MainDialog.h"
@@ -394,24 +395,39 @@ TEST_F(PresenterTest, LogSourcesKeepTheirSpellings)
     auto presenter = MakePresenter();
     presenter->HandleSettingChange(L"copies", 2, nullptr);
     presenter->HandleSettingChange(L"noSuchSetting", 1, nullptr);
+    // A preset group without predefined preset leaves the preset alone.
+    presenter->SyncPresetModel(L"noSuchPreset", false, true);
+    presenter->SyncPresetModel(L"noSuchPreset", true, false);
+    presenter->OpenComposedSettingWindow(L"noSuchSetting", {}, nullptr);
     struct Row {
         const wchar_t* message;
         const wchar_t* source;
+        int level; // -1: any
+        int count; // -1: at least one
     } rows[] = {
-        { L"Constructing the Morvui Presenter", L"Morvui Presenter" },
-        { L"Handling setting (copies)", L"Morvui Presenter" },
-        { L"Cannot retrieve setting strategy", L"MorvuiPresenter" },
+        { L"Constructing the Morvui Presenter", L"Morvui Presenter", -1, -1 },
+        { L"Handling setting (copies)", L"Morvui Presenter", 3, 1 },
+        { L"Cannot retrieve setting strategy", L"MorvuiPresenter", 1, 1 },
+        { L"Cannot retrieve preset model", L"MorvuiPresenter", 1, 2 },
+        { L"The specified composed setting is not supported", L"MorvuiPresenter", 1, 1 },
     };
     for (const Row& row : rows) {
-        bool found = false;
+        int found = 0;
         for (const ui_test::LogLine& line : m_log.Lines()) {
             if (line.message != row.message) {
                 continue;
             }
-            found = true;
+            ++found;
             EXPECT_EQ(line.source, row.source) << line.message;
+            if (row.level >= 0) {
+                EXPECT_EQ(line.level, row.level) << line.message;
+            }
         }
-        EXPECT_TRUE(found) << row.message;
+        if (row.count < 0) {
+            EXPECT_GT(found, 0) << row.message;
+        } else {
+            EXPECT_EQ(found, row.count) << row.message;
+        }
     }
 }
 
@@ -604,6 +620,58 @@ TEST_F(PresenterTest, ReloadAllTilesShowsEveryTileFromTheModel)
     presenter->ReloadAllTiles(nullptr); // nothing to show from
 }
 
+// A setting shown in a composed tile refreshes its own tile (enabled without one) and the
+// composed tile, both as after a change.
+TEST_F(PresenterTest, UpdateTileAndCompositeRefreshesTheComposedTileToo)
+{
+    auto presenter = MakePresenter();
+    ASSERT_EQ(m_model->GetCompositeName(L"cutMethod"), L"cutSize");
+    MorvuiTile* cutSize = presenter->FindTile(L"cutSize");
+    ASSERT_NE(cutSize, nullptr);
+    ASSERT_EQ(presenter->FindTile(L"cutMethod"), nullptr);
+    for (bool enabled : { true, false }) {
+        cutSize->SetEnabled(enabled);
+        presenter->updates.clear();
+        presenter->UpdateTileAndComposite(L"cutMethod");
+        ASSERT_GE(presenter->updates.size(), 2u);
+        EXPECT_EQ(presenter->updates[0], (TileUpdate { L"cutMethod", true, true }));
+        EXPECT_EQ(presenter->updates[1], (TileUpdate { L"cutSize", enabled, true }));
+    }
+    // A setting that is its own tile: that tile once.
+    presenter->updates.clear();
+    presenter->UpdateTileAndComposite(L"copies");
+    ASSERT_FALSE(presenter->updates.empty());
+    EXPECT_EQ(presenter->updates[0].name, L"copies");
+    EXPECT_TRUE(presenter->updates.size() < 2 || presenter->updates[1].name != L"copies");
+}
+
+// Which tiles apply: the colour mode and stamping never in the soft-proof window; stamping in the
+// driver dialog without a stamp behaviour or with the behaviour 2; every other name always.
+TEST_F(PresenterTest, TileApplicabilityByNameAndWindow)
+{
+    for (int mode : { 0, 1 }) {
+        if (mode == 1) // the soft-proof presenter's tiles on a dialog of their own
+            m_dialog = std::make_unique<MorvuiDialog>(
+                L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
+        auto presenter = MakePresenter(mode, false);
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(presenter->IsTileApplicable(L"colorMode"), mode == 0);
+        EXPECT_TRUE(presenter->IsTileApplicable(L"mirror"));
+        EXPECT_TRUE(presenter->IsTileApplicable(L"noSuchSetting"));
+        auto* behavior = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"stampBehavior"));
+        if (!behavior) {
+            EXPECT_EQ(presenter->IsTileApplicable(L"stamping"), mode == 0);
+            continue;
+        }
+        for (int value : behavior->GetSupportedValues()) {
+            m_model->UpdateSettingValue(L"stampBehavior", value);
+            if (behavior->GetValue() != value)
+                continue;
+            EXPECT_EQ(presenter->IsTileApplicable(L"stamping"), mode == 0 && value == 2) << value;
+        }
+    }
+}
+
 TEST_F(PresenterTest, LayoutTilesFollowWhetherRotationApplies)
 {
     auto presenter = MakePresenter();
@@ -614,10 +682,16 @@ TEST_F(PresenterTest, LayoutTilesFollowWhetherRotationApplies)
     const bool applies = m_model->IsSettingApplicable(Strategy(L"rotation"));
     rotation->SetEnabled(!applies);
     positioning->SetEnabled(!applies);
+    PresetCard* layout = presenter->FindPresetCard(L"layoutPreset");
+    if (layout)
+        layout->SetEnabled(!applies);
     presenter->UpdateLayoutTiles();
     EXPECT_EQ(rotation->IsEnabled(), applies);
     EXPECT_EQ(positioning->IsEnabled(), applies);
     EXPECT_EQ(rotation->GetText() == presenter->GetNotApplicableText(), !applies);
+    if (layout) {
+        EXPECT_EQ(layout->IsEnabled(), applies) << "the layout card follows rotation";
+    }
 }
 
 // ---- presets and small operations ----

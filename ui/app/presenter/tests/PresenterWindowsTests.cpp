@@ -14,6 +14,7 @@
 #include "windows/HelpCallback.h"
 #include "core/MorvuiException.h"
 #include "devicewin/InkDetailsPresenter.h"
+#include "devicewin/PrintAreaWindow.h"
 #include "devicewin/QualityWindowPresenter.h"
 #include "layoutwin/ScalingWindowPresenter.h"
 #include "lengthwin/CutSizePresenter.h"
@@ -45,10 +46,16 @@ public:
     void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override { }
     void OnChangesApplied() override { }
     void UpdateTile(const std::wstring& name, bool, bool) override { updates.push_back(name); }
+    void RefreshPresetTile(const std::wstring& group) override
+    {
+        presetRefreshes.push_back(group);
+        MorvuiPresenter::RefreshPresetTile(group);
+    }
 
     std::vector<std::wstring> UpdatedNames() const { return updates; }
 
     std::vector<std::wstring> updates;
+    std::vector<std::wstring> presetRefreshes;
 };
 
 // The setting windows' UI folder, made before the test's platform root so that it does not lie
@@ -142,6 +149,9 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
     };
     const Row rows[] = {
         { L"noSuchSetting", L"The specified composed setting is not supported", false },
+        // The folding tile runs its window from its own callback.
+        { L"folding", L"The specified composed setting is not supported", false },
+        { L"CutSize", L"The specified composed setting is not supported", false },
         { L"mediaSource", L"", false },
         { L"docBoxDestination", L"", true },
     };
@@ -158,24 +168,44 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
     }
 }
 
-// The presenter's table holds every composed tile's window once, each folder's rows with the
-// window class's own opener; a name not in it finds nothing, and a name is registered once.
+// After a change the composed tile is refreshed; the preset card of the first setting's group only
+// when its caption or icons changed; without setting names there is no preset to look at.
+TEST_F(PresenterWindows, AComposedChangeRefreshesThePresetCardOnlyWhenItChanged)
+{
+    presenter->CreateSubPresenters();
+    ASSERT_NE(presenter->FindSubPresenter(p->S(L"mediaSize")->GetPresetGroup()), nullptr);
+    const struct {
+        std::vector<std::wstring> names;
+    } rows[] = { { {} }, { { L"mediaSize" } }, { { L"noSuchSetting" } } };
+    for (const auto& row : rows) {
+        presenter->updates.clear();
+        presenter->presetRefreshes.clear();
+        LogCapture log;
+        // The destination switches to its other value: a change that leaves the media preset.
+        presenter->OpenComposedSettingWindow(L"docBoxDestination", row.names, nullptr);
+        EXPECT_EQ(std::count(presenter->updates.begin(), presenter->updates.end(), L"docBoxDestination"), 1);
+        EXPECT_TRUE(presenter->presetRefreshes.empty());
+        EXPECT_FALSE(log.Has(L"Cannot retrieve preset model", 1));
+    }
+    presenter->DeleteSubPresenters();
+}
+
+// The window folders register each window of a composed setting once, with the window class's
+// own opener; the presenter's own rows (destination, media source) and the folding tile, which
+// runs its window from its callback, are no windows of the table. A name is registered once.
 TEST(ComposedWindowTable, HoldsEachComposedWindowOnce)
 {
     const ComposedWindowTable& table = MorvuiPresenter::ComposedWindows();
     struct Row {
         const wchar_t* name;
-        ComposedWindowTable::Opener open; // null: a presenter row or an adapter, only present
+        ComposedWindowTable::Opener open; // null: an adapter, only present
     };
     const Row rows[] = {
         { L"cutSize", &CutSizePresenter::Open },
         { L"positioning", &PositioningWindowPresenter::Open },
         { L"scaling", &ScalingWindowPresenter::Open },
-        { L"folding", nullptr },
         { L"quality", &QualityWindowPresenter::Open },
         { L"inkdetails", &InkDetailsPresenter::Open },
-        { L"docBoxDestination", nullptr },
-        { L"mediaSource", nullptr },
         { L"stamping", &StampingWindowPresenter::Open },
         { L"colorMode", nullptr },
     };
@@ -193,7 +223,8 @@ TEST(ComposedWindowTable, HoldsEachComposedWindowOnce)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
 
-    for (const wchar_t* name : { L"noSuchSetting", L"", L"CutSize", L"mediaSize" })
+    for (const wchar_t* name :
+        { L"noSuchSetting", L"", L"CutSize", L"mediaSize", L"folding", L"docBoxDestination", L"mediaSource" })
         EXPECT_EQ(table.Find(name), nullptr) << plat::ToUtf8(name);
 
     ComposedWindowTable own;
@@ -202,6 +233,52 @@ TEST(ComposedWindowTable, HoldsEachComposedWindowOnce)
     EXPECT_THROW(own.Register(L"positioning", nullptr), MorvuiException);
     EXPECT_EQ(own.Find(L"cutSize"), &CutSizePresenter::Open);
     EXPECT_EQ(own.Names(), std::vector<std::wstring> { L"cutSize" });
+}
+
+// Each composed window's operation runs the window of its row; a window cancelled at once reports
+// no change, and the dispatch then refreshes nothing.
+TEST_F(PresenterWindows, EachComposedWindowOpensThroughItsOperation)
+{
+    using Open = bool (*)(MorvuiPresenter&, ResourceManager*, Anchor);
+    const struct {
+        const wchar_t* composed;
+        Open open;
+        bool window { true }; // false: this printer's colour choices are a value list, no window
+    } rows[] = {
+        { L"cutSize", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenCutSizeWindow(r, a); } },
+        { L"positioning",
+            [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenPositioningWindow(r, a); } },
+        { L"scaling", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenScalingWindow(r, a); } },
+        { L"quality", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenQualityWindow(r, a); } },
+        { L"stamping", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenStampingWindow(r, a); } },
+        { L"colorMode", [](MorvuiPresenter& m, ResourceManager* r, Anchor a) { return m.OpenColorWindow(r, a) != 0; },
+            false },
+    };
+    static int cancelled = 0;
+    ResourceManager* resources = ResourceManager::GetInstance(p->model.GetLanguage());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.composed));
+        for (bool throughDispatch : { false, true }) {
+            cancelled = 0;
+            presenter->updates.clear();
+            plat::UINT_PTR timer
+                = plat::SetTimer(nullptr, 0, 10, [](plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
+                      if (plat::HWND window = plat::GetActiveWindow()) {
+                          plat::KillTimer(nullptr, id);
+                          ++cancelled;
+                          ClickControlInTree(window, plat::IDCANCEL);
+                      }
+                  });
+            plat::ui::AdvanceClock(10);
+            if (throughDispatch)
+                presenter->OpenComposedSettingWindow(row.composed, { L"mediaSize" }, nullptr);
+            else
+                EXPECT_FALSE(row.open(*presenter, resources, nullptr));
+            plat::KillTimer(nullptr, timer);
+            EXPECT_EQ(cancelled, row.window ? 1 : 0) << "the window came up";
+            EXPECT_TRUE(presenter->updates.empty());
+        }
+    }
 }
 
 TEST_F(PresenterWindows, HelpCallbacksAreMadeOncePerSetting)
@@ -229,6 +306,159 @@ TEST_F(PresenterWindows, APrintAreaWindowThatIsNotConfirmedWritesNothing)
     plat::KillTimer(nullptr, timer);
     EXPECT_EQ(p->S(L"printArea")->GetValue(), before);
     EXPECT_TRUE(presenter->updates.empty());
+}
+
+// Confirmed as it opened: the print area and the margins are written; the preserve-content
+// setting only when it is neither unset nor not applicable (0); the margins tile is refreshed
+// after a change, and live updates are on again.
+TEST_F(PresenterWindows, AConfirmedPrintAreaWindowWritesWhatItChose)
+{
+    auto* preserve = dynamic_cast<DiscreteSettingStrategy*>(p->S(L"preserveContent"));
+    ASSERT_NE(preserve, nullptr);
+    int reached = 0;
+    for (int value : { 0, 1, 2 }) {
+        SCOPED_TRACE(value);
+        const std::vector<int> allowed = preserve->GetSupportedValues();
+        if (std::find(allowed.begin(), allowed.end(), value) == allowed.end())
+            continue;
+        p->Set(L"preserveContent", value);
+        if (preserve->GetValue() != value)
+            continue;
+        ++reached;
+        presenter->updates.clear();
+        LogCapture log;
+        plat::UINT_PTR timer
+            = plat::SetTimer(nullptr, 0, 10, [](plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
+                  if (plat::HWND window = plat::GetActiveWindow()) {
+                      plat::KillTimer(nullptr, id);
+                      ClickControlInTree(window, plat::IDOK);
+                  }
+              });
+        plat::ui::AdvanceClock(10);
+        presenter->OpenPrintAreaWindow(nullptr);
+        plat::KillTimer(nullptr, timer);
+        auto handled = [&](const std::wstring& name) {
+            const auto lines = log.Lines();
+            return std::count_if(lines.begin(), lines.end(),
+                [&](const LogCapture::Line& line) { return line.message == L"Handling setting (" + name + L")"; });
+        };
+        EXPECT_EQ(handled(L"printArea"), 1);
+        EXPECT_EQ(handled(L"margins"), 1);
+        EXPECT_EQ(handled(L"preserveContent"), value == 0 ? 0 : 1);
+        ASSERT_FALSE(presenter->updates.empty());
+        EXPECT_EQ(presenter->updates.back(), L"margins") << "the margins tile last, after the writes";
+        EXPECT_TRUE(presenter->IsLiveUpdate());
+    }
+    EXPECT_GT(reached, 1);
+}
+
+// What the presenter hands the print-area window, and what it writes from the window's answer.
+struct PrintAreaCall {
+    std::wstring title;
+    std::map<int, std::wstring> printAreas, margins, preserveContents;
+    int printArea = -9, margin = -9, preserveContent = -9, topMargin = -9;
+    bool applicable = false;
+    int calls = 0;
+    // The answer: result and the three chosen values.
+    int result = 0, chosenArea = -1, chosenMargins = -1, chosenPreserve = -1;
+};
+PrintAreaCall g_printArea;
+
+int RecordPrintArea(const std::wstring& title, const std::map<int, std::wstring>& printAreas, int printArea,
+    const std::map<int, std::wstring>& margins, int margin, const std::map<int, std::wstring>& preserveContents,
+    int preserveContent, int topMargin, const qelan::ActionEvent&, int, bool applicable, int& chosenPrintArea,
+    int& chosenMargins, int& chosenPreserveContent)
+{
+    PrintAreaCall& c = g_printArea;
+    ++c.calls;
+    c.title = title;
+    c.printAreas = printAreas;
+    c.printArea = printArea;
+    c.margins = margins;
+    c.margin = margin;
+    c.preserveContents = preserveContents;
+    c.preserveContent = preserveContent;
+    c.topMargin = topMargin;
+    c.applicable = applicable;
+    chosenPrintArea = c.chosenArea;
+    chosenMargins = c.chosenMargins;
+    chosenPreserveContent = c.chosenPreserve;
+    return c.result;
+}
+
+// The product's runner (as the device windows register it), put back after the test.
+int RunPrintAreaWindow(const std::wstring& title, const std::map<int, std::wstring>& printAreas, int printArea,
+    const std::map<int, std::wstring>& margins, int margin, const std::map<int, std::wstring>& preserveContents,
+    int preserveContent, int topMargin, const qelan::ActionEvent& anchor, int language, bool applicable,
+    int& chosenPrintArea, int& chosenMargins, int& chosenPreserveContent)
+{
+    PrintAreaWindow window(title, printAreas, printArea, margins, margin, preserveContents, preserveContent, topMargin,
+        anchor, language, applicable);
+    const int result = window.Run();
+    chosenPrintArea = window.GetPrintArea();
+    chosenMargins = window.GetMargins();
+    chosenPreserveContent = window.GetPreserveContent();
+    return result;
+}
+
+// The three value-text maps by each setting's supported values, the current values, the title,
+// the top margin in whole millimetres; then the answer decides what is written.
+TEST_F(PresenterWindows, ThePrintAreaWindowGetsTheSettingsAndItsAnswerIsWritten)
+{
+    MorvuiDialog::SetPrintAreaRunner(&RecordPrintArea);
+    ResourceManager* texts = ResourceManager::GetInstance(p->model.GetLanguage());
+    auto expectedTexts = [&](const wchar_t* name, std::function<std::wstring(int)> suffix) {
+        std::map<int, std::wstring> map;
+        for (int v : dynamic_cast<DiscreteSettingStrategy*>(p->S(name))->GetSupportedValues())
+            map[v] = texts->Text((L"text." + std::wstring(name) + L"." + suffix(v)).c_str());
+        return map;
+    };
+    g_printArea = {};
+    g_printArea.result = 1;
+    presenter->OpenPrintAreaWindow(nullptr);
+    ASSERT_EQ(g_printArea.calls, 1);
+    EXPECT_EQ(g_printArea.title, texts->Text(L"text.printArea"));
+    EXPECT_EQ(g_printArea.printAreas, expectedTexts(L"printArea", [](int v) {
+        return std::wstring(v == 0 ? L"FULL_SIZE" : v == 1 ? L"INKED_AREA" : L"?");
+    }));
+    EXPECT_EQ(g_printArea.margins, expectedTexts(L"margins", [](int v) { return std::wstring(v ? L"ON" : L"OFF"); }));
+    EXPECT_EQ(g_printArea.preserveContents,
+        expectedTexts(L"preserveContent", [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); }));
+    EXPECT_FALSE(g_printArea.margins.empty());
+    EXPECT_EQ(g_printArea.printArea, p->S(L"printArea")->GetValue());
+    EXPECT_EQ(g_printArea.margin, p->S(L"margins")->GetValue());
+    EXPECT_EQ(g_printArea.preserveContent, p->S(L"preserveContent")->GetValue());
+    EXPECT_EQ(g_printArea.topMargin, p->config.GetTopMargin() / 1000);
+    EXPECT_EQ(g_printArea.applicable, p->model.IsSettingApplicable(p->S(L"printArea")));
+
+    // The answer: cancelled, or a value left unchosen, writes nothing.
+    const int margins = p->S(L"margins")->GetValue();
+    const struct {
+        int result, area, margins, preserve;
+        bool written;
+    } rows[] = {
+        { 1, 0, margins ? 0 : 1, 2, false },
+        { 0, -1, margins ? 0 : 1, 2, false },
+        { 0, 0, -1, 2, false },
+        { 0, 0, margins ? 0 : 1, -1, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.result << " " << row.area << " " << row.margins << " " << row.preserve);
+        g_printArea.result = row.result;
+        g_printArea.chosenArea = row.area;
+        g_printArea.chosenMargins = row.margins;
+        g_printArea.chosenPreserve = row.preserve;
+        presenter->updates.clear();
+        LogCapture log;
+        presenter->OpenPrintAreaWindow(nullptr);
+        EXPECT_EQ(log.Has(L"Handling setting (margins)", 3), row.written);
+        EXPECT_EQ(log.Has(L"Handling setting (preserveContent)", 3), false);
+        EXPECT_EQ(!presenter->updates.empty() && presenter->updates.back() == L"margins", row.written);
+        if (row.written) {
+            EXPECT_EQ(p->S(L"margins")->GetValue(), row.margins);
+        }
+    }
+    MorvuiDialog::SetPrintAreaRunner(&RunPrintAreaWindow);
 }
 
 TEST_F(PresenterWindows, ASettingWithoutListIsRefusedAndTheLastListStays)

@@ -240,6 +240,18 @@ TEST_P(TilePresenterTest, ComposedTilesSummariseTheirSettings)
         const std::wstring title = tiles.GetTileTitle(L"quality", false);
         EXPECT_TRUE(title.ends_with(L"\r\n" + ValueText(L"resolution"))) << std::string(title.begin(), title.end());
         EXPECT_NE(tiles.GetTileIcon(L"quality", false), 0);
+        // A print content with the one value NOT_APPLICABLE leaves the tile to the print quality.
+        auto* content = dynamic_cast<DiscreteSettingStrategy*>(Find(L"printContent"));
+        const bool contentDecides = !(content->GetAllowedValues().size() == 1 && content->GetComputedValue() == 0);
+        const wchar_t* first = contentDecides ? L"printContent" : L"printQuality";
+        SettingStrategy* shown = Find(first);
+        const std::wstring line
+            = model->IsSettingAvailable(shown) ? ValueText(first) : Text(L"text.qjtSetting.NOT_APPLICABLE");
+        EXPECT_EQ(title, line + L"\r\n" + ValueText(L"resolution"));
+        EXPECT_EQ(tiles.GetTileIcon(L"quality", false),
+            icon(((contentDecides ? L"icon.quality." : L"icon.printQuality.")
+                + shown->ValueToText(shown->GetComputedValue()))
+                     .c_str()));
     }
     // Media source: the media source text of the current source.
     if (SettingStrategy* source = Find(L"mediaSource")) {
@@ -260,8 +272,8 @@ TEST_P(TilePresenterTest, ComposedTilesSummariseTheirSettings)
     EXPECT_EQ(tiles.GetTileIcon(L"cutsize", false), 0);
     EXPECT_EQ(tiles.GetTileTitle(L"unknown", false), L"");
     EXPECT_EQ(log.Messages(L"MorvuiTilePresenter"),
-        (std::vector<std::wstring> { L"Cannot create tile icon for provided composed setting (cutsize)",
-            L"Cannot create tile title for provided composed setting (unknown)" }));
+        (std::vector<std::wstring> { L"Cannot create tile icon for provided composed setting",
+            L"Cannot create tile title for provided composed setting" }));
 }
 
 // A custom cut length in the model's unit: whole millimetres, or inches with one decimal.
@@ -284,14 +296,20 @@ TEST_P(TilePresenterTest, CustomCutLengthInTheModelsUnit)
 }
 
 // The strip line of the cut-size tile says what the strips are: their lengths, none, or the
-// printer's own strips only while the printer's defaults are in use and both strips are handed
-// to them (without that mode the window shows the two lengths, and the flags count for nothing).
+// printer's own strips when both strips are 0 and both are handed to the printer (whether or not
+// its defaults are in use; only in that mode do the flags also clear the lengths).
 TEST_P(TilePresenterTest, CutSizeStripLineFollowsTheStripsAndThePrintersDefaults)
 {
-    if (vexa::IsCommandProtocolModel(printer->Config()->GetPrinterModel())) {
-        GTEST_SKIP() << "this model family's tile has no strip line";
-    }
     MorvuiTilePresenter tiles(*model);
+    if (vexa::IsCommandProtocolModel(printer->Config()->GetPrinterModel())) {
+        // This model family's tile has no strip line: the title ends with the cut part's CR LF.
+        ASSERT_TRUE(TrySet(Find(L"cutMethod"), 0));
+        const std::wstring title = tiles.GetTileTitle(L"cutSize", false);
+        EXPECT_EQ(title,
+            ResourceManager::FormatText(Text(L"text.general.cutSize.tile"), { ValueText(L"cutMethod"), L"" })
+                + L"\r\n");
+        return;
+    }
     const std::wstring unit = Text(model->IsMetric() ? L"text.general.mm" : L"text.general.inch");
     const std::wstring lead
         = ResourceManager::FormatText(Text(L"text.leadingStrip_value"), { model->FormatLength(5000, 1), unit });
@@ -299,7 +317,8 @@ TEST_P(TilePresenterTest, CutSizeStripLineFollowsTheStripsAndThePrintersDefaults
         int defaults, leadOn, trailOn, lead, trail;
         std::wstring line;
     } rows[] = {
-        { 0, 0, 0, 0, 0, Text(L"text.noStrip") },
+        { 0, 0, 0, 0, 0, Text(L"text.printerDefaultStrip") },
+        { 0, 1, 0, 0, 0, Text(L"text.noStrip") },
         { 0, 1, 1, 0, 0, Text(L"text.noStrip") },
         { 0, 0, 0, 5000, 0, lead },
         { 1, 0, 0, 0, 0, Text(L"text.printerDefaultStrip") },
