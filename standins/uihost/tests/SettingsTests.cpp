@@ -221,7 +221,9 @@ TEST(UiHostSettings, ComposedTileShowsItsSummary)
     const Row rows[] = {
         { "positioning", "Position", "Center\\r\\n", "icon.alignment.CENTER" },
         { "scaling", "Scaling", "No scaling", "icon.scaling.none" },
-        { "cutSize", "Cut size", "Standard\\r\\nNo strips", "icon.cutMethod.STANDARD.NoLeadingEdge.NoTrailingEdge" },
+        // Both strips switched off (their enabled settings 0): the printer's own strips.
+        { "cutSize", "Cut size", "Standard\\r\\nPrinter default strips",
+            "icon.cutMethod.STANDARD.NoLeadingEdge.NoTrailingEdge" },
         // The demo printer has no print content: the print quality speaks for it.
         { "quality", "Print quality", "Not applicable\\r\\n600 dpi", "icon.printQuality.NOT_APPLICABLE" },
         { "colorMode", "Color mode", "Grayscale", "icon.colorMode.GRAYSCALE" },
