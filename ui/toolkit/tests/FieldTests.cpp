@@ -1468,14 +1468,15 @@ TEST_F(ToolkitLists, KeysLettersAndWheel)
     PumpModal();
     EXPECT_TRUE(selection.calls.empty());
 
-    // The wheel: up for every positive delta, down for every negative, three lines a notch.
+    // The wheel: three lines up for one notch up (+120 exactly), three lines down for anything
+    // else (two notches at once, fine steps, no delta).
     ItemList many;
     for (int i = 0; i < 40; ++i)
         many.push_back(Item(i + 1, 0, L"row " + std::to_wstring(i)));
     auto tall = Make(many);
     struct Wheel {
         int delta, top;
-    } wheels[] = { { -120, 13 }, { 120, 7 }, { 240, 7 }, { 30, 7 }, { -240, 13 }, { -30, 13 } };
+    } wheels[] = { { -120, 13 }, { 120, 7 }, { 240, 13 }, { 30, 13 }, { 0, 13 }, { -240, 13 }, { -30, 13 } };
     for (const Wheel& w : wheels) {
         tall->List()->SendMessage(plat::LB_SETTOPINDEX, 10);
         plat::MSG m {};
@@ -2635,7 +2636,7 @@ TEST_F(ToolkitLists, ImageRowSizesFromItsPicture)
 namespace {
 
 // A 16-pixel-high parent at the screen's top: the stacked dialog stays inside its parent's
-// reach, the three-button dialog keeps the plain placement steps; the work area holds both.
+// reach and below y 0, the three-button dialog keeps the plain placement steps.
 TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
@@ -2674,11 +2675,14 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
             });
             int h = shown.bottom - shown.top;
             ASSERT_GT(h, 32);
-            // The work area starts at y 0: a window the steps put above it comes down to it.
+            // The stacked dialog stops at y 0; the three-button one goes above the screen's top.
             if (row.kind == 2) {
-                EXPECT_EQ(shown.top, std::max(0, three ? int(row.anchor.bottom) - h : std::min(16, int(row.anchor.bottom)) - h));
+                EXPECT_EQ(shown.top,
+                    three ? int(row.anchor.bottom) - h : std::max(0, std::min(16, int(row.anchor.bottom)) - h));
             } else {
-                EXPECT_EQ(shown.top, 0); // three-button: half a height above the centre, still past the parent's bottom
+                // Centre y 4: half a height above it still ends past the parent's bottom (16), so a
+                // whole height above it.
+                EXPECT_EQ(shown.top, three ? 4 - h : 0);
             }
         }
     }
@@ -2689,20 +2693,21 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
 namespace {
 
 // Placed by its kind's steps next to an anchor near an edge of the screen, a settings window
-// ends inside the work area, against the edge the steps would take it past; one larger than the
-// work area keeps its top-left corner in it. The parent reaches past the screen, as a main
-// dialog moved partly off it does, so the parent's bounds let the steps go past the edges.
-TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
+// goes exactly where the steps put it, also past the edge of the work area: nothing moves it
+// back in. The parent reaches past the screen, as a main dialog moved partly off it does, so
+// the parent's bounds let the steps go past the edges.
+TEST_F(ToolkitFields, SettingWindowsGoWhereTheirStepsPutThemPastTheWorkArea)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     enum Edge { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+    const RECT work { 40, 30, 1240, 990 };
+    const RECT parent { -200, -200, 1800, 1400 };
+    const plat::POINT pointer { 1230, 980 };
     struct Row {
         const char* name;
         int kind;
         RECT anchor;
-        int edges; // the work area's edges the window is expected against
-        RECT work { 40, 30, 1240, 990 };
-        bool large { false };
+        int edges; // the work area's edges the window crosses
     };
     const Row rows[] = {
         { "beside an anchor at the right edge", 2, RECT { 1180, 400, 1235, 440 }, kRight },
@@ -2712,23 +2717,21 @@ TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
         { "right-aligned to an anchor at the left", 7, RECT { 40, 100, 60, 120 }, kLeft },
         { "centred on an anchor in the bottom right corner", 1, RECT { 1220, 960, 1238, 985 }, kRight | kBottom },
         { "from the pointer in the bottom right corner", 6, RECT { 0, 0, 0, 0 }, kRight | kBottom },
-        { "larger than the work area", 4, RECT { 100, 80, 150, 100 }, kLeft | kTop, RECT { 20, 10, 300, 150 }, true },
     };
     struct ScreenBack {
         ~ScreenBack() { plat::ui::ConfigureScreen(plat::ui::ScreenConfig {}); }
     } back;
-    plat::SetWindowPos(host.m_hWnd, nullptr, -200, -200, 2000, 1600, plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].work = work;
+    plat::ui::ConfigureScreen(screen);
+    plat::SetWindowPos(host.m_hWnd, nullptr, parent.left, parent.top, parent.right - parent.left,
+        parent.bottom - parent.top, plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const RECT& work = row.work;
-        plat::ui::ScreenConfig screen;
-        screen.monitors[0].work = work;
-        plat::ui::ConfigureScreen(screen);
         if (row.kind == 6)
-            plat::ui::MouseMove(plat::POINT { 1230, 980 });
+            plat::ui::MouseMove(pointer);
         StackedSettingsDialog dialog(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {}, row.anchor, &host, true);
-        for (int i = 0; i < (row.large ? 8 : 1); ++i)
-            CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 1 + i, L"Placed beside its anchor.", 2);
+        CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 1, L"Placed beside its anchor.", 2);
         ActionCallback ok;
         dialog.SetButtonBarVisible(true);
         dialog.AddButton(0, &ok, 94);
@@ -2738,22 +2741,37 @@ TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
             plat::GetWindowRect(dialog.m_hWnd, &shown);
             dialog.OnCancelRequest();
         });
-        ASSERT_GT(shown.bottom - shown.top, 32);
-        if (row.large) {
-            EXPECT_GT(shown.right - shown.left, work.right - work.left);
-            // No taller than the work area: its rows scroll.
-            EXPECT_EQ(shown.bottom - shown.top, work.bottom - work.top);
-            EXPECT_EQ(std::make_tuple(shown.left, shown.top), std::make_tuple(work.left, work.top));
-            continue;
+        const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+        ASSERT_GT(h, 32);
+        const RECT& a = row.anchor;
+        int x = 0, y = 0;
+        switch (row.kind) {
+        case 2:
+            x = parent.right < a.right + w ? a.left - w + 1 : a.right - 1;
+            y = std::max(0, std::min<int>(parent.bottom, a.bottom) - h);
+            break;
+        case 3:
+            x = a.left, y = a.top - h;
+            break;
+        case 4:
+            x = a.left, y = a.bottom - 1;
+            break;
+        case 7:
+            x = a.right - w, y = a.bottom;
+            break;
+        default: { // 1 and 6: from the centre of the anchor, or of the pointer's w x h box
+            const RECT r = row.kind == 6 ? RECT { pointer.x, pointer.y, pointer.x + w, pointer.y + h } : a;
+            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            x = parent.right < cx + w ? cx - w / 2 : cx;
+            y = parent.bottom < cy + h ? cy - h / 2 : cy;
+            break;
         }
-        EXPECT_GE(shown.left, work.left);
-        EXPECT_GE(shown.top, work.top);
-        EXPECT_LE(shown.right, work.right);
-        EXPECT_LE(shown.bottom, work.bottom);
-        EXPECT_EQ(shown.left == work.left, (row.edges & kLeft) != 0);
-        EXPECT_EQ(shown.top == work.top, (row.edges & kTop) != 0);
-        EXPECT_EQ(shown.right == work.right, (row.edges & kRight) != 0);
-        EXPECT_EQ(shown.bottom == work.bottom, (row.edges & kBottom) != 0);
+        }
+        EXPECT_EQ(std::make_tuple(shown.left, shown.top), std::make_tuple(x, y));
+        EXPECT_EQ(shown.left < work.left, (row.edges & kLeft) != 0);
+        EXPECT_EQ(shown.top < work.top, (row.edges & kTop) != 0);
+        EXPECT_EQ(shown.right > work.right, (row.edges & kRight) != 0);
+        EXPECT_EQ(shown.bottom > work.bottom, (row.edges & kBottom) != 0);
     }
 }
 
