@@ -492,14 +492,16 @@ int ListBoxControl::HotRowAfterKey(int key) const
     }
 }
 
-int ListBoxControl::VKeyToItem(plat::UINT key_, plat::UINT)
+int ListBoxControl::VKeyToItem(plat::UINT virtualKey, plat::UINT)
 {
     // Keyboard moves set the hot row; the native selection follows without a report.
     SetKeyboardMode(true);
-    const int key = static_cast<int>(key_);
+    const int key = static_cast<int>(virtualKey);
     int h = m_hot;
+    // The new hot row from the hot and clicked rows as they were: the selection cleared below
+    // also clears the clicked row that Down goes on from.
+    const int n = HotRowAfterKey(key);
     SetCurSel(-1);
-    int n = HotRowAfterKey(key);
     if (key == plat::VK_DELETE && h >= 0)
         RequestDelete(h);
     if (n != h) {

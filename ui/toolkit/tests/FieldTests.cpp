@@ -1434,6 +1434,94 @@ TEST_F(ToolkitLists, DeleteButtonAfterOneSecondRemovesExactlyItsRow)
     EXPECT_EQ(list->List()->GetText(1), L"Two");
 }
 
+// The delete delay starts with the list's first paint: a second later the hot row's delete
+// button is shown, though the pointer never moved.
+TEST_F(ToolkitLists, FirstPaintStartsTheDeleteDelay)
+{
+    auto list = Make(Rows({ L"Roll A", L"Roll B" }));
+    plat::UpdateWindow(list->List()->m_hWnd);
+    PumpModal();
+    EXPECT_FALSE(list->List()->DeleteButtonShown());
+    plat::ui::AdvanceClock(1000);
+    PumpModal();
+    EXPECT_TRUE(list->List()->DeleteButtonShown());
+}
+
+// The focus frame: 1 pixel inside the rectangle at the sides and the top, 2 at the bottom, in
+// the focus colour, only while focus cues are shown and when asked to draw.
+TEST_F(ToolkitLists, FocusFrameOnlyWithFocusCues)
+{
+    CNavigationManager navigation(nullptr);
+    ItemList items = Rows({ L"Roll A" });
+    ListBoxComponent owner(nullptr, &navigation, 7, nullptr, 1, &selection, nullptr, items);
+    ListBoxControl control(
+        nullptr, &owner, [](ItemList) {}, nullptr, &items, ScaleY(35));
+    const plat::COLORREF white = 0xFFFFFF, frame = CGraphicalResourceManager::GetInstance()->GetColor(118, 1, 2);
+    ASSERT_NE(frame, white);
+    struct Row {
+        bool cues, draw, framed;
+    } rows[] = { { true, true, true }, { false, true, false }, { true, false, false } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.cues) + std::to_string(row.draw));
+        plat::HDC screen = plat::GetDC(nullptr);
+        plat::HDC dc = plat::CreateCompatibleDC(screen);
+        plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(screen, 80, 60);
+        plat::HGDIOBJ old = plat::SelectObject(dc, bitmap);
+        FillSolid(dc, RECT { 0, 0, 80, 60 }, white);
+        navigation.SetKeyboardMode(row.cues);
+        control.DrawFocusFrame(dc, RECT { 10, 10, 60, 40 }, row.draw);
+        const plat::COLORREF on = row.framed ? frame : white;
+        EXPECT_EQ(plat::GetPixel(dc, 11, 20), on) << "left";
+        EXPECT_EQ(plat::GetPixel(dc, 58, 20), on) << "right";
+        EXPECT_EQ(plat::GetPixel(dc, 30, 11), on) << "top";
+        EXPECT_EQ(plat::GetPixel(dc, 30, 37), on) << "bottom";
+        for (plat::POINT p : { plat::POINT { 10, 20 }, { 59, 20 }, { 30, 10 }, { 30, 38 }, { 30, 20 } })
+            EXPECT_EQ(plat::GetPixel(dc, p.x, p.y), white) << p.x << "," << p.y;
+        plat::SelectObject(dc, old);
+        plat::DeleteObject(bitmap);
+        plat::DeleteDC(dc);
+        plat::ReleaseDC(nullptr, screen);
+    }
+}
+
+// The list draws its window's picture into the drawing host at its rectangle: the rows and, for
+// a list with more rows than it shows, the scroll bar at its right edge; nothing beyond the
+// window.
+TEST_F(ToolkitLists, DrawsItsPictureWithTheScrollBarIntoTheHost)
+{
+    for (int count : { 3, 40 }) {
+        SCOPED_TRACE(count);
+        ItemList items;
+        for (int i = 0; i < count; ++i)
+            items.push_back(Item(i + 1, 0, L"row " + std::to_wstring(i)));
+        test::BitmapHost picture(400, 260, test::BitmapHost::kRgb);
+        ListBoxComponent list(&picture, nullptr, 7, nullptr, 1, &selection, nullptr, items);
+        list.Create(host.m_hWnd, RECT { 10, 10, 310, 210 });
+        list.SetRect(RECT { 10, 10, 310, 210 });
+        PumpModal();
+        const std::string png = (m_root.tmp() / "list.png").string();
+        ASSERT_TRUE(plat::ui::SaveWindowPng(list.List()->m_hWnd, png));
+        list.List()->Draw();
+        if (const char* keep = std::getenv("QEL_KEEP_LIST_PNG")) {
+            plat::test::RunShell("cp '" + png + "' '" + keep + std::to_string(count) + ".png'");
+        }
+        auto hex = [](plat::Gdiplus::ARGB c) {
+            char text[8];
+            std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
+            return std::string(text);
+        };
+        // The window's picture is taken within its top-level window: the list at (10, 10) there
+        // too.
+        const int bar = 10 + 300 - plat::GetSystemMetrics(plat::SM_CXVSCROLL) / 2;
+        for (plat::POINT p : { plat::POINT { 30, 30 }, { 160, 110 }, { bar, 40 }, { bar, 200 }, { 309, 209 } })
+            EXPECT_EQ(hex(picture.At(p.x, p.y)), test::PixelOf(png, p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_NE(test::PixelOf(png, bar, 110) == test::PixelOf(png, 160, 110), count > 5)
+            << "a scroll bar only with more rows than shown";
+        EXPECT_FALSE(picture.Painted(310, 0, 90, 260, 0)) << "nothing right of the list";
+        EXPECT_FALSE(picture.Painted(0, 210, 400, 50, 0)) << "nothing below the list";
+    }
+}
+
 TEST_F(ToolkitLists, KeysLettersAndWheel)
 {
     ItemList items = Rows({ L"apple", L"Banana", L"avocado", L"cherry", L"Apricot", L"date", L"elder", L"fig" });
@@ -1613,6 +1701,16 @@ TEST_F(ToolkitLists, DialogDropDownPopupOpensUnderItsRowAndReportsPicks)
         PumpModal();
         EXPECT_EQ(dialog.Popup(), nullptr);
         EXPECT_TRUE(plat::IsWindow(dialog.m_hWnd)); // Escape in the pop-up leaves its owner open
+        // Asked to close any pop-up, the dialog closes its own.
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        ASSERT_NE(dialog.Popup(), nullptr);
+        plat::HWND asked = dialog.Popup()->m_hWnd;
+        static_cast<IDialog&>(dialog).CloseAnyPopup();
+        EXPECT_EQ(dialog.Popup(), nullptr);
+        EXPECT_FALSE(plat::IsWindowVisible(asked));
+        PumpModal();
+        EXPECT_FALSE(plat::IsWindow(asked));
         dialog.ShowDropDownList(request, entries, &pick); // still open when the owner ends
         PumpModal();
         dialog.OnCancelRequest();
