@@ -1484,6 +1484,62 @@ TEST_F(ToolkitLists, FocusFrameOnlyWithFocusCues)
     }
 }
 
+// A row's text that does not fit its rectangle is drawn in a box around the rectangle's middle,
+// from a line above it to a pixel short of a line below; one that fits is centred vertically.
+// Nothing is drawn outside.
+TEST_F(ToolkitLists, RowTextThatDoesNotFitStartsALineAboveTheMiddle)
+{
+    ItemList items = Rows({ L"Roll A" });
+    ListBoxControl control(
+        nullptr, nullptr, [](ItemList) {}, nullptr, &items, ScaleY(35));
+    struct Row {
+        const wchar_t* text;
+        bool twoLines;
+    } rows[] = { { L"Roll", false }, { L"Glossy photo paper from the second roll at the back of the printer", true } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.twoLines);
+        plat::HDC screen = plat::GetDC(nullptr);
+        plat::HDC dc = plat::CreateCompatibleDC(screen);
+        plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(screen, 200, 140);
+        plat::HGDIOBJ old = plat::SelectObject(dc, bitmap);
+        const plat::COLORREF white = 0xFFFFFF;
+        FillSolid(dc, RECT { 0, 0, 200, 140 }, white);
+        const RECT r { 10, 60, 130, 76 };
+        control.DrawItemText(dc, row.text, r, false, false, true, false, white);
+        // The line height of the font the text was drawn with.
+        RECT one { 0, 0, 120, 0 };
+        plat::DrawTextW(dc, L"Lyph", -1, &one, plat::DT_CALCRECT | plat::DT_WORDBREAK);
+        const int m = one.bottom - one.top;
+        ASSERT_GT(m, 0);
+        ASSERT_GT(2 * m, r.bottom - r.top) << "two lines need more than the rectangle";
+        int top = 140, bottom = -1;
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (plat::GetPixel(dc, x, y) != white) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    EXPECT_TRUE(x >= r.left && x < r.right) << x << "," << y;
+                }
+        ASSERT_GE(bottom, top) << "something was drawn";
+        const int middle = (r.top + r.bottom) / 2;
+        if (row.twoLines) {
+            // The box starts a line above the middle (a centred line would start half a line
+            // above it) and is a pixel short of two lines.
+            EXPECT_GE(top, middle - m);
+            EXPECT_LT(top, middle - m / 2);
+            EXPECT_LE(bottom, middle + m - 1);
+        } else {
+            EXPECT_LT(bottom - top, m) << "one line";
+            EXPECT_GE(top, middle - m / 2 - 1);
+            EXPECT_LE(bottom, middle + m / 2 + 1);
+        }
+        plat::SelectObject(dc, old);
+        plat::DeleteObject(bitmap);
+        plat::DeleteDC(dc);
+        plat::ReleaseDC(nullptr, screen);
+    }
+}
+
 // The list draws its window's picture into the drawing host at its rectangle: the rows and, for
 // a list with more rows than it shows, the scroll bar at its right edge; nothing beyond the
 // window.

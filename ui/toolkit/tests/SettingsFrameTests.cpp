@@ -410,6 +410,34 @@ TEST_F(ToolkitSettingsFrame, BordersCaptionColoursAndLayeredKind)
     }
 }
 
+// Relayout arranges the panes again and fits the window to them: a window squeezed by hand
+// comes back to the size of its content.
+TEST_F(ToolkitSettingsFrame, RelayoutFitsTheWindowToItsPanesAgain)
+{
+    StackedSettingsDialog dialog(
+        1, 0, L"Paper", 3100, L"Paper", plat::RECT {}, plat::RECT { 100, 100, 160, 130 }, &parent, true);
+    CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 1, L"Paper from the roll.", 2);
+    ActionCallback ok;
+    dialog.SetButtonBarVisible(true);
+    dialog.AddButton(0, &ok, 94);
+    RunModal(dialog, [&] {
+        PumpModal();
+        plat::RECT fitted {}, squeezed {}, again {};
+        plat::GetWindowRect(dialog.m_hWnd, &fitted);
+        plat::SetWindowPos(dialog.m_hWnd, nullptr, 0, 0, (fitted.right - fitted.left) / 2,
+            (fitted.bottom - fitted.top) / 2, plat::SWP_NOMOVE | plat::SWP_NOZORDER);
+        PumpModal();
+        plat::GetWindowRect(dialog.m_hWnd, &squeezed);
+        ASSERT_LT(squeezed.bottom - squeezed.top, fitted.bottom - fitted.top);
+        dialog.Relayout();
+        PumpModal();
+        plat::GetWindowRect(dialog.m_hWnd, &again);
+        EXPECT_EQ(again.right - again.left, fitted.right - fitted.left);
+        EXPECT_EQ(again.bottom - again.top, fitted.bottom - fitted.top);
+        dialog.OnCancelRequest();
+    });
+}
+
 // The error and warning dialogs go through the interface they were made as.
 TEST_F(ToolkitSettingsFrame, MessageDialogsAreDeletedThroughTheirInterfaces)
 {
