@@ -330,12 +330,13 @@ int ListBoxControl::MeasureWidth()
                              nullptr, &box);
             widest = std::max(widest, static_cast<int>(box.Width));
         }
-    if (static_cast<float>(RowCount()) > GetVisibleRowCount())
-        widest += 10;
+    // Room for the scroll bar of a list with more rows than it shows.
+    const int scrollBar = static_cast<float>(RowCount()) > GetVisibleRowCount() ? 10 : 0;
     // The rows draw their texts with the GDI form of the font in a text rectangle 2 pixels inside
     // the text cell, which the measure above does not count: a list sized by it alone cuts its
-    // widest entry. The list is as wide as its texts need as they are drawn, and never narrower.
-    return std::max(widest + GetTextIndent() + GetExtraWidth(), DrawnWidth());
+    // widest entry. The list is as wide as its texts need as they are drawn, and never narrower;
+    // the scroll bar's room comes on top of either.
+    return std::max(widest + GetTextIndent() + GetExtraWidth(), DrawnWidth()) + scrollBar;
 }
 
 std::wstring ListBoxControl::DrawnText(const std::wstring& text) const

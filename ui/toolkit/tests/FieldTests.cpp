@@ -1434,6 +1434,16 @@ TEST_F(ToolkitLists, DeleteButtonAfterOneSecondRemovesExactlyItsRow)
     EXPECT_EQ(list->List()->GetText(1), L"Two");
 }
 
+// A list with more rows than it shows asks for 10 pixels more, room for its scroll bar.
+TEST_F(ToolkitLists, MeasuredWidthMakesRoomForTheScrollBar)
+{
+    const ItemList few(5, Item(1, 0, L"Roll")), many(6, Item(1, 0, L"Roll"));
+    auto shown = Make(few), scrolled = Make(many);
+    const int width = shown->List()->MeasureWidth();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(scrolled->List()->MeasureWidth(), width + 10);
+}
+
 // The delete delay starts with the list's first paint: a second later the hot row's delete
 // button is shown, though the pointer never moved.
 TEST_F(ToolkitLists, FirstPaintStartsTheDeleteDelay)
