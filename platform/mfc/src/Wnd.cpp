@@ -243,6 +243,14 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             handled = DispatchToMap(message, wParam, lParam, r);
         break;
     }
+    case WM_VKEYTOITEM:
+        // A list box's key question goes to the list first (reflection).
+        if (CWnd* child = lParam ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr;
+            child && child != this)
+            handled = child->OnChildNotify(message, wParam, lParam, &r);
+        if (!handled)
+            handled = DispatchToMap(message, wParam, lParam, r);
+        break;
     case WM_HSCROLL:
     case WM_VSCROLL:
         // A control's scroll notification goes to the control first (reflection).
@@ -545,6 +553,21 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
         slot->m_hWnd = header;
     }
     return slot.get();
+}
+
+int CListBox::VKeyToItem(UINT, UINT) { return -1; }
+
+bool CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_VKEYTOITEM)
+        return CWnd::OnChildNotify(message, wParam, lParam, result);
+    // The map may take the reflected message; otherwise the list answers through VKeyToItem.
+    if (CWnd::OnChildNotify(message, wParam, lParam, result))
+        return true;
+    const int answer = VKeyToItem(LOWORD(wParam), HIWORD(wParam));
+    if (result)
+        *result = answer;
+    return true;
 }
 
 std::wstring CListBox::GetText(int index) const

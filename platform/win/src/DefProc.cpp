@@ -318,6 +318,8 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
         }
         case WM_NCHITTEST:
             return HitTest(window, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+        case WM_VKEYTOITEM:
+            return -1; // the list box handles the key itself
         case WM_NCPAINT:
             PaintDefaultFrame(window);
             return 0;

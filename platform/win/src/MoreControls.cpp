@@ -944,6 +944,17 @@ LRESULT ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN:
+        if (StyleOf(h) & LBS_WANTKEYBOARDINPUT) {
+            // The parent sees the key first; -2: it handled it, n >= 0: the key acts from row n.
+            const HWND parent = GetParent(h);
+            const LRESULT answer = parent ? SendMessageW(parent, WM_VKEYTOITEM,
+                                       MAKEWPARAM(LOWORD(wParam), st->selected), reinterpret_cast<LPARAM>(h))
+                                          : -1;
+            if (answer == -2)
+                return 0;
+            if (answer >= 0 && answer < static_cast<LRESULT>(st->items.size()))
+                st->selected = static_cast<int>(answer);
+        }
         switch (static_cast<int>(wParam)) {
         case VK_UP:
             SelectByUser(h, *st, st->selected - 1);

@@ -16,7 +16,8 @@ namespace {
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
 
-constexpr plat::UINT kPrintAll = 0x1E; // non-client, client, children, owned
+constexpr auto kPrintAll
+    = static_cast<plat::UINT>(plat::PRF_NONCLIENT | plat::PRF_CLIENT | plat::PRF_CHILDREN | plat::PRF_OWNED);
 constexpr int kDeleteMargin = 7, kDeleteWidth = 25;
 
 } // namespace
@@ -40,7 +41,6 @@ ON_MESSAGE(plat::WM_MOUSEHOVER, OnHoverMsg)
 ON_MESSAGE(plat::WM_MOUSELEAVE, OnLeaveMsg)
 ON_MESSAGE(plat::WM_TIMER, OnTimerMsg)
 ON_MESSAGE(plat::WM_DESTROY, OnDestroyMsg)
-ON_MESSAGE(plat::WM_KEYDOWN, OnKeyDownMsg)
 ON_MESSAGE(plat::WM_PAINT, OnPaintMsg)
 QEL_ON_MEASUREITEM_REFLECT()
 END_MESSAGE_MAP()
@@ -176,6 +176,16 @@ void ListBoxControl::InvalidateRow(int row)
 RECT ListBoxControl::DeleteButtonRect(const RECT& row)
 {
     return RECT { row.right - kDeleteMargin - kDeleteWidth, row.top + 10, row.right - kDeleteMargin, row.bottom - 9 };
+}
+
+void ListBoxControl::DrawFocusFrame(plat::HDC dc, const RECT& r, bool draw)
+{
+    if (!draw || !IsKeyboardMode())
+        return;
+    plat::HBRUSH brush = plat::CreateSolidBrush(Skin()->GetColor(118, 1, m_mouseState));
+    RECT frame { r.left + 1, r.top + 1, r.right - 1, r.bottom - 2 };
+    plat::FrameRect(dc, &frame, brush);
+    plat::DeleteObject(brush);
 }
 
 RECT ListBoxControl::GetIconRect(const RECT& row)
@@ -320,12 +330,13 @@ int ListBoxControl::MeasureWidth()
                              nullptr, &box);
             widest = std::max(widest, static_cast<int>(box.Width));
         }
-    if (static_cast<float>(RowCount()) > GetVisibleRowCount())
-        widest += 10;
+    // Room for the scroll bar of a list with more rows than it shows.
+    const int scrollBar = static_cast<float>(RowCount()) > GetVisibleRowCount() ? 10 : 0;
     // The rows draw their texts with the GDI form of the font in a text rectangle 2 pixels inside
     // the text cell, which the measure above does not count: a list sized by it alone cuts its
-    // widest entry. The list is as wide as its texts need as they are drawn, and never narrower.
-    return std::max(widest + GetTextIndent() + GetExtraWidth(), DrawnWidth());
+    // widest entry. The list is as wide as its texts need as they are drawn, and never narrower;
+    // the scroll bar's room comes on top of either.
+    return std::max(widest + GetTextIndent() + GetExtraWidth(), DrawnWidth()) + scrollBar;
 }
 
 std::wstring ListBoxControl::DrawnText(const std::wstring& text) const
@@ -482,14 +493,16 @@ int ListBoxControl::HotRowAfterKey(int key) const
     }
 }
 
-plat::LRESULT ListBoxControl::OnKeyDownMsg(plat::WPARAM w, plat::LPARAM l)
+int ListBoxControl::VKeyToItem(plat::UINT virtualKey, plat::UINT)
 {
     // Keyboard moves set the hot row; the native selection follows without a report.
     SetKeyboardMode(true);
-    int key = static_cast<int>(w);
+    const int key = static_cast<int>(virtualKey);
     int h = m_hot;
+    // The new hot row from the hot and clicked rows as they were: the selection cleared below
+    // also clears the clicked row that Down goes on from.
+    const int n = HotRowAfterKey(key);
     SetCurSel(-1);
-    int n = HotRowAfterKey(key);
     if (key == plat::VK_DELETE && h >= 0)
         RequestDelete(h);
     if (n != h) {
@@ -500,7 +513,7 @@ plat::LRESULT ListBoxControl::OnKeyDownMsg(plat::WPARAM w, plat::LPARAM l)
         InvalidateRow(n);
         StartDeleteDelay();
     }
-    return DefWindowProc(plat::WM_KEYDOWN, w, l);
+    return -1;
 }
 
 bool ListBoxControl::PreTranslateMessage(plat::MSG* message)
@@ -520,7 +533,8 @@ bool ListBoxControl::PreTranslateMessage(plat::MSG* message)
             return true;
         }
         break;
-    case plat::WM_CHAR: {
+    case plat::WM_CHAR:
+    case plat::WM_UNICHAR: {
         int n = FindByFirstLetter(static_cast<wchar_t>(message->wParam & 0xFFFF));
         if (n != -1 && n != m_hot) {
             InvalidateRow(m_hot);
@@ -531,13 +545,11 @@ bool ListBoxControl::PreTranslateMessage(plat::MSG* message)
         break;
     }
     case plat::WM_MOUSEWHEEL: {
-        // Up for every positive delta, down for every negative one, three lines a notch.
+        // One notch up (a delta of exactly +120) scrolls up three lines; every other delta down.
         auto delta = static_cast<short>((message->wParam >> 16) & 0xFFFF);
-        if (delta != 0) {
-            plat::WORD code = delta > 0 ? plat::SB_LINEUP : plat::SB_LINEDOWN;
-            for (int i = 0; i < 3; ++i)
-                PostMessage(plat::WM_VSCROLL, plat::MAKEWPARAM(code, 1));
-        }
+        plat::WORD code = delta == 120 ? plat::SB_LINEUP : plat::SB_LINEDOWN;
+        for (int i = 0; i < 3; ++i)
+            PostMessage(plat::WM_VSCROLL, plat::MAKEWPARAM(code, 1));
         return true;
     }
     default:
@@ -663,9 +675,32 @@ void ListBoxControl::SetRect(const RECT& rect)
 void ListBoxControl::Draw()
 {
     Gp::Graphics* g = Graphics();
-    if (!g || !Exists())
+    if (!g || !Exists() || (m_host && m_host->IsDrawingDeferred()))
         return;
-    CopyWindowImage(g, m_rect.left, m_rect.top, kPrintAll);
+    RECT client { 0, 0, 0, 0 }, window { 0, 0, 0, 0 };
+    GetClientRect(&client);
+    plat::GetWindowRect(m_hWnd, &window);
+    int w = client.right - client.left, h = client.bottom - client.top;
+    // More rows than are shown: the scroll bar beside the client area is part of the picture.
+    // It is never taken wider than the window: where the bar lies inside the client area, a
+    // wider picture would paint what is not the list over its neighbour.
+    if (static_cast<float>(GetCount()) > GetVisibleRowCount())
+        w = std::min(w + plat::GetSystemMetrics(plat::SM_CXVSCROLL), static_cast<int>(window.right - window.left));
+    if (w <= 0 || h <= 0)
+        return;
+    plat::HDC dc = plat::GetDC(m_hWnd);
+    if (!dc)
+        return;
+    plat::HDC memory = plat::CreateCompatibleDC(dc);
+    plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(dc, w, h);
+    plat::HGDIOBJ old = plat::SelectObject(memory, bitmap);
+    SendMessage(plat::WM_PRINT, reinterpret_cast<plat::WPARAM>(memory), static_cast<plat::LPARAM>(kPrintAll));
+    plat::SelectObject(memory, old);
+    if (std::unique_ptr<Gp::Bitmap> image(Gp::Bitmap::FromHBITMAP(bitmap, nullptr)); image)
+        g->DrawImage(image.get(), Gp::Rect(m_rect.left + client.left, m_rect.top + client.top, w, h));
+    plat::DeleteObject(bitmap);
+    plat::DeleteDC(memory);
+    plat::ReleaseDC(m_hWnd, dc);
 }
 
 // ---------------------------------------------------------------- menu list

@@ -31,6 +31,9 @@ public:
                    ListDeleteRequest deleteRequest, const ItemList* items, int itemHeight);
     ~ListBoxControl() override;
 
+    // The focus frame inside `r` (1 pixel in at the sides and top, 2 at the bottom) while focus
+    // cues are shown; nothing when `draw` is false. The rows do not draw it.
+    virtual void DrawFocusFrame(plat::HDC dc, const RECT& r, bool draw);
     virtual float GetVisibleRowCount() { return 5.5f; }
     virtual RECT GetIconRect(const RECT& row);
     virtual RECT GetTextRect(const RECT& row, const RECT& icon);
@@ -70,6 +73,9 @@ public:
     void LoadSkin() override { }
     bool TakeFocus(INavigate*, int) override;
     bool PreTranslateMessage(plat::MSG* message) override;
+    // A navigation key (the list's parent hands it over, reflected): moves the hot row, Delete
+    // asks to delete it; always -1, so the list box's own key handling follows.
+    int VKeyToItem(plat::UINT key, plat::UINT index) override;
     plat::HWND ControlWindow() const override { return m_hWnd; }
 
     // The size of a row the list box adds: the list's row height, ScaleX(150) wide.
@@ -99,7 +105,6 @@ protected:
     plat::LRESULT OnLeaveMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnTimerMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnDestroyMsg(plat::WPARAM, plat::LPARAM);
-    plat::LRESULT OnKeyDownMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnPaintMsg(plat::WPARAM, plat::LPARAM);
 
     const ItemList* m_items { nullptr };

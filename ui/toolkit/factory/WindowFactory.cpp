@@ -116,11 +116,8 @@ ISettingsDialog* CreateTopLevelStackedSettingsDialog(int kind, int headerIconId,
                                                      const wchar_t* resourceModule)
 {
     InitializeGraphicalResources(resourceModule);
-    auto* dialog = new (std::nothrow) StackedSettingsDialog(kind, headerIconId, captionTitle, windowIconId,
-                                                            windowTitle, placement, anchor, nullptr, true);
-    if (dialog)
-        dialog->SetCentredWithoutOwner(true);
-    return dialog;
+    return new (std::nothrow) StackedSettingsDialog(
+        kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, nullptr, true);
 }
 
 void DestroyTopLevelSettingsDialog(ISettingsDialog* dialog)
@@ -142,9 +139,6 @@ StackedSettingsDialog* MessageDialog(const std::wstring& title, const plat::RECT
                                                             rect, OwnerOf(parent), true);
     if (!dialog)
         return nullptr;
-    // Without an owner a notice is centred on the work area, not left at the screen's corner.
-    if (!parent)
-        dialog->SetCentredWithoutOwner(true);
     dialog->SetCaptionButtonVisible(3, true);
     dialog->SetCaptionButtonImage(3, 124);
     dialog->SetCaptionButtonCallback(3, closeCallback);

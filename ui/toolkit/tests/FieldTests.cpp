@@ -1434,6 +1434,160 @@ TEST_F(ToolkitLists, DeleteButtonAfterOneSecondRemovesExactlyItsRow)
     EXPECT_EQ(list->List()->GetText(1), L"Two");
 }
 
+// A list with more rows than it shows asks for 10 pixels more, room for its scroll bar.
+TEST_F(ToolkitLists, MeasuredWidthMakesRoomForTheScrollBar)
+{
+    const ItemList few(5, Item(1, 0, L"Roll")), many(6, Item(1, 0, L"Roll"));
+    auto shown = Make(few), scrolled = Make(many);
+    const int width = shown->List()->MeasureWidth();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(scrolled->List()->MeasureWidth(), width + 10);
+}
+
+// The delete delay starts with the list's first paint: a second later the hot row's delete
+// button is shown, though the pointer never moved.
+TEST_F(ToolkitLists, FirstPaintStartsTheDeleteDelay)
+{
+    auto list = Make(Rows({ L"Roll A", L"Roll B" }));
+    plat::UpdateWindow(list->List()->m_hWnd);
+    PumpModal();
+    EXPECT_FALSE(list->List()->DeleteButtonShown());
+    plat::ui::AdvanceClock(1000);
+    PumpModal();
+    EXPECT_TRUE(list->List()->DeleteButtonShown());
+}
+
+// The focus frame: 1 pixel inside the rectangle at the sides and the top, 2 at the bottom, in
+// the focus colour, only while focus cues are shown and when asked to draw.
+TEST_F(ToolkitLists, FocusFrameOnlyWithFocusCues)
+{
+    CNavigationManager navigation(nullptr);
+    ItemList items = Rows({ L"Roll A" });
+    ListBoxComponent owner(nullptr, &navigation, 7, nullptr, 1, &selection, nullptr, items);
+    ListBoxControl control(
+        nullptr, &owner, [](ItemList) {}, nullptr, &items, ScaleY(35));
+    const plat::COLORREF white = 0xFFFFFF, frame = CGraphicalResourceManager::GetInstance()->GetColor(118, 1, 2);
+    ASSERT_NE(frame, white);
+    struct Row {
+        bool cues, draw, framed;
+    } rows[] = { { true, true, true }, { false, true, false }, { true, false, false } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.cues) + std::to_string(row.draw));
+        plat::HDC screen = plat::GetDC(nullptr);
+        plat::HDC dc = plat::CreateCompatibleDC(screen);
+        plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(screen, 80, 60);
+        plat::HGDIOBJ old = plat::SelectObject(dc, bitmap);
+        FillSolid(dc, RECT { 0, 0, 80, 60 }, white);
+        navigation.SetKeyboardMode(row.cues);
+        control.DrawFocusFrame(dc, RECT { 10, 10, 60, 40 }, row.draw);
+        const plat::COLORREF on = row.framed ? frame : white;
+        EXPECT_EQ(plat::GetPixel(dc, 11, 20), on) << "left";
+        EXPECT_EQ(plat::GetPixel(dc, 58, 20), on) << "right";
+        EXPECT_EQ(plat::GetPixel(dc, 30, 11), on) << "top";
+        EXPECT_EQ(plat::GetPixel(dc, 30, 37), on) << "bottom";
+        for (plat::POINT p : { plat::POINT { 10, 20 }, { 59, 20 }, { 30, 10 }, { 30, 38 }, { 30, 20 } })
+            EXPECT_EQ(plat::GetPixel(dc, p.x, p.y), white) << p.x << "," << p.y;
+        plat::SelectObject(dc, old);
+        plat::DeleteObject(bitmap);
+        plat::DeleteDC(dc);
+        plat::ReleaseDC(nullptr, screen);
+    }
+}
+
+// A row's text that does not fit its rectangle is drawn in a box around the rectangle's middle,
+// from a line above it to a pixel short of a line below; one that fits is centred vertically.
+// Nothing is drawn outside.
+TEST_F(ToolkitLists, RowTextThatDoesNotFitStartsALineAboveTheMiddle)
+{
+    ItemList items = Rows({ L"Roll A" });
+    ListBoxControl control(
+        nullptr, nullptr, [](ItemList) {}, nullptr, &items, ScaleY(35));
+    struct Row {
+        const wchar_t* text;
+        bool twoLines;
+    } rows[] = { { L"Roll", false }, { L"Glossy photo paper from the second roll at the back of the printer", true } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.twoLines);
+        plat::HDC screen = plat::GetDC(nullptr);
+        plat::HDC dc = plat::CreateCompatibleDC(screen);
+        plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(screen, 200, 140);
+        plat::HGDIOBJ old = plat::SelectObject(dc, bitmap);
+        const plat::COLORREF white = 0xFFFFFF;
+        FillSolid(dc, RECT { 0, 0, 200, 140 }, white);
+        const RECT r { 10, 60, 130, 76 };
+        control.DrawItemText(dc, row.text, r, false, false, true, false, white);
+        // The line height of the font the text was drawn with.
+        RECT one { 0, 0, 120, 0 };
+        plat::DrawTextW(dc, L"Lyph", -1, &one, plat::DT_CALCRECT | plat::DT_WORDBREAK);
+        const int m = one.bottom - one.top;
+        ASSERT_GT(m, 0);
+        ASSERT_GT(2 * m, r.bottom - r.top) << "two lines need more than the rectangle";
+        int top = 140, bottom = -1;
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (plat::GetPixel(dc, x, y) != white) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    EXPECT_TRUE(x >= r.left && x < r.right) << x << "," << y;
+                }
+        ASSERT_GE(bottom, top) << "something was drawn";
+        const int middle = (r.top + r.bottom) / 2;
+        if (row.twoLines) {
+            // The box starts a line above the middle (a centred line would start half a line
+            // above it) and is a pixel short of two lines.
+            EXPECT_GE(top, middle - m);
+            EXPECT_LT(top, middle - m / 2);
+            EXPECT_LE(bottom, middle + m - 1);
+        } else {
+            EXPECT_LT(bottom - top, m) << "one line";
+            EXPECT_GE(top, middle - m / 2 - 1);
+            EXPECT_LE(bottom, middle + m / 2 + 1);
+        }
+        plat::SelectObject(dc, old);
+        plat::DeleteObject(bitmap);
+        plat::DeleteDC(dc);
+        plat::ReleaseDC(nullptr, screen);
+    }
+}
+
+// The list draws its window's picture into the drawing host at its rectangle: the rows and, for
+// a list with more rows than it shows, the scroll bar at its right edge; nothing beyond the
+// window.
+TEST_F(ToolkitLists, DrawsItsPictureWithTheScrollBarIntoTheHost)
+{
+    for (int count : { 3, 40 }) {
+        SCOPED_TRACE(count);
+        ItemList items;
+        for (int i = 0; i < count; ++i)
+            items.push_back(Item(i + 1, 0, L"row " + std::to_wstring(i)));
+        test::BitmapHost picture(400, 260, test::BitmapHost::kRgb);
+        ListBoxComponent list(&picture, nullptr, 7, nullptr, 1, &selection, nullptr, items);
+        list.Create(host.m_hWnd, RECT { 10, 10, 310, 210 });
+        list.SetRect(RECT { 10, 10, 310, 210 });
+        PumpModal();
+        const std::string png = (m_root.tmp() / "list.png").string();
+        ASSERT_TRUE(plat::ui::SaveWindowPng(list.List()->m_hWnd, png));
+        list.List()->Draw();
+        if (const char* keep = std::getenv("QEL_KEEP_LIST_PNG")) {
+            plat::test::RunShell("cp '" + png + "' '" + keep + std::to_string(count) + ".png'");
+        }
+        auto hex = [](plat::Gdiplus::ARGB c) {
+            char text[8];
+            std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
+            return std::string(text);
+        };
+        // The window's picture is taken within its top-level window: the list at (10, 10) there
+        // too.
+        const int bar = 10 + 300 - plat::GetSystemMetrics(plat::SM_CXVSCROLL) / 2;
+        for (plat::POINT p : { plat::POINT { 30, 30 }, { 160, 110 }, { bar, 40 }, { bar, 200 }, { 309, 209 } })
+            EXPECT_EQ(hex(picture.At(p.x, p.y)), test::PixelOf(png, p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_NE(test::PixelOf(png, bar, 110) == test::PixelOf(png, 160, 110), count > 5)
+            << "a scroll bar only with more rows than shown";
+        EXPECT_FALSE(picture.Painted(310, 0, 90, 260, 0)) << "nothing right of the list";
+        EXPECT_FALSE(picture.Painted(0, 210, 400, 50, 0)) << "nothing below the list";
+    }
+}
+
 TEST_F(ToolkitLists, KeysLettersAndWheel)
 {
     ItemList items = Rows({ L"apple", L"Banana", L"avocado", L"cherry", L"Apricot", L"date", L"elder", L"fig" });
@@ -1468,14 +1622,15 @@ TEST_F(ToolkitLists, KeysLettersAndWheel)
     PumpModal();
     EXPECT_TRUE(selection.calls.empty());
 
-    // The wheel: up for every positive delta, down for every negative, three lines a notch.
+    // The wheel: three lines up for one notch up (+120 exactly), three lines down for anything
+    // else (two notches at once, fine steps, no delta).
     ItemList many;
     for (int i = 0; i < 40; ++i)
         many.push_back(Item(i + 1, 0, L"row " + std::to_wstring(i)));
     auto tall = Make(many);
     struct Wheel {
         int delta, top;
-    } wheels[] = { { -120, 13 }, { 120, 7 }, { 240, 7 }, { 30, 7 }, { -240, 13 }, { -30, 13 } };
+    } wheels[] = { { -120, 13 }, { 120, 7 }, { 240, 13 }, { 30, 13 }, { 0, 13 }, { -240, 13 }, { -30, 13 } };
     for (const Wheel& w : wheels) {
         tall->List()->SendMessage(plat::LB_SETTOPINDEX, 10);
         plat::MSG m {};
@@ -1612,6 +1767,16 @@ TEST_F(ToolkitLists, DialogDropDownPopupOpensUnderItsRowAndReportsPicks)
         PumpModal();
         EXPECT_EQ(dialog.Popup(), nullptr);
         EXPECT_TRUE(plat::IsWindow(dialog.m_hWnd)); // Escape in the pop-up leaves its owner open
+        // Asked to close any pop-up, the dialog closes its own.
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        ASSERT_NE(dialog.Popup(), nullptr);
+        plat::HWND asked = dialog.Popup()->m_hWnd;
+        static_cast<IDialog&>(dialog).CloseAnyPopup();
+        EXPECT_EQ(dialog.Popup(), nullptr);
+        EXPECT_FALSE(plat::IsWindowVisible(asked));
+        PumpModal();
+        EXPECT_FALSE(plat::IsWindow(asked));
         dialog.ShowDropDownList(request, entries, &pick); // still open when the owner ends
         PumpModal();
         dialog.OnCancelRequest();
@@ -2635,7 +2800,7 @@ TEST_F(ToolkitLists, ImageRowSizesFromItsPicture)
 namespace {
 
 // A 16-pixel-high parent at the screen's top: the stacked dialog stays inside its parent's
-// reach, the three-button dialog keeps the plain placement steps; the work area holds both.
+// reach and below y 0, the three-button dialog keeps the plain placement steps.
 TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
@@ -2674,11 +2839,14 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
             });
             int h = shown.bottom - shown.top;
             ASSERT_GT(h, 32);
-            // The work area starts at y 0: a window the steps put above it comes down to it.
+            // The stacked dialog stops at y 0; the three-button one goes above the screen's top.
             if (row.kind == 2) {
-                EXPECT_EQ(shown.top, std::max(0, three ? int(row.anchor.bottom) - h : std::min(16, int(row.anchor.bottom)) - h));
+                EXPECT_EQ(shown.top,
+                    three ? int(row.anchor.bottom) - h : std::max(0, std::min(16, int(row.anchor.bottom)) - h));
             } else {
-                EXPECT_EQ(shown.top, 0); // three-button: half a height above the centre, still past the parent's bottom
+                // Centre y 4: half a height above it still ends past the parent's bottom (16), so a
+                // whole height above it.
+                EXPECT_EQ(shown.top, three ? 4 - h : 0);
             }
         }
     }
@@ -2689,20 +2857,21 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
 namespace {
 
 // Placed by its kind's steps next to an anchor near an edge of the screen, a settings window
-// ends inside the work area, against the edge the steps would take it past; one larger than the
-// work area keeps its top-left corner in it. The parent reaches past the screen, as a main
-// dialog moved partly off it does, so the parent's bounds let the steps go past the edges.
-TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
+// goes exactly where the steps put it, also past the edge of the work area: nothing moves it
+// back in. The parent reaches past the screen, as a main dialog moved partly off it does, so
+// the parent's bounds let the steps go past the edges.
+TEST_F(ToolkitFields, SettingWindowsGoWhereTheirStepsPutThemPastTheWorkArea)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     enum Edge { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+    const RECT work { 40, 30, 1240, 990 };
+    const RECT parent { -200, -200, 1800, 1400 };
+    const plat::POINT pointer { 1230, 980 };
     struct Row {
         const char* name;
         int kind;
         RECT anchor;
-        int edges; // the work area's edges the window is expected against
-        RECT work { 40, 30, 1240, 990 };
-        bool large { false };
+        int edges; // the work area's edges the window crosses
     };
     const Row rows[] = {
         { "beside an anchor at the right edge", 2, RECT { 1180, 400, 1235, 440 }, kRight },
@@ -2712,23 +2881,21 @@ TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
         { "right-aligned to an anchor at the left", 7, RECT { 40, 100, 60, 120 }, kLeft },
         { "centred on an anchor in the bottom right corner", 1, RECT { 1220, 960, 1238, 985 }, kRight | kBottom },
         { "from the pointer in the bottom right corner", 6, RECT { 0, 0, 0, 0 }, kRight | kBottom },
-        { "larger than the work area", 4, RECT { 100, 80, 150, 100 }, kLeft | kTop, RECT { 20, 10, 300, 150 }, true },
     };
     struct ScreenBack {
         ~ScreenBack() { plat::ui::ConfigureScreen(plat::ui::ScreenConfig {}); }
     } back;
-    plat::SetWindowPos(host.m_hWnd, nullptr, -200, -200, 2000, 1600, plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].work = work;
+    plat::ui::ConfigureScreen(screen);
+    plat::SetWindowPos(host.m_hWnd, nullptr, parent.left, parent.top, parent.right - parent.left,
+        parent.bottom - parent.top, plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const RECT& work = row.work;
-        plat::ui::ScreenConfig screen;
-        screen.monitors[0].work = work;
-        plat::ui::ConfigureScreen(screen);
         if (row.kind == 6)
-            plat::ui::MouseMove(plat::POINT { 1230, 980 });
+            plat::ui::MouseMove(pointer);
         StackedSettingsDialog dialog(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {}, row.anchor, &host, true);
-        for (int i = 0; i < (row.large ? 8 : 1); ++i)
-            CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 1 + i, L"Placed beside its anchor.", 2);
+        CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 1, L"Placed beside its anchor.", 2);
         ActionCallback ok;
         dialog.SetButtonBarVisible(true);
         dialog.AddButton(0, &ok, 94);
@@ -2738,22 +2905,37 @@ TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
             plat::GetWindowRect(dialog.m_hWnd, &shown);
             dialog.OnCancelRequest();
         });
-        ASSERT_GT(shown.bottom - shown.top, 32);
-        if (row.large) {
-            EXPECT_GT(shown.right - shown.left, work.right - work.left);
-            // No taller than the work area: its rows scroll.
-            EXPECT_EQ(shown.bottom - shown.top, work.bottom - work.top);
-            EXPECT_EQ(std::make_tuple(shown.left, shown.top), std::make_tuple(work.left, work.top));
-            continue;
+        const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+        ASSERT_GT(h, 32);
+        const RECT& a = row.anchor;
+        int x = 0, y = 0;
+        switch (row.kind) {
+        case 2:
+            x = parent.right < a.right + w ? a.left - w + 1 : a.right - 1;
+            y = std::max(0, std::min<int>(parent.bottom, a.bottom) - h);
+            break;
+        case 3:
+            x = a.left, y = a.top - h;
+            break;
+        case 4:
+            x = a.left, y = a.bottom - 1;
+            break;
+        case 7:
+            x = a.right - w, y = a.bottom;
+            break;
+        default: { // 1 and 6: from the centre of the anchor, or of the pointer's w x h box
+            const RECT r = row.kind == 6 ? RECT { pointer.x, pointer.y, pointer.x + w, pointer.y + h } : a;
+            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            x = parent.right < cx + w ? cx - w / 2 : cx;
+            y = parent.bottom < cy + h ? cy - h / 2 : cy;
+            break;
         }
-        EXPECT_GE(shown.left, work.left);
-        EXPECT_GE(shown.top, work.top);
-        EXPECT_LE(shown.right, work.right);
-        EXPECT_LE(shown.bottom, work.bottom);
-        EXPECT_EQ(shown.left == work.left, (row.edges & kLeft) != 0);
-        EXPECT_EQ(shown.top == work.top, (row.edges & kTop) != 0);
-        EXPECT_EQ(shown.right == work.right, (row.edges & kRight) != 0);
-        EXPECT_EQ(shown.bottom == work.bottom, (row.edges & kBottom) != 0);
+        }
+        EXPECT_EQ(std::make_tuple(shown.left, shown.top), std::make_tuple(x, y));
+        EXPECT_EQ(shown.left < work.left, (row.edges & kLeft) != 0);
+        EXPECT_EQ(shown.top < work.top, (row.edges & kTop) != 0);
+        EXPECT_EQ(shown.right > work.right, (row.edges & kRight) != 0);
+        EXPECT_EQ(shown.bottom > work.bottom, (row.edges & kBottom) != 0);
     }
 }
 

@@ -86,4 +86,69 @@ TEST_F(ToolkitListKeys, ArrowsMoveTheHotRowAndEnterReportsIt)
     EXPECT_EQ(selection.calls[1].newValue.at(0).text, L"berry");
 }
 
+// The list's parent hands each navigation key to the list (WM_VKEYTOITEM, reflected): the list
+// moves its hot row and answers -1, so the list box's own handling follows. Down with no hot row
+// goes on from the row last clicked; Page Up with no hot row does nothing.
+TEST_F(ToolkitListKeys, ParentHandsNavigationKeysToTheList)
+{
+    ListBoxControl* l = Make(Rows({ L"apple", L"banana", L"cherry", L"date", L"elder", L"fig" })).List();
+    const plat::HWND window = l->m_hWnd;
+    auto ask = [&](int key) {
+        return plat::SendMessageW(
+            host.m_hWnd, plat::WM_VKEYTOITEM, plat::MAKEWPARAM(key, 0), reinterpret_cast<plat::LPARAM>(window));
+    };
+    EXPECT_EQ(ask(plat::VK_END), -1);
+    EXPECT_EQ(l->HotRow(), 5);
+    EXPECT_EQ(ask(plat::VK_HOME), -1);
+    EXPECT_EQ(l->HotRow(), 0);
+
+    // A click on row 2, the pointer gone: Down goes on from row 2, Page Up stays put.
+    RECT row {};
+    l->SendMessage(plat::LB_GETITEMRECT, 2, reinterpret_cast<plat::LPARAM>(&row));
+    plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+    plat::ClientToScreen(window, &p);
+    plat::ui::MouseMove(p);
+    plat::ui::Click(p);
+    PumpModal();
+    ASSERT_EQ(selection.calls.size(), 1u);
+    ASSERT_EQ(selection.calls[0].newValue.size(), 1u);
+    EXPECT_EQ(selection.calls[0].newValue[0].text, L"cherry");
+    l->SendMessage(plat::WM_MOUSELEAVE);
+    ASSERT_EQ(l->HotRow(), -1);
+    EXPECT_EQ(ask(plat::VK_DOWN), -1);
+    EXPECT_EQ(l->HotRow(), 3);
+    l->SendMessage(plat::WM_MOUSELEAVE);
+    EXPECT_EQ(ask(plat::VK_PRIOR), -1);
+    EXPECT_EQ(l->HotRow(), -1);
+    EXPECT_EQ(selection.calls.size(), 1u) << "only the click chose a row";
+}
+
+// A typed character, as WM_CHAR or WM_UNICHAR, moves the hot row and the list box's selection to
+// the next row starting with it (wrapping); one that no row starts with changes nothing.
+TEST_F(ToolkitListKeys, CharactersMoveToTheNextRowStartingWithThem)
+{
+    ListBoxControl* l = Make(Rows({ L"apple", L"banana", L"cherry", L"Berry", L"date" })).List();
+    struct Step {
+        plat::UINT message;
+        wchar_t ch;
+        int hot;
+    } steps[] = {
+        { plat::WM_CHAR, L'b', 1 },
+        { plat::WM_UNICHAR, L'B', 3 },
+        { plat::WM_UNICHAR, L'b', 1 }, // wrapping
+        { plat::WM_CHAR, L'z', 1 },
+        { plat::WM_UNICHAR, L'D', 4 },
+    };
+    for (const Step& step : steps) {
+        plat::MSG m {};
+        m.hwnd = l->m_hWnd;
+        m.message = step.message;
+        m.wParam = static_cast<plat::WPARAM>(step.ch);
+        EXPECT_FALSE(l->PreTranslateMessage(&m)) << "the list box sees the character too";
+        EXPECT_EQ(l->HotRow(), step.hot) << step.message << " " << static_cast<char>(step.ch);
+        EXPECT_EQ(static_cast<int>(l->SendMessage(plat::LB_GETCURSEL)), step.hot);
+    }
+    EXPECT_TRUE(selection.calls.empty());
+}
+
 } // namespace

@@ -24,6 +24,8 @@ constexpr LRESULT kHtMaxButton = 9;
 constexpr plat::UINT kNcMouseLeave = 0x02A2;
 constexpr int kSettingsTemplate = 3009;
 constexpr int kPopupListTemplate = 3006;
+// The component id of a stacked dialog's content pane (its window's control id).
+constexpr int kContentPaneId = 16;
 // Posted by ClosePopup: the hidden pop-ups are destroyed once the message that closed them ends.
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
@@ -656,7 +658,7 @@ void SettingsDialog::Relayout()
 
 void SettingsDialog::OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
 {
-    ClosePopup();
+    CloseAnyPopup();
     if (m_hWnd)
         m_popups.OpenDropDown(this, this, request, std::move(items), callback);
 }
@@ -732,14 +734,11 @@ void SettingsDialog::Place()
     int x = self.left, y = self.top;
     switch (m_kind) {
     case 0:
-        if (!parent) {
-            if (m_centredWithoutOwner)
-                CentreOnParent();
-            return;
-        }
-        x = P.left + ((P.right - P.left) - w) / 2;
-        y = P.top + ((P.bottom - P.top) - h) / 2;
-        break;
+        // Centred on the owner as the system centres a window (kept inside the work area);
+        // without an owner it stays where it was created.
+        if (parent)
+            CentreOnParent();
+        return;
     case 2:
         x = A.right - 1;
         if (P.right < A.right + w)
@@ -778,8 +777,7 @@ void SettingsDialog::Place()
         break;
     }
     }
-    const plat::POINT kept = InsideWorkArea(x, y, w, h);
-    SetWindowPos(nullptr, kept.x, kept.y, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOREDRAW | plat::SWP_NOZORDER);
+    SetWindowPos(nullptr, x, y, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOREDRAW | plat::SWP_NOZORDER);
 }
 
 // Stacked settings dialog.
@@ -791,8 +789,10 @@ StackedSettingsDialog::StackedSettingsDialog(int kind, int headerIconId, const s
     : SettingsDialog(kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent,
                      modalAllowed)
 {
+    m_contentPane
+        = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), kContentPaneId, nullptr, 7, this);
     m_layout = std::make_unique<SettingsDialogLayoutManager>(kind);
-    m_contentPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 20, nullptr, 7, this);
+    m_layout->SetMinimumWidth(anchor.right - anchor.left);
 }
 
 bool StackedSettingsDialog::ExchangeFramePainting(bool on)
@@ -828,20 +828,16 @@ int HeaderIcon(const IDialogHeaderProperties& header)
 } // namespace
 
 DropDownPopup::DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, const plat::RECT& anchor)
-    : StackedSettingsDialog(7, 0, L"", 0, L"", plat::RECT {}, anchor, parent, false)
-    , m_parent(parent)
-    , m_owner(owner)
-    , m_anchorWidth(anchor.right - anchor.left)
+    : StackedSettingsDialog(7, 0, L"", 0, L"", plat::RECT {}, anchor, parent, false), m_parent(parent), m_owner(owner)
 {
 }
 
 DropDownPopup::DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, int kind, const IDialogHeaderProperties& header,
-                             const plat::RECT& placement, const plat::RECT& anchor)
+    const plat::RECT& placement, const plat::RECT& anchor)
     : StackedSettingsDialog(kind, HeaderIcon(header), header.GetItem()->text, HeaderIcon(header),
-                            header.GetItem()->text, placement, anchor, parent, false)
+        header.GetItem()->text, placement, anchor, parent, false)
     , m_parent(parent)
     , m_owner(owner)
-    , m_anchorWidth(anchor.right - anchor.left)
 {
     if (header.GetFirstCallback())
         SetCaptionButtonCallback(1, header.GetFirstCallback());
@@ -850,8 +846,6 @@ DropDownPopup::DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, int kind, 
 
 bool DropDownPopup::CreateWindow()
 {
-    if (auto* layout = m_layout.get())
-        layout->SetMinimumWidth(m_anchorWidth);
     // The thin-bordered list window: its one list box is the one the list takes over.
     plat::DialogTemplate popup;
     return LoadTemplate(kPopupListTemplate, popup) && CreateIndirect(&popup, m_parent);
@@ -887,7 +881,7 @@ void DropDownPopup::OnCloseButton()
 {
     // A header's close callback may keep the pop-up open (non-zero); otherwise it goes.
     if (m_kind == 7 || Request(m_closeCallback) == 0)
-        m_owner->ClosePopup();
+        m_owner->CloseAnyPopup();
 }
 
 // Pop-ups of a dialog.
@@ -1181,9 +1175,10 @@ StackedSettingsDialog3b::StackedSettingsDialog3b(int kind, int headerIconId, con
     : SettingsDialog3b(
         kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent, modalAllowed)
 {
+    m_contentPane
+        = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), kContentPaneId, nullptr, 7, this);
     m_layout = std::make_unique<SettingsDialogLayoutManager>(kind);
     m_layout->SetMinimumWidth(anchor.right - anchor.left);
-    m_contentPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 20, nullptr, 7, this);
 }
 
 bool StackedSettingsDialog3b::ExchangeFramePainting(bool on)

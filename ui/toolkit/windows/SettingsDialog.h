@@ -40,6 +40,8 @@ public:
     {
         OpenDropDownList(request, std::move(items), callback);
     }
+    // Closes whatever pop-up the dialog shows; nothing when there is none.
+    virtual void CloseAnyPopup() { }
     // Hides the open pop-up and destroys it once the current message is handled.
     virtual void ClosePopup() { }
     virtual ~IDialog() = default;
@@ -97,7 +99,6 @@ class IMainDialog : public IDialog {
 public:
     // The information window for a component.
     virtual void ShowInfoWindow(const std::wstring& text, plat::POINT screenPoint, Component* source) = 0;
-    virtual void CloseAnyPopup() = 0;
     // 0 OK, 1 Cancel, 2 anything else.
     virtual int ShowModal() = 0;
     // From any thread.
@@ -342,9 +343,6 @@ public:
     bool CloseWithin(unsigned milliseconds) override;
     void SetOkEnabled(bool enabled) override;
     void RequestForeground() override { SetForegroundOnFirstShow(true); }
-    // A kind-0 window without owner opens centred on the work area (a job's top-level window)
-    // instead of where it was created.
-    void SetCentredWithoutOwner(bool on) { m_centredWithoutOwner = on; }
     void SetClosable(bool closable) override;
     void SetAlternateColours(bool on) override { SetAlternateColourFlag(on); }
     void SetButtonBarVisible(bool show) override;
@@ -356,6 +354,9 @@ public:
     IPushButton* GetButton(int index) override;
     void Relayout() override;
     void OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
+    // The pop-up a combo box of the dialog opened (a settings dialog holds one, as the main
+    // dialog does).
+    void CloseAnyPopup() override { ClosePopup(); }
     void ClosePopup() override;
     // The open drop-down pop-up, or null.
     DropDownPopup* Popup() const { return m_popups.Current(); }
@@ -407,10 +408,8 @@ protected:
     // WM_CLOSE gives the frame painting saved at the show back (the dual-pane dialog keeps its own).
     bool m_restoresFrameOnClose { true };
     // Kind 2 at the anchor's bottom without the parent's limit, kinds 1, 5 and 6 without the
-    // screen's top as lower bound (the three-button dialog). Every kind ends inside the work area
-    // of its monitor.
+    // screen's top as lower bound (the three-button dialog).
     bool m_unboundedPlacement { false };
-    bool m_centredWithoutOwner { false };
     DECLARE_MESSAGE_MAP()
 };
 
@@ -505,7 +504,6 @@ private:
     IDialog* m_owner;
     IListBoxComponent* m_list { nullptr };
     IAlertAreaDialogComponent* m_info { nullptr };
-    int m_anchorWidth { 0 };
 };
 
 // Two stack panes side by side over a fixed OK and Cancel bar: a secondary window of its own,
@@ -556,6 +554,7 @@ public:
         return previous;
     }
     void OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
+    void CloseAnyPopup() override { ClosePopup(); }
     void ClosePopup() override;
 
     ItemList GetValue() override { return {}; }

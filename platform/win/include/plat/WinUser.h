@@ -47,6 +47,9 @@ inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_NEXTDLGCTL = 0x0028;
 inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_MEASUREITEM = 0x002C;
+// A list box with LBS_WANTKEYBOARDINPUT asks its parent about a key: MAKEWPARAM(key, caret), the
+// list. The answer: -2 handled, -1 the list box's own handling, n >= 0 that handling from row n.
+inline constexpr UINT WM_VKEYTOITEM = 0x002E;
 inline constexpr UINT WM_SETFONT = 0x0030;
 inline constexpr UINT WM_GETFONT = 0x0031;
 inline constexpr UINT WM_GETOBJECT = 0x003D;
@@ -74,6 +77,9 @@ inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_SYSKEYDOWN = 0x0104;
 inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_SYSCHAR = 0x0106;
+// A character as a UTF-32 code point; UNICODE_NOCHAR asks whether the window takes them.
+inline constexpr UINT WM_UNICHAR = 0x0109;
+inline constexpr WPARAM UNICODE_NOCHAR = 0xFFFF;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -315,6 +321,7 @@ inline constexpr LPARAM PRF_NONCLIENT = 0x0002;
 inline constexpr LPARAM PRF_CLIENT = 0x0004;
 inline constexpr LPARAM PRF_ERASEBKGND = 0x0008;
 inline constexpr LPARAM PRF_CHILDREN = 0x0010;
+inline constexpr LPARAM PRF_OWNED = 0x0020;
 
 // Layered windows.
 inline constexpr DWORD LWA_COLORKEY = 0x00000001;

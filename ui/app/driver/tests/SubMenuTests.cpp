@@ -92,7 +92,7 @@ TEST_F(SubMenuTest, SupportEntryShowsTheSupportWindowWithItsTwoPages)
                 plat::HWND support = plat::GetActiveWindow();
                 shown = support && plat::IsWindowVisible(support);
                 plat::POINT centre;
-                const plat::HWND content = plat::GetDlgItem(support, 20);
+                const plat::HWND content = plat::GetDlgItem(support, 16); // the content pane
                 ASSERT_TRUE(plat::ui::ControlCentre(content, row.linkCell, centre)) << plat::ui::DumpTree(support);
                 plat::ui::Click(centre);
             });

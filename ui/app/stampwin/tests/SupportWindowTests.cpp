@@ -59,7 +59,7 @@ TEST_F(SupportWindow, TextsNarrationAndPicture)
     // The dump writes a line break as \n.
     const std::string staticText
         = "\\nOur website answers most questions.\\n\\nThe support pages hold drivers, manuals and contacts.";
-    EXPECT_NE(dump.find("Static 20 \"" + staticText + "Support pages: Printer driver Printer\""), std::string::npos)
+    EXPECT_NE(dump.find("Static 16 \"" + staticText + "Support pages: Printer driver Printer\""), std::string::npos)
         << dump;
     EXPECT_NE(dump.find("Button " + std::to_string(support_ids::kLinkText * 256 + 3) + " \"Printer driver\""),
               std::string::npos)

@@ -66,6 +66,10 @@ public:
     int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
     std::wstring GetText(int index) const;
+    // A key of a list with LBS_WANTKEYBOARDINPUT (the reflected WM_VKEYTOITEM): -2 handled, -1
+    // the list box's own handling, n >= 0 that handling from row n.
+    virtual int VKeyToItem(UINT key, UINT index);
+    bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 class CComboBox : public CWnd {
