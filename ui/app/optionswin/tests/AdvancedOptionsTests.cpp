@@ -10,6 +10,9 @@
 
 #include "callbacks/OptionsMenuWindows.h"
 #include "callbacks/SubMenuCallbacks.h"
+#include "driver/OptionsSubMenu.h"
+#include "SampleDialog.h"
+#include "ScriptedModal.h"
 #include "toolkit/components/AnnotatedComponents.h"
 #include "core/MorvuiException.h"
 #include "device/IUserConfig.h"
@@ -196,12 +199,14 @@ TEST_F(AdvancedOptions, OkWritesTheWindowsValuesBackAndCancelNothing)
     const Row rows[] = {
         { "cancel", L"QW7000", { { L"softProofMode", 1 } },
             { kFullRasterOn, kPrioritizeAccount, kExtra180, kTicketGeneration }, plat::IDCANCEL, {}, 0 },
-        { "untouched", L"QW7000", { { L"softProofMode", 1 } }, {}, plat::IDOK, { { L"softProofMode", 1 } }, 0 },
-        { "untouched, preview off", L"QW7000", { { L"softProofMode", 2 } }, {}, plat::IDOK, { { L"softProofMode", 2 } },
+        // With neither printer defaults nor the folder assistant on, every OK sets "always".
+        { "untouched", L"QW7000", { { L"softProofMode", 1 } }, {}, plat::IDOK, { { L"softProofMode", 0 } }, 0 },
+        { "untouched, preview off", L"QW7000", { { L"softProofMode", 2 } }, {}, plat::IDOK, { { L"softProofMode", 0 } },
             0 },
-        { "switches", L"QW7000", {}, { kLineThickening, kPrioritizeAccount, kExtra180 }, plat::IDOK,
+        { "switches", L"QW7000", { { L"softProofMode", 1 } }, { kLineThickening, kPrioritizeAccount, kExtra180 },
+            plat::IDOK,
             { { L"fullRasterMode", 0 }, { L"piroritizeAccount", 1 }, { L"extra180rotation", 1 },
-                { L"lineThickening", 1 } },
+                { L"lineThickening", 1 }, { L"softProofMode", 0 } },
             0 },
         { "full raster", L"QW7000", {}, { kFullRasterOn }, plat::IDOK, { { L"fullRasterMode", 1 } }, 0 },
         { "printer defaults on", L"TC76", { { L"rotation", 4 } }, { kUsePrinterDefaults }, plat::IDOK,
@@ -324,6 +329,29 @@ TEST_F(AdvancedOptions, Picture)
     window->Apply(1);
     ExpectGolden(png, "advanced_options");
     ExpectGolden(warning, "no_preview_warning");
+}
+
+// The options menu's entry opens the window; OK there writes its values back.
+TEST_F(AdvancedOptions, TheOptionsMenuEntryOpensTheWindow)
+{
+    p->Set(L"extra180rotation", 0);
+    p->Reopen();
+    qelan::ActionEvent anchor;
+    p->presenter->OpenOptionsMenu(&anchor);
+    OptionsSubMenu* menu = p->presenter->GetOptionsSubMenu();
+    ASSERT_NE(menu, nullptr);
+    std::string dump;
+    qelan::ChangeEvent<qelan::ItemList> chosen { {}, { qelan::Item(kOptionsMenuAdvancedOptions, 0, L"") } };
+    uitestkit::RunScripted([&] { return menu->GetCallback()->Execute(nullptr, &chosen); },
+        [&](plat::HWND h) {
+            qelan::test::PumpModal();
+            ASSERT_NE(h, nullptr);
+            dump = plat::ui::DumpTree(h);
+            Click(h, kExtra180);
+            Click(h, plat::IDOK);
+        });
+    EXPECT_NE(dump.find("Advanced options"), std::string::npos) << dump;
+    EXPECT_EQ(p->Value(L"extra180rotation"), 1);
 }
 
 // The options menu reaches the two windows through the entries their folder registers.
