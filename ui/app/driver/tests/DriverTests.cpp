@@ -49,6 +49,9 @@
 #include "toolkit/controls/Control.h"
 #include "toolkit/components/ListComponents.h"
 #include "toolkit/windows/MainDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
+#include "toolkit/components/MenuButton.h"
+#include "plat/mfc/AfxWnd.h"
 #include "presetui/PresetPresenter.h"
 #include "presenter/DependentChangeHandler.h"
 #include "view/MorvuiTile.h"
@@ -431,6 +434,112 @@ private:
     bool m_option1;
     bool m_legend;
 };
+
+// A shipped printer that takes fully qualified user names (convention 1).
+class QualifiedNamesPrinter final : public windows_test::ConfigOverlay {
+public:
+    using ConfigOverlay::ConfigOverlay;
+    unsigned GetQJTUserNameConvention() const override { return 1; }
+};
+
+// The dialog's user menu opens the switch-user window: OK after an edit or after Reset writes
+// the name and the dialog's user button shows it; Cancel, and OK without a change, write
+// nothing and leave the button; its help button opens the window's help page.
+TEST(DriverSwitchUser, OkWritesTheNameAndTheDialogShowsItCancelNothing)
+{
+    plat::ui::UseRealClock();
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so"); // the help file's folder
+    constexpr int kNameEdit = 1515 * 256 + 2; // the edit box's text field
+    constexpr int kResetButton = 4;
+    struct Row {
+        const char* what;
+        const wchar_t* typed; // appended to the shown name; null: no typing
+        bool reset;
+        int close;
+        bool written;
+    };
+    const Row rows[] = {
+        { "typed, OK", L".ops", false, plat::IDOK, true },
+        { "typed, Cancel", L".ops", false, plat::IDCANCEL, false },
+        { "untouched, OK", nullptr, false, plat::IDOK, false },
+        { "typed, reset, OK", L".ops", true, plat::IDOK, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ui_test::DataModelPrinter shipped(L"QW7000");
+        shipped.Config()->GetUserConfig()->SetLanguage(17);
+        shipped.Config()->GetUserConfig()->SetRequireUserAuthentication(true);
+        QualifiedNamesPrinter printer(shipped.Config());
+        DriverModel model(shipped.NewSettings(), &printer, 0);
+        ASSERT_TRUE(model.IsUserAuthenticationNeeded());
+        DriverPresenter presenter(&model, L"Printing preferences");
+        qelan::IMenuButton* user = presenter.GetDriverDialog().GetUserMenuButton();
+        ASSERT_NE(user, nullptr);
+        auto shownOnButton = [&] {
+            const qelan::ItemList value = user->GetValue();
+            return value.empty() ? std::wstring() : value.front().text;
+        };
+        const std::wstring initial = model.GetFullyQualifiedUserName();
+        ASSERT_FALSE(initial.empty());
+        EXPECT_EQ(shownOnButton(), initial);
+        plat::ui::ClearRecords();
+        MenuCallback menu(&presenter, nullptr, 2);
+        qelan::ActionEvent anchor;
+        uitestkit::RunScripted([&] { return menu.Execute(nullptr, &anchor); },
+            [&](plat::HWND window) {
+                ASSERT_NE(window, nullptr);
+                plat::ui::PumpUntilIdle();
+                if (row.typed) {
+                    ASSERT_TRUE(uitestkit::ClickControl(window, kNameEdit));
+                    plat::ui::PumpUntilIdle();
+                    plat::ui::PressKey(plat::VK_END);
+                    plat::ui::TypeText(row.typed);
+                    plat::ui::PumpUntilIdle();
+                }
+                if (row.reset) {
+                    ASSERT_TRUE(uitestkit::ClickControl(window, kResetButton));
+                    plat::ui::PumpUntilIdle();
+                    ASSERT_TRUE(plat::IsWindowVisible(window)) << "Reset leaves the window open";
+                }
+                // The caption's help button.
+                auto* frame = dynamic_cast<qelan::SecondaryWindow*>(plat::mfc::CWnd::FromHandle(window));
+                ASSERT_NE(frame, nullptr);
+                const plat::RECT help = frame->AreaRect(qelan::SecondaryWindow::kHelp);
+                ASSERT_GT(help.right, help.left);
+                plat::RECT outer {};
+                plat::GetWindowRect(window, &outer);
+                const plat::LPARAM at = plat::MAKELPARAM(
+                    outer.left + (help.left + help.right) / 2, outer.top + (help.top + help.bottom) / 2);
+                const auto hit = static_cast<plat::WPARAM>(plat::SendMessageW(window, plat::WM_NCHITTEST, 0, at));
+                plat::SendMessageW(window, plat::WM_NCLBUTTONDOWN, hit, at);
+                plat::SendMessageW(window, plat::WM_NCLBUTTONUP, hit, at);
+                plat::ui::PumpUntilIdle();
+                plat::SendMessageW(window, plat::WM_COMMAND, static_cast<plat::WPARAM>(row.close), 0);
+                plat::ui::PumpUntilIdle();
+            });
+        const std::wstring expected = !row.written ? initial
+            : row.reset                            ? model.GetInitialUserName()
+                                                   : initial + row.typed;
+        EXPECT_EQ(model.GetFullyQualifiedUserName(), expected);
+        EXPECT_EQ(shownOnButton(), expected);
+        auto* given
+            = dynamic_cast<FullyQualifiedGivenUserNameStrategy*>(model.GetStrategy(L"fullyQualifiedGivenUserName"));
+        ASSERT_NE(given, nullptr);
+        // Reset then OK writes the job's name even though it is the one shown.
+        EXPECT_EQ(given->GetValue(), row.written ? expected : L"");
+        const auto calls = plat::ui::ShellCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        const std::wstring topic = L".chm::/GUID-85E34F36-C968-4292-9E5E-B195DF979960.html";
+        ASSERT_GE(calls[0].parameters.size(), topic.size());
+        EXPECT_EQ(calls[0].parameters.substr(calls[0].parameters.size() - topic.size()), topic);
+        ResourceManager::DestroyInstance();
+    }
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
+}
 
 // On a printer with a folder (the stand-in's "foldertop", two fold programs), so that folding
 // offers a choice.

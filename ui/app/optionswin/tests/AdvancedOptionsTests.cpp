@@ -123,6 +123,33 @@ TEST_F(AdvancedOptions, ControlsShownAndEnabledFollowThePrinterAndTheSettings)
     }
 }
 
+// The folder-assistant box is there when the printer has a folder assistant, and usable only
+// when folding offers a choice; the stamp behaviour group is there when the printer has two
+// stamps or more, usable by a user who may write the printer's shared data.
+TEST_F(AdvancedOptions, FolderAssistantAndStampGroupFollowThePrinter)
+{
+    constexpr Shown A = Shown::Absent, E = Shown::Enabled, D = Shown::Disabled;
+    struct Row {
+        const wchar_t* printer;
+        Shown folderAssistant;
+    };
+    // QW7000: a folder assistant (off) and a single fold choice; TC76: no folder assistant.
+    for (const Row& row : { Row { L"QW7000", D }, Row { L"TC76", A } }) {
+        SCOPED_TRACE(plat::ToUtf8(row.printer));
+        Fresh(row.printer);
+        p->config.printerModel = kUnrestrictedModel;
+        auto* stamps = dynamic_cast<DiscreteSettingStrategy*>(p->model->GetStrategy(L"stampingStamp"));
+        ASSERT_NE(stamps, nullptr);
+        ASSERT_GE(stamps->GetAllowedValues().size(), 2u);
+        auto window = Open();
+        EXPECT_EQ(StateOf(window->Window(), kFolderAssistant), row.folderAssistant);
+        const Shown stampState = p->User().CanWriteSharedData() ? E : D;
+        for (int id : { kStampNone, kStampMandatory, kStampOptional })
+            EXPECT_EQ(StateOf(window->Window(), id), stampState) << id;
+        window->Apply(1);
+    }
+}
+
 // The user-authentication box is offered for a printer of this machine and held off for the
 // same model shared by a print server (the stand-in on 127.0.0.5), which the data model takes
 // for a remote printer.
@@ -284,8 +311,17 @@ TEST_F(AdvancedOptions, SwitchingPrinterDefaultsOffResetsWhatThePrinterWasToDeci
 {
     // The values that stand for "the printer decides", where the printer accepts them.
     const std::map<const wchar_t*, int> printerDecides {
-        { L"rotation", 9 }, { L"scaleMode", 3 }, { L"printQuality", 34 }, { L"colorFeel", 8 },
-        { L"cutMethod", 3 }, { L"leadingStripEnabled", 0 }, { L"trailingStripEnabled", 0 },
+        { L"rotation", 9 },
+        { L"scaleMode", 3 },
+        { L"printQuality", 34 },
+        { L"colorFeel", 8 },
+        { L"cutMethod", 3 },
+        { L"leadingStripEnabled", 0 },
+        { L"trailingStripEnabled", 0 },
+        { L"printContent", 8 },
+        { L"outputDelivery", 9 },
+        { L"foldMethod", 4 },
+        { L"binding", 4 },
     };
     Fresh(L"TC76");
     p->config.printerModel = kUnrestrictedModel;
