@@ -408,8 +408,9 @@ TEST_F(RegionalSettings, ConfirmingSetsThePageSizeAgain)
         EXPECT_EQ(p->Value(L"pageSize"), size);
         EXPECT_EQ(p->Value(L"pageOrientation"), turned);
         EXPECT_EQ(button->GetAnnotation(), row.refreshed ? p->presenter->FormatPageSetupText(turned, size) : shown);
-        if (row.custom)
+        if (row.custom) {
             EXPECT_STREQ(p->model->GetOriginalSettings()->getCustomPageSize()->GetName(), L"Site plan");
+        }
     }
 }
 
