@@ -71,6 +71,9 @@ public:
     bool Close(int result);
     // With exactly one offered group checked its box is disabled; otherwise every box is enabled.
     void UpdateFilterCheckBoxes();
+    // The same two under the names the window's content building knows them by.
+    bool Apply(int result) { return Close(result); }
+    void UpdatePageSizeGroupChecks() { UpdateFilterCheckBoxes(); }
 
     SettingWindowHelper& Window() { return m_window; }
     // The position in the language list of a stored language index; -1 when it has none.
