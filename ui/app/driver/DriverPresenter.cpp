@@ -1,6 +1,7 @@
 #include "driver/DriverPresenter.h"
 
 #include <atomic>
+#include <new>
 
 #include "accounting/IAccountingConfig.h"
 #include "driver/OptionsSubMenu.h"
@@ -493,7 +494,12 @@ void DriverPresenter::OpenPageSetupList(const qelan::ActionEvent* anchor)
     for (const auto& entry : entries)
         items.push_back(*entry->item);
     m_pageSetupChange.reset();
-    m_pageSetupChange = std::make_unique<PageSetupChangeCallback>(this, std::move(entries));
+    try {
+        m_pageSetupChange = std::make_unique<PageSetupChangeCallback>(this, std::move(entries));
+    } catch (const std::bad_alloc&) {
+        UiLog::Write(UiLog::kTrace, kPresenterSource, L"Discrete setting change callback handler creation failed");
+        throw MorvuiException("Cannot create a new Discrete Setting Change Callback handler.");
+    }
     m_dialog.OpenPageSetupList(
         items, m_pageSetupChange.get(), &m_customPageSizesFromList, anchor ? *anchor : qelan::ActionEvent {});
 }

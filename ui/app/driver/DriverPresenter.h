@@ -82,6 +82,7 @@ public:
     DriverDialog& GetDriverDialog() { return m_dialog; }
     DriverModel* GetDriverModel() const { return m_driverModel; }
     PageSetupChangeCallback* GetPageSetupChange() const { return m_pageSetupChange.get(); }
+    OptionsSubMenu* GetOptionsSubMenu() const { return m_optionsSubMenu.get(); }
 
     // The strategies of the page setup, scaling, soft-proof and legend settings; null (with a
     // warning) when the model has none.

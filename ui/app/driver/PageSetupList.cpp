@@ -10,6 +10,9 @@
 #include "settings/CustomPageSize.h"
 #include "view/PaperSizeText.h"
 
+// Both failures are thrown as MorvuiException values, not as pointers to one: every handler of
+// the dialogs catches MorvuiException by reference, so a thrown pointer would pass them all and
+// end the process (and the exception object would leak).
 std::unique_ptr<PageSizeListEntry> CreatePageSizeEntry(int id, std::uint16_t iconId, const std::wstring& text,
     bool selected, int formatId, int orientation, const std::wstring& name, std::uint64_t size)
 {

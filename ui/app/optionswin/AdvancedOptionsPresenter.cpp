@@ -438,13 +438,11 @@ bool AdvancedOptionsPresenter::Apply(int result)
             m_folderAssistant = m_folderAssistantChecked ? 1 : 2;
             SetValue(ui_const::kFolderAssistantSetting, m_folderAssistant);
         }
-        // The preview mode follows use printer defaults and the folder assistant; when neither
-        // changed, the user's own choice stays (the tile is refreshed only on such a change).
+        // The preview mode follows use printer defaults and the folder assistant on every OK.
         const bool previewDecided
             = m_folderAssistant != m_folderAssistantAtOpen || m_usePrinterDefaults != m_usePrinterDefaultsAtOpen;
-        if (previewDecided)
-            SetValue(ui_const::kSoftProofMode,
-                m_usePrinterDefaults || m_folderAssistant == 1 ? kSoftProofOff : kSoftProofAlways);
+        const bool previewOffered = !(m_folderAssistant == 1 || m_usePrinterDefaults);
+        SetValue(ui_const::kSoftProofMode, previewOffered ? kSoftProofAlways : kSoftProofOff);
 
         bool finishingChanged = false;
         bool imageChanged = false;
@@ -453,10 +451,13 @@ bool AdvancedOptionsPresenter::Apply(int result)
         if (!m_usePrinterDefaults && m_usePrinterDefaultsAtOpen)
             ApplyPrinterDefaultsOff(finishingChanged, imageChanged);
         if (previewDecided) {
-            const bool enabled = !(m_folderAssistant == 1 || m_usePrinterDefaults);
-            m_opener->UpdateTile(ui_const::kSoftProofMode, enabled, false);
-            m_opener->UpdateTile(ui_const::kLegendPosition, enabled, false);
-            m_opener->UpdateTile(ui_const::kMediaSize, m_opener->IsTileApplicable(ui_const::kMediaSize), false);
+            m_opener->UpdateTile(ui_const::kSoftProofMode, previewOffered, false);
+            m_opener->UpdateTile(ui_const::kLegendPosition, previewOffered, false);
+            m_opener->UpdateMediaSizeTile();
+        } else {
+            // The mode was written without a switch: its tile would still show the mode of
+            // before (for instance "on request" while the settings hold "always").
+            m_opener->UpdateTile(ui_const::kSoftProofMode, previewOffered, true);
         }
         if (finishingChanged)
             m_opener->RefreshFinishingPreset();

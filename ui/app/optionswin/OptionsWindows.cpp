@@ -13,7 +13,7 @@ void RegisterOptionsWindows(OptionsMenuWindows& table)
         kOptionsMenuRegionalSettings, [](Model* model, MorvuiPresenter* presenter, const qelan::ActionEvent& anchor) {
             RegionalSettingsPresenter window(
                 ResourceManager::GetInstance(model->GetLanguage()), model, presenter, anchor);
-            window.Apply(window.ShowModal());
+            window.Close(window.ShowModal());
         });
     table.Register(
         kOptionsMenuAdvancedOptions, [](Model* model, MorvuiPresenter* presenter, const qelan::ActionEvent& anchor) {

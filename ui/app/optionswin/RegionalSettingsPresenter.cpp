@@ -1,7 +1,6 @@
 #include "optionswin/RegionalSettingsPresenter.h"
 
 #include "core/UiLog.h"
-#include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "families/IOriginalSettings.h"
 #include "uimodel/Model.h"
@@ -76,7 +75,7 @@ int RegionalSettingsPresenter::PageSizeFilteringCheckBoxCallback::Execute(
     qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event)
 {
     MorvuiCheckBoxCallback::Execute(source, event);
-    m_presenter->UpdatePageSizeGroupChecks();
+    m_presenter->UpdateFilterCheckBoxes();
     return 0;
 }
 
@@ -164,11 +163,11 @@ void RegionalSettingsPresenter::BuildContent()
             entry->item->id, L"", m_groupCallbacks[i].get(), { entry }, *m_groupCells[i] ? entry : nullptr, false);
     }
     m_window.AddSmallMargin(0);
-    UpdatePageSizeGroupChecks();
+    UpdateFilterCheckBoxes();
     m_window.Relayout();
 }
 
-void RegionalSettingsPresenter::UpdatePageSizeGroupChecks()
+void RegionalSettingsPresenter::UpdateFilterCheckBoxes()
 {
     int checked = 0;
     int lastId = 0;
@@ -186,24 +185,25 @@ void RegionalSettingsPresenter::UpdatePageSizeGroupChecks()
         m_window.EnableControl(entry->item->id);
 }
 
-bool RegionalSettingsPresenter::Apply(int result)
+bool RegionalSettingsPresenter::Close(int result)
 {
     if (result == 0) {
         if (m_metric != 0)
-            m_model->SetUnitsMetric();
+            m_model->SetUnitsMillimetres();
         else
-            m_model->SetUnitsInch();
+            m_model->SetUnitsInches();
         if (m_languageCallback && m_languageCallback->GetSelected())
             m_model->SetLanguage(m_languageCallback->GetSelected()->value);
         for (int group = 0; group < kGroupCount; ++group)
             m_model->SetPageSizeFilter(group, m_groupFlags[group]);
-        auto* driverModel = dynamic_cast<DriverModel*>(m_model);
+        // The page size again under the new filter, with an empty custom page-size name: a
+        // custom size (2) stays the one the job holds.
         auto* driver = dynamic_cast<DriverPresenter*>(m_opener);
-        vexa::IOriginalSettings* original = driverModel ? driverModel->GetOriginalSettings() : nullptr;
+        vexa::IOriginalSettings* original = m_model->GetOriginalSettings();
         SettingStrategy* size = m_model->GetStrategy(ui_const::kPageSize);
         SettingStrategy* orientation = m_model->GetStrategy(ui_const::kPageOrientation);
         if (original && driver && size && orientation) {
-            original->refreshPageSizes();
+            original->UpdateAllowedPageSizes();
             driver->ApplyCustomPageSize(size->GetComputedValue(), orientation->GetComputedValue(), L"");
         }
     }

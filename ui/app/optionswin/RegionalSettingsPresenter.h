@@ -68,12 +68,12 @@ public:
     // 0 OK, 1 Cancel, 2 no window.
     int ShowModal();
     // Stores the choices when `result` is 0; releases entries and callbacks whatever the result.
-    bool Apply(int result);
+    bool Close(int result);
     // With exactly one offered group checked its box is disabled; otherwise every box is enabled.
-    void UpdatePageSizeGroupChecks();
-    // The same two under the names the options menu's callback knows them by.
-    bool Close(int result) { return Apply(result); }
-    void UpdateFilterCheckBoxes() { UpdatePageSizeGroupChecks(); }
+    void UpdateFilterCheckBoxes();
+    // The same two under the names the window's content building knows them by.
+    bool Apply(int result) { return Close(result); }
+    void UpdatePageSizeGroupChecks() { UpdateFilterCheckBoxes(); }
 
     SettingWindowHelper& Window() { return m_window; }
     // The position in the language list of a stored language index; -1 when it has none.

@@ -41,6 +41,9 @@ public:
     virtual void resetToDefaults() = 0;
     // Rebuilds the allowed page sizes from the user's page-size filter and custom page sizes.
     virtual void refreshPageSizes() = 0;
+    // The same, under the name the dialogs use: recomputes the allowed page sizes of "pageSize"
+    // and "scalingPageSize" under the user's current filter.
+    void UpdateAllowedPageSizes() { refreshPageSizes(); }
     virtual ~IOriginalSettings() = default;
 };
 

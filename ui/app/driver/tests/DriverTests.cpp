@@ -22,6 +22,9 @@
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
+#include "device/CustomPageSizeConfig.h"
+#include "families/IOriginalSettings.h"
+#include "settings/CustomPageSize.h"
 #include "callbacks/DestinationCallbacks.h"
 #include "driver/DriverActions.h"
 #include "driver/DriverModel.h"
@@ -46,6 +49,9 @@
 #include "toolkit/controls/Control.h"
 #include "toolkit/components/ListComponents.h"
 #include "toolkit/windows/MainDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
+#include "toolkit/components/MenuButton.h"
+#include "plat/mfc/AfxWnd.h"
 #include "presetui/PresetPresenter.h"
 #include "presenter/DependentChangeHandler.h"
 #include "view/MorvuiTile.h"
@@ -194,6 +200,95 @@ TEST_F(DriverTest, AnUnknownCustomPageSizeChangesNothing)
     EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);
 }
 
+// The custom page sizes of the store follow the standard formats, the second list's (shared)
+// before the first's (local), each portrait then landscape with its name and "0" "0" for the
+// size; the landscape text gives the length first. The current custom size and orientation is
+// the one entry marked.
+TEST_F(DriverTest, CustomPageSizesFollowTheStandardFormatsSharedFirst)
+{
+    Open(17);
+    vexa::ICustomPageSizeConfig& store = m_printer->Config()->GetUserConfig()->GetCustomPageSizeConfig();
+    const double width = 400000, length = 650500, otherWidth = 300000, otherLength = 500000;
+    store.Add(L"Site plan", &width, &length);
+    store.Add(L"Elevation", &otherWidth, &otherLength);
+    store.Share({ L"Elevation" });
+    ASSERT_EQ(store.GetSharedNames(), std::vector<std::wstring> { L"Elevation" });
+    m_presenter->ApplyCustomPageSize(kCustomPageSizeFormat, 1, L"Site plan");
+    ASSERT_EQ(Value(L"pageSize"), kCustomPageSizeFormat);
+
+    const PageSizeEntries entries = m_presenter->BuildPageSetupEntries();
+    ASSERT_GE(entries.size(), 4u);
+    const std::size_t first = entries.size() - 4;
+    const std::wstring mm = L" mm";
+    struct Row {
+        const wchar_t* name;
+        int orientation;
+        std::wstring shownFirst, shownSecond; // the two lengths in the order shown
+        bool selected;
+    };
+    const Row rows[] = {
+        { L"Elevation", 0, m_model->FormatLength(300000, 2), m_model->FormatLength(500000, 2), false },
+        { L"Elevation", 1, m_model->FormatLength(500000, 2), m_model->FormatLength(300000, 2), false },
+        { L"Site plan", 0, m_model->FormatLength(400000, 2), m_model->FormatLength(650500, 2), false },
+        { L"Site plan", 1, m_model->FormatLength(650500, 2), m_model->FormatLength(400000, 2), true },
+    };
+    int marked = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        marked += entries[i]->item->selected;
+    EXPECT_EQ(marked, 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(i);
+        const PageSizeListEntry& entry = *entries[first + i];
+        EXPECT_EQ(entry.item->id, kFirstPageSizeEntryId + static_cast<int>(first + i));
+        const std::map<std::wstring, std::wstring> values { { L"pageSize", L"2" },
+            { L"pageOrientation", std::to_wstring(row.orientation) }, { L"pageSizeName", row.name },
+            { L"pageSizeWidth", L"0" }, { L"pageSizeHeight", L"0" } };
+        EXPECT_EQ(entry.values, values);
+        EXPECT_EQ(entry.name, row.name);
+        EXPECT_EQ(
+            entry.item->values, std::vector<std::uint16_t> { PaperSizeText::GetOrientationIcon(row.orientation) });
+        EXPECT_EQ(
+            entry.item->text, std::wstring(row.name) + L"<BR/>(" + row.shownFirst + L"x" + row.shownSecond + mm + L")");
+        EXPECT_EQ(entry.item->selected, row.selected);
+    }
+}
+
+// Applying a custom page size copies the store's name, width, length and custom paper index into
+// the job's custom page size; a standard choice from the list later leaves that copy alone.
+TEST_F(DriverTest, ACustomChoiceCopiesTheSizeAStandardOneLeavesIt)
+{
+    Open(17);
+    vexa::ICustomPageSizeConfig& store = m_printer->Config()->GetUserConfig()->GetCustomPageSizeConfig();
+    const double width = 400000, length = 650500;
+    store.Add(L"Site plan", &width, &length);
+    vexa::ICustomPageSize* stored = store.GetCustomPageSize(L"Site plan");
+    ASSERT_NE(stored, nullptr);
+    m_presenter->ApplyCustomPageSize(kCustomPageSizeFormat, 0, L"Site plan");
+    const vexa::ICustomPageSize* job = m_model->GetOriginalSettings()->getCustomPageSize();
+    ASSERT_NE(job, nullptr);
+    EXPECT_STREQ(job->GetName(), L"Site plan");
+    EXPECT_EQ(job->GetWidth(), 400000);
+    EXPECT_EQ(job->GetLength(), 650500);
+    EXPECT_EQ(job->GetIndex(), stored->GetIndex());
+    EXPECT_EQ(Value(L"pageSize"), kCustomPageSizeFormat);
+    EXPECT_EQ(Value(L"pageOrientation"), 0);
+
+    m_presenter->OpenPageSetupList(nullptr);
+    PageSetupChangeCallback* choice = m_presenter->GetPageSetupChange();
+    ASSERT_NE(choice, nullptr);
+    const PageSizeListEntry& standard = *choice->GetEntries().front();
+    const int format = std::stoi(standard.values.at(L"pageSize"));
+    ASSERT_NE(format, kCustomPageSizeFormat);
+    qelan::ChangeEvent<qelan::ItemList> picked;
+    picked.newValue = { *standard.item };
+    choice->Execute(nullptr, &picked);
+    EXPECT_EQ(Value(L"pageSize"), format);
+    EXPECT_STREQ(job->GetName(), L"Site plan");
+    EXPECT_EQ(job->GetWidth(), 400000);
+    EXPECT_EQ(job->GetLength(), 650500);
+}
+
 // The menu buttons' action: the options menu on the primary presenter (the driver's), the help
 // menu on the secondary and then the primary presenter, nothing for another kind.
 TEST_F(DriverTest, MenuCallbackOpensItsMenuOnEachPresenterItHas)
@@ -222,6 +317,64 @@ TEST_F(DriverTest, MenuCallbackOpensItsMenuOnEachPresenterItHas)
         EXPECT_TRUE(Logged(L"Launching menu request action"));
         EXPECT_EQ(std::count(g_lines.begin(), g_lines.end(), L"<MORVUI> openSubMenuList"), row.opened);
     }
+}
+
+std::vector<std::string> g_windowsSeen;
+
+// Cancels each window that comes up, after noting what it shows.
+void CancelEachWindow(plat::HWND, plat::UINT, plat::UINT_PTR, plat::DWORD)
+{
+    static plat::HWND last = nullptr;
+    plat::HWND active = plat::GetActiveWindow();
+    if (!active || active == last || !plat::IsWindowVisible(active))
+        return;
+    last = active;
+    g_windowsSeen.push_back(plat::ui::DumpTree(active));
+    plat::PostMessageW(active, plat::WM_COMMAND, plat::IDCANCEL, 0);
+}
+
+// The user-authentication kind opens the switch-user window on each presenter it has, the
+// secondary's first; each window shows its own job's user name.
+TEST_F(DriverTest, MenuCallbackOpensTheSwitchUserWindowSecondaryFirst)
+{
+    plat::ui::UseRealClock();
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    Open(17);
+    ui_test::DataModelPrinter other(L"QW7000");
+    other.Config()->GetUserConfig()->SetLanguage(17);
+    DriverModel otherModel(other.NewSettings(), other.Config(), 0);
+    DriverPresenter secondary(&otherModel, L"Preview");
+    m_presenter->HandleTextSettingChange(L"fullyQualifiedGivenUserName", L"primary.user@site", nullptr);
+    secondary.HandleTextSettingChange(L"fullyQualifiedGivenUserName", L"secondary.user@site", nullptr);
+    ASSERT_EQ(m_model->GetFullyQualifiedUserName(), L"primary.user@site");
+    ASSERT_EQ(otherModel.GetFullyQualifiedUserName(), L"secondary.user@site");
+    struct Row {
+        bool primary, secondary;
+        std::vector<std::string> shown; // the names the windows show, in opening order
+    };
+    const Row rows[] = {
+        { true, true, { "secondary.user@site", "primary.user@site" } },
+        { true, false, { "primary.user@site" } },
+        { false, true, { "secondary.user@site" } },
+        { false, false, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "primary " << row.primary << " secondary " << row.secondary);
+        g_windowsSeen.clear();
+        MenuCallback menu(row.primary ? m_presenter.get() : nullptr, row.secondary ? &secondary : nullptr, 2);
+        qelan::ActionEvent anchor;
+        const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, &CancelEachWindow);
+        EXPECT_EQ(menu.Execute(nullptr, &anchor), 0);
+        plat::KillTimer(nullptr, timer);
+        ASSERT_EQ(g_windowsSeen.size(), row.shown.size());
+        for (std::size_t i = 0; i < row.shown.size(); ++i)
+            EXPECT_NE(g_windowsSeen[i].find(row.shown[i]), std::string::npos) << g_windowsSeen[i];
+    }
+    EXPECT_EQ(m_model->GetFullyQualifiedUserName(), L"primary.user@site") << "Cancel writes nothing";
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
 }
 
 TEST_F(DriverTest, ScalingTexts)
@@ -281,6 +434,112 @@ private:
     bool m_option1;
     bool m_legend;
 };
+
+// A shipped printer that takes fully qualified user names (convention 1).
+class QualifiedNamesPrinter final : public windows_test::ConfigOverlay {
+public:
+    using ConfigOverlay::ConfigOverlay;
+    unsigned GetQJTUserNameConvention() const override { return 1; }
+};
+
+// The dialog's user menu opens the switch-user window: OK after an edit or after Reset writes
+// the name and the dialog's user button shows it; Cancel, and OK without a change, write
+// nothing and leave the button; its help button opens the window's help page.
+TEST(DriverSwitchUser, OkWritesTheNameAndTheDialogShowsItCancelNothing)
+{
+    plat::ui::UseRealClock();
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so"); // the help file's folder
+    constexpr int kNameEdit = 1515 * 256 + 2; // the edit box's text field
+    constexpr int kResetButton = 4;
+    struct Row {
+        const char* what;
+        const wchar_t* typed; // appended to the shown name; null: no typing
+        bool reset;
+        int close;
+        bool written;
+    };
+    const Row rows[] = {
+        { "typed, OK", L".ops", false, plat::IDOK, true },
+        { "typed, Cancel", L".ops", false, plat::IDCANCEL, false },
+        { "untouched, OK", nullptr, false, plat::IDOK, false },
+        { "typed, reset, OK", L".ops", true, plat::IDOK, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ui_test::DataModelPrinter shipped(L"QW7000");
+        shipped.Config()->GetUserConfig()->SetLanguage(17);
+        shipped.Config()->GetUserConfig()->SetRequireUserAuthentication(true);
+        QualifiedNamesPrinter printer(shipped.Config());
+        DriverModel model(shipped.NewSettings(), &printer, 0);
+        ASSERT_TRUE(model.IsUserAuthenticationNeeded());
+        DriverPresenter presenter(&model, L"Printing preferences");
+        qelan::IMenuButton* user = presenter.GetDriverDialog().GetUserMenuButton();
+        ASSERT_NE(user, nullptr);
+        auto shownOnButton = [&] {
+            const qelan::ItemList value = user->GetValue();
+            return value.empty() ? std::wstring() : value.front().text;
+        };
+        const std::wstring initial = model.GetFullyQualifiedUserName();
+        ASSERT_FALSE(initial.empty());
+        EXPECT_EQ(shownOnButton(), initial);
+        plat::ui::ClearRecords();
+        MenuCallback menu(&presenter, nullptr, 2);
+        qelan::ActionEvent anchor;
+        uitestkit::RunScripted([&] { return menu.Execute(nullptr, &anchor); },
+            [&](plat::HWND window) {
+                ASSERT_NE(window, nullptr);
+                plat::ui::PumpUntilIdle();
+                if (row.typed) {
+                    ASSERT_TRUE(uitestkit::ClickControl(window, kNameEdit));
+                    plat::ui::PumpUntilIdle();
+                    plat::ui::PressKey(plat::VK_END);
+                    plat::ui::TypeText(row.typed);
+                    plat::ui::PumpUntilIdle();
+                }
+                if (row.reset) {
+                    ASSERT_TRUE(uitestkit::ClickControl(window, kResetButton));
+                    plat::ui::PumpUntilIdle();
+                    ASSERT_TRUE(plat::IsWindowVisible(window)) << "Reset leaves the window open";
+                }
+                // The caption's help button.
+                auto* frame = dynamic_cast<qelan::SecondaryWindow*>(plat::mfc::CWnd::FromHandle(window));
+                ASSERT_NE(frame, nullptr);
+                const plat::RECT help = frame->AreaRect(qelan::SecondaryWindow::kHelp);
+                ASSERT_GT(help.right, help.left);
+                plat::RECT outer {};
+                plat::GetWindowRect(window, &outer);
+                const plat::LPARAM at = plat::MAKELPARAM(
+                    outer.left + (help.left + help.right) / 2, outer.top + (help.top + help.bottom) / 2);
+                const auto hit = static_cast<plat::WPARAM>(plat::SendMessageW(window, plat::WM_NCHITTEST, 0, at));
+                plat::SendMessageW(window, plat::WM_NCLBUTTONDOWN, hit, at);
+                plat::SendMessageW(window, plat::WM_NCLBUTTONUP, hit, at);
+                plat::ui::PumpUntilIdle();
+                plat::SendMessageW(window, plat::WM_COMMAND, static_cast<plat::WPARAM>(row.close), 0);
+                plat::ui::PumpUntilIdle();
+            });
+        const std::wstring expected = !row.written ? initial
+            : row.reset                            ? model.GetInitialUserName()
+                                                   : initial + row.typed;
+        EXPECT_EQ(model.GetFullyQualifiedUserName(), expected);
+        EXPECT_EQ(shownOnButton(), expected);
+        auto* given
+            = dynamic_cast<FullyQualifiedGivenUserNameStrategy*>(model.GetStrategy(L"fullyQualifiedGivenUserName"));
+        ASSERT_NE(given, nullptr);
+        // Reset then OK writes the job's name even though it is the one shown.
+        EXPECT_EQ(given->GetValue(), row.written ? expected : L"");
+        const auto calls = plat::ui::ShellCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        const std::wstring topic = L".chm::/GUID-85E34F36-C968-4292-9E5E-B195DF979960.html";
+        ASSERT_GE(calls[0].parameters.size(), topic.size());
+        EXPECT_EQ(calls[0].parameters.substr(calls[0].parameters.size() - topic.size()), topic);
+        ResourceManager::DestroyInstance();
+    }
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
+}
 
 // On a printer with a folder (the stand-in's "foldertop", two fold programs), so that folding
 // offers a choice.

@@ -15,6 +15,11 @@
 #include "windows/WindowOpeners.h"
 
 #include "plat/UiDriver.h"
+#include "plat/WinUser.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/windows/MainDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
+#include "view/MorvuiDialog.h"
 
 #include <algorithm>
 #include <string>
@@ -68,6 +73,50 @@ TEST_F(SubMenuTest, EachOpeningUsesItsOwnAnchor)
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(), [](const auto& line) { return line.message == L"openSubMenuList"; }),
         4);
+}
+
+// The options list opens under the header "Menu" with the four entries, at the anchor of the
+// latest opening: its left edge on the anchor's, just below it.
+TEST_F(SubMenuTest, TheOptionsListOpensAtTheLatestAnchorUnderItsHeader)
+{
+    OptionsSubMenu options(m_resources, &m_model, m_dialog.get(), nullptr);
+    auto* main = dynamic_cast<qelan::MainDialog*>(m_dialog->GetMainDialog());
+    ASSERT_NE(main, nullptr);
+    std::vector<std::wstring> captions;
+    std::vector<std::vector<int>> lists;
+    std::vector<plat::RECT> places;
+    RunScripted([&] { return m_dialog->Run(); },
+        [&] {
+            plat::ui::PumpUntilIdle();
+            for (int left : { 100, 300 }) {
+                options.SetAnchor(Anchor(left));
+                options.Open();
+                plat::ui::PumpUntilIdle();
+                qelan::DropDownPopup* popup = main->OpenPopup();
+                ASSERT_NE(popup, nullptr);
+                wchar_t caption[64] {};
+                plat::GetWindowTextW(popup->m_hWnd, caption, 64);
+                captions.emplace_back(caption);
+                ASSERT_NE(popup->List(), nullptr);
+                lists.emplace_back();
+                for (const qelan::Item& row : popup->List()->GetValue())
+                    lists.back().push_back(row.id);
+                plat::RECT at {};
+                plat::GetWindowRect(popup->m_hWnd, &at);
+                places.push_back(at);
+                m_dialog->CloseSubMenuList();
+                plat::ui::PumpUntilIdle();
+            }
+        });
+    ASSERT_EQ(places.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const int left = i == 0 ? 100 : 300;
+        EXPECT_EQ(captions[i], L"Menu");
+        EXPECT_EQ(lists[i], (std::vector<int> { 8310, 8312, 8313, 8311 }));
+        EXPECT_EQ(places[i].left, left);
+        EXPECT_EQ(places[i].top, Anchor(left).controlRect.bottom - 1);
+    }
 }
 
 // The support entry shows the support window; its first link opens the driver downloads page,

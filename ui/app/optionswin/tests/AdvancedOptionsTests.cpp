@@ -10,6 +10,9 @@
 
 #include "callbacks/OptionsMenuWindows.h"
 #include "callbacks/SubMenuCallbacks.h"
+#include "driver/OptionsSubMenu.h"
+#include "SampleDialog.h"
+#include "ScriptedModal.h"
 #include "toolkit/components/AnnotatedComponents.h"
 #include "core/MorvuiException.h"
 #include "device/IUserConfig.h"
@@ -120,6 +123,33 @@ TEST_F(AdvancedOptions, ControlsShownAndEnabledFollowThePrinterAndTheSettings)
     }
 }
 
+// The folder-assistant box is there when the printer has a folder assistant, and usable only
+// when folding offers a choice; the stamp behaviour group is there when the printer has two
+// stamps or more, usable by a user who may write the printer's shared data.
+TEST_F(AdvancedOptions, FolderAssistantAndStampGroupFollowThePrinter)
+{
+    constexpr Shown A = Shown::Absent, E = Shown::Enabled, D = Shown::Disabled;
+    struct Row {
+        const wchar_t* printer;
+        Shown folderAssistant;
+    };
+    // QW7000: a folder assistant (off) and a single fold choice; TC76: no folder assistant.
+    for (const Row& row : { Row { L"QW7000", D }, Row { L"TC76", A } }) {
+        SCOPED_TRACE(plat::ToUtf8(row.printer));
+        Fresh(row.printer);
+        p->config.printerModel = kUnrestrictedModel;
+        auto* stamps = dynamic_cast<DiscreteSettingStrategy*>(p->model->GetStrategy(L"stampingStamp"));
+        ASSERT_NE(stamps, nullptr);
+        ASSERT_GE(stamps->GetAllowedValues().size(), 2u);
+        auto window = Open();
+        EXPECT_EQ(StateOf(window->Window(), kFolderAssistant), row.folderAssistant);
+        const Shown stampState = p->User().CanWriteSharedData() ? E : D;
+        for (int id : { kStampNone, kStampMandatory, kStampOptional })
+            EXPECT_EQ(StateOf(window->Window(), id), stampState) << id;
+        window->Apply(1);
+    }
+}
+
 // The user-authentication box is offered for a printer of this machine and held off for the
 // same model shared by a print server (the stand-in on 127.0.0.5), which the data model takes
 // for a remote printer.
@@ -196,12 +226,14 @@ TEST_F(AdvancedOptions, OkWritesTheWindowsValuesBackAndCancelNothing)
     const Row rows[] = {
         { "cancel", L"QW7000", { { L"softProofMode", 1 } },
             { kFullRasterOn, kPrioritizeAccount, kExtra180, kTicketGeneration }, plat::IDCANCEL, {}, 0 },
-        { "untouched", L"QW7000", { { L"softProofMode", 1 } }, {}, plat::IDOK, { { L"softProofMode", 1 } }, 0 },
-        { "untouched, preview off", L"QW7000", { { L"softProofMode", 2 } }, {}, plat::IDOK, { { L"softProofMode", 2 } },
+        // With neither printer defaults nor the folder assistant on, every OK sets "always".
+        { "untouched", L"QW7000", { { L"softProofMode", 1 } }, {}, plat::IDOK, { { L"softProofMode", 0 } }, 0 },
+        { "untouched, preview off", L"QW7000", { { L"softProofMode", 2 } }, {}, plat::IDOK, { { L"softProofMode", 0 } },
             0 },
-        { "switches", L"QW7000", {}, { kLineThickening, kPrioritizeAccount, kExtra180 }, plat::IDOK,
+        { "switches", L"QW7000", { { L"softProofMode", 1 } }, { kLineThickening, kPrioritizeAccount, kExtra180 },
+            plat::IDOK,
             { { L"fullRasterMode", 0 }, { L"piroritizeAccount", 1 }, { L"extra180rotation", 1 },
-                { L"lineThickening", 1 } },
+                { L"lineThickening", 1 }, { L"softProofMode", 0 } },
             0 },
         { "full raster", L"QW7000", {}, { kFullRasterOn }, plat::IDOK, { { L"fullRasterMode", 1 } }, 0 },
         { "printer defaults on", L"TC76", { { L"rotation", 4 } }, { kUsePrinterDefaults }, plat::IDOK,
@@ -279,8 +311,17 @@ TEST_F(AdvancedOptions, SwitchingPrinterDefaultsOffResetsWhatThePrinterWasToDeci
 {
     // The values that stand for "the printer decides", where the printer accepts them.
     const std::map<const wchar_t*, int> printerDecides {
-        { L"rotation", 9 }, { L"scaleMode", 3 }, { L"printQuality", 34 }, { L"colorFeel", 8 },
-        { L"cutMethod", 3 }, { L"leadingStripEnabled", 0 }, { L"trailingStripEnabled", 0 },
+        { L"rotation", 9 },
+        { L"scaleMode", 3 },
+        { L"printQuality", 34 },
+        { L"colorFeel", 8 },
+        { L"cutMethod", 3 },
+        { L"leadingStripEnabled", 0 },
+        { L"trailingStripEnabled", 0 },
+        { L"printContent", 8 },
+        { L"outputDelivery", 9 },
+        { L"foldMethod", 4 },
+        { L"binding", 4 },
     };
     Fresh(L"TC76");
     p->config.printerModel = kUnrestrictedModel;
@@ -324,6 +365,29 @@ TEST_F(AdvancedOptions, Picture)
     window->Apply(1);
     ExpectGolden(png, "advanced_options");
     ExpectGolden(warning, "no_preview_warning");
+}
+
+// The options menu's entry opens the window; OK there writes its values back.
+TEST_F(AdvancedOptions, TheOptionsMenuEntryOpensTheWindow)
+{
+    p->Set(L"extra180rotation", 0);
+    p->Reopen();
+    qelan::ActionEvent anchor;
+    p->presenter->OpenOptionsMenu(&anchor);
+    OptionsSubMenu* menu = p->presenter->GetOptionsSubMenu();
+    ASSERT_NE(menu, nullptr);
+    std::string dump;
+    qelan::ChangeEvent<qelan::ItemList> chosen { {}, { qelan::Item(kOptionsMenuAdvancedOptions, 0, L"") } };
+    uitestkit::RunScripted([&] { return menu->GetCallback()->Execute(nullptr, &chosen); },
+        [&](plat::HWND h) {
+            qelan::test::PumpModal();
+            ASSERT_NE(h, nullptr);
+            dump = plat::ui::DumpTree(h);
+            Click(h, kExtra180);
+            Click(h, plat::IDOK);
+        });
+    EXPECT_NE(dump.find("Advanced options"), std::string::npos) << dump;
+    EXPECT_EQ(p->Value(L"extra180rotation"), 1);
 }
 
 // The options menu reaches the two windows through the entries their folder registers.

@@ -10,6 +10,15 @@
 #include "OptionsTestSupport.h"
 
 #include "SampleDialog.h"
+#include "ScriptedModal.h"
+#include "callbacks/SubMenuCallbacks.h"
+#include "core/MorvuiException.h"
+#include "driver/OptionsSubMenu.h"
+#include "toolkit/components/AnnotatedComponents.h"
+#include "toolkit/windows/SettingsDialog.h"
+#include "settings/CustomPageSize.h"
+#include "device/CustomPageSizeConfig.h"
+#include "families/IOriginalSettings.h"
 #include "toolkit/controls/ComboControls.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
@@ -25,6 +34,34 @@ namespace {
 
 using namespace options_test;
 using namespace regional_ids;
+
+std::vector<std::wstring> g_lines;
+
+plat::ULONGLONG RecordLine(const wchar_t*, const wchar_t* message, plat::INT)
+{
+    g_lines.emplace_back(message ? message : L"");
+    return 1;
+}
+
+long Count(const std::wstring& message) { return std::count(g_lines.begin(), g_lines.end(), L"<MORVUI> " + message); }
+
+// Presses the help button in the caption of the window.
+void PressCaptionHelp(SettingWindowHelper& helper)
+{
+    auto* window = dynamic_cast<qelan::SecondaryWindow*>(helper.GetWindow());
+    ASSERT_NE(window, nullptr);
+    const plat::HWND h = window->m_hWnd;
+    const plat::RECT help = window->AreaRect(qelan::SecondaryWindow::kHelp);
+    ASSERT_GT(help.right, help.left) << "the window shows a help button";
+    plat::RECT frame {};
+    plat::GetWindowRect(h, &frame);
+    const plat::LPARAM at
+        = plat::MAKELPARAM(frame.left + (help.left + help.right) / 2, frame.top + (help.top + help.bottom) / 2);
+    const auto hit = static_cast<plat::WPARAM>(plat::SendMessageW(h, plat::WM_NCHITTEST, 0, at));
+    plat::SendMessageW(h, plat::WM_NCLBUTTONDOWN, hit, at);
+    plat::SendMessageW(h, plat::WM_NCLBUTTONUP, hit, at);
+    qelan::test::PumpModal();
+}
 
 class RegionalSettings : public qelan::test::ToolkitTest {
 protected:
@@ -133,7 +170,7 @@ TEST_F(RegionalSettings, OnlyThePrintersGroupsAreOfferedAndTheLastCheckedOneIsLo
         const auto [checked, enabled] = Boxes(window->Window());
         EXPECT_EQ(checked, row.checked);
         EXPECT_EQ(enabled, row.enabled);
-        window->Apply(1);
+        window->Close(1);
     }
 }
 
@@ -160,7 +197,7 @@ TEST_F(RegionalSettings, UncheckingDownToOneGroupLocksItCheckingAnotherUnlocks)
         Click(h, plat::IDOK);
     });
     EXPECT_EQ(result, 0);
-    window->Apply(result);
+    window->Close(result);
     EXPECT_EQ(StoredFilter(), std::set<int> { b });
 }
 
@@ -213,7 +250,7 @@ TEST_F(RegionalSettings, OkStoresUnitsLanguageAndFilterCancelStoresNothing)
                 Click(h, kFirstGroup + a);
             Click(h, row.close);
         });
-        window->Apply(result);
+        window->Close(result);
         EXPECT_EQ(p->User().GetUnits(), row.units);
         EXPECT_EQ(p->User().GetLanguage(), row.language);
         if (row.close == plat::IDCANCEL) {
@@ -247,7 +284,7 @@ TEST_F(RegionalSettings, TheOpenDialogsPageSizesFollowTheFilter)
         Click(h, kFirstGroup + a);
         Click(h, plat::IDOK);
     });
-    window->Apply(result);
+    window->Close(result);
     for (int format : groupA)
         EXPECT_FALSE(allowed().count(format)) << format << " is no longer offered";
     EXPECT_TRUE(allowed().count(p->config.GetPageSizeEntries(b).front()));
@@ -263,7 +300,7 @@ TEST_F(RegionalSettings, TheNextOpeningShowsTheNewLanguageAndUnits)
         Click(h, kInches);
         Click(h, plat::IDOK);
     });
-    window->Apply(result);
+    window->Close(result);
     window.reset();
     EXPECT_EQ(p->model->GetLanguage(), 17) << "the open dialog keeps its language";
     EXPECT_TRUE(p->model->IsMetric());
@@ -280,7 +317,7 @@ TEST_F(RegionalSettings, TheNextOpeningShowsTheNewLanguageAndUnits)
         EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(h, png));
         Click(h, plat::IDCANCEL);
     });
-    window->Apply(1);
+    window->Close(1);
     ExpectGolden(png, "regional_settings_de");
     for (const char* shown : { "DE:OK", "DE:Cancel" })
         EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
@@ -321,8 +358,136 @@ TEST_F(RegionalSettings, LanguagesWithoutARowAndLanguagesOutOfRange)
         std::pair<int, std::wstring>(UiLog::MapLevel(1), L"<MORVUI> Could not determine current language"));
     EXPECT_NE(warned, lines.end());
     EXPECT_NE(window->Window().GetControl(kMillimetres), nullptr);
-    window->Apply(0);
+    window->Close(0);
     EXPECT_EQ(p->User().GetLanguage(), 25);
+}
+
+// OK sets page size and orientation again through the driver presenter, which refreshes the
+// page-setup button, even when nothing was changed in the window; a custom page size gets no
+// name with it, so it is logged as invalid and stays the job's. Cancel sets nothing.
+TEST_F(RegionalSettings, ConfirmingSetsThePageSizeAgain)
+{
+    vexa::ICustomPageSizeConfig& store = p->User().GetCustomPageSizeConfig();
+    const double width = 400000, length = 650500;
+    store.Add(L"Site plan", &width, &length);
+    struct Row {
+        const char* what;
+        bool custom; // the job uses the custom page size "Site plan"
+        int close;
+        bool refreshed; // the button shows the orientation changed behind it
+        long invalidName;
+    };
+    const Row rows[] = {
+        { "standard size, OK", false, plat::IDOK, true, 0 },
+        { "standard size, Cancel", false, plat::IDCANCEL, false, 0 },
+        { "custom size, OK", true, plat::IDOK, true, 1 },
+    };
+    UiLog recorder(&RecordLine);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        p->Reopen();
+        if (row.custom)
+            p->presenter->ApplyCustomPageSize(kCustomPageSizeFormat, 0, L"Site plan");
+        const int size = p->Value(L"pageSize");
+        ASSERT_EQ(size == kCustomPageSizeFormat, row.custom);
+        auto* button
+            = dynamic_cast<qelan::BaseAnnotationComponent*>(p->presenter->GetDriverDialog().GetPageSetupButton());
+        ASSERT_NE(button, nullptr);
+        const std::wstring shown = button->GetAnnotation();
+        // The orientation changes behind the button.
+        const int turned = 1 - p->Value(L"pageOrientation");
+        p->Set(L"pageOrientation", turned);
+        ASSERT_EQ(button->GetAnnotation(), shown);
+        auto window = Open();
+        const int result = RunWindow(window->Window(), [&](plat::HWND h) { Click(h, row.close); });
+        g_lines.clear();
+        UiLog* previous = UiLog::Replace(&recorder);
+        window->Close(result);
+        UiLog::Replace(previous);
+        EXPECT_EQ(Count(L"Invalid custom page size name provided!"), row.invalidName);
+        EXPECT_EQ(p->Value(L"pageSize"), size);
+        EXPECT_EQ(p->Value(L"pageOrientation"), turned);
+        EXPECT_EQ(button->GetAnnotation(), row.refreshed ? p->presenter->FormatPageSetupText(turned, size) : shown);
+        if (row.custom) {
+            EXPECT_STREQ(p->model->GetOriginalSettings()->getCustomPageSize()->GetName(), L"Site plan");
+        }
+    }
+}
+
+// The options menu of the driver dialog opens the window at the anchor of its latest opening:
+// owned by that opening's dialog; OK there stores the choices.
+TEST_F(RegionalSettings, TheOptionsMenuOpensTheWindowAtItsLatestAnchor)
+{
+    qelan::test::SampleDialog first, second;
+    qelan::ActionEvent anchorA, anchorB;
+    anchorA.dialog = first.dialog.get();
+    anchorA.controlRect = plat::RECT { 10, 10, 60, 30 };
+    anchorB.dialog = second.dialog.get();
+    anchorB.controlRect = plat::RECT { 300, 200, 360, 230 };
+    p->User().SetUnits(0);
+    p->Reopen();
+    ASSERT_TRUE(p->model->IsMetric());
+    p->presenter->OpenOptionsMenu(&anchorA);
+    p->presenter->OpenOptionsMenu(&anchorB);
+    OptionsSubMenu* menu = p->presenter->GetOptionsSubMenu();
+    ASSERT_NE(menu, nullptr);
+    plat::HWND owner = nullptr, expected = nullptr;
+    std::string dump;
+    qelan::ChangeEvent<qelan::ItemList> chosen { {}, { qelan::Item(kOptionsMenuRegionalSettings, 0, L"") } };
+    // The second anchor's dialog is up while the entry is chosen.
+    qelan::test::RunModal(*second.dialog, [&] {
+        expected = second.dialog->m_hWnd;
+        uitestkit::RunScripted([&] { return menu->GetCallback()->Execute(nullptr, &chosen); },
+            [&](plat::HWND h) {
+                qelan::test::PumpModal();
+                ASSERT_NE(h, nullptr);
+                owner = plat::GetWindow(h, plat::GW_OWNER);
+                dump = plat::ui::DumpTree(h);
+                Click(h, kInches);
+                Click(h, plat::IDOK);
+            });
+        plat::PostMessageW(second.dialog->m_hWnd, plat::WM_COMMAND, plat::IDCANCEL, 0);
+    });
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(owner, expected);
+    EXPECT_NE(dump.find("Regional settings"), std::string::npos) << dump;
+    EXPECT_EQ(p->User().GetUnits(), 1) << "OK in the window opened from the menu stores the units";
+}
+
+// The window's help button opens the regional settings' help page.
+TEST_F(RegionalSettings, HelpButtonOpensItsHelpPage)
+{
+    auto window = Open();
+    plat::ui::ClearRecords();
+    RunWindow(window->Window(), [&](plat::HWND h) {
+        PressCaptionHelp(window->Window());
+        Click(h, plat::IDCANCEL);
+    });
+    window->Close(1);
+    const auto calls = plat::ui::ShellCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::wstring topic = L".chm::/IS7424IN242.html";
+    ASSERT_GE(calls[0].parameters.size(), topic.size());
+    EXPECT_EQ(calls[0].parameters.substr(calls[0].parameters.size() - topic.size()), topic);
+}
+
+// The printer configuration of the test's printer, failing when the window asks for the sizes
+// of the page-size groups.
+class FailingGroups final : public OptionsConfig {
+public:
+    using OptionsConfig::OptionsConfig;
+    const IntList& GetPageSizeEntries(int) const override { throw MorvuiException("no page-size groups"); }
+};
+
+// A window whose content cannot be built passes the failure on; its entries and frame go with
+// it (the sanitizer reports what would be left).
+TEST_F(RegionalSettings, AFailureWhileBuildingPassesOn)
+{
+    FailingGroups failing(p->printer.Config());
+    DriverModel model(p->settings, &failing, 0);
+    EXPECT_THROW(
+        RegionalSettingsPresenter(ResourceManager::GetInstance(17), &model, p->presenter.get(), qelan::ActionEvent {}),
+        MorvuiException);
 }
 
 TEST_F(RegionalSettings, DestroyingChoiceEntriesSkipsNullOnes)
@@ -342,7 +507,7 @@ TEST_F(RegionalSettings, Picture)
         EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(h, png));
         Click(h, plat::IDCANCEL);
     });
-    window->Apply(1);
+    window->Close(1);
     ExpectGolden(png, "regional_settings");
 }
 

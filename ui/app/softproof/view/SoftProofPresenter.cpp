@@ -1,5 +1,7 @@
 #include "softproof/view/SoftProofPresenter.h"
 
+#include <new>
+
 #include "accountingwin/AccountingPresenter.h"
 #include "accounting/IAccountingConfig.h"
 #include "windows/HelpCallback.h"
@@ -202,16 +204,37 @@ void SoftProofPresenter::CreateSpecificContent()
             Collapse();
     }
 
+    m_dialoguette = std::make_unique<WarningDialoguetteCallback>(this);
+    m_dialog.BuildPreviewArea(m_dialoguette.get());
+    m_dialog.SetPreviewResized([this] { RedrawResizedPreview(); });
+
+    try {
+        CreateNavigationCallbacks();
+    } catch (const std::bad_alloc&) {
+        UiLog::Write(
+            UiLog::kWarning, L"Soft proof presenter", L"Out of memory - new failed on call backs for navigation bar");
+        ReleaseNavigationCallbacks();
+        return; // the window works without its navigation bar
+    }
+    m_dialog.BuildNavigation(m_navigation[0].get(), m_navigation[1].get(), m_navigation[2].get(), m_navigation[3].get(),
+        m_navigation[4].get(), m_help.get());
+}
+
+void SoftProofPresenter::CreateNavigationCallbacks()
+{
     m_pageNavigator = std::make_unique<PageNavigatorCallback>(this);
     for (int kind = 0; kind < 5; ++kind)
         m_navigation[kind] = std::make_unique<NavigationBarCallback>(this, kind);
-    m_dialoguette = std::make_unique<WarningDialoguetteCallback>(this);
     // The Info button opens the soft proof's help page in the model's language.
     m_help = std::make_unique<HelpCallback>(m_model->GetLanguage(), ui_const::kHelpSoftProof);
-    m_dialog.BuildPreviewArea(m_dialoguette.get());
-    m_dialog.SetPreviewResized([this] { RedrawResizedPreview(); });
-    m_dialog.BuildNavigation(m_navigation[0].get(), m_navigation[1].get(), m_navigation[2].get(), m_navigation[3].get(),
-        m_navigation[4].get(), m_help.get());
+}
+
+void SoftProofPresenter::ReleaseNavigationCallbacks()
+{
+    m_pageNavigator.reset();
+    for (auto& callback : m_navigation)
+        callback.reset();
+    m_help.reset();
 }
 
 int SoftProofPresenter::Run()
@@ -220,7 +243,7 @@ int SoftProofPresenter::Run()
     const std::uint32_t start = m_pages.GetStartPage();
     UpdateNavigation(start);
     SelectPage(start);
-    m_ready = true;
+    MarkReady();
     const int result = m_dialog.Run();
     if (result != 0)
         return result;

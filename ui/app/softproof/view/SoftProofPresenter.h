@@ -119,6 +119,8 @@ public:
         const Texts& textsBefore, const std::map<std::wstring, int>& valuesAfter, const Texts& textsAfter);
 
     bool IsReady() const { return m_ready.load(); }
+    // From here on thumbnails from the communication thread refresh the preview.
+    void MarkReady() { m_ready.store(true); }
     SoftProofDialog& GetSoftProofDialog() { return m_dialog; }
     SoftProofModelPort& GetProofModel() { return m_proofModel; }
     const MenuCallback& GetHelpMenu() const { return m_helpMenu; }
@@ -131,6 +133,9 @@ private:
     // The accounting OK action with accounting, else the driver's OK.
     qelan::ItemsActionCallback* GetOkAction();
     void CreateSpecificContent();
+    // The navigation bar's callbacks, the page navigator's and the Info button's help.
+    void CreateNavigationCallbacks();
+    void ReleaseNavigationCallbacks();
     bool LockPreview(bool fromWorker);
     std::wstring WarningText(int kind) const;
     std::wstring Text(const wchar_t* key) const;

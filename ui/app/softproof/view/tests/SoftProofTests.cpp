@@ -38,6 +38,7 @@
 #include "core/MorvuiException.h"
 #include "softproof/model/PagesManager.h"
 #include "core/UiLog.h"
+#include "plat/Text.h"
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
 #include "toolkit/graphics/Dpi.h"
@@ -595,6 +596,57 @@ TEST_F(SoftProofTest, CancelAndStopEndTheRunWithTheirOwnResults)
             host.join();
         EXPECT_EQ(result, row.result);
         EXPECT_EQ(m_printer->Config()->GetUserConfig()->GetExpandCollapse(), before);
+        m_presenter.reset();
+    }
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> g_logged;
+
+plat::ULONGLONG RecordLogged(const wchar_t* source, const wchar_t* message, plat::INT)
+{
+    g_logged.emplace_back(source ? source : L"", message ? message : L"");
+    return 1;
+}
+
+// OK stores the expanders' state as the user left them, whichever state they opened in; the
+// presenter logs its creation, its run and its stop.
+TEST_F(SoftProofTest, OkStoresTheExpandStateAsTheWindowWasLeft)
+{
+    struct Row {
+        int stored;
+        bool expand; // the user's change while the window is open
+        int after;
+    };
+    AddPages(1);
+    UiLog recorder(&RecordLogged);
+    for (const Row& row : { Row { 1, false, 0 }, Row { 0, true, 1 } }) {
+        SCOPED_TRACE(row.stored);
+        m_printer->Config()->GetUserConfig()->SetExpandCollapse(row.stored);
+        g_logged.clear();
+        UiLog* previous = UiLog::Replace(&recorder);
+        Make();
+        EXPECT_EQ(m_presenter->IsExpanded(), row.stored == 1) << "the window opens as it was left";
+        const int result = RunWindow(*m_presenter, [&] {
+            plat::HWND window = Dialog().GetWindowHandle();
+            if (!window)
+                return false;
+            if (row.expand)
+                m_presenter->Expand();
+            else
+                m_presenter->Collapse();
+            Press(window, plat::IDOK);
+            return true;
+        });
+        m_presenter->Stop();
+        UiLog::Replace(previous);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(m_printer->Config()->GetUserConfig()->GetExpandCollapse(), row.after);
+        for (const wchar_t* line :
+            { L"Creating Soft Proof Presenter", L"Running Soft Proof Presenter", L"Stopping Soft Proof Presenter" }) {
+            const auto found = std::find(g_logged.begin(), g_logged.end(),
+                std::pair<std::wstring, std::wstring>(L"Soft Proof Presenter", std::wstring(L"<MORVUI> ") + line));
+            EXPECT_NE(found, g_logged.end()) << plat::ToUtf8(line);
+        }
         m_presenter.reset();
     }
 }
