@@ -193,9 +193,10 @@ const WindowRow kWindowRows[] = {
         { "colorMode GRAYSCALE -> TRUE_BW_VECTORS" }, "key 27\npump\n", "clickpart 3000 50 75\npump\n" },
     { "print_area", "Print area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
         { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
-    // Neither printer defaults nor the folder assistant switched: the soft-proof mode stays.
+    // Neither printer defaults nor the folder assistant on: OK sets the soft-proof mode to
+    // "Always" (and the soft-proof tile shows it).
     { "advanced_options", "Advanced options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
-        { "extra180rotation OFF -> ON" } },
+        { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
     // The page-setup list under its header: a click on the second entry (the current size in
     // landscape) takes it, Escape closes the list.
     { "page_setup", "Page setup", "clickid 1101\npump\n", "", { "pageOrientation PORTRAIT -> LANDSCAPE" },

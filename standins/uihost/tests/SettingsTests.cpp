@@ -167,7 +167,7 @@ TEST(SettingsListing, InWordsWithInternalNamesInBrackets)
     for (const char* line :
         { "printer: Demo Roll Printer, its settings as the printing preferences show them in English (language 17)\n",
             // A tile of several lines is shown on one, its lines joined.
-            "\nPosition: Center [positioning]\n", "\nCut size: Standard / No strips [cutSize]\n",
+            "\nPosition: Center [positioning]\n", "\nCut size: Standard / Printer default strips [cutSize]\n",
             "\nPrint quality: Not applicable / 600 dpi [quality]\n",
             "\nMedia source: Any source [mediaSource ANY]\n  choices: Any source, Roll 1, Roll 2, Manual feed\n",
             "\nMedia type: Any media type [mediaType ANY]\n", "\nCopies: 1, from 1 to " })
