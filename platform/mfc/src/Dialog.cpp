@@ -216,17 +216,47 @@ void DDX_Text(CDataExchange* dx, int id, int& value)
     dx->m_failed = true;
 }
 
-CFileDialog::CFileDialog(bool open, const wchar_t* defaultExtension, const wchar_t* fileName, DWORD, const wchar_t*,
-                         CWnd* parent)
+namespace {
+
+std::mutex g_fileDialogsMutex;
+std::vector<ShownFileDialog>& FileDialogs()
+{
+    static auto* shown = plat::Kept(new std::vector<ShownFileDialog>);
+    return *shown;
+}
+
+} // namespace
+
+std::vector<ShownFileDialog> ShownFileDialogs()
+{
+    std::lock_guard lock(g_fileDialogsMutex);
+    return FileDialogs();
+}
+
+void ClearShownFileDialogs()
+{
+    std::lock_guard lock(g_fileDialogsMutex);
+    FileDialogs().clear();
+}
+
+CFileDialog::CFileDialog(bool open, const wchar_t* defaultExtension, const wchar_t* fileName, DWORD flags,
+    const wchar_t* filter, CWnd* parent)
     : m_open(open)
     , m_defaultExtension(defaultExtension ? defaultExtension : L"")
-    , m_path(fileName ? fileName : L"")
+    , m_fileName(fileName ? fileName : L"")
+    , m_flags(flags)
+    , m_filter(filter ? filter : L"")
+    , m_path(m_fileName)
 {
     m_parent = parent;
 }
 
 INT_PTR CFileDialog::DoModal()
 {
+    {
+        std::lock_guard lock(g_fileDialogsMutex);
+        FileDialogs().push_back({ m_open, m_defaultExtension, m_fileName, m_flags, m_filter });
+    }
     std::wstring path;
     if (!ui::TakeFileDialogAnswer(path))
         return IDCANCEL;

@@ -501,6 +501,34 @@ TEST_F(MfcTest, FileDialogAnswersFromTheScript)
     EXPECT_EQ(save.GetPathName(), L"/tmp/presets/office.xml");
 }
 
+// The dialog keeps its flags and filter for the caller, and each showing is recorded as asked
+// for, cancelled or not.
+TEST_F(MfcTest, FileDialogKeepsItsFlagsAndFilter)
+{
+    ClearShownFileDialogs();
+    CFileDialog open(true, L"tmpl", L"*.tmpl", 0x1000, L"Templates (*.tmpl)|*.tmpl||");
+    EXPECT_EQ(open.GetFlags(), 0x1000u);
+    EXPECT_EQ(open.GetFilter(), L"Templates (*.tmpl)|*.tmpl||");
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    CFileDialog plain(false);
+    EXPECT_EQ(plain.GetFlags(), 0u);
+    EXPECT_EQ(plain.GetFilter(), L"");
+    ui::QueueFileDialogAnswer(L"/tmp/out");
+    EXPECT_EQ(plain.DoModal(), IDOK);
+    const auto shown = ShownFileDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].open);
+    EXPECT_EQ(shown[0].defaultExtension, L"tmpl");
+    EXPECT_EQ(shown[0].fileName, L"*.tmpl");
+    EXPECT_EQ(shown[0].flags, 0x1000u);
+    EXPECT_EQ(shown[0].filter, L"Templates (*.tmpl)|*.tmpl||");
+    EXPECT_FALSE(shown[1].open);
+    EXPECT_EQ(shown[1].flags, 0u);
+    EXPECT_EQ(shown[1].filter, L"");
+    ClearShownFileDialogs();
+    EXPECT_TRUE(ShownFileDialogs().empty());
+}
+
 } // namespace
 
 namespace {

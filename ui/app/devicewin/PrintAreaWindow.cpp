@@ -37,7 +37,7 @@ PrintAreaWindow::PrintAreaWindow(const std::wstring& title, ValueTexts printArea
     m_marginsInfo = ResourceManager::FormatText(r.Text(L"text.general.margins.info"),
                                                 { std::to_wstring(topMargin), r.Text(L"text.general.mm") });
     m_printAreaInfo
-        = r.Text(L"text.general.printarea.info.part1") + L"<BR/>" + r.Text(L"text.general.printarea.info.part3");
+        = r.Text(L"text.general.printarea.info.part1") + L"\n" + r.Text(L"text.general.printarea.info.part3");
     m_okAction = std::make_unique<DriverOKAction>();
     m_cancelAction = std::make_unique<DriverCancelAction>();
     m_helpCallback = std::make_unique<HelpCallback>(language, ui_const::kHelpPrintArea);
@@ -131,8 +131,8 @@ void PrintAreaWindow::BuildDocumentPane()
         return;
     ResourceManager& r = *m_resources;
     pane->SetTitle(r.Text(L"text.printarea.tab.document"));
-    qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, kMarginsInfo,
-                                          qelan::Item(0, r.GetIconId(L"icon.general.infoHeaderIcon"), m_marginsInfo));
+    qelan::CreateInfoAreaDialogComponent(pane, kStackPosition, kMarginsInfo,
+        qelan::Item(0, r.GetIconId(L"icon.general.infoHeaderIcon"), m_marginsInfo), nullptr);
     qelan::CreateStaticTextDialogComponent(pane, kStackPosition, kQuestion, L"\n" + r.Text(L"text.margins.question"),
                                            2);
     auto entry = m_margins.begin();
@@ -167,8 +167,8 @@ void PrintAreaWindow::BuildPrintoutPane()
     m_printoutPane = pane;
     ResourceManager& r = *m_resources;
     pane->SetTitle(r.Text(L"text.printarea.tab.printout"));
-    qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, kPrintAreaInfo,
-                                          qelan::Item(0, r.GetIconId(L"icon.general.infoHeaderIcon"), m_printAreaInfo));
+    qelan::CreateInfoAreaDialogComponent(pane, kStackPosition, kPrintAreaInfo,
+        qelan::Item(0, r.GetIconId(L"icon.general.infoHeaderIcon"), m_printAreaInfo), nullptr);
     qelan::CreateStaticTextDialogComponent(pane, kStackPosition, kQuestion,
                                            L"\n" + r.Text(L"text.printArea.question"), 2);
     auto first = m_printAreas.begin();

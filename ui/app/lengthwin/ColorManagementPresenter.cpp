@@ -33,13 +33,14 @@ bool OffersTwo(DiscreteSettingStrategy* strategy) { return strategy && strategy-
 
 } // namespace
 
-ColorManagementPresenter::ColorManagementPresenter(ResourceManager* resources, Model* model,
-                                                   MorvuiPresenter* opener, Anchor anchor)
+ColorManagementPresenter::ColorManagementPresenter(
+    ResourceManager* resources, Model* model, MorvuiPresenter* opener, Anchor anchor, int flag)
     : m_opener(opener)
     , m_resources(resources)
     , m_model(model)
     , m_frame(lengthwin::MakeFrame(*model, resources, ui_const::kColorMode, anchor))
     , m_anchor(anchor)
+    , m_flag(flag)
 {
     m_lists[0].name = ui_const::kColorMode;
     m_lists[0].control = kColorMode;

@@ -29,7 +29,10 @@ public:
         kClosingGap = 8006,
     };
 
-    ColorManagementPresenter(ResourceManager* resources, Model* model, MorvuiPresenter* opener, Anchor anchor);
+    // The opener builds the window with the flag 1; the window keeps it.
+    ColorManagementPresenter(
+        ResourceManager* resources, Model* model, MorvuiPresenter* opener, Anchor anchor, int flag);
+    int GetFlag() const { return m_flag; }
     ~ColorManagementPresenter() override;
 
     int SelectKind() override;
@@ -68,5 +71,6 @@ private:
     Model* m_model { nullptr };
     std::unique_ptr<SettingWindowHelper> m_frame;
     Anchor m_anchor { nullptr };
+    int m_flag { 0 };
     std::array<List, 4> m_lists;
 };

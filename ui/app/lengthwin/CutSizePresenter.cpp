@@ -57,12 +57,14 @@ int CutSizePresenter::StripEnabledCallback::Execute(qelan::IStatefulWidget<qelan
     return result;
 }
 
-CutSizePresenter::CutSizePresenter(ResourceManager* resources, Model* model, MorvuiPresenter* opener, Anchor anchor)
+CutSizePresenter::CutSizePresenter(
+    ResourceManager* resources, Model* model, MorvuiPresenter* opener, Anchor anchor, bool extraFlag)
     : m_opener(opener)
     , m_resources(resources)
     , m_model(model)
     , m_frame(lengthwin::MakeFrame(*model, resources, ui_const::kCutSize, anchor))
     , m_anchor(anchor)
+    , m_extraFlag(extraFlag)
 {
     Initialize();
 }
@@ -260,7 +262,7 @@ bool CutSizePresenter::ApplyResult(int result)
 
 bool CutSizePresenter::Open(MorvuiPresenter& presenter, ResourceManager* resources, Anchor anchor)
 {
-    CutSizePresenter window(resources, presenter.GetModel(), &presenter, anchor);
+    CutSizePresenter window(resources, presenter.GetModel(), &presenter, anchor, true);
     return window.ApplyResult(window.Show());
 }
 

@@ -56,7 +56,8 @@ public:
         int m_editId { 0 };
     };
 
-    CutSizePresenter(ResourceManager* resources, Model* model, MorvuiPresenter* opener, Anchor anchor);
+    // The opener builds the window with the extra flag set (true); the window keeps it.
+    CutSizePresenter(ResourceManager* resources, Model* model, MorvuiPresenter* opener, Anchor anchor, bool extraFlag);
     ~CutSizePresenter() override;
 
     int SelectKind() override;
@@ -72,6 +73,7 @@ public:
     bool IsCustomCutAvailable() const;
     bool IsStripAdjustable(const wchar_t* name) const;
     SettingWindowHelper& Frame() { return *m_frame; }
+    bool GetExtraFlag() const { return m_extraFlag; }
 
 private:
     // One strip row and its "printer default" state.
@@ -113,6 +115,7 @@ private:
     Model* m_model { nullptr };
     std::unique_ptr<SettingWindowHelper> m_frame;
     Anchor m_anchor { nullptr };
+    bool m_extraFlag { false };
     int m_cutLengthBefore { 0 };
     Strip m_leading { ui_const::kLeadingStrip, ui_const::kLeadingStripEnabled, L"text.leadingStrip",
                       L"text.useprinterdefault.leading", kLeadingStrip, kLeadingDefault };

@@ -14,7 +14,7 @@ void RegisterLengthWindows(ComposedWindowTable& table, WindowOpeners& openers)
     table.Register(ui_const::kCutSize, &CutSizePresenter::Open);
     table.Register(ui_const::kPositioning, &PositioningWindowPresenter::Open);
     table.Register(ui_const::kColorMode, [](MorvuiPresenter& presenter, ResourceManager* resources, Anchor anchor) {
-        ColorManagementPresenter window(resources, presenter.GetModel(), &presenter, anchor);
+        ColorManagementPresenter window(resources, presenter.GetModel(), &presenter, anchor, 1);
         return window.ApplyResult(window.Show());
     });
     openers.legendPosition = [](MorvuiPresenter* presenter, Model* model, const std::wstring& title, int value,

@@ -303,7 +303,6 @@ private:
     uint32_t m_decodedBpl { 0 };
     std::vector<uint8_t> m_decoded;
     uint32_t m_decodedRows { 0 }; // rows the decompression buffer holds
-    [[maybe_unused]] uint32_t m_decodedCapacity { 0 }; // rows
     uint32_t m_bindRows { 0 };        // rows of the current output binding
     uint32_t m_bindTaken { 0 };       // rows of the current output binding already converted
     std::unique_ptr<qz::ImageDescriptor> m_descriptor;
@@ -327,7 +326,6 @@ private:
     int m_placed { 0 };
     bool m_padRows { true };
     std::vector<uint8_t> m_bitReverse;
-    std::vector<uint8_t> m_scratch;
 };
 
 } // namespace raster

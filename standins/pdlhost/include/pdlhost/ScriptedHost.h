@@ -71,7 +71,9 @@ struct Section {
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel
     int32_t ditheringMethod { 0 }; // the host's dithering method the section uses (0: none)
     int32_t sharedPalette { 0 }; // HP-GL/2: 1 shares the pens with the RTL palette
-    int32_t patternRotation { 0 }; // HP-GL/2: 1 turns downloaded patterns with the plot
+    // HP-GL/2: the host's pattern-rotation answer, handed on to the output as its "pattern rotation
+    // supported" option; the kernel turns downloaded patterns with the plot whatever it is.
+    int32_t patternRotation { 0 };
     // HP-GL/2: 0 the plot size (PS) makes the page, not 0 the default page size stays.
     int32_t psType { 0 };
     // HP-GL/2: the merge control without parameters merges (operation 168) when 1, else replaces

@@ -13,6 +13,8 @@
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "toolkit/components/ComboComponents.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/InfoAreaDialogComponent.h"
 #include "toolkit/controls/ComboControls.h"
 #include "devicewin/InkDetailsPresenter.h"
 #include "devicewin/PrintAreaWindow.h"
@@ -213,6 +215,39 @@ TEST_F(DeviceWindows, PrintAreaWithoutPreserveChoice)
     EXPECT_EQ(window.GetPrintArea(), 1);
     EXPECT_EQ(window.GetPrintoutPictureKey(), L"icon.printarea.printareayesmarginsno");
     EXPECT_EQ(window.GetRadio(PrintAreaWindow::kPreserveYes), nullptr);
+}
+
+// Each pane opens with a plain information row (no link, no button): the information icon and
+// the pane's explanation.
+TEST_F(DeviceWindows, PrintAreaPanesOpenWithTheirInformationRow)
+{
+    ResourceManager* texts = ResourceManager::GetInstance(17);
+    PrintAreaWindow window(L"Print area", { { 0, L"Full page" }, { 1, L"Inked area" } }, 0,
+        { { 0, L"No" }, { 1, L"Yes" } }, 0, { { 1, L"Yes" }, { 2, L"No" } }, 0, 5, qelan::ActionEvent {}, 17, true);
+    const struct {
+        int pane, id;
+        std::wstring text;
+    } cases[] = {
+        { 8, PrintAreaWindow::kMarginsInfo,
+            ResourceManager::FormatText(TextOf("text.general.margins.info"), { L"5", TextOf("text.general.mm") }) },
+        { 9, PrintAreaWindow::kPrintAreaInfo,
+            TextOf("text.general.printarea.info.part1") + L"\n" + TextOf("text.general.printarea.info.part3") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        auto* pane = dynamic_cast<qelan::Component*>(window.GetDialog()->GetPane(c.pane));
+        ASSERT_NE(pane, nullptr);
+        ASSERT_FALSE(pane->Children().empty());
+        qelan::Component* first = pane->Children().front();
+        EXPECT_EQ(first->GetId(), c.id);
+        auto* info = dynamic_cast<qelan::IInfoAreaDialogComponent*>(first);
+        ASSERT_NE(info, nullptr) << "the pane's explanation is an information row";
+        EXPECT_EQ(dynamic_cast<qelan::IAlertAreaDialogComponent*>(first), nullptr);
+        const qelan::ItemList shown = info->GetValue();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].values, (std::vector<std::uint16_t> { texts->GetIconId(L"icon.general.infoHeaderIcon") }));
+    }
 }
 
 // The accessible text of the radio button whose text begins with `narration`; empty without one.

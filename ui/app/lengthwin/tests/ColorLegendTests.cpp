@@ -43,8 +43,8 @@ protected:
     bool RunColor(Printer& p, std::function<void(ColorManagementPresenter&, plat::HWND)> script,
                   int* result = nullptr)
     {
-        ColorManagementPresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
-                                        p.presenter.get(), &anchor);
+        ColorManagementPresenter window(
+            ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(), &anchor, 1);
         int shown = RunFrame(window.Frame(), [&] { return window.Show(); },
                              [&](plat::HWND w) { script(window, w); });
         if (result)
@@ -64,8 +64,8 @@ protected:
 TEST_F(ColorAndLegend, ColourWithoutAdvancedChoicesBuildsNoWindow)
 {
     Printer p(L"QW7000", true, 1);
-    ColorManagementPresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
-                                    p.presenter.get(), &anchor);
+    ColorManagementPresenter window(
+        ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(), &anchor, 1);
     EXPECT_FALSE(window.HasAdvancedChoices());
     EXPECT_EQ(window.GetKind(), 1);
     EXPECT_EQ(window.Frame().GetControl(Ids::kColorMode), nullptr);
@@ -129,16 +129,16 @@ TEST_F(ColorAndLegend, ColourControlsThatCannotBeChanged)
     {
         Printer p(L"RCX700");
         p.Set(L"ticketGeneration", 0);
-        ColorManagementPresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
-                                        p.presenter.get(), &anchor);
+        ColorManagementPresenter window(
+            ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(), &anchor, 1);
         for (int id : { Ids::kColorFeel, Ids::kRgbProfile, Ids::kRenderingIntent })
             EXPECT_FALSE(Enabled(window.Frame(), id)) << id;
         EXPECT_TRUE(Enabled(window.Frame(), Ids::kColorMode));
     }
     {
         Printer p(L"RCX700", true, 1);
-        ColorManagementPresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
-                                        p.presenter.get(), &anchor);
+        ColorManagementPresenter window(
+            ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(), &anchor, 1);
         EXPECT_FALSE(Enabled(window.Frame(), Ids::kColorMode));
         EXPECT_TRUE(Enabled(window.Frame(), Ids::kColorFeel));
     }

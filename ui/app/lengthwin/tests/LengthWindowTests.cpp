@@ -33,8 +33,8 @@ protected:
     // Opens the cut-size window, runs `script` in it and applies the result.
     bool RunCut(Printer& p, std::function<void(CutSizePresenter&, plat::HWND)> script, int* result = nullptr)
     {
-        CutSizePresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
-                                p.presenter.get(), &anchor);
+        CutSizePresenter window(
+            ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(), &anchor, true);
         int shown = RunFrame(window.Frame(), [&] { return window.Show(); },
                              [&](plat::HWND w) { script(window, w); });
         if (result)
@@ -172,8 +172,8 @@ TEST_F(LengthWindows, LengthsShowInTheUsersUnits)
     for (const Row& row : rows) {
         Printer p(L"QW7000", row.metric);
         p.Set(L"shiftVertical", -12700);
-        CutSizePresenter cut(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(),
-                             &anchor);
+        CutSizePresenter cut(
+            ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(), &anchor, true);
         EXPECT_EQ(cut.Frame().GetText(CutSizePresenter::kCutLength), row.cutLength);
         PositioningWindowPresenter positioning(p.presenter.get(), ResourceManager::GetInstance(p.model->GetLanguage()),
                                                p.model.get(), &anchor);
@@ -190,8 +190,8 @@ TEST_F(LengthWindows, LengthsShowInTheUsersUnits)
 TEST_F(LengthWindows, WithoutCustomCutTheLengthRowIsHidden)
 {
     Printer p(L"QW4000");
-    CutSizePresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(),
-                            &anchor);
+    CutSizePresenter window(
+        ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(), &anchor, true);
     EXPECT_EQ(window.GetKind(), 0);
     EXPECT_FALSE(window.IsCustomCutAvailable());
     EXPECT_FALSE(Visible(window.Frame(), CutSizePresenter::kCutLength));

@@ -19,6 +19,7 @@
 #include "plat/Administrator.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
+#include "plat/mfc/AfxDialog.h"
 #include "plat/test/Background.h"
 #include "presenter/MorvuiPresenter.h"
 #include "presetui/TemplatePresenter.h"
@@ -596,6 +597,33 @@ TEST_F(Templates, SharedAndUnsharedFromTheWindow)
         EXPECT_FALSE(Store().IsShared(L"Site"));
         EXPECT_EQ(T().TableRows()[0].texts[0], L"Mine");
     });
+}
+
+// Export asks for a file to save with an overwrite prompt, import for a file that must exist;
+// both offer template files only.
+TEST_F(Templates, TheFileDialogsAskForTemplateFiles)
+{
+    OpenWithShared({ L"Site" });
+    plat::mfc::ClearShownFileDialogs();
+    InWindow([&] {
+        T().ExportAll(); // cancelled
+        T().Import(); // cancelled
+    });
+    const auto shown = plat::mfc::ShownFileDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    const std::wstring filter = PresetUi::Text(L"text.template.filetype") + L" (*.tmpl)|*.tmpl||";
+    const struct {
+        bool open;
+        plat::DWORD flags;
+    } expected[] = { { false, 0x2 }, { true, 0x1000 } };
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].open ? "import" : "export");
+        EXPECT_EQ(shown[i].open, expected[i].open);
+        EXPECT_EQ(shown[i].flags, expected[i].flags);
+        EXPECT_EQ(shown[i].filter, filter);
+        EXPECT_EQ(shown[i].defaultExtension, L"tmpl");
+        EXPECT_EQ(shown[i].fileName, L"*.tmpl");
+    }
 }
 
 // Export all, then import on a second printer of the same model on a root of its own; the file

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat::mfc {
 
@@ -92,6 +93,8 @@ protected:
 };
 
 // Open and save dialogs answered from the driver's script (plat/UiDriver.h).
+// The file dialog keeps the flags (OFN_* bits) and the filter ("Name|*.ext|...||") it was
+// given; the answer comes from the script (plat/UiDriver.h). Every dialog shown is recorded.
 class CFileDialog : public CDialog {
 public:
     CFileDialog(bool open, const wchar_t* defaultExtension = nullptr, const wchar_t* fileName = nullptr,
@@ -99,11 +102,27 @@ public:
     INT_PTR DoModal() override;
     std::wstring GetPathName() const { return m_path; }
     bool IsOpen() const { return m_open; }
+    DWORD GetFlags() const { return m_flags; }
+    const std::wstring& GetFilter() const { return m_filter; }
 
 private:
     bool m_open;
     std::wstring m_defaultExtension;
+    std::wstring m_fileName;
+    DWORD m_flags;
+    std::wstring m_filter;
     std::wstring m_path;
 };
+
+// The file dialogs shown so far (DoModal), in order, as they were asked for.
+struct ShownFileDialog {
+    bool open { false };
+    std::wstring defaultExtension;
+    std::wstring fileName;
+    DWORD flags { 0 };
+    std::wstring filter;
+};
+std::vector<ShownFileDialog> ShownFileDialogs();
+void ClearShownFileDialogs();
 
 } // namespace plat::mfc
