@@ -4,6 +4,7 @@
 #include "frontends/cc/CCPatterns.h"
 #include "frontends/cc/tests/AutomateHarness.h"
 #include "frontends/cc/tests/CCPlotBytes.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -391,6 +392,21 @@ TEST_F(CCInterpreterTest, DownloadedSymbols)
     EXPECT_TRUE(interpreter->symbol(12).empty());
     feed(Plot().bytes({ 14, 8, 14, 13, 0, 12, 1, 2, 3 }).message());
     EXPECT_TRUE(interpreter->symbol(12).empty());
+}
+
+// A symbol whose array cannot be had is refused with the memory answer, the set's earlier
+// symbol under that index kept.
+TEST_F(CCInterpreterTest, ASymbolWithoutMemoryIsRefused)
+{
+    feed(Plot().delta(400, 0, true).bytes({ 14, 11, 14, 13, 0, 12, 2, 2, 3, 4, 5 }).message());
+    const std::vector<uint8_t> before = interpreter->symbol(12);
+    ASSERT_FALSE(before.empty());
+    {
+        qeltest::FailingAllocations refuse(1024);
+        EXPECT_EQ(command(61, { 12, 1600, 2, 3 }), 0x200000u);
+        EXPECT_GE(refuse.refused(), 1u);
+    }
+    EXPECT_EQ(interpreter->symbol(12), before);
 }
 
 // Each page-setting event asks the host for its own setting only; 69 reads them all.
