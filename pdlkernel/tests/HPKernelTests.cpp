@@ -949,7 +949,8 @@ TEST(HPKernel, PatternsTurnWithThePlot)
         EXPECT_EQ(k.patternOrientation(), c.orientation);
         ASSERT_EQ(run(k, rf), 0u);
         EXPECT_EQ(k.pattern(0).width, c.orientation % 2 ? 16 : 8);
-        // Row 0 as given is inked: a stored row under no turn, a stored column under a quarter turn.
+        // The pattern's inked first row: still its first stored row with no turn, its first stored
+        // column after a quarter turn, gone from the first row after a half turn.
         const FillPattern& p = k.pattern(0);
         int inked = 0;
         for (int x = 0; x < p.width; ++x)

@@ -194,9 +194,9 @@ public:
     // Patterns are walked turned as the plot is (its RO and automatic turns), so a pattern lies on
     // the page as the plot's drawing does. The device frame has x across the page and y up it;
     // the display list lays a pattern's rows down the page and its columns along device x, so an
-    // unturned plot walks patterns in orientation 0, rows as given. Three further quarter turns,
-    // what a device frame with x along the paper needs, would lay every pattern a quarter turn
-    // against the drawing.
+    // unturned plot walks patterns in orientation 0, its rows in the order the pattern defines
+    // them. Adding three quarter turns (right for a device frame with x along the paper) would lay
+    // every pattern a quarter turn against the drawing here.
     void updatePatternOrientation()
     {
         m_stores.patternOrientation = static_cast<int16_t>((m_page.plotRotation + m_page.autoRotation) % 4);

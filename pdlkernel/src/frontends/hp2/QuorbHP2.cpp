@@ -566,7 +566,8 @@ private:
     float m_pixelMm { 25.4f / 300 };
     float m_pageLength { 0 };
     int32_t m_plotPage[2] { 0, 0 };
-    // The media the kernel gave last (its device frame), while one was given for this page set-up.
+    // The media rectangle the kernel handed over last (in its device frame); m_mediaGiven says
+    // whether this page set-up has received one yet.
     float m_media[4] {};
     bool m_mediaGiven { false };
     LabelRenderer m_labels;
