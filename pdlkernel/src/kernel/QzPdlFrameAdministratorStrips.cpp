@@ -643,7 +643,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
         && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
     if (r & qz::raster::kColourManagementRefused) {
-        qz::message(1, "QZ_PDL : the ink tables of frame %d cannot be set up", int(parms.frame_id));
+        qz::message(1, "QZ_PDL : the colour management of frame %d cannot be set up", int(parms.frame_id));
         if (m_pil)
             m_pil->pilReportError(qz::raster::kColourManagementRefused);
     }

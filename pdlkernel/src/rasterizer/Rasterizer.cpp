@@ -9,6 +9,9 @@
 
 #include "colour/QZ_C_ColorConverter.h"
 #include "displaylist/IDisplayList.h"
+#include "framework/IParameterSet.h"
+#include "imaging/ComponentFactories.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 #include "scaling/RasterBlock.h"
 
 #include <algorithm>
@@ -72,8 +75,9 @@ uint64_t elementBytes(int64_t elements, int64_t nodes)
 
 Rasterizer::Rasterizer()
 {
-    // The colour converter of the frames' ink tables; without one the one-bit frames are refused.
-    QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), m_colourConverter);
+    // The colour converter of the frames' colour management and ink tables; without one the
+    // colour management is refused, and so are the one-bit frames.
+    createComponent(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), m_colourConverter);
     m_boundsComputer.setRasterProcessor(&m_rasterProcessor);
 }
 
@@ -302,14 +306,40 @@ uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftone
     const int32_t outputType = halftoneSet ? halftoneSet->outputType : 0;
     if (!m_displayList || !allocate || !release || lineWidth < 0 || lineCount < 1 || outputType < 0 || outputType > 4)
         return 2;
+    // The converter's settings go in through its parameter set and take effect at its reset.
+    uint32_t colour = 0;
+    PtrOf<IParameterSet> parameters;
+    PtrOf<IProcessing> processing;
+    if (!m_colourConverter || queryAs(*m_colourConverter, IParameterSet::iid(), parameters) != 1 || !parameters)
+        colour |= kColourManagementRefused;
+    if (!m_colourConverter || queryAs(*m_colourConverter, IProcessing::iid(), processing) != 1 || !processing)
+        colour |= kColourManagementRefused;
+    // Settings the converter does not take leave it as it was (not reset).
+    auto apply = [&]() -> uint32_t {
+        if (!parameters || applyCmmSettings(*parameters) != 1)
+            return kColourManagementRefused;
+        if (processing)
+            processing->reset();
+        return 0;
+    };
     qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, false, m_cmmSettings);
-    uint32_t result
+    colour |= apply();
+    const uint32_t result
         = setupFrame(halftoneSet, pixelTranslation, rasterDescription, lineWidth, inkMode, scaleMode, status);
     // Profile mode 2 draws with the kind-1 entry once the frame is set up with the kind-2 one.
-    if (profileMode == 2)
+    if (profileMode == 2) {
         qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, true, m_cmmSettings);
+        colour |= apply();
+    }
+    // Refused colour management does not undo the set-up: the frame runs with the converter as
+    // it was.
     m_frameReady = result == 0;
-    return result;
+    return result | colour;
+}
+
+int Rasterizer::applyCmmSettings(IParameterSet& parameters) const
+{
+    return qz::imaging::applyCmmSettings(parameters, m_cmmSettings);
 }
 
 static_assert(kFrameColourPattern == kDlColourPattern);

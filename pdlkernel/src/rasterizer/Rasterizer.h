@@ -117,6 +117,10 @@ public:
     // kColourManagementRefused.
     uint32_t setupFrame(const HalftoneSet* halftoneSet, const PixelTranslationTable* pixelTranslation,
         const int32_t* rasterDescription, int32_t lineWidth, int32_t inkMode, int32_t scaleMode, FrameStatus& status);
+    // Gives the frame's colour-management settings to a parameter set (the colour converter's):
+    // "CmmModule", and with a module the profile texts that are given, "Intent" and "Quality".
+    // 1, or the first result other than 1 (the later parameters are not sent).
+    int applyCmmSettings(IParameterSet& parameters) const;
     // Hands every buffer held back through the release callback (ids 0, 1, 9, 10, 11, 12 to 15,
     // 16, 17, 18, 19, 20, each only when held), zeroes the blocks and drops the masks.
     void releaseFrameBuffers();

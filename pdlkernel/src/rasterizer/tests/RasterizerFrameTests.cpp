@@ -6,9 +6,12 @@
 #include "rasterizer/StripTarget.h"
 #include "scaling/RasterBlock.h"
 
+#include "colour/QZ_C_ColorConverter.h"
 #include "displaylist/DisplayListFactory.h"
 #include "framework/IParameterSet.h"
 #include "framework/Parameter.h"
+#include "imaging/ComponentFactories.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 #include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +192,9 @@ struct Begin {
     int32_t firstLine { 0 };
     int32_t lines { 32 };
     int32_t width { 256 };
+    // The caller's colour-profile selection and list.
+    int32_t profileMode { 0 };
+    std::vector<const qz::imaging::ProfileEntry*> profiles {};
 };
 
 uint32_t begin(Rasterizer& r, FrameStatus& status, Lender& lender, const Begin& b)
@@ -197,7 +203,8 @@ uint32_t begin(Rasterizer& r, FrameStatus& status, Lender& lender, const Begin& 
     const PixelTranslationTable translation = translationOf(b.percentage);
     const int32_t description[4] { 0, 0, 0, 1001 };
     const uint32_t result = r.beginFrame(status, &set, &translation, description, &Lender::allocate, &Lender::release,
-        &lender, b.firstLine, b.lines, b.width, b.inkMode, 1, 2, 0, 0, nullptr, 0);
+        &lender, b.firstLine, b.lines, b.width, b.inkMode, 1, 2, b.profileMode, int32_t(b.profiles.size()),
+        b.profiles.empty() ? nullptr : b.profiles.data(), 0);
     status.bytesPerLine = lineBytesOf(b.type, b.width);
     return result;
 }
@@ -978,7 +985,8 @@ const char* const kSrgbProfile = "/usr/share/color/icc/sRGB.icc";
 
 } // namespace
 
-// A cyan colour pattern on every one-bit output, with and without a colour-management module:
+// A cyan colour pattern on every one-bit output, with and without a colour-management module
+// (the frame's profile entry):
 // converted to grey (list 3) on one plane, kept on C of three planes, made C (no black) of four
 // planes by the ink generation; the converter left at the last output kind the preparation sent,
 // its module back where it was on colour outputs and off on grey ones.
@@ -1009,14 +1017,14 @@ TEST(RasterizerFrame, ColourPatternsAreConvertedForEachOutputType)
         ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
         ConverterParameters parameters(r);
         ASSERT_TRUE(parameters.set);
-        if (c.module) {
-            parameters.put("InputProfile", kSrgbProfile);
-            parameters.put("OutputProfile", kSrgbProfile);
-            parameters.put("CmmModule", c.module);
-        }
+        // The frame's profile entry names the module.
+        const qz::imaging::ProfileEntry entry { 0, kSrgbProfile, nullptr, kSrgbProfile, nullptr, 1, 3, c.module };
+        Begin b { c.type, 0 };
+        b.profileMode = 1;
+        b.profiles = { &entry };
         Lender lender;
         FrameStatus status;
-        ASSERT_EQ(begin(r, status, lender, Begin { c.type, 0 }), 0u);
+        ASSERT_EQ(begin(r, status, lender, b), 0u);
         IDisplayList& dl = *list.list;
         DlTile* const lists[4] = { dl.planeList0(), dl.planeList1(), dl.planeList2(), dl.planeList3() };
         const DlTile& mask = dl.maskList()[0];
@@ -1059,18 +1067,295 @@ TEST(RasterizerFrame, AFailedPatternConversionLeavesTheTiles)
     Rasterizer r;
     ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
     ConverterParameters parameters(r);
-    parameters.put("InputProfile", "/nonexistent/profile.icc");
-    parameters.put("OutputProfile", "/nonexistent/profile.icc");
-    parameters.put("CmmModule", 3);
+    const char* const missing = "/nonexistent/profile.icc";
+    const qz::imaging::ProfileEntry entry { 0, missing, nullptr, missing, nullptr, 1, 3, 3 };
+    Begin b { 2, 0 };
+    b.profileMode = 1;
+    b.profiles = { &entry };
     Lender lender;
     FrameStatus status;
-    ASSERT_EQ(begin(r, status, lender, Begin { 2, 0 }), 0u); // the frame goes on
+    ASSERT_EQ(begin(r, status, lender, b), 0u); // the frame goes on
     IDisplayList& dl = *list.list;
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(dl.maskList()[k].width, 0) << k;
         EXPECT_EQ(dl.planeList3()[k].width, 0) << k;
     }
     EXPECT_EQ(parameters.integer("CmmModule"), 3);
+}
+
+namespace {
+
+// What a probe converter saw: the parameters given to its set ("name=value", in order) and its
+// resets; it refuses the interfaces or answers `failResult` for the `failAt`-th parameter named
+// `failName` (0: the first) as told.
+struct ProbeLog {
+    bool refuseSet { false }, refuseProcessing { false };
+    std::string failName;
+    int failAt { 0 };
+    int failResult { 0 };
+    std::vector<std::string> sent;
+    int resets { 0 };
+};
+
+// A colour converter made in place of the rasterizer's own: its parameter set and processing
+// interface are its own (they record, then pass on to a real converter inside it); every other
+// interface is the inner converter's.
+class ProbeConverter : public CBA_BaseComponent, public IProcessing, public IParameterSet {
+public:
+    static ProbeLog* log;
+    // Only the rasterizer's converter (asked for as a colour converter) is a probe; the others
+    // made meanwhile (the image processor's) are plain ones.
+    static int create(const CBA_UUID& classId, const CBA_UUID& interfaceId, PtrOf<CBA_IBase>& out)
+    {
+        if (interfaceId != QZ_I_ColorConverter::iid())
+            return QZ_C_ColorConverter::CreateInstance(classId, interfaceId, out);
+        if (classId != QZ_C_ColorConverter::classId())
+            return 0;
+        out = PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(new ProbeConverter()));
+        return 1;
+    }
+
+    int32_t AddRef() override { return CBA_BaseComponent::AddRef(); }
+    int32_t Release() override { return CBA_BaseComponent::Release(); }
+    int GetInterfaceCount() override { return CBA_BaseComponent::GetInterfaceCount(); }
+    void GetInterfaceIds(CBA_UUID* ids) override { CBA_BaseComponent::GetInterfaceIds(ids); }
+    const char* GetInterfaceName(int index) override { return CBA_BaseComponent::GetInterfaceName(index); }
+    int QueryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out) override
+    {
+        const bool set = id == IParameterSet::iid(), processing = id == IProcessing::iid();
+        if ((set && log->refuseSet) || (processing && log->refuseProcessing)) {
+            out.release();
+            return 2;
+        }
+        if (set || processing)
+            return CBA_BaseComponent::QueryInterface(id, out);
+        return m_inner->QueryInterface(id, out);
+    }
+    void FinalRelease() override { delete this; }
+
+    uint32_t GetParameterCount(int mask) override { return m_set->GetParameterCount(mask); }
+    int SetParameter(PtrOf<IParameter> p) override
+    {
+        const std::string name = p->GetName();
+        log->sent.push_back(
+            name + "=" + (p->GetType() == 3 ? std::string(p->GetString(0)) : std::to_string(p->GetInteger(0))));
+        if (name == log->failName && m_seen[name]++ == log->failAt)
+            return log->failResult;
+        return m_set->SetParameter(p);
+    }
+    int GetParameter(const char* name, PtrOf<IParameter> p) override { return m_set->GetParameter(name, p); }
+    int GetParameters(PtrOf<IParameter>* a, int mask) override { return m_set->GetParameters(a, mask); }
+    uint32_t process(PtrOf<IRasterBuffer> input, PtrOf<IRasterBuffer>& output, PtrOf<CBA_IBase> auxiliary) override
+    {
+        return m_processing->process(input, output, auxiliary);
+    }
+    void reset() override
+    {
+        ++log->resets;
+        m_processing->reset();
+    }
+
+private:
+    ProbeConverter()
+    {
+        RegisterInterface(IParameterSet::iid(), static_cast<IParameterSet*>(this), "IParameterSet");
+        RegisterInterface(IProcessing::iid(), static_cast<IProcessing*>(this), "IProcessing");
+        QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), m_inner);
+        queryAs(*m_inner, IParameterSet::iid(), m_set);
+        queryAs(*m_inner, IProcessing::iid(), m_processing);
+    }
+    PtrOf<CBA_IBase> m_inner;
+    PtrOf<IParameterSet> m_set;
+    PtrOf<IProcessing> m_processing;
+    std::map<std::string, int> m_seen;
+};
+
+ProbeLog* ProbeConverter::log = nullptr;
+
+// Rasterizers made while it lives get a probe converter recording into `log`.
+struct ProbeFactory {
+    explicit ProbeFactory(ProbeLog& log)
+    {
+        ProbeConverter::log = &log;
+        registerComponentFactory(QZ_C_ColorConverter::classId(), &ProbeConverter::create);
+    }
+    ~ProbeFactory()
+    {
+        registerComponentFactory(QZ_C_ColorConverter::classId(), &QZ_C_ColorConverter::CreateInstance);
+        ProbeConverter::log = nullptr;
+    }
+};
+
+using Sent = std::vector<std::string>;
+
+// The colour-management parameters among those sent (the pattern preparation sends others).
+Sent settingsOf(const Sent& sent)
+{
+    Sent out;
+    for (const std::string& e : sent)
+        for (const char* name : { "CmmModule=", "InputProfile=", "OutputProfile=", "Intent=", "Quality=" })
+            if (e.rfind(name, 0) == 0)
+                out.push_back(e);
+    return out;
+}
+
+} // namespace
+
+// The caller's profile list reaches the rasterizer's converter through beginFrame: the entry the
+// mode selects (null entries skipped, no more than the count looked at), "CmmModule" alone when
+// nothing matches or the entry has no module, and a reset after each application.
+TEST(RasterizerColourManagement, TheSelectedSettingsReachTheConverter)
+{
+    using qz::imaging::ProfileEntry;
+    const ProfileEntry kind0 { 0, "in0.icc", "cmyk0.icc", "out0.icc", "outcmyk0.icc", 1, 2, 3 };
+    const ProfileEntry kind0NoModule { 0, "in0.icc", nullptr, "out0.icc", nullptr, 1, 2, 0 };
+    const ProfileEntry kind0OutputOnly { 0, nullptr, nullptr, "out0.icc", nullptr, 0, 1, 1 };
+    const ProfileEntry kind1 { 1, "in1.icc", nullptr, "out1.icc", nullptr, 3, 0, 1 };
+    const ProfileEntry kind2 { 2, "in2.icc", nullptr, "out2.icc", nullptr, 2, 3, 3 };
+    const Sent sent0 { "CmmModule=3", "InputProfile=in0.icc", "OutputProfile=out0.icc", "Intent=1", "Quality=2" };
+    const Sent sent1 { "CmmModule=1", "InputProfile=in1.icc", "OutputProfile=out1.icc", "Intent=3", "Quality=0" };
+    const Sent sent2 { "CmmModule=3", "InputProfile=in2.icc", "OutputProfile=out2.icc", "Intent=2", "Quality=3" };
+    auto join = [](Sent a, const Sent& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        int32_t mode;
+        std::vector<const ProfileEntry*> list;
+        int32_t count; // -1: the list's size
+        Sent sent;
+    } const cases[] = {
+        { "mode 0", 0, { &kind0 }, -1, { "CmmModule=0" } },
+        { "mode 1, the kind-0 entry after the others", 1, { &kind2, nullptr, &kind1, &kind0 }, -1, sent0 },
+        { "mode 1, only a kind-2 entry", 1, { &kind2 }, -1, { "CmmModule=0" } },
+        { "mode 1, the kind-0 entry beyond the count", 1, { &kind2, &kind0 }, 1, { "CmmModule=0" } },
+        { "an entry without a module", 1, { &kind0NoModule }, -1, { "CmmModule=0" } },
+        { "no input profile", 1, { &kind0OutputOnly }, -1,
+            { "CmmModule=1", "OutputProfile=out0.icc", "Intent=0", "Quality=1" } },
+        { "mode 2: kind 2 for the set-up, kind 1 after", 2, { &kind1, &kind2 }, -1, join(sent2, sent1) },
+        { "mode 2 without a kind-1 entry", 2, { &kind2 }, -1, join(sent2, { "CmmModule=0" }) },
+        { "mode 2 without a list", 2, {}, -1, { "CmmModule=0", "CmmModule=0" } },
+    };
+    for (const Case& c : cases)
+        for (const int32_t type : { 0, 4 }) {
+            SCOPED_TRACE(testing::Message() << c.what << ", type " << type);
+            ProbeLog log;
+            const ProbeFactory factory(log);
+            List list(1);
+            Rasterizer r;
+            ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+            Begin b { type, 0 };
+            b.profileMode = c.mode;
+            b.profiles = c.list;
+            const HalftoneSet set = setOf(type);
+            const PixelTranslationTable translation = translationOf(100);
+            const int32_t description[4] { 0, 0, 0, 1001 };
+            Lender lender;
+            FrameStatus status;
+            EXPECT_EQ(r.beginFrame(status, &set, &translation, description, &Lender::allocate, &Lender::release,
+                          &lender, 0, 32, 256, 0, 1, 2, c.mode, c.count < 0 ? int32_t(c.list.size()) : c.count,
+                          c.list.empty() ? nullptr : c.list.data(), 0),
+                0u);
+            EXPECT_EQ(settingsOf(log.sent), c.sent);
+            EXPECT_EQ(log.resets, c.mode == 2 ? 2 : 1);
+            // And holds the last of them.
+            const std::string& last = *std::find_if(
+                c.sent.rbegin(), c.sent.rend(), [](const std::string& e) { return e.rfind("CmmModule=", 0) == 0; });
+            EXPECT_EQ(ConverterParameters(r).integer("CmmModule"), std::stoi(last.substr(10)));
+        }
+}
+
+// A converter that refuses its parameter set or its processing interface, or a parameter, adds
+// the colour bit to the frame's result; the frame is still set up (its buffers held, its bands
+// drawn). Refused settings end at the refused parameter and the converter is not reset.
+TEST(RasterizerColourManagement, RefusalsAddTheColourBit)
+{
+    using qz::imaging::ProfileEntry;
+    const ProfileEntry kind0 { 0, "in.icc", nullptr, "out.icc", nullptr, 1, 2, 3 };
+    const ProfileEntry kind1 { 1, "in1.icc", nullptr, "out1.icc", nullptr, 0, 0, 1 };
+    const ProfileEntry kind2 { 2, nullptr, nullptr, nullptr, nullptr, 0, 0, 0 };
+    const Sent all { "CmmModule=3", "InputProfile=in.icc", "OutputProfile=out.icc", "Intent=1", "Quality=2" };
+    struct Case {
+        const char* what;
+        bool refuseSet, refuseProcessing;
+        const char* failName; // with the failAt-th such parameter answered failResult
+        int failAt, failResult;
+        int32_t mode;
+        Sent sent;
+        int resets;
+        uint32_t result;
+    } const cases[] = {
+        { "nothing refused", false, false, "", 0, 0, 1, all, 1, 0 },
+        { "no parameter set", true, false, "", 0, 0, 1, {}, 0, kColourManagementRefused },
+        { "no processing interface", false, true, "", 0, 0, 1, all, 0, kColourManagementRefused },
+        { "neither", true, true, "", 0, 0, 1, {}, 0, kColourManagementRefused },
+        { "a type mismatch at Intent", false, false, "Intent", 0, 4, 1,
+            { "CmmModule=3", "InputProfile=in.icc", "OutputProfile=out.icc", "Intent=1" }, 0,
+            kColourManagementRefused },
+        { "a read-only CmmModule", false, false, "CmmModule", 0, 6, 1, { "CmmModule=3" }, 0, kColourManagementRefused },
+        // Mode 2: the kind-2 entry (no module) is taken, the kind-1 one is refused at its module.
+        { "the second application refused", false, false, "CmmModule", 1, 0, 2, { "CmmModule=0", "CmmModule=1" }, 1,
+            kColourManagementRefused },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProbeLog log;
+        log.refuseSet = c.refuseSet, log.refuseProcessing = c.refuseProcessing;
+        log.failName = c.failName, log.failAt = c.failAt, log.failResult = c.failResult;
+        const ProbeFactory factory(log);
+        List list(3);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Begin b {};
+        b.profileMode = c.mode;
+        b.profiles = { &kind2, &kind1, &kind0 };
+        Lender lender;
+        FrameStatus status;
+        EXPECT_EQ(begin(r, status, lender, b), c.result);
+        EXPECT_EQ(settingsOf(log.sent), c.sent);
+        EXPECT_EQ(log.resets, c.resets);
+        // The frame went on: ink tables and element nodes held, a band drawn.
+        EXPECT_NE(r.frameBuffer(17).memory, nullptr);
+        EXPECT_NE(r.elementNodes().memory, nullptr);
+        std::vector<uint8_t> plane(size_t(status.bytesPerLine) * 32);
+        EXPECT_NE(r.rasterizeBand(plane.data(), nullptr, nullptr, nullptr, status), 2u);
+    }
+}
+
+// Each frame's settings take effect at the converter's reset: a frame whose profile cannot be
+// opened leaves its colour pattern unconverted, and the next frame, with a profile that opens,
+// converts it.
+TEST(RasterizerColourManagement, TheNextFramesProfilesTakeEffect)
+{
+    uint8_t cyan[3 * 8 * 8] {};
+    std::fill_n(cyan, 64, uint8_t(255));
+    const uint8_t white[3] { 255, 255, 255 };
+    const char* const missing = "/nonexistent/profile.icc";
+    const qz::imaging::ProfileEntry bad { 0, missing, nullptr, missing, nullptr, 1, 3, 3 };
+    const qz::imaging::ProfileEntry good { 0, kSrgbProfile, nullptr, kSrgbProfile, nullptr, 1, 3, 3 };
+    List list(1);
+    ASSERT_EQ(list.list->defineBytePattern(cyan, 8, 8, 3, white, 1000), 0u);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    for (const auto* entry : { &bad, &good }) {
+        SCOPED_TRACE(entry == &bad ? "missing profile" : "sRGB");
+        Begin b { 2, 0 };
+        b.profileMode = 1;
+        b.profiles = { entry };
+        r.releaseFrameBuffers();
+        lender.restart();
+        ASSERT_EQ(begin(r, status, lender, b), 0u);
+        const DlTile& mask = list.list->maskList()[0];
+        if (entry == &bad) {
+            EXPECT_EQ(mask.width, 0);
+            continue;
+        }
+        ASSERT_GT(mask.width, 0);
+        EXPECT_GT(inkedBits(list.list->planeList0()[0]), mask.width * mask.height / 2); // cyan on C
+    }
 }
 
 // Continuous-tone frames keep byte patterns as bytes: a colour pattern's complements (R, G, B)
@@ -1159,5 +1444,45 @@ TEST(RasterizerFrame, ThePatternModeAsksForThePatternPlanes)
             EXPECT_NE(r.patternPlane(k), nullptr);
         }
         EXPECT_EQ(r.patternPlaneLayout(), c.planes == 0 ? 0 : c.planes);
+    }
+}
+
+// Profile mode 2 prepares the patterns with the kind-2 entry and leaves the converter with the
+// kind-1 one: on three planes a module during the preparation leaves "CMY24" behind (its steps
+// end there), and the module after it is the kind-1 entry's.
+TEST(RasterizerColourManagement, ModeTwoPreparesWithTheSetUpEntry)
+{
+    uint8_t cyan[3 * 8 * 8] {};
+    std::fill_n(cyan, 64, uint8_t(255));
+    const uint8_t white[3] { 255, 255, 255 };
+    const qz::imaging::ProfileEntry withModule[2] { { 2, kSrgbProfile, nullptr, kSrgbProfile, nullptr, 1, 3, 3 },
+        { 1, kSrgbProfile, nullptr, kSrgbProfile, nullptr, 1, 3, 3 } };
+    const qz::imaging::ProfileEntry without[2] { { 2, nullptr, nullptr, nullptr, nullptr, 1, 3, 0 },
+        { 1, nullptr, nullptr, nullptr, nullptr, 1, 3, 0 } };
+    struct Case {
+        const qz::imaging::ProfileEntry* setUp;
+        const qz::imaging::ProfileEntry* drawing;
+        const char* outputType;
+        int32_t module;
+    } const cases[] = {
+        { &withModule[0], &without[1], "CMY24", 0 },
+        { &without[0], &withModule[1], "CMYK32", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outputType);
+        List list(1);
+        ASSERT_EQ(list.list->defineBytePattern(cyan, 8, 8, 3, white, 1000), 0u);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Begin b { 1, 0 };
+        b.profileMode = 2;
+        b.profiles = { c.drawing, c.setUp };
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, b), 0u);
+        ConverterParameters parameters(r);
+        EXPECT_EQ(parameters.text("outputType"), c.outputType);
+        EXPECT_EQ(parameters.integer("CmmModule"), c.module);
+        EXPECT_GT(inkedBits(list.list->planeList0()[0]), 0);
     }
 }
