@@ -151,3 +151,50 @@ TEST(DisplayListPatterns, ContinuousToneTilesPlaneSizeAndScalingFlag)
     ASSERT_EQ(dl.setOption(47, flag), 0u);
     EXPECT_EQ(dl.patternScalingFlag(), 1);
 }
+
+// Whether the frame's patterns are used at their own size follows the factors the frame scales
+// them by: the forwarded pair as kept, doubled in pattern mode 2 on an axis of 600 dpi.
+TEST(DisplayListPatterns, PatternsAreUnscaledOnlyAtFactorsOne)
+{
+    struct Row {
+        bool pair;
+        float a, b;
+        int mode;
+        int32_t x, y;
+        int unscaled;
+    } const rows[] = {
+        { false, 0, 0, 0, 300, 300, 1 },
+        { true, 1, 1, 0, 600, 600, 1 },
+        { true, 2, 1, 0, 300, 300, 0 },
+        { true, 1, 0.5f, 0, 300, 300, 0 },
+        // Factors other than 0.5 and 2 are not kept.
+        { true, 1.5f, 3, 0, 300, 300, 1 },
+        // Pattern mode 2 at 600 dpi: (1, 1) becomes (2, 2), on either axis alone too.
+        { false, 0, 0, 2, 600, 600, 0 },
+        { true, 1, 1, 2, 600, 600, 0 },
+        { true, 1, 1, 2, 600, 300, 0 },
+        { true, 1, 1, 2, 300, 600, 0 },
+        { true, 1, 1, 2, 300, 300, 1 },
+        { true, 1, 1, 1, 600, 600, 1 },
+        // (0.5, 0.75) doubles to (1, 1.5); (0.5, 0.5) to (1, 1).
+        { true, 0.5f, 0.75f, 2, 600, 600, 0 },
+        { true, 0.5f, 0.5f, 2, 600, 600, 1 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.a) + " " + std::to_string(r.b) + " mode " + std::to_string(r.mode) + " at "
+            + std::to_string(r.x) + " x " + std::to_string(r.y));
+        dltest::KernelList kernel;
+        ASSERT_NE(kernel.list, nullptr);
+        IDisplayList& dl = *kernel.list;
+        dl.setResolution(r.x, r.y);
+        if (r.pair) {
+            DlOption factors;
+            factors.values[0] = r.a, factors.values[1] = r.b;
+            ASSERT_EQ(dl.setOption(76, factors), 0u);
+        }
+        DlOption mode;
+        mode.words[0] = r.mode;
+        ASSERT_EQ(dl.setOption(74, mode), 0u);
+        EXPECT_EQ(dl.patternsUnscaled(), r.unscaled);
+    }
+}

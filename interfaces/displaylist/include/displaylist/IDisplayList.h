@@ -409,12 +409,26 @@ public:
     virtual void deviceResolution(float& x, float& y) { x = y = 0; }
 
     // [55]
-    // Operation 55: 1 when the frame's patterns are used at their own size (its pattern factors,
-    // operation 76, are 1 and 1 or were never given), else 0.
+    // Operation 55: 1 when the frame's patterns are used at their own size, else 0: when the
+    // factors the frame scales them by are 1 and 1. Those are the pair of operation 76 (1 and 1
+    // when never given), each kept only at 0.5 or 2; in pattern mode 2 (operation 74) the first is
+    // doubled (2 when not kept) when the horizontal device resolution (operation 54) is 600, the
+    // second (kept at 0.75 too) when the vertical one is.
     virtual int patternsUnscaled()
     {
         DlOption factors;
-        return !lastOption(76, factors) || (factors.values[0] == 1.0f && factors.values[1] == 1.0f) ? 1 : 0;
+        const bool given = lastOption(76, factors);
+        const float a = given ? factors.values[0] : 1.0f, b = given ? factors.values[1] : 1.0f;
+        float v = (a == 0.5f || a == 2.0f) ? a : 1.0f, h = (b == 0.5f || b == 2.0f) ? b : 1.0f;
+        float x = 0, y = 0;
+        deviceResolution(x, y);
+        if (patternMode() == 2) {
+            if (x == 600.0f)
+                v = (a == 0.5f || a == 2.0f) ? 2 * a : 2.0f;
+            if (y == 600.0f)
+                h = (b == 0.5f || b == 2.0f || b == 0.75f) ? 2 * b : 2.0f;
+        }
+        return v == 1.0f && h == 1.0f ? 1 : 0;
     }
 
     // [56]

@@ -1,6 +1,6 @@
 // Pattern fills rendered by the kernel library in the stand-in host (qelpdlrender): colour and
 // grey patterns in every colour mode read back with ImageMagick, scaled patterns at 600 dpi, and
-// pages compared with tiffcmp across strip heights.
+// pages compared with tiffcmp across strip heights and renderer counts.
 #include "plat/test/TempRoot.h"
 #include "support/HostRender.h"
 
@@ -35,11 +35,13 @@ std::string hex(int v)
 class PatternPage : public ::testing::Test {
 protected:
     // Renders `body` (script data lines) on a 400 x 400 page in `mode` with strips of `strip`
-    // lines into NAME-1.tif; false on failure.
-    bool render(int mode, int strip, const std::string& name, const std::string& body, int resolution = 300)
+    // lines into NAME-1.tif, on `threads` renderers (0: the host's choice); false on failure.
+    bool render(
+        int mode, int strip, const std::string& name, const std::string& body, int resolution = 300, int threads = 0)
     {
-        std::string s = "scripted 7\nstrip " + std::to_string(strip) + "\ncolor-mode " + std::to_string(mode)
-            + "\noutput " + file(name + "-%d.tif") + "\nsection emulation=0 resolution=" + std::to_string(resolution)
+        std::string s = (threads > 0 ? "threads " + std::to_string(threads) + "\n" : std::string())
+            + "scripted 7\nstrip " + std::to_string(strip) + "\ncolor-mode " + std::to_string(mode) + "\noutput "
+            + file(name + "-%d.tif") + "\nsection emulation=0 resolution=" + std::to_string(resolution)
             + "\ndata page 400 400\n" + body + "data endpage\n";
         return hostrender::runScript(root.path(), s, trace) == 0 && trace.find("page 1 written") != std::string::npos;
     }
@@ -174,11 +176,13 @@ TEST_F(PatternPage, StripHeightsGiveTheSamePage)
         + "\ndata fill-pattern 2\ndata polygon nonzero 10 10 10 300 290 300 290 10\n"
           "data pattern-scale 2 2 0\ndata byte-pattern 5 6 6 7 "
         + greyPixels + "\ndata fill-pattern 5\ndata polygon evenodd 150 150 150 390 390 390 390 150\n";
+    // One renderer against sixteen: each renderer draws from tiles no other one rewrites while
+    // it paints.
     for (int mode = 0; mode <= 4; ++mode) {
         SCOPED_TRACE(mode);
-        ASSERT_TRUE(render(mode, 256, "reference", body)) << trace;
+        ASSERT_TRUE(render(mode, 256, "reference", body, 300, 1)) << trace;
         for (int strip : { 1, 32 }) {
-            ASSERT_TRUE(render(mode, strip, "strip", body)) << trace;
+            ASSERT_TRUE(render(mode, strip, "strip", body, 300, 16)) << trace;
             EXPECT_TRUE(same("reference", "strip")) << strip;
         }
     }
