@@ -600,7 +600,9 @@ plat::LRESULT ListBoxControl::OnButtonDownMsg(plat::WPARAM w, plat::LPARAM l)
     RECT r = RowRect(row);
     RECT b = DeleteButtonRect(r);
     const bool onDelete = row >= 0 && p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom;
-    // A press on a shown delete button asks to delete its row, it does not choose it.
+    // A press on a shown delete button asks to delete its row, it does not choose it: in a pop-up
+    // list a pick closes the pop-up, so the release would never reach the delete request
+    // and the button could never delete.
     if (onDelete && m_deleteShown)
         if (const Item* item = ItemOf(row); item && item->action)
             m_clicked = -1;

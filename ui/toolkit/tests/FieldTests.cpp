@@ -1417,7 +1417,8 @@ TEST_F(ToolkitLists, DeleteButtonAfterOneSecondRemovesExactlyItsRow)
     EXPECT_EQ(left[2].text, L"Sheet");
     EXPECT_EQ(list->List()->RowCount(), 3);
     EXPECT_EQ(list->List()->GetText(2), L"Sheet");
-    // Pressing a row's delete button never chose that row.
+    // Pressing a row's delete button never chose that row: a pick would close the pop-up before
+    // the release asked to delete it.
     EXPECT_TRUE(selection.calls.empty());
 
     // A row chosen by click reports all items as old and the one as new.
