@@ -351,11 +351,16 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
         { "pens cycle over the number of pens", "NP3;SP5;SP4;", "P2 P1 " },
         { "pen 0 on a drawn page", "PD;PA1,1;SP0;", "L0,0 L1,1 reply102:1 P0 " },
         { "scaling off", "SC0,10,0,10;SC;PA5,5;", "M5,5 " },
+        // The plot size clears the layer's clip rectangle after its reply.
         { "plot size on a blank page, then none once drawn", "PS500,300;PD;PA1,1;PS700,600;",
-            "reply159:500,300 L0,0 L1,1 " },
+            "reply159:500,300 IW L0,0 L1,1 " },
         // An axis left open takes the media's size (a zero would leave the host no page).
-        { "plot size of a length only", "PS800;", "reply159:800,2000 " },
-        { "plot size left open", "PS;", "reply159:1000,2000 " },
+        { "plot size of a length only", "PS800;", "reply159:800,2000 IW " },
+        { "plot size left open", "PS;", "reply159:1000,2000 IW " },
+        // The window is handed on again by SC, in P1 and P2 of the new page (500 by 300).
+        { "plot size after an input window, which scaling hands on again",
+            "IP0,0,1000,1000;IW1,2,3,4;PS500,300,7;SC0,10,0,10;", "IW1,2,3,4 reply159:500,300 IW IW50,60,150,120 " },
+        { "plot size refused: the window stays", "IW1,2,3,4;PS0;", "IW1,2,3,4 " },
         { "input window in user units, handed on again after scaling", "IP0,0,1000,1000;IW1,2,3,4;SC0,10,0,10;IW;",
             "IW1,2,3,4 IW100,200,300,400 IW " },
         { "transparency and merge control", "TR0;MC1;MC1,252;TR;MC0;", "DM1,252 DM0,168 DM1,252 DM2,252 DM2,252 " },

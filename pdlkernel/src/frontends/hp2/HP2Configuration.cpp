@@ -156,6 +156,8 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
         if (v[i] == 0)
             v[i] = std::ceil(m_page.mediaRect[2 + i] - m_page.mediaRect[i]);
     status |= m_events ? m_events->reply(hp2host::kPageSize, v, 2, nullptr) : 0;
+    // The layer's clip rectangle of the input window lay in the frame the plot size replaced.
+    m_graphics.clipWindow(false, 0, 0, 0, 0);
     return status | (n > 2 ? kMissing : 0);
 }
 

@@ -44,7 +44,7 @@ public:
         for (PenState& p : m_pens)
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
-        m_mediaGiven = false;
+        m_mediaGiven = m_plotSizeGiven = false;
     }
     void plotPage(float across, float along) override
     {
@@ -52,9 +52,11 @@ public:
             return;
         m_pageLength = along;
         m_plotPage[0] = static_cast<int32_t>(std::ceil(across)), m_plotPage[1] = static_cast<int32_t>(std::ceil(along));
-        // The media's rows are measured down from the new page's top edge.
+        // The media's rows, and the plot size's, are measured down from the new page's top edge.
         if (m_mediaGiven)
             sendMedia();
+        if (m_plotSizeGiven)
+            sendPlotSize();
     }
     // The page the plot size made, in whole pixels as message 159 gave it; 0, 0 when none did.
     const int32_t (&plotPageSize() const)[2] { return m_plotPage; }
@@ -209,9 +211,21 @@ public:
     {
         m_status |= m_vurn.setRect(m_pageLength - m_media[3], m_media[0], m_pageLength - m_media[1], m_media[2]);
     }
+    // The plot size's rectangle lies in the display list's rows and columns as the media's does.
     void plotSizeRect(const float* r) override
     {
-        m_status |= r ? m_vurn.setDlRect118(r[0], r[1], r[2], r[3]) : m_vurn.clearDlRect118();
+        m_plotSizeGiven = r != nullptr;
+        if (!r) {
+            m_status |= m_vurn.clearDlRect118();
+            return;
+        }
+        std::copy(r, r + 4, m_plotSize);
+        sendPlotSize();
+    }
+    void sendPlotSize()
+    {
+        m_status |= m_vurn.setDlRect118(
+            m_pageLength - m_plotSize[3], m_plotSize[0], m_pageLength - m_plotSize[1], m_plotSize[2]);
     }
     void selectPen(int pen) override
     {
@@ -570,6 +584,9 @@ private:
     // whether this page set-up has received one yet.
     float m_media[4] {};
     bool m_mediaGiven { false };
+    // The plot size's rectangle the kernel handed over last (its device frame), while in force.
+    float m_plotSize[4] {};
+    bool m_plotSizeGiven { false };
     LabelRenderer m_labels;
     VurnLabelSink m_sink;
 };

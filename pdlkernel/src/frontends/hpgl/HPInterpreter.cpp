@@ -137,8 +137,13 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
     case code('P', 'E'):
         return kSyntax;
     case code('P', 'S'):
-        if (p.count() == 0)
-            return m_draw.pageBlank ? plotSizeOfMedia() : 0;
+        if (p.count() == 0) {
+            if (!m_draw.pageBlank)
+                return 0;
+            const uint32_t status = plotSizeOfMedia();
+            m_graphics.clipWindow(false, 0, 0, 0, 0);
+            return status;
+        }
         break;
     case code('T', 'L'):
         return tickLength(p);

@@ -52,6 +52,9 @@ void MemorySink::drain()
 
 uint8_t* MemorySink::allocatePlane(uint32_t bytes)
 {
+    ++requests;
+    if (std::find(refused.begin(), refused.end(), requests) != refused.end())
+        return nullptr;
     if (grant == 0)
         return nullptr;
     if (grant > 0)

@@ -55,6 +55,9 @@ public:
     int32_t grant { -1 };
     bool drainFrees { true };
     int32_t drains { 0 };
+    // Plane requests asked so far, and the numbers (from 1) of those refused whatever `grant` says.
+    int32_t requests { 0 };
+    std::vector<int32_t> refused;
     // Graphics set-ups: (bits, palette); the answer they give.
     std::vector<std::pair<uint32_t, bool>> setUps;
     uint32_t setUpAnswer { 0 };

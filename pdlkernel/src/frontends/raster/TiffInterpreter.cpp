@@ -613,15 +613,19 @@ bool TiffInterpreter::allocateBand()
     m_sink.bandBudget(m_settings.bandBudget, false);
     const int planes = planesOf(m_band.pixelType);
     const uint64_t planeBytes = uint64_t(rowBytes) * height;
-    // Refused planes: what was taken goes back, the display list is drained, all are taken again.
+    // Every plane is asked for; when any is refused the display list is drained once and only
+    // the refused ones are asked for again. Still refused: the planes taken go back.
     for (int attempt = 0;; ++attempt) {
-        int k = 0;
-        while (k < planes && (m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes))) != nullptr)
-            ++k;
-        if (k == planes)
+        bool missing = false;
+        for (int k = 0; k < planes; ++k) {
+            if (!m_band.planes[k])
+                m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes));
+            missing |= m_band.planes[k] == nullptr;
+        }
+        if (!missing)
             break;
-        freeBand();
         if (attempt == 1) {
+            freeBand();
             m_aborted = 1;
             setStatus(kMemory | kFailed);
             setError(kBandMemory);

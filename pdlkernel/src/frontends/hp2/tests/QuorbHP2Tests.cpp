@@ -254,8 +254,10 @@ TEST_F(QuorbHP2Test, PlotSizeSetsTheDisplayListsPlotRectangleAndPsWithoutOneClea
     feed(*automate, "IN;SP1;PA0,0;PU0,0;");
     DlOption none {};
     EXPECT_FALSE(heap.list->lastOption(118, none)) << "no plot size yet";
-    // 4000 by 2000 plotter units are 100 by 50 mm: 1181.1 by 590.55 pixels at 300 dpi, from the
-    // media's corner, the length across the page.
+    // 4000 by 2000 plotter units are 100 by 50 mm: 1181.1 by 590.55 pixels at 300 dpi, the
+    // length across the page. The display list takes the rectangle as it takes the media's, in
+    // rows down the page from the top edge of the page the plot size made, then columns: first
+    // row, first column, last row, last column.
     struct Row {
         const char* name;
         const char* commands;
@@ -263,11 +265,11 @@ TEST_F(QuorbHP2Test, PlotSizeSetsTheDisplayListsPlotRectangleAndPsWithoutOneClea
     };
     const float a4Length = 297 / 25.4f * 300;
     const Row rows[] = {
-        { "length and width", "PS4000,2000;", { 0, 0, 1181.1f, 590.55f } },
+        { "length and width", "PS4000,2000;", { 0, 0, 590.55f, 1181.1f } },
         // Larger than the media: the rectangle keeps the size the command gave.
-        { "larger than the media", "PS40000,20000;", { 0, 0, 11811.0f, 5905.5f } },
+        { "larger than the media", "PS40000,20000;", { 0, 0, 5905.5f, 11811.0f } },
         // No width: the media's extent on that axis.
-        { "a length only", "PS4000;", { 0, 0, 1181.1f, a4Length } },
+        { "a length only", "PS4000;", { 0, 0, a4Length, 1181.1f } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -418,6 +418,17 @@ TEST_F(RealPlots, WhatTheirFilesShowed)
                 EXPECT_FALSE(inkIn(page, 0, 3100, 4000, 4000));
                 EXPECT_FALSE(inkIn(page, 0, 0, 900, 4000));
             } },
+        { "a plot size clears the clip of an input window given before it", "emulation=hpgl2",
+            "IN;IW1000,1000,3000,3000;PS4000,4000;SP1;PU0,2000;PD4000,2000;PU;IW1000,1000,3000,3000;PU0,1000;"
+            "PD4000,3000;PG;",
+            none,
+            [](const Bitmap& page) {
+                EXPECT_TRUE(inkIn(page, 100, 1900, 900, 2100)); // the line after PS, left of the window
+                EXPECT_TRUE(inkIn(page, 3100, 1900, 3900, 2100));
+                EXPECT_TRUE(inkIn(page, 2700, 2300, 2900, 2500)); // the diagonal inside the new window
+                EXPECT_FALSE(inkIn(page, 3200, 2550, 3900, 3000)); // and cut by it on either side
+                EXPECT_FALSE(inkIn(page, 0, 1000, 800, 1450));
+            } },
         { "an open path in polygon mode is edged without its closing side", "emulation=hpgl2",
             "IN;PS4000,4000;SP1;PA500,500;PM0;PD;PA3500,3500,3500,500;PU;PM2;EP;PG;", none,
             [](const Bitmap& page) {

@@ -58,6 +58,9 @@ public:
     std::vector<std::pair<int, float>> lineTypes; // type and pattern length of each line type sent
     void lineType(int type, float length, const float*, int) override { lineTypes.emplace_back(type, length); }
     void setUndefinedCharMode(int32_t asSpace) override { undefinedCharMode = asSpace; }
+    // The input window's clip rectangle: 1 handed on, 0 cleared.
+    std::vector<int> windows;
+    void clipWindow(bool on, float, float, float, float) override { windows.push_back(on ? 1 : 0); }
 
 private:
     float m_measured { 0 }, m_position { 0 }, m_widest { 0 };
@@ -363,6 +366,22 @@ TEST(HPInterpreter, PageAdvancesEndThePage)
         EXPECT_EQ(f.host.codes.back(), 113);
         EXPECT_EQ(f.command(advance, { 1, 2 }), 0x10100u);
     }
+}
+
+// PS without a size fits the plot to the media again on a blank page and clears the layer's clip
+// rectangle of the input window; once something is drawn it does nothing.
+TEST(HPInterpreter, PlotSizeWithoutASizeClearsTheWindowsClipOnABlankPage)
+{
+    Fixture f;
+    f.run("IN;");
+    f.graphics.windows.clear();
+    f.run("IW100,100,500,500;");
+    ASSERT_EQ(f.graphics.windows, std::vector<int>({ 1 }));
+    EXPECT_EQ(f.command("PS"), 0u);
+    EXPECT_EQ(f.graphics.windows, std::vector<int>({ 1, 0 }));
+    f.run("IW100,100,500,500;PA0,0;PD100,0;");
+    EXPECT_EQ(f.command("PS"), 0u);
+    EXPECT_EQ(f.graphics.windows, std::vector<int>({ 1, 0, 1 }));
 }
 
 TEST(HPInterpreter, OutputLabelLengthOfTheBufferedLabel)

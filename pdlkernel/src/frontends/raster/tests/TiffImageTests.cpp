@@ -531,6 +531,58 @@ TEST_F(TiffImages, RefusedBandPlanesDrainOnceThenGiveUp)
     }
 }
 
+// A band's planes are all asked for; after the drain only the refused ones are asked again, so
+// the planes granted the first time stay the band's. Refused after the drain too, the planes the
+// band holds go back. The 64 x 40 CMY image comes in two bands of three planes (32 rows and 8).
+TEST_F(TiffImages, ABandAsksAgainOnlyForThePlanesRefused)
+{
+    const fs::path rgb = root.path() / "rgb.tif";
+    sh("convert -size 64x40 gradient:red-blue -depth 8 -compress none " + q(rgb));
+    const auto bytes = readBytes(rgb.string());
+    struct Case {
+        const char* name;
+        std::vector<int32_t> refused; // request numbers, from 1
+        int32_t requests;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { "middle plane of the second band refused", { 5 }, 7, true },
+        { "first and last plane refused", { 4, 6 }, 8, true },
+        { "the same plane refused after the drain", { 5, 7 }, 7, false },
+    };
+    std::vector<uint8_t> whole;
+    {
+        raster::MemorySink sink(1);
+        raster::TiffInterpreter interpreter(
+            std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+        interpreter.settings().bandBudget = 256;
+        for (int i = 0; i < 1000 && !(interpreter.run() & raster::tiffstatus::kMoreData); ++i) { }
+        ASSERT_EQ(sink.requests, 6);
+        ASSERT_EQ(sink.pages.size(), 1u);
+        whole = sink.pages[0].planes[2];
+    }
+    for (const Case& c : cases) {
+        raster::MemorySink sink(1);
+        sink.refused = c.refused;
+        raster::TiffInterpreter interpreter(
+            std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+        interpreter.settings().bandBudget = 256;
+        uint32_t errors = 0, status = 0;
+        for (int i = 0; i < 1000 && !(status & (raster::tiffstatus::kMoreData | raster::tiffstatus::kMemory)); ++i) {
+            status |= interpreter.run();
+            errors |= interpreter.errors();
+        }
+        EXPECT_EQ(sink.requests, c.requests) << c.name;
+        EXPECT_EQ(sink.drains, 1) << c.name;
+        EXPECT_EQ(sink.planesLive, 0) << c.name;
+        EXPECT_EQ(bool(errors & raster::tifferror::kBandMemory), !c.drawn) << c.name;
+        ASSERT_EQ(sink.pages.size(), 1u) << c.name;
+        EXPECT_EQ(sink.pages[0].bands, c.drawn ? 2u : 1u) << c.name;
+        if (c.drawn)
+            EXPECT_TRUE(sink.pages[0].planes[2] == whole) << c.name;
+    }
+}
+
 // A strip of a few hundred bytes declaring four million rows is not padded row by row to its
 // end: its data ends (the end-of-block code) long before its rows, more than may be left blank,
 // so the image cannot be completed: a data error, and no band is drawn.
