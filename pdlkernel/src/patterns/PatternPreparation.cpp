@@ -176,6 +176,9 @@ void FramePatterns::setup(const FrameSetup& setup)
     m_prepared.clear();
     m_replaced.clear();
     m_planeViews.clear();
+    m_listTiles.clear();
+    m_listViews.clear();
+    m_listPlaneViews.clear();
     m_conversionFailed = false;
     for (auto& t : m_thresholds)
         t.reset();
@@ -458,6 +461,203 @@ bool FramePatterns::prepareContone(const PatternSource& source, Prepared& p)
                     out[q] = uint8_t(255 - ink[q]);
             else
                 out[0] = uint8_t(255 - greyInk(ink[0], ink[1], ink[2]));
+        }
+    }
+    p.view.mask = viewOf(mask);
+    p.view.contone = p.contone.data();
+    p.view.contoneWidth = int32_t(sw), p.view.contoneHeight = int32_t(sh);
+    p.view.contoneBytesPerRow = int32_t(sw) * bytes;
+    p.view.contoneChannels = bytes;
+    return true;
+}
+
+} // namespace qz::patterns
+
+namespace qz::patterns {
+
+namespace {
+
+// The lists of tiles an output's set-up writes (null where the list keeps none).
+struct TileLists {
+    DlTile* planes[4] {};
+    DlTile* mask { nullptr };
+    DlTile* grey { nullptr };
+    DlTile* rgb { nullptr };
+};
+TileLists tileListsOf(IDisplayList& list, int32_t colourMode)
+{
+    TileLists l;
+    if (colourMode >= 0 && colourMode <= 2) {
+        l.planes[0] = list.planeList0(), l.planes[1] = list.planeList1(), l.planes[2] = list.planeList2();
+        l.planes[3] = list.planeList3(), l.mask = list.maskList();
+    } else if (colourMode == 3 || colourMode == 4) {
+        l.grey = list.contoneTiles(), l.rgb = list.colourContoneTiles();
+    }
+    return l;
+}
+int32_t tileCount(IDisplayList& list) { return std::clamp<int32_t>(list.patternCount(), 0, kDlColourPattern); }
+
+} // namespace
+
+void FramePatterns::dropListTiles(IDisplayList& list, int32_t colourMode)
+{
+    const TileLists l = tileListsOf(list, colourMode);
+    const int32_t count = tileCount(list);
+    DlTile* const all[7] = { l.planes[0], l.planes[1], l.planes[2], l.planes[3], l.mask, l.grey, l.rgb };
+    for (DlTile* tiles : all)
+        for (int32_t i = 0; tiles && i < count; ++i)
+            tiles[i].width = tiles[i].height = 0;
+}
+
+void FramePatterns::takeListTiles(IDisplayList& list)
+{
+    m_listTiles.clear();
+    m_listViews.clear();
+    m_listPlaneViews.clear();
+    const TileLists l = tileListsOf(list, m_setup.colourMode);
+    const int32_t count = tileCount(list);
+    m_listTiles.resize(size_t(count));
+    auto take = [count](const DlTile* tiles, uint16_t index, size_t bytes, ListTile& out) {
+        if (!tiles || index >= count || !tiles[index].data || tiles[index].width == 0 || tiles[index].height == 0)
+            return;
+        const DlTile& t = tiles[index];
+        out.width = t.width, out.height = t.height;
+        const size_t size = bytes == 0 ? size_t((t.width + 7) / 8) * t.height : size_t(t.width) * t.height * bytes;
+        out.data.assign(t.data, t.data + size);
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        ListEntry& e = m_listTiles[size_t(i)];
+        uint16_t tiles[5];
+        if (l.mask && list.patternTileIndexes(i, tiles)) {
+            for (int k = 0; k < 4; ++k)
+                take(l.planes[k], tiles[k], 0, e.planes[k]);
+            take(l.mask, tiles[4], 0, e.mask);
+        }
+        take(l.grey, list.contoneTileIndex(i), 1, e.grey);
+        take(l.rgb, list.colourContoneTileIndex(i), 3, e.rgb);
+    }
+}
+
+bool FramePatterns::halftonedFromList(const PatternSource& s) const
+{
+    // The list scales one-bit patterns as whole patterns of its 64 x 64 scratch.
+    return unscaled(m_setup.factors) || (s.width <= 64 && s.height <= 64);
+}
+
+const StripTarget::PatternView* FramePatterns::listView(int32_t entry, const PatternSource& s)
+{
+    const int32_t mode = m_setup.colourMode;
+    if (entry < 0 || size_t(entry) >= m_listTiles.size() || !s.data || s.width == 0 || s.height == 0)
+        return nullptr;
+    // One-bit patterns the list does not prepare: as the kernel prepares them.
+    if (s.components == 0 && (mode == 3 || mode == 4 || !halftonedFromList(s)))
+        return view(s);
+    auto& slot = m_listViews[entry];
+    if (slot)
+        return slot->drawable ? &slot->view : nullptr;
+    slot = std::make_unique<Prepared>();
+    Prepared& p = *slot;
+    const ListEntry& e = m_listTiles[size_t(entry)];
+    const auto tile = [](const ListTile& t) {
+        return t.data.empty() ? StripTarget::Tile {}
+                              : StripTarget::Tile { t.data.data(), t.width, t.height, int32_t((t.width + 7) / 8) };
+    };
+    if (mode == 3 || mode == 4) {
+        p.drawable = contoneFromList(e, s, p);
+    } else if (mode >= 0 && mode <= 2) {
+        // The planes of the output: list 3 on one plane; lists 0 to 2 on three (a pattern of one
+        // component is written into list 3 alone and inks all three); on four planes lists 0 to
+        // 3, list 3 alone for one-component and one-bit patterns (black).
+        const bool black = s.components != 3;
+        int first = 0, last = 0; // the output's planes the pattern inks
+        if (mode == 0) {
+            p.view.planes[0] = tile(e.planes[3]);
+        } else if (mode == 2 && black) {
+            p.view.planes[3] = tile(e.planes[3]);
+            first = last = 3;
+        } else {
+            last = mode == 1 ? 2 : 3;
+            for (int k = 0; k <= last; ++k)
+                p.view.planes[k] = tile(s.components == 1 ? e.planes[3] : e.planes[k]);
+        }
+        // Byte patterns take the mask of their opaque pixels; one-bit patterns ink their set bits.
+        if (s.components != 0)
+            p.view.mask = tile(e.mask);
+        p.drawable = s.components == 0 || p.view.mask.data;
+        for (int k = first; k <= last; ++k)
+            p.drawable = p.drawable && p.view.planes[k].data;
+    }
+    return p.drawable ? &p.view : nullptr;
+}
+
+const StripTarget::PatternView* FramePatterns::listPlaneView(
+    const int32_t (&entries)[4], const PatternSource (&planes)[4])
+{
+    if (m_setup.colourMode != 1 && m_setup.colourMode != 2)
+        return nullptr;
+    std::array<int32_t, 4> key {};
+    for (int p = 0; p < 4; ++p)
+        key[size_t(p)] = planes[p].components == 0 && planes[p].data ? entries[p] : -1;
+    if (const auto it = m_listPlaneViews.find(key); it != m_listPlaneViews.end())
+        return &it->second;
+    StripTarget::PatternView combined;
+    for (int p = 0; p < 4; ++p) {
+        const int32_t entry = key[size_t(p)];
+        if (entry < 0 || size_t(entry) >= m_listTiles.size())
+            continue;
+        if (!halftonedFromList(planes[p])) {
+            if (const StripTarget::PatternView* one = view(planes[p]))
+                combined.planes[p] = one->planes[p];
+            continue;
+        }
+        const ListTile& t = m_listTiles[size_t(entry)].planes[p];
+        if (!t.data.empty())
+            combined.planes[p] = StripTarget::Tile { t.data.data(), t.width, t.height, int32_t((t.width + 7) / 8) };
+    }
+    return &m_listPlaneViews.emplace(key, combined).first->second;
+}
+
+bool FramePatterns::contoneFromList(const ListEntry& e, const PatternSource& s, Prepared& p) const
+{
+    // The list's tile has the pattern's size: it is repeated scaled by the factors (each pixel
+    // taken from the nearest of the tile's), its transparent pixels (the pattern's transparent
+    // value or colour) left out.
+    const PatternFactors f = m_setup.factors;
+    const ListTile& from = s.components == 3 ? e.rgb : e.grey;
+    const int inBytes = s.components == 3 ? 3 : 1;
+    if ((s.components != 1 && s.components != 3) || from.data.empty() || from.width != s.width
+        || from.height != s.height)
+        return false;
+    const uint32_t sw = uint32_t(float(s.width) * f.h), sh = uint32_t(float(s.height) * f.v);
+    if (sw == 0 || sh == 0 || sw > 65535 || sh > 65535)
+        return false;
+    const bool rgb = m_setup.colourMode == 4;
+    const int bytes = rgb ? 3 : 1;
+    const size_t pixels = size_t(s.width) * s.height;
+    p.contone.assign(size_t(sw) * sh * size_t(bytes), 0);
+    BitTile mask = makeTile(p.mask, uint16_t(sw), uint16_t(sh));
+    for (uint32_t i = 0; i < sh; ++i) {
+        const uint32_t y = std::min<uint32_t>(uint32_t(float(i) / f.v), s.height - 1u);
+        for (uint32_t x = 0; x < sw; ++x) {
+            const uint32_t sx = std::min<uint32_t>(uint32_t(float(x) / f.h), s.width - 1u);
+            const size_t k = size_t(y) * s.width + sx;
+            bool opaque = true;
+            if (s.components == 1)
+                opaque = s.data[k] != s.transparent[0];
+            else
+                opaque = s.data[k] != uint8_t(255 - s.transparent[0])
+                    || s.data[pixels + k] != uint8_t(255 - s.transparent[1])
+                    || s.data[2 * pixels + k] != uint8_t(255 - s.transparent[2]);
+            if (!opaque)
+                continue;
+            mask.data[size_t(i) * mask.bytesPerRow + x / 8] |= uint8_t(0x80u >> (x % 8));
+            const uint8_t* in = from.data.data() + k * size_t(inBytes);
+            uint8_t* out = p.contone.data() + (size_t(i) * sw + x) * size_t(bytes);
+            if (rgb)
+                for (int q = 0; q < 3; ++q)
+                    out[q] = in[inBytes == 3 ? q : 0];
+            else
+                out[0] = inBytes == 3 ? uint8_t(255 - raster::darknessOf(in[0], in[1], in[2])) : in[0];
         }
     }
     p.view.mask = viewOf(mask);

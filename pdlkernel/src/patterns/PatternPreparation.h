@@ -8,6 +8,8 @@
 #include "rasterizer/PatternTiles.h"
 #include "rasterizer/StripTarget.h"
 
+#include "displaylist/IDisplayList.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +85,26 @@ public:
 
     raster::TileSize tileBase() const { return { m_baseWidth, m_baseHeight }; }
 
+    // The display list's tiles, as the rasterizer's frame set-up writes them. `dropListTiles`
+    // (before a set-up) empties the headers of the lists the output uses, so a tile the set-up
+    // leaves unwritten is no tile; `takeListTiles` (after setup, the list's set-up done) copies
+    // them for this renderer's strips: every renderer's set-up writes the list's tiles again, so
+    // the strips never paint from the list's own. Both run under the renderers' one set-up lock.
+    static void dropListTiles(IDisplayList& list, int32_t colourMode);
+    void takeListTiles(IDisplayList& list);
+    // The view of a pattern fill from the copied tiles of its pattern-table entry (`source` its
+    // pattern as the list keeps it): one-bit outputs take the halftoned tiles (patterns of one bit
+    // per pixel) or the plane and mask tiles (byte patterns) of the output's planes; grey and RGB
+    // outputs the 8-bit or 24-bit tile, scaled by the factors, with the mask of its opaque
+    // pixels. What the list does not prepare (one-bit patterns larger than its 64 x 64 scratch
+    // when scaled, one-bit patterns on grey and RGB outputs) is prepared here as `view` does.
+    // Null when the pattern cannot be drawn.
+    const raster::StripTarget::PatternView* listView(int32_t entry, const PatternSource& source);
+    // One-bit patterns per ink plane from the halftoned tiles of each slot's entry (plane p takes
+    // list p's tile of entry p), as planeView makes them.
+    const raster::StripTarget::PatternView* listPlaneView(
+        const int32_t (&entries)[4], const PatternSource (&planes)[4]);
+
 private:
     struct Prepared;
     bool prepareHalftoned(const PatternSource& s, Prepared& p);
@@ -112,6 +134,23 @@ private:
     std::unordered_map<const uint8_t*, std::unique_ptr<Prepared>> m_prepared;
     std::vector<std::unique_ptr<Prepared>> m_replaced;
     std::map<std::array<const uint8_t*, 4>, raster::StripTarget::PatternView> m_planeViews;
+
+    // The list's tiles of the frame copied for this renderer: per entry the tiles of plane lists
+    // 0 to 3, the mask list, and the 8-bit and 24-bit tiles of grey and RGB outputs.
+    struct ListTile {
+        uint16_t width { 0 }, height { 0 };
+        std::vector<uint8_t> data;
+    };
+    struct ListEntry {
+        ListTile planes[4];
+        ListTile mask;
+        ListTile grey, rgb;
+    };
+    bool halftonedFromList(const PatternSource& s) const;
+    bool contoneFromList(const ListEntry& e, const PatternSource& s, Prepared& p) const;
+    std::vector<ListEntry> m_listTiles;
+    std::map<int32_t, std::unique_ptr<Prepared>> m_listViews;
+    std::map<std::array<int32_t, 4>, raster::StripTarget::PatternView> m_listPlaneViews;
 };
 
 } // namespace qz::patterns
