@@ -561,8 +561,8 @@ void* QzPdlFrameAdministrator::rasterMemory(StripState& st, size_t need, size_t&
     return memory;
 }
 
-// The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them, the
-// rasterizer's levels, and the set-up profile.
+// The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them, and
+// the ink levels the rasterizer's set-up thins one-bit tiles with.
 void QzPdlFrameAdministrator::setUpPatterns(
     StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode)
 {
@@ -574,10 +574,6 @@ void QzPdlFrameAdministrator::setUpPatterns(
     const int mode74 = list.lastOption(74, patternMode) ? int(patternMode.words[0]) : 0;
     ps.factors = qz::raster::patternFactors(haveFactors ? factors.values[0] : 1.0f,
         haveFactors ? factors.values[1] : 1.0f, float(m_context.resolutionX()), float(m_context.resolutionY()), mode74);
-    if (st.rasterizer->colourResult() == 0)
-        for (int p = 0; p < 3; ++p)
-            ps.levels[p] = st.rasterizer->levelTables(p);
-    ps.levelCount = st.rasterizer->colour().levelCount();
     // The converter's levels are K, C, M, Y: grey tiles take K's, colour planes their ink's.
     if (rp.color_mode == 0)
         ps.inkLevels[0] = st.rasterizer->inkLevel(0);
@@ -585,15 +581,6 @@ void QzPdlFrameAdministrator::setUpPatterns(
         for (int p = 0; p < 4; ++p)
             ps.inkLevels[p] = st.rasterizer->inkLevel((p + 1) % 4);
     ps.inkMode = inkMode;
-    // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
-    // with the one the display list takes the frame with.
-    if (!st.setupProfiles)
-        st.setupProfiles = std::make_unique<qz::imaging::VectorProfiles>();
-    selectProfiles(*st.setupProfiles, parms, false);
-    if (st.setupProfiles->active())
-        ps.mapRgb = &qz::imaging::VectorProfiles::mapRgb, ps.mapContext = st.setupProfiles.get();
-    else
-        ps.mapRgb = nullptr, ps.mapContext = nullptr;
     st.patterns.setup(ps);
 }
 
