@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -187,20 +188,22 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
     if ((fillKind == 3 || fillKind == 4) && v->patterns) {
-        // A one-bit pattern per ink plane.
+        // A one-bit pattern per ink plane: plane p takes list p's tile of slot p's entry.
         qz::patterns::PatternSource planes[4];
+        int32_t entries[4];
         for (int p = 0; p < 4; ++p) {
             const DlStroke::PlanePattern& one = stroke.planePatterns[p];
             planes[p].data = one.rows, planes[p].width = one.width, planes[p].height = one.height;
+            entries[p] = one.entry;
         }
-        ink.prepared = v->patterns->planeView(planes);
+        ink.prepared = v->patterns->listPlaneView(entries, planes);
     }
     if ((fillKind == 2 || fillKind == 8 || fillKind == 9) && stroke.pattern && v->patterns) {
         qz::patterns::PatternSource source;
         source.data = stroke.pattern, source.width = stroke.patternWidth, source.height = stroke.patternHeight;
         source.components = stroke.patternComponents;
         std::memcpy(source.transparent, stroke.patternTransparent, 3);
-        ink.prepared = v->patterns->view(source);
+        ink.prepared = v->patterns->listView(stroke.patternEntry, source);
         // A byte pattern the output cannot show (scaled to nothing) leaves the page alone.
         if (!ink.prepared && stroke.patternComponents != 0)
             return DlLines {};
@@ -558,8 +561,8 @@ void* QzPdlFrameAdministrator::rasterMemory(StripState& st, size_t need, size_t&
     return memory;
 }
 
-// The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them, the
-// rasterizer's levels, and the set-up profile.
+// The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them, and
+// the ink levels the rasterizer's set-up thins one-bit tiles with.
 void QzPdlFrameAdministrator::setUpPatterns(
     StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode)
 {
@@ -571,10 +574,6 @@ void QzPdlFrameAdministrator::setUpPatterns(
     const int mode74 = list.lastOption(74, patternMode) ? int(patternMode.words[0]) : 0;
     ps.factors = qz::raster::patternFactors(haveFactors ? factors.values[0] : 1.0f,
         haveFactors ? factors.values[1] : 1.0f, float(m_context.resolutionX()), float(m_context.resolutionY()), mode74);
-    if (st.rasterizer->colourResult() == 0)
-        for (int p = 0; p < 3; ++p)
-            ps.levels[p] = st.rasterizer->levelTables(p);
-    ps.levelCount = st.rasterizer->colour().levelCount();
     // The converter's levels are K, C, M, Y: grey tiles take K's, colour planes their ink's.
     if (rp.color_mode == 0)
         ps.inkLevels[0] = st.rasterizer->inkLevel(0);
@@ -582,17 +581,18 @@ void QzPdlFrameAdministrator::setUpPatterns(
         for (int p = 0; p < 4; ++p)
             ps.inkLevels[p] = st.rasterizer->inkLevel((p + 1) % 4);
     ps.inkMode = inkMode;
-    // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
-    // with the one the display list takes the frame with.
-    if (!st.setupProfiles)
-        st.setupProfiles = std::make_unique<qz::imaging::VectorProfiles>();
-    selectProfiles(*st.setupProfiles, parms, false);
-    if (st.setupProfiles->active())
-        ps.mapRgb = &qz::imaging::VectorProfiles::mapRgb, ps.mapContext = st.setupProfiles.get();
-    else
-        ps.mapRgb = nullptr, ps.mapContext = nullptr;
     st.patterns.setup(ps);
 }
+
+namespace {
+// The renderers' set-ups, one at a time: each writes the display list's one set of pattern tiles
+// and copies them for its own strips before another writes them again.
+std::mutex& setupMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
 
 bool QzPdlFrameAdministrator::prepareRasterizer(
     StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
@@ -603,6 +603,9 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     // again would restart the polygons that continue from the strip above.
     if (st.reuses(parms.frame_id, rp.pa_x_size, rp.pa_org_y))
         return true;
+    const std::lock_guard<std::mutex> lock(setupMutex());
+    // The set-up writes the tiles of this frame: none is left over from the frame before.
+    qz::patterns::FramePatterns::dropListTiles(list, rp.color_mode);
     st.cache = QzPdlRaster::Cache {};
     // The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when
     // it has none), black generated from three planes in mode 2.
@@ -656,6 +659,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         return false;
     }
     setUpPatterns(st, list, parms, colour.inkMode);
+    st.patterns.takeListTiles(list);
     DlBox clip;
     list.clipBox(clip);
     st.setupDone(parms.frame_id, clip, rp.pa_x_size, rp.pa_y_size, rp.pa_org_y, colour.inkMode);

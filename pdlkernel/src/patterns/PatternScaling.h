@@ -1,7 +1,6 @@
 #pragma once
-// Fill patterns through the block scaler: one-bit patterns keeping every inked pixel, 8-bit
-// patterns sampled and screened into one-bit tiles. Kept apart from the rasterizer's headers
-// (the scaler has its own threshold-matrix record).
+// One-bit fill patterns through the block scaler, keeping every inked pixel. Kept apart from the
+// rasterizer's headers (the scaler has its own threshold-matrix record).
 #include <cstdint>
 #include <memory>
 
@@ -26,13 +25,6 @@ public:
     // The one-bit `source` scaled by (v, h) into `tile` (pixel type 2, black-pixel conservation).
     // False when the scaler refuses.
     bool scaleBilevel(const ScaleTile& source, const ScaleTile& tile, float v, float h);
-    // 8-bit planes of a width x height pattern (pixel type 1 grey, 0 three planes, 5 four) scaled
-    // by (v, h) into `tileCount` one-bit tiles of one size (1, 3 or 4), once per whole scaled
-    // pattern that fits the tile, screened with `thresholds` (matrix 0 black and single planes,
-    // 1 to 3 the planes C, M, Y; each matrixWidth x matrixHeight).
-    void scaleScreened(int pixelType, const uint8_t* const* planes, uint16_t width, uint16_t height, float v, float h,
-        const ScaleTile* tiles, int tileCount, const uint8_t* const (&thresholds)[4], uint16_t matrixWidth,
-        uint16_t matrixHeight);
 
     // The scaling flag each tile run hands the scaler after it selects its algorithm (how a span
     // mask is set up again; 0xFF until set).

@@ -258,6 +258,17 @@ std::mutex& tileMutex()
     return mutex;
 }
 
+// A byte pattern's tile held at the cap below the common multiple of cell and scaled pattern
+// is cut to whole scaled patterns: the runs and the mask fill whole patterns only, so a capped
+// tile of the full width would leave the rest of each repetition empty (a gap in the fill).
+TileSize wholeScaledPatterns(TileSize size, uint32_t scaledWidth, uint32_t scaledHeight)
+{
+    auto side = [](uint16_t tile, uint32_t scaled) {
+        return scaled == 0 || scaled > tile || tile % scaled == 0 ? tile : uint16_t(tile / scaled * scaled);
+    };
+    return { side(size.width, scaledWidth), side(size.height, scaledHeight) };
+}
+
 bool fits(uint16_t width, uint16_t height)
 {
     return width > 0 && height > 0 && width <= kDlTileWidth && height <= kDlTileHeight
@@ -559,7 +570,9 @@ void Rasterizer::prepareColourPatterns()
             continue;
         if (uint32_t(float(first.width) * f.h) == 0 || uint32_t(float(first.height) * f.v) == 0)
             continue;
-        const TileSize size = patternTileSize(base.width, base.height, first.width, first.height, f);
+        const TileSize size
+            = wholeScaledPatterns(patternTileSize(base.width, base.height, first.width, first.height, f),
+                uint32_t(float(first.width) * f.h), uint32_t(float(first.height) * f.v));
         if (!fits(size.width, size.height))
             continue;
         const size_t pixels = size_t(first.width) * first.height;

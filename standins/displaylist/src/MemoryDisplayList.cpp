@@ -208,17 +208,16 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
 {
     for (int k = 0; k < 4; ++k) {
         const DlStroke::PlanePattern &p = a.planePatterns[k], &q = b.planePatterns[k];
-        if (p.rows != q.rows || p.width != q.width || p.height != q.height)
+        if (p.rows != q.rows || p.width != q.width || p.height != q.height || p.entry != q.entry)
             return false;
     }
     return a.cap == b.cap && a.join == b.join && a.drawMode == b.drawMode && a.rasterOperation == b.rasterOperation
-        && a.pixelPlacement == b.pixelPlacement
-        && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
+        && a.pixelPlacement == b.pixelPlacement && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
         && std::memcmp(a.fill, b.fill, sizeof a.fill) == 0 && a.pattern == b.pattern && a.patternWidth == b.patternWidth
         && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
+        && a.patternEntry == b.patternEntry
         && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0
-        && std::memcmp(a.dotDirection, b.dotDirection, sizeof a.dotDirection) == 0
-        && a.windowed == b.windowed
+        && std::memcmp(a.dotDirection, b.dotDirection, sizeof a.dotDirection) == 0 && a.windowed == b.windowed
         && (!a.windowed
             || (a.window.x0 == b.window.x0 && a.window.y0 == b.window.y0 && a.window.x1 == b.window.x1
                 && a.window.y1 == b.window.y1));
@@ -307,7 +306,8 @@ void MemoryDisplayList::fillVisitCache()
                     std::memcpy(&number, p->colour + 4 + 2 * slot, 2);
                     if (const auto it = m_patterns.find(number);
                         it != m_patterns.end() && it->second.components == 0 && it->second.width % 8 == 0)
-                        stroke.planePatterns[slot] = { it->second.rows, it->second.width, it->second.height };
+                        stroke.planePatterns[slot] = { it->second.rows, it->second.width, it->second.height,
+                            int32_t(std::distance(m_patterns.begin(), it)) };
                 }
             }
             if (kind == 2 || kind == 8 || kind == 9) {
@@ -319,6 +319,7 @@ void MemoryDisplayList::fillVisitCache()
                     stroke.patternHeight = it->second.height;
                     stroke.patternComponents = it->second.components;
                     std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
+                    stroke.patternEntry = int32_t(std::distance(m_patterns.begin(), it));
                 }
             }
             if (m_visitStrokes.empty() || m_visitPens.back() != pen || !sameStroke(m_visitStrokes.back(), stroke)) {

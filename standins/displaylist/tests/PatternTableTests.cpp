@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -197,4 +198,68 @@ TEST(DisplayListPatterns, PatternsAreUnscaledOnlyAtFactorsOne)
         ASSERT_EQ(dl.setOption(74, mode), 0u);
         EXPECT_EQ(dl.patternsUnscaled(), r.unscaled);
     }
+}
+
+// Each pattern fill names its pattern's table entry (the index its tiles are read at): kinds 2, 8
+// and 9 in the stroke, kinds 3 and 4 per slot; an unknown number names none, and a pattern defined
+// under a lower number moves the entries of those above it.
+TEST(DisplayListPatterns, PatternFillsNameTheirTableEntries)
+{
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    IDisplayList& dl = *kernel.list;
+    const uint8_t bits[2] { 0xA5, 0x5A }, grey[4] { 0, 10, 20, 30 }, none[3] {};
+    ASSERT_EQ(dl.definePattern(bits, 8, 2, 7), 0u);
+    ASSERT_EQ(dl.defineBytePattern(grey, 2, 2, 1, none, 3), 0u);
+    ASSERT_EQ(dl.definePattern(bits, 8, 2, 9), 0u);
+    // Fill records: kind, then the pattern number (kinds 2 and 8) or the slots' numbers (kind 4).
+    auto record = [](int32_t kind, std::vector<uint16_t> numbers) {
+        std::array<uint8_t, 12> r {};
+        std::memcpy(r.data(), &kind, 4);
+        for (size_t k = 0; k < numbers.size(); ++k)
+            std::memcpy(r.data() + 4 + 2 * k, &numbers[k], 2);
+        return r;
+    };
+    const std::array<uint8_t, 12> fills[]
+        = { record(2, { 7 }), record(8, { 3 }), record(4, { 9, 7, 3, 9 }), record(2, { 40 }) };
+    DlPath path {};
+    path.count = 3, path.kinds[0] = 0, path.kinds[1] = path.kinds[2] = 1;
+    path.points[1][0] = 20, path.points[2][0] = 20, path.points[2][1] = 20;
+    for (const auto& fill : fills) {
+        uint8_t r[12];
+        std::memcpy(r, fill.data(), 12);
+        ASSERT_EQ(dl.setPenColour(r), 0u);
+        ASSERT_EQ(dl.addVectorPath(path, 1), 0u);
+    }
+    struct Seen {
+        std::vector<int32_t> entries;
+        std::vector<std::array<int32_t, 4>> slots;
+    };
+    auto visit = [&dl]() {
+        Seen seen;
+        dl.visitVectorPaths(
+            [](void* any, int32_t, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t, const DlStroke& s) {
+                auto* out = static_cast<Seen*>(any);
+                out->entries.push_back(s.patternEntry);
+                out->slots.push_back({ s.planePatterns[0].entry, s.planePatterns[1].entry, s.planePatterns[2].entry,
+                    s.planePatterns[3].entry });
+            },
+            &seen);
+        return seen;
+    };
+    // Entries in number order: 3 (grey), 7, 9. A grey pattern is no plane slot's one-bit pattern.
+    Seen seen = visit();
+    EXPECT_EQ(seen.entries, (std::vector<int32_t> { 1, 0, -1, -1 }));
+    ASSERT_EQ(seen.slots.size(), 4u);
+    EXPECT_EQ(seen.slots[2], (std::array<int32_t, 4> { 2, 1, -1, 2 }));
+    EXPECT_EQ(seen.slots[0], (std::array<int32_t, 4> { -1, -1, -1, -1 }));
+    // Number 5 comes before 7 and 9: their entries move up by one, and each entry's tiles and
+    // pattern are the fill's.
+    ASSERT_EQ(dl.definePattern(bits, 8, 2, 5), 0u);
+    seen = visit();
+    EXPECT_EQ(seen.entries, (std::vector<int32_t> { 2, 0, -1, -1 }));
+    EXPECT_EQ(seen.slots[2], (std::array<int32_t, 4> { 3, 2, -1, 3 }));
+    DlPatternBitmap b;
+    ASSERT_TRUE(dl.patternBitmap(uint16_t(seen.entries[1]), b));
+    EXPECT_EQ(std::memcmp(b.data, grey, 4), 0);
 }

@@ -105,10 +105,14 @@ struct DlStroke {
     // with the transparent value or colour of its pixels.
     uint8_t patternComponents { 0 };
     uint8_t patternTransparent[3] {};
+    // The pattern's entry in the pattern table (operation 43's order: its tile indexes are
+    // patternTileIndexes(entry)), -1 when it has none.
+    int32_t patternEntry { -1 };
     struct PlanePattern {
         const uint8_t* rows { nullptr };
         uint16_t width { 0 };
         uint16_t height { 0 };
+        int32_t entry { -1 }; // the slot's pattern-table entry, as patternEntry
     };
     PlanePattern planePatterns[4];
     // The draw mode the element was added in: 1 and 5 replace what lies under the element's

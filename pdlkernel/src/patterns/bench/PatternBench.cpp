@@ -1,60 +1,90 @@
-// Fill patterns: preparing a 64 x 64 colour pattern for each one-bit output (factors 1 and 2),
-// and drawing a prepared pattern across a 256-line A0 strip at 600 dpi in each colour mode.
+// Fill patterns: a renderer's copy of the display list's tiles of 16 colour patterns (64 x 64,
+// as a one-bit set-up writes them) with their views, and drawing a pattern across a 256-line A0
+// strip at 600 dpi in each colour mode.
 #include "patterns/PatternPreparation.h"
-#include "patterns/tests/SyntheticCell.h"
 #include "rasterizer/StripTarget.h"
+
+#include "displaylist/DisplayListFactory.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <numeric>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
 namespace {
 
 using qz::patterns::FramePatterns;
+using qz::patterns::FrameSetup;
 using qz::patterns::PatternSource;
 using qz::raster::StripTarget;
 
-// A 32 x 32 cell of 257 levels: bitmap k holds the first 4k pixels of a shuffled order.
-SyntheticCell makeCell()
+constexpr int kPatterns = 16;
+
+std::vector<uint8_t> randomBytes(size_t n, unsigned seed)
 {
-    std::vector<int> order(1024);
-    std::iota(order.begin(), order.end(), 0);
-    std::shuffle(order.begin(), order.end(), std::mt19937(3));
-    return SyntheticCell(32, order, 4);
+    std::vector<uint8_t> v(n);
+    std::mt19937 rng(seed);
+    for (auto& b : v)
+        b = uint8_t(rng());
+    return v;
 }
 
-std::vector<uint8_t> colourPattern()
+void BM_TakeListTiles(benchmark::State& state)
 {
-    std::vector<uint8_t> inks(3 * 64 * 64);
-    std::mt19937 rng(9);
-    for (auto& v : inks)
-        v = uint8_t(rng());
-    return inks;
-}
-
-void BM_PrepareColourPattern(benchmark::State& state)
-{
-    static const SyntheticCell cell = makeCell();
-    const std::vector<uint8_t> inks = colourPattern();
+    const int mode = int(state.range(0));
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(64000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    if (!core || QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()) != 1) {
+        state.SkipWithError("no memory manager");
+        return;
+    }
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    const std::vector<uint8_t> inks = randomBytes(3 * 64 * 64, 9);
+    const uint8_t white[3] { 255, 255, 255 };
+    for (int i = 0; i < kPatterns; ++i)
+        list->defineBytePattern(inks.data(), 64, 64, 3, white, uint16_t(i));
+    DlTile* const lists[5]
+        = { list->planeList0(), list->planeList1(), list->planeList2(), list->planeList3(), list->maskList() };
+    for (DlTile* tiles : lists)
+        for (int i = 0; tiles && i < kPatterns; ++i) {
+            tiles[i].width = 64, tiles[i].height = 64;
+            std::memset(tiles[i].data, 0x5A, 8 * 64);
+        }
+    FrameSetup setup;
+    setup.colourMode = mode;
     FramePatterns patterns;
+    const PatternSource source { inks.data(), 64, 64, 3, { 255, 255, 255 } };
     for (auto _ : state) {
-        patterns.setup(cell.setup(int(state.range(0)), float(state.range(1)), float(state.range(1))));
-        benchmark::DoNotOptimize(patterns.view(PatternSource { inks.data(), 64, 64, 3, { 255, 255, 255 } }));
+        patterns.setup(setup);
+        patterns.takeListTiles(*list);
+        for (int i = 0; i < kPatterns; ++i)
+            benchmark::DoNotOptimize(patterns.listView(i, source));
     }
 }
-BENCHMARK(BM_PrepareColourPattern)->ArgsProduct({ { 0, 1, 2 }, { 1, 2 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeListTiles)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_PatternStrip(benchmark::State& state)
 {
-    static const SyntheticCell cell = makeCell();
     const int mode = int(state.range(0));
-    const std::vector<uint8_t> inks = colourPattern();
-    FramePatterns patterns;
-    patterns.setup(cell.setup(mode, 1));
-    const StripTarget::PatternView* view = patterns.view(PatternSource { inks.data(), 64, 64, 3, { 255, 255, 255 } });
+    // 64 x 64 tiles of random bits and a mask of three pixels in four, or 64 x 64 colours.
+    std::vector<uint8_t> tiles[4], mask(8 * 64, 0xEE);
+    StripTarget::PatternView view;
+    for (int p = 0; p < 4; ++p) {
+        tiles[p] = randomBytes(8 * 64, unsigned(p));
+        view.planes[p] = StripTarget::Tile { tiles[p].data(), 64, 64, 8 };
+    }
+    view.mask = StripTarget::Tile { mask.data(), 64, 64, 8 };
+    const std::vector<uint8_t> colours = randomBytes(3 * 64 * 64, 7);
+    if (mode == 3 || mode == 4) {
+        view.contone = colours.data();
+        view.contoneWidth = view.contoneHeight = 64;
+        view.contoneChannels = mode == 3 ? 1 : 3;
+        view.contoneBytesPerRow = 64 * view.contoneChannels;
+    }
     const int32_t width = int32_t(841 / 25.4 * 600) / 32 * 32, rows = 256;
     const int32_t lineBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8);
     std::vector<uint8_t> planes[4];
@@ -67,7 +97,7 @@ void BM_PatternStrip(benchmark::State& state)
     StripTarget target;
     target.attach(g);
     for (auto _ : state) {
-        target.setPattern(*view);
+        target.setPattern(view);
         target.mergeRect(0, rows - 1, 0, width);
         benchmark::ClobberMemory();
     }

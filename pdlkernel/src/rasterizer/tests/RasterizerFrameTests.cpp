@@ -933,6 +933,34 @@ TEST(RasterizerFrame, ColourPatternTilesTakeTheirInksOnThreePlanes)
     }
 }
 
+// A byte pattern 97 pixels wide: its common multiple with the 32-pixel cell (3,104) is above the
+// cap of 1,536, so its tiles hold 15 whole patterns and the mask repeats with the pattern, with
+// no empty end of tile where the fill would show a gap.
+TEST(RasterizerFrame, CappedByteTilesHoldWholePatterns)
+{
+    std::vector<uint8_t> grey(97);
+    for (int x = 0; x < 97; ++x)
+        grey[size_t(x)] = x % 5 == 0 ? 9 : 200;
+    const uint8_t nine[3] { 9, 0, 0 };
+    List list(1);
+    ASSERT_EQ(list.list->defineBytePattern(grey.data(), 97, 1, 1, nine, 1000), 0u);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin { 0, 0 }), 0u);
+    IDisplayList& dl = *list.list;
+    const DlTile& mask = dl.maskList()[0];
+    const DlTile& tile = dl.planeList3()[0];
+    EXPECT_EQ(mask.width, 15 * 97);
+    EXPECT_EQ(tile.width, 15 * 97);
+    ASSERT_GT(mask.height, 0);
+    for (int x = 0; x < 4000; ++x) {
+        const int at = x % mask.width;
+        ASSERT_EQ((mask.data[at / 8] >> (7 - at % 8)) & 1, x % 97 % 5 == 0 ? 0 : 1) << x;
+    }
+}
+
 namespace {
 
 // The rasterizer's colour converter, its parameters read and set as the preparation does.
