@@ -1,5 +1,7 @@
 #include "dsui/ElementTree.h"
 
+#include <algorithm>
+
 #include "device/PrinterConfig.h"
 #include "dsui/DeviceSettingsPage.h"
 #include "kvr/IKVR.h"
@@ -109,7 +111,10 @@ void FillTool::visit(Element& element)
     const std::u16string id = plat::ToUtf16(element.id());
     for (std::uint32_t r = 0; r < m_page.itemCount; ++r) {
         DeviceSettingsItem& row = m_page.itemRows[r];
-        if (std::u16string_view(row.elementId, std::char_traits<char16_t>::length(row.elementId)) != id)
+        // The caller's id ends at its first zero or at the field's end: a row without one must
+        // not make the comparison read on into the row's text and the rows after it.
+        const char16_t* end = std::find(row.elementId, row.elementId + PageTextUnits, u'\0');
+        if (std::u16string_view(row.elementId, static_cast<std::size_t>(end - row.elementId)) != id)
             continue;
         CopyPageText(element.text(), row.elementText);
         row.elementEnabled = element.enabled() ? 1 : 0;

@@ -186,3 +186,28 @@ TEST_F(ElementTreeTest, MissingAndLongTexts)
 }
 
 } // namespace
+
+// A caller's row whose id fills the field without an ending zero matches no element and is left
+// as it was; the rows before it are filled.
+TEST_F(ElementTreeTest, ARowWithoutAnEndingZeroIsLeftAlone)
+{
+    vexa::PrinterConfig& config = ConnectTo(L"QW7000", "finishing=0,0,0,0,0,0\n");
+    // The unterminated row last, so that a read past it leaves the rows' buffer.
+    std::vector<dsui::DeviceSettingsItem> rows(2);
+    dsui::CopyPageText(L"PRINTER_CONFIG_BTN_ID", rows[0].elementId);
+    std::fill(std::begin(rows[1].elementId), std::end(rows[1].elementId), u'A');
+    std::fill(std::begin(rows[1].elementText), std::end(rows[1].elementText), u'B');
+    rows[1].elementEnabled = 0x00410041;
+    dsui::DeviceSettingsPage page {};
+    page.itemRows = rows.data();
+    page.itemCount = static_cast<std::uint32_t>(rows.size());
+    dsui::DeviceSettingsGroup root(config, m_texts);
+    dsui::FillTool fill(page);
+    fill.visit(root);
+    for (const auto& child : root.children())
+        child->accept(fill);
+    EXPECT_FALSE(plat::ReadUtf16Field(rows[0].elementText, dsui::PageTextUnits).empty());
+    EXPECT_EQ(rows[1].elementEnabled, 0x00410041u);
+    EXPECT_EQ(rows[1].elementText[0], u'B');
+    EXPECT_EQ(rows[1].elementText[dsui::PageTextUnits - 1], u'B');
+}
