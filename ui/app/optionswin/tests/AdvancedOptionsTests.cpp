@@ -139,8 +139,9 @@ TEST_F(AdvancedOptions, FolderAssistantAndStampGroupFollowThePrinter)
         const wchar_t* printer;
         Shown folderAssistant;
     };
-    // QW7000: a folder assistant (off) and a single fold choice; TC76: no folder assistant.
-    for (const Row& row : { Row { L"QW7000", D }, Row { L"TC76", A } }) {
+    // QW7000: a folder assistant (off) and a single fold choice; TC76: no folder assistant; the
+    // test printer: a folder assistant and folding with a choice.
+    for (const Row& row : { Row { L"QW7000", D }, Row { L"TC76", A }, Row { L"TestPrinter", E } }) {
         SCOPED_TRACE(plat::ToUtf8(row.printer));
         Fresh(row.printer);
         p->config.printerModel = kUnrestrictedModel;
@@ -152,6 +153,32 @@ TEST_F(AdvancedOptions, FolderAssistantAndStampGroupFollowThePrinter)
         const Shown stampState = p->User().CanWriteSharedData() ? E : D;
         for (int id : { kStampNone, kStampMandatory, kStampOptional })
             EXPECT_EQ(StateOf(window->Window(), id), stampState) << id;
+        window->Apply(1);
+    }
+}
+
+// The automatic rotation group is there only when the printer offers two behaviours or more.
+TEST_F(AdvancedOptions, TheRotationGroupNeedsTwoBehaviours)
+{
+    std::ifstream in(ui_test::DataModelPrinter::DocumentOf(L"TestPrinter"));
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string document = read.str();
+    const std::string productive = "        <supportedValue>PRODUCTIVE</supportedValue>\n";
+    const std::size_t at = document.find(productive);
+    ASSERT_NE(at, std::string::npos);
+    document.erase(at, productive.size());
+    const std::filesystem::path one = m_root.tmp() / "OneRotationBehaviour.xml";
+    std::ofstream(one) << document;
+    for (const std::wstring& printer : { std::wstring(L"TestPrinter"), one.wstring() }) {
+        SCOPED_TRACE(plat::ToUtf8(printer));
+        p.reset();
+        p = std::make_unique<DriverPrinter>(printer.c_str(), 17);
+        p->config.printerModel = kUnrestrictedModel;
+        auto window = Open();
+        const bool offered = printer == L"TestPrinter";
+        for (int id : { kMediaSaving, kProductive })
+            EXPECT_EQ(window->Window().GetControl(id) != nullptr, offered) << id;
         window->Apply(1);
     }
 }
