@@ -457,8 +457,9 @@ TEST_F(AdvancedOptions, SwitchingPrinterDefaultsOnLeavesTheDecisionsToThePrinter
         p->Reopen();
         for (const auto& [name, text] : shown) {
             EXPECT_EQ(p->presenter->FindTile(name)->GetText(), text) << plat::ToUtf8(name);
-            if (row.before.count(name) && row.before.at(name) != row.after.at(name))
+            if (row.before.count(name) && row.before.at(name) != row.after.at(name)) {
                 EXPECT_NE(opened[name], text) << plat::ToUtf8(name);
+            }
         }
         EXPECT_EQ(cards, shownCards) << "the cards show what was written";
     }

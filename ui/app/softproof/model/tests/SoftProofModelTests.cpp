@@ -284,10 +284,11 @@ TEST_F(SoftProofModelTest, TheFirstPagesMediaDepositsWhicheverPageIsShown)
         std::vector<int> expected;
         for (auto deposit : Page(1)->GetFinishingSettings()->getMediaDeposit()->getAllowedValues())
             expected.push_back(static_cast<int>(deposit));
-        if (std::wstring(printer) == L"TestPrinter")
+        if (std::wstring(printer) == L"TestPrinter") {
             EXPECT_EQ(expected, std::vector<int> { 3 });
-        else
+        } else {
             EXPECT_GT(expected.size(), 1u);
+        }
         model.SelectPage(2);
         EXPECT_EQ(model.GetFirstPageMediaDeposits(), expected);
         SoftProofModelBinding<SoftProofModel> port(model);

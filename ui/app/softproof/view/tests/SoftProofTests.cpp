@@ -716,10 +716,11 @@ TEST_F(SoftProofTest, TheFinishingCardFollowsTheFirstPagesOneMediaDeposit)
         SCOPED_TRACE(plat::ToUtf8(row.printer));
         UsePrinter(row.printer);
         const std::vector<int> deposits = m_proof->GetFirstPageMediaDeposits();
-        if (row.several)
+        if (row.several) {
             ASSERT_GT(deposits.size(), 1u);
-        else
+        } else {
             ASSERT_EQ(deposits, std::vector<int> { row.deposit });
+        }
         g_logged.clear();
         UiLog* previous = UiLog::Replace(&recorder);
         Make();
@@ -767,8 +768,9 @@ TEST_F(SoftProofTest, TheTilePanesCardsShowTheirPicturesOnlyWhileCollapsed)
                 PresetCard* card = m_presenter->FindPresetCard(name);
                 auto* component = card ? dynamic_cast<qelan::PresetCardComponent*>(card->GetComponent()) : nullptr;
                 EXPECT_TRUE(component) << plat::ToUtf8(name);
-                if (component)
+                if (component) {
                     EXPECT_EQ(component->HasPictureArea(), !expanded) << plat::ToUtf8(name);
+                }
             }
             // South-west (4): tiles 46 to 61 under the cards 62 to 65; south-east (5): card 81
             // (its tiles 73 to 80 under it, none on this printer).
@@ -795,10 +797,12 @@ TEST_F(SoftProofTest, TheTilePanesCardsShowTheirPicturesOnlyWhileCollapsed)
                 }
                 EXPECT_GE(cardBottom, 0) << "pane " << p.index << " has a card";
                 cardHeights[p.index][expanded] = cardBottom - cardTop;
-                if (p.index == 4)
+                if (p.index == 4) {
                     EXPECT_EQ(tiles > 0, expanded) << "the south-west tiles";
-                if (expanded && tiles > 0)
+                }
+                if (expanded && tiles > 0) {
                     EXPECT_LE(cardBottom, tileTop) << "pane " << p.index;
+                }
             }
             ++checked;
         }
