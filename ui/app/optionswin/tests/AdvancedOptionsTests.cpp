@@ -24,6 +24,7 @@
 #include "optionswin/OptionsWindows.h"
 #include "view/MorvuiTile.h"
 #include "presetui/PresetCard.h"
+#include "presetui/TemplatePresenter.h"
 #include "plat/Text.h"
 #include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
@@ -563,6 +564,33 @@ TEST_F(AdvancedOptions, TheFolderAssistantWarnsOfNoPreviewAndTurnsThePreviewOff)
     qelan::IWidget* preview = p->presenter->GetDriverDialog().GetSoftProofButton();
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->IsEnabled()) << "no preview while the folder assistant decides";
+}
+
+// OK leaves the dialog naming no template (the settings may no longer be the template's);
+// Cancel leaves the name shown.
+TEST_F(AdvancedOptions, OkDropsTheTemplateNameCancelKeepsIt)
+{
+    TemplatePresenter* templates = p->presenter->GetTemplatePresenter();
+    ASSERT_NE(templates, nullptr);
+    qelan::ITemplateButton* button = p->presenter->GetDriverDialog().GetTemplateButton();
+    ASSERT_NE(button, nullptr);
+    auto title = [button] {
+        const qelan::ItemList items = button->GetValue();
+        return items.empty() ? std::wstring() : items.front().text;
+    };
+    bool custom = false;
+    const std::wstring named = templates->Caption(L"Site plans", custom);
+    const std::wstring unnamed = templates->Caption(L"", custom);
+    ASSERT_NE(named, unnamed);
+    for (const int close : { plat::IDCANCEL, plat::IDOK }) {
+        SCOPED_TRACE(close);
+        templates->SetTemplateName(L"Site plans");
+        ASSERT_EQ(title(), named);
+        auto window = Open();
+        const int result = RunWindow(window->Window(), [&](plat::HWND h) { Click(h, close); });
+        window->Apply(result);
+        EXPECT_EQ(title(), close == plat::IDOK ? unnamed : named);
+    }
 }
 
 TEST_F(AdvancedOptions, Picture)
