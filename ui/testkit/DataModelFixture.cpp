@@ -76,12 +76,22 @@ std::vector<std::wstring> DataModelPrinter::ShippedModels()
     return models;
 }
 
+fs::path DataModelPrinter::DocumentOf(const std::wstring& model)
+{
+    const fs::path source(QEL_SOURCE_DIR);
+    for (const fs::path& folder : { source / "data/printers", source / "ui/testkit/printers" }) {
+        const fs::path document = folder / (model + L".xml");
+        if (fs::is_regular_file(document))
+            return document;
+    }
+    return fs::path(model);
+}
+
 DataModelPrinter::DataModelPrinter(const std::wstring& model, const BeforeLoad& beforeLoad)
 {
     if (plat::InitStore() != 0)
         throw std::runtime_error("no store");
-    const std::wstring printer
-        = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + L".xml"));
+    const std::wstring printer = plat::test::InstallTestPrinter(DocumentOf(model));
     if (beforeLoad)
         beforeLoad(printer);
     Load(printer, false);
@@ -91,8 +101,7 @@ DataModelPrinter::DataModelPrinter(const std::wstring& model, const std::wstring
 {
     if (plat::InitStore() != 0)
         throw std::runtime_error("no store");
-    const std::wstring printer
-        = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + L".xml"));
+    const std::wstring printer = plat::test::InstallTestPrinter(DocumentOf(model));
     {
         plat::PrinterHandle handle;
         const std::u16string text = plat::ToUtf16(host);

@@ -21,7 +21,8 @@ public:
     // Runs on the installed printer before the data model is loaded.
     using BeforeLoad = std::function<void(const std::wstring& printer)>;
 
-    // model: the name of a settings document in data/printers ("QW7000").
+    // model: the name of a shipped model's settings document in data/printers ("QW7000"), of a
+    // test model's in ui/testkit/printers ("TestPrinter"), or the path of a settings document.
     explicit DataModelPrinter(const std::wstring& model, const BeforeLoad& beforeLoad = {});
     // A printer whose host name is `host`, connected through the back-channel stand-in beside the
     // data-model library; the stand-in answers from the fixture printers of
@@ -54,6 +55,9 @@ public:
 
     // The shipped models' names.
     static std::vector<std::wstring> ShippedModels();
+    // The settings document of a model as the constructors take it: a shipped model's, else a
+    // test model's, else the model taken as a path.
+    static std::filesystem::path DocumentOf(const std::wstring& model);
 
 private:
     void Load(const std::wstring& printer, bool connect);

@@ -17,6 +17,7 @@
 #include "FakeAccounting.h"
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
+#include "SampleDialog.h"
 #include "ScriptedModal.h"
 #include "WindowTestSupport.h"
 #include "UiTestSupport.h"
@@ -48,6 +49,7 @@
 #include "toolkit/controls/PaneHeaderTab.h"
 #include "toolkit/controls/Control.h"
 #include "toolkit/components/ListComponents.h"
+#include "toolkit/controls/ListControls.h"
 #include "toolkit/windows/MainDialog.h"
 #include "toolkit/windows/SettingsDialog.h"
 #include "toolkit/components/MenuButton.h"
@@ -76,19 +78,24 @@ bool Logged(const std::wstring& message)
 class DriverTest : public ::testing::Test {
 protected:
     // With a host, the printer is connected through the back-channel stand-in.
-    void Open(int language, const wchar_t* host = nullptr)
+    void Open(int language, const wchar_t* host = nullptr, const wchar_t* printer = L"QW7000")
     {
         const std::vector<std::pair<std::string, std::string>> texts = {
-            { "text.scaling.custom.iso", "{0} %" }, { "text.scaling.custom.aniso", "{0} x {1} %" },
-            { "text.general.auto", "Auto" }, { "text.legendPosition.link", "Legend: " },
-            { "text.legendPosition.dontCare", "any" }, { "text.legendPosition.topLeft", "top left" },
-            { "text.legendPosition.bottomRight", "bottom right" }, { "text.general.mm", "mm" },
-            { "text.general.inch", "in" }, { "text.general.pageSetup", "Page setup" },
+            { "text.scaling.custom.iso", "{0} %" },
+            { "text.scaling.custom.aniso", "{0} x {1} %" },
+            { "text.general.auto", "Auto" },
+            { "text.legendPosition.link", "Legend: " },
+            { "text.legendPosition.dontCare", "any" },
+            { "text.legendPosition.topLeft", "top left" },
+            { "text.legendPosition.bottomRight", "bottom right" },
+            { "text.general.mm", "mm" },
+            { "text.general.inch", "in" },
+            { "text.general.pageSetup", "Page setup" },
         };
         m_folder.WriteLanguage("EN_US", texts);
         m_folder.WriteLanguage("DE_DE", texts);
-        m_printer = host ? std::make_unique<ui_test::DataModelPrinter>(L"QW7000", host)
-                         : std::make_unique<ui_test::DataModelPrinter>(L"QW7000");
+        m_printer = host ? std::make_unique<ui_test::DataModelPrinter>(printer, host)
+                         : std::make_unique<ui_test::DataModelPrinter>(printer);
         m_printer->Config()->GetUserConfig()->SetLanguage(language);
         m_settings = m_printer->NewSettings();
         m_model = std::make_unique<DriverModel>(m_settings, m_printer->Config(), 0);
@@ -139,7 +146,8 @@ TEST_F(DriverTest, PageSetupListHasEveryStandardFormatTwiceAndMarksTheCurrentSet
         EXPECT_EQ(entry.values.at(L"pageOrientation"), std::to_wstring(i % 2));
         EXPECT_EQ(entry.values.count(L"pageSizeName"), 0u);
         EXPECT_FALSE(entry.item->text.empty());
-        const bool current = formats[i / 2] == Value(L"pageSize") && static_cast<int>(i % 2) == Value(L"pageOrientation");
+        const bool current
+            = formats[i / 2] == Value(L"pageSize") && static_cast<int>(i % 2) == Value(L"pageOrientation");
         EXPECT_EQ(entry.item->selected, current);
         selected += entry.item->selected;
     }
@@ -155,7 +163,8 @@ TEST_F(DriverTest, ChoosingAnEntrySetsSizeAndOrientationAndAnUnknownChoiceNothin
     // The landscape entry of a format other than the current one.
     const PageSizeListEntry* target = nullptr;
     for (const auto& entry : choice->GetEntries())
-        if (entry->values.at(L"pageOrientation") == L"1" && entry->values.at(L"pageSize") != std::to_wstring(Value(L"pageSize")))
+        if (entry->values.at(L"pageOrientation") == L"1"
+            && entry->values.at(L"pageSize") != std::to_wstring(Value(L"pageSize")))
             target = entry.get();
     ASSERT_NE(target, nullptr);
     // The entries go with the first choice: keep what the second opening is to find.
@@ -289,6 +298,61 @@ TEST_F(DriverTest, ACustomChoiceCopiesTheSizeAStandardOneLeavesIt)
     EXPECT_EQ(job->GetLength(), 650500);
 }
 
+// A job with a user-defined page size (a printer that allows 81): the list ends with that size,
+// portrait, marked, under the next id, with the user-defined size's text and no name; picking
+// it keeps the size. A job with a standard size has no such entry although the printer allows
+// it.
+TEST_F(DriverTest, AUserDefinedPageSizeIsTheListsLastEntry)
+{
+    Open(17, nullptr, L"TestPrinter");
+    auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"pageSize"));
+    ASSERT_NE(size, nullptr);
+    const std::vector<int> allowed = size->GetAllowedValues();
+    ASSERT_NE(std::find(allowed.begin(), allowed.end(), kUserDefinedPageSizeFormat), allowed.end());
+    const std::size_t standard = m_presenter->BuildPageSetupEntries().size();
+    for (const auto& entry : m_presenter->BuildPageSetupEntries())
+        EXPECT_NE(entry->values.at(L"pageSize"), L"81");
+
+    m_model->UpdateSettingValue(L"pageOrientation", 1);
+    m_model->UpdateSettingValue(L"pageSize", kUserDefinedPageSizeFormat);
+    ASSERT_EQ(Value(L"pageSize"), kUserDefinedPageSizeFormat);
+    vexa::IUserDefinedPageSize* job = m_model->GetOriginalSettings()->getUserDefinedPageSize();
+    ASSERT_NE(job, nullptr);
+    job->SetName(L"Poster");
+    job->SetWidth(500000);
+    job->SetLength(700000);
+
+    m_presenter->OpenPageSetupList(nullptr);
+    PageSetupChangeCallback* choice = m_presenter->GetPageSetupChange();
+    ASSERT_NE(choice, nullptr);
+    const PageSizeEntries& entries = choice->GetEntries();
+    ASSERT_EQ(entries.size(), standard + 1);
+    const PageSizeListEntry& last = *entries.back();
+    EXPECT_EQ(last.item->id, kFirstPageSizeEntryId + static_cast<int>(standard));
+    EXPECT_EQ(last.item->values, std::vector<std::uint16_t> { PaperSizeText::GetOrientationIcon(0) });
+    EXPECT_EQ(last.item->text,
+        L"Poster<BR/>(" + m_model->FormatLength(500000, 2) + L"x" + m_model->FormatLength(700000, 2) + L" mm)");
+    EXPECT_TRUE(last.item->selected);
+    const std::map<std::wstring, std::wstring> values { { L"pageSize", L"81" }, { L"pageOrientation", L"0" } };
+    EXPECT_EQ(last.values, values);
+    EXPECT_TRUE(last.name.empty());
+    int marked = 0;
+    for (const auto& entry : entries)
+        marked += entry->item->selected;
+    EXPECT_EQ(marked, 1) << "no standard entry is the current setup";
+
+    qelan::ChangeEvent<qelan::ItemList> picked;
+    picked.newValue = { *last.item };
+    EXPECT_EQ(choice->Execute(nullptr, &picked), 0);
+    EXPECT_EQ(Value(L"pageSize"), kUserDefinedPageSizeFormat);
+    EXPECT_EQ(Value(L"pageOrientation"), 0);
+    auto* button = dynamic_cast<qelan::AnnotatedComposedImageButtonComponent*>(
+        m_presenter->GetDriverDialog().GetPageSetupButton());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetAnnotation(), m_presenter->FormatPageSetupText(0, kUserDefinedPageSizeFormat));
+    EXPECT_NE(m_presenter->FormatPageSetupText(0, kUserDefinedPageSizeFormat).find(L"Poster"), std::wstring::npos);
+}
+
 // The menu buttons' action: the options menu on the primary presenter (the driver's), the help
 // menu on the secondary and then the primary presenter, nothing for another kind.
 TEST_F(DriverTest, MenuCallbackOpensItsMenuOnEachPresenterItHas)
@@ -411,8 +475,11 @@ TEST_F(DriverTest, LegendLinkTexts)
         const wchar_t* text;
     };
     const Row rows[] = {
-        { 2, true, L"Legend: top left" }, { 5, true, L"Legend: bottom right" }, { 1, true, L"Legend: any" },
-        { 6, true, L"Legend: any" }, { 2, false, L"Legend: any" },
+        { 2, true, L"Legend: top left" },
+        { 5, true, L"Legend: bottom right" },
+        { 1, true, L"Legend: any" },
+        { 6, true, L"Legend: any" },
+        { 2, false, L"Legend: any" },
     };
     for (const Row& row : rows)
         EXPECT_EQ(m_presenter->FormatLegendLinkText(row.position, row.enabled), row.text) << row.position;
@@ -639,7 +706,8 @@ TEST_F(DriverTest, UserDefinedSizeShowsWidthBeforeLength)
     vexa::UserDefinedPageSize size(L"Poster", 500000.9, 700000.0);
     const std::wstring unit = m_model->IsMetric() ? L"mm" : L"in";
     EXPECT_EQ(texts.FormatUserDefined(size),
-        L"Poster<BR/>(" + m_model->FormatLength(500000, 2) + L"x" + m_model->FormatLength(700000, 2) + L" " + unit + L")");
+        L"Poster<BR/>(" + m_model->FormatLength(500000, 2) + L"x" + m_model->FormatLength(700000, 2) + L" " + unit
+            + L")");
     EXPECT_TRUE(texts.FormatName(4711, 0).empty());
 }
 
@@ -793,6 +861,69 @@ TEST(DriverPageSetup, TheButtonOpensTheListUnderItsHeader)
         ASSERT_EQ(rows.size(), entryCount + 1);
         EXPECT_EQ(rows.back().text, L"Add a custom page size...");
         EXPECT_TRUE(closedByPick);
+    }
+    UiLog::Replace(previous);
+    ResourceManager::DestroyInstance();
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
+}
+
+// The list's last row, picked with the keyboard as a user picks it (End, then Return on the
+// list), closes the list and opens the custom page sizes window over the dialog; once that
+// window is closed the dialog is there again. The keys go through the pre-translation of the
+// dialog's loop, where the list takes Return (a plain pump would leave the list open). Escape
+// closes the list before, and the second opening works as the first.
+TEST(DriverPageSetup, TheLastRowPickedByKeyboardOpensTheCustomPageSizesWindow)
+{
+    plat::ui::UseRealClock();
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    g_lines.clear();
+    UiLog log { &Record };
+    UiLog* previous = UiLog::Replace(&log);
+    {
+        ui_test::DataModelPrinter printer(L"TestPrinter");
+        plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+        printer.Config()->GetUserConfig()->SetLanguage(17);
+        DriverModel model(printer.NewSettings(), printer.Config(), 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        DriverDialog& dialog = presenter.GetDriverDialog();
+        std::string opened;
+        bool listClosed = false, backToTheDialog = false;
+        const int answer = uitestkit::RunScripted([&] { return presenter.Run(); },
+            [&](plat::HWND main) {
+                plat::ui::PumpUntilIdle();
+                auto* toolkit = dynamic_cast<qelan::MainDialog*>(dialog.GetMainDialog());
+                ASSERT_NE(toolkit, nullptr);
+                ASSERT_TRUE(uitestkit::ClickControl(main, DriverDialog::kPageSetupButtonId));
+                qelan::test::PumpModal();
+                ASSERT_NE(toolkit->OpenPopup(), nullptr);
+                plat::ui::PressKey(plat::VK_ESCAPE);
+                qelan::test::PumpModal();
+                EXPECT_EQ(toolkit->OpenPopup(), nullptr) << "Escape closes the list";
+                ASSERT_TRUE(uitestkit::ClickControl(main, DriverDialog::kPageSetupButtonId));
+                qelan::test::PumpModal();
+                qelan::DropDownPopup* popup = toolkit->OpenPopup();
+                ASSERT_NE(popup, nullptr);
+                auto* list = dynamic_cast<qelan::ListBoxComponent*>(popup->List());
+                ASSERT_TRUE(list && list->List());
+                uitestkit::ScriptedModal window([&](plat::HWND active) {
+                    listClosed = toolkit->OpenPopup() == nullptr && !dialog.IsPageSetupListOpen();
+                    if (active && active != main)
+                        opened = plat::ui::DumpTree(active);
+                });
+                plat::SetFocus(list->List()->m_hWnd);
+                plat::ui::PressKey(plat::VK_END);
+                plat::ui::PressKey(plat::VK_RETURN);
+                qelan::test::PumpModal();
+                backToTheDialog = plat::GetActiveWindow() == main;
+            });
+        EXPECT_EQ(answer, 1);
+        EXPECT_TRUE(listClosed);
+        EXPECT_NE(opened.find("Custom page sizes"), std::string::npos) << opened;
+        EXPECT_TRUE(backToTheDialog);
+        EXPECT_TRUE(Logged(L"Closing page setup list"));
     }
     UiLog::Replace(previous);
     ResourceManager::DestroyInstance();

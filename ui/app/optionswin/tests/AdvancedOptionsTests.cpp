@@ -3,8 +3,11 @@
 // writes back and that Cancel writes nothing, and its picture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "OptionsTestSupport.h"
 
@@ -19,6 +22,9 @@
 #include "uimodel/SettingStrategy.h"
 #include "optionswin/AdvancedOptionsPresenter.h"
 #include "optionswin/OptionsWindows.h"
+#include "view/MorvuiTile.h"
+#include "presetui/PresetCard.h"
+#include "presetui/TemplatePresenter.h"
 #include "plat/Text.h"
 #include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
@@ -58,7 +64,7 @@ protected:
     std::unique_ptr<AdvancedOptionsPresenter> Open()
     {
         return std::make_unique<AdvancedOptionsPresenter>(ResourceManager::GetInstance(p->model->GetLanguage()),
-                                                          p->model.get(), p->presenter.get(), qelan::ActionEvent {});
+            p->model.get(), p->presenter.get(), qelan::ActionEvent {});
     }
 
     std::unique_ptr<DriverPrinter> p;
@@ -88,19 +94,20 @@ TEST_F(AdvancedOptions, ControlsShownAndEnabledFollowThePrinterAndTheSettings)
     };
     const Row rows[] = {
         { "tickets on", {}, {}, 1,
-          { { kTicketGeneration, E }, { kExcludeEmptyFeeders, E }, { kExtra180, E }, { kLineThickening, E },
-            { kUsePrinterDefaults, E }, { kPrioritizeAccount, E }, { kRequireUserAuthentication, E },
-            { kFullRasterOff, E }, { kFullRasterOn, E } } },
+            { { kTicketGeneration, E }, { kExcludeEmptyFeeders, E }, { kExtra180, E }, { kLineThickening, E },
+                { kUsePrinterDefaults, E }, { kPrioritizeAccount, E }, { kRequireUserAuthentication, E },
+                { kFullRasterOff, E }, { kFullRasterOn, E } } },
         { "tickets off", { { L"ticketGeneration", 0 } }, {}, 1,
-          { { kTicketGeneration, E }, { kExcludeEmptyFeeders, D }, { kExtra180, D }, { kRequireUserAuthentication, D },
-            { kUsePrinterDefaults, D }, { kLineThickening, E }, { kPrioritizeAccount, E } } },
+            { { kTicketGeneration, E }, { kExcludeEmptyFeeders, D }, { kExtra180, D },
+                { kRequireUserAuthentication, D }, { kUsePrinterDefaults, D }, { kLineThickening, E },
+                { kPrioritizeAccount, E } } },
         { "printer defaults", { { L"usePrinterDefaults", 1 } }, {}, 1,
-          { { kExcludeEmptyFeeders, D }, { kExtra180, E }, { kUsePrinterDefaults, E } } },
+            { { kExcludeEmptyFeeders, D }, { kExtra180, E }, { kUsePrinterDefaults, E } } },
         { "full raster", { { L"fullRasterMode", 1 } }, {}, 1, { { kLineThickening, D }, { kFullRasterOn, E } } },
         { "restricted model", {}, 48, 1,
-          { { kTicketGeneration, A }, { kUsePrinterDefaults, D }, { kFullRasterOff, D }, { kFullRasterOn, D },
-            { kExtra180, D }, { kPrioritizeAccount, D }, { kExcludeEmptyFeeders, D }, { kLineThickening, E },
-            { kRequireUserAuthentication, E } } },
+            { { kTicketGeneration, A }, { kUsePrinterDefaults, D }, { kFullRasterOff, D }, { kFullRasterOn, D },
+                { kExtra180, D }, { kPrioritizeAccount, D }, { kExcludeEmptyFeeders, D }, { kLineThickening, E },
+                { kRequireUserAuthentication, E } } },
         { "no user names in tickets", {}, {}, 0, { { kRequireUserAuthentication, A }, { kTicketGeneration, E } } },
     };
     for (const Row& row : rows) {
@@ -133,8 +140,9 @@ TEST_F(AdvancedOptions, FolderAssistantAndStampGroupFollowThePrinter)
         const wchar_t* printer;
         Shown folderAssistant;
     };
-    // QW7000: a folder assistant (off) and a single fold choice; TC76: no folder assistant.
-    for (const Row& row : { Row { L"QW7000", D }, Row { L"TC76", A } }) {
+    // QW7000: a folder assistant (off) and a single fold choice; TC76: no folder assistant; the
+    // test printer: a folder assistant and folding with a choice.
+    for (const Row& row : { Row { L"QW7000", D }, Row { L"TC76", A }, Row { L"TestPrinter", E } }) {
         SCOPED_TRACE(plat::ToUtf8(row.printer));
         Fresh(row.printer);
         p->config.printerModel = kUnrestrictedModel;
@@ -150,6 +158,32 @@ TEST_F(AdvancedOptions, FolderAssistantAndStampGroupFollowThePrinter)
     }
 }
 
+// The automatic rotation group is there only when the printer offers two behaviours or more.
+TEST_F(AdvancedOptions, TheRotationGroupNeedsTwoBehaviours)
+{
+    std::ifstream in(ui_test::DataModelPrinter::DocumentOf(L"TestPrinter"));
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string document = read.str();
+    const std::string productive = "        <supportedValue>PRODUCTIVE</supportedValue>\n";
+    const std::size_t at = document.find(productive);
+    ASSERT_NE(at, std::string::npos);
+    document.erase(at, productive.size());
+    const std::filesystem::path one = m_root.tmp() / "OneRotationBehaviour.xml";
+    std::ofstream(one) << document;
+    for (const std::wstring& printer : { std::wstring(L"TestPrinter"), one.wstring() }) {
+        SCOPED_TRACE(plat::ToUtf8(printer));
+        p.reset();
+        p = std::make_unique<DriverPrinter>(printer.c_str(), 17);
+        p->config.printerModel = kUnrestrictedModel;
+        auto window = Open();
+        const bool offered = printer == L"TestPrinter";
+        for (int id : { kMediaSaving, kProductive })
+            EXPECT_EQ(window->Window().GetControl(id) != nullptr, offered) << id;
+        window->Apply(1);
+    }
+}
+
 // The user-authentication box is offered for a printer of this machine and held off for the
 // same model shared by a print server (the stand-in on 127.0.0.5), which the data model takes
 // for a remote printer.
@@ -159,8 +193,8 @@ TEST_F(AdvancedOptions, UserAuthenticationIsHeldOffForAPrinterOfAPrintServer)
     EXPECT_EQ(StateOf(Open()->Window(), kRequireUserAuthentication), E);
     p.reset();
 
-    const std::filesystem::path serverRoot = std::filesystem::temp_directory_path()
-        / ("qel-options-server-" + std::to_string(::getpid()));
+    const std::filesystem::path serverRoot
+        = std::filesystem::temp_directory_path() / ("qel-options-server-" + std::to_string(::getpid()));
     standin::PrintServer server(serverRoot);
     ASSERT_GT(server.Port(), 0) << "the print server did not start";
     testing_support::ScopedEnv port("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str());
@@ -221,7 +255,7 @@ TEST_F(AdvancedOptions, OkWritesTheWindowsValuesBackAndCancelNothing)
         std::vector<int> clicks;
         int close;
         std::map<const wchar_t*, int> after; // settings read back
-        int warnings;                         // no-preview warnings and job-ticket notices
+        int warnings; // no-preview warnings and job-ticket notices
     };
     const Row rows[] = {
         { "cancel", L"QW7000", { { L"softProofMode", 1 } },
@@ -307,9 +341,137 @@ TEST_F(AdvancedOptions, StoredSwitchesOfTheUserReachTheUserConfiguration)
     EXPECT_EQ(p->User().GetRequireUserAuthentication(), !authentication);
 }
 
+// The test printer with BACK_OUTPUT beside its built-in folder, so that folding can be switched
+// off; the document is written into `folder`.
+std::wstring FolderAndBackOutput(const std::filesystem::path& folder)
+{
+    std::ifstream in(ui_test::DataModelPrinter::DocumentOf(L"TestPrinter"));
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string document = read.str();
+    const std::string deposit = "<supportedValue>FOLDER</supportedValue>\n";
+    const std::size_t at = document.find(deposit);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        document.insert(at + deposit.size(), "        <supportedValue>BACK_OUTPUT</supportedValue>\n");
+    const std::filesystem::path path = folder / "FolderAndBackOutput.xml";
+    std::ofstream(path) << document;
+    return path.wstring();
+}
+
+// What the preset cards show (text and pictures), by preset name.
+std::map<std::wstring, std::wstring> CardTexts(DriverPresenter& presenter)
+{
+    std::map<std::wstring, std::wstring> texts;
+    for (const wchar_t* name : { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" })
+        if (PresetCard* card = presenter.FindPresetCard(name); card && card->GetComponent()) {
+            const qelan::ItemList shown = card->GetComponent()->GetValue();
+            std::wstring text;
+            if (!shown.empty()) {
+                text = shown.front().text;
+                for (std::uint16_t picture : shown.front().values)
+                    text += L" #" + std::to_wstring(picture);
+            }
+            texts[name] = text;
+        }
+    return texts;
+}
+
+// The cards as the presenter's refresh of every preset card leaves them.
+std::map<std::wstring, std::wstring> RefreshedCardTexts(DriverPresenter& presenter)
+{
+    presenter.RefreshFinishingPreset();
+    presenter.RefreshLayoutPreset();
+    presenter.RefreshImagePreset();
+    return CardTexts(presenter);
+}
+
+// The id of the folding's printer-default fold program, offered while the printer's defaults
+// are used; 0 when there is none.
+int PrinterDefaultFoldProgram(DiscreteSettingStrategy& folding)
+{
+    for (const DynamicValue& value : folding.GetDynamicValues())
+        if (value.name == L"95a162ff-4aef-4655-8ae6-4b749851cc5d")
+            return value.id;
+    return 0;
+}
+
+// Switching the printer's defaults on hands the decisions to the printer: automatic rotation
+// becomes the printer's, "any loaded" media (offered once the back channel reports loaded media)
+// becomes any media, folding is switched off; what else the window holds is written as it was.
+TEST_F(AdvancedOptions, SwitchingPrinterDefaultsOnLeavesTheDecisionsToThePrinter)
+{
+    const std::filesystem::path fixtures = m_root.tmp() / "fixtures";
+    std::filesystem::create_directories(fixtures);
+    std::ofstream(fixtures / "loaded.printer")
+        << "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\nfeeder=1,1,1,1,0,1,plain\n";
+    testing_support::ScopedEnv standin("QEL_BCCOM_STANDIN_FIXTURES", fixtures.string().c_str());
+    const std::wstring folderAndBack = FolderAndBackOutput(m_root.tmp());
+    struct Row {
+        const char* what;
+        std::wstring printer;
+        const wchar_t* host;
+        std::map<std::wstring, int> before, after;
+    };
+    const Row rows[] = {
+        { "connected", L"TestPrinter", L"loaded", { { L"rotation", 4 }, { L"mediaSize", 1 } },
+            { { L"rotation", 9 }, { L"mediaSize", 0 } } },
+        { "folding", folderAndBack, nullptr, { { L"folding", 1 }, { L"rotation", 0 } },
+            { { L"folding", 0 }, { L"rotation", 0 } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        p.reset();
+        p = row.host ? std::make_unique<DriverPrinter>(row.printer.c_str(), row.host, 17)
+                     : std::make_unique<DriverPrinter>(row.printer.c_str(), 17);
+        p->config.printerModel = kUnrestrictedModel;
+        p->config.convention = 1;
+        p->Set(L"ticketGeneration", 1);
+        p->Set(L"usePrinterDefaults", 0);
+        for (const auto& [name, value] : row.before)
+            p->Set(name.c_str(), value);
+        p->Reopen();
+        std::map<std::wstring, std::wstring> opened;
+        for (const auto& [name, value] : row.after)
+            if (MorvuiTile* tile = p->presenter->FindTile(name))
+                opened[name] = tile->GetText();
+        EXPECT_FALSE(opened.empty());
+        auto window = Open();
+        const int result = RunWindow(window->Window(), [&](plat::HWND h) {
+            const plat::UINT_PTR answering = AnswerNextWarning();
+            Click(h, kUsePrinterDefaults);
+            StopAnswering(answering);
+            Click(h, plat::IDOK);
+        });
+        ASSERT_EQ(result, 0);
+        window->Apply(result);
+        EXPECT_EQ(p->Value(L"usePrinterDefaults"), 1);
+        for (const auto& [name, value] : row.after)
+            EXPECT_EQ(p->Value(name.c_str()), value) << plat::ToUtf8(name);
+        // The tiles and cards show what was written, as a new opening of the dialog shows it.
+        const std::map<std::wstring, std::wstring> cards = CardTexts(*p->presenter);
+        const std::map<std::wstring, std::wstring> shownCards = RefreshedCardTexts(*p->presenter);
+        std::map<std::wstring, std::wstring> shown;
+        for (const auto& [name, value] : row.after)
+            if (MorvuiTile* tile = p->presenter->FindTile(name))
+                shown[name] = tile->GetText();
+        p->Reopen();
+        for (const auto& [name, text] : shown) {
+            EXPECT_EQ(p->presenter->FindTile(name)->GetText(), text) << plat::ToUtf8(name);
+            if (row.before.count(name) && row.before.at(name) != row.after.at(name)) {
+                EXPECT_NE(opened[name], text) << plat::ToUtf8(name);
+            }
+        }
+        EXPECT_EQ(cards, shownCards) << "the cards show what was written";
+    }
+}
+
+// Switching the printer's defaults off takes back every value that left a decision to the
+// printer: each goes to its setting's default (strips on), the printer-default fold program
+// switches folding off, alignment and shift are switched on.
 TEST_F(AdvancedOptions, SwitchingPrinterDefaultsOffResetsWhatThePrinterWasToDecide)
 {
-    // The values that stand for "the printer decides", where the printer accepts them.
+    // The values that stand for "the printer decides".
     const std::map<const wchar_t*, int> printerDecides {
         { L"rotation", 9 },
         { L"scaleMode", 3 },
@@ -319,36 +481,116 @@ TEST_F(AdvancedOptions, SwitchingPrinterDefaultsOffResetsWhatThePrinterWasToDeci
         { L"leadingStripEnabled", 0 },
         { L"trailingStripEnabled", 0 },
         { L"printContent", 8 },
-        { L"outputDelivery", 9 },
         { L"foldMethod", 4 },
         { L"binding", 4 },
     };
-    Fresh(L"TC76");
+    p.reset();
+    p = std::make_unique<DriverPrinter>(FolderAndBackOutput(m_root.tmp()).c_str(), 17);
     p->config.printerModel = kUnrestrictedModel;
+    p->config.convention = 1;
+    p->Set(L"ticketGeneration", 1);
     p->Set(L"usePrinterDefaults", 1);
-    std::set<const wchar_t*> accepted;
     for (const auto& [name, value] : printerDecides) {
-        if (!p->model->GetStrategy(name))
-            continue;
-        p->model->UpdateSettingValue(name, value);
-        if (p->Value(name) == value)
-            accepted.insert(name);
+        ASSERT_NE(p->model->GetStrategy(name), nullptr) << plat::ToUtf8(name);
+        p->Set(name, value);
     }
-    ASSERT_GE(accepted.size(), 3u);
+    // Folding by the printer's default program.
+    auto* folding = dynamic_cast<DiscreteSettingStrategy*>(p->model->GetStrategy(L"folding"));
+    ASSERT_NE(folding, nullptr);
+    const int program = PrinterDefaultFoldProgram(*folding);
+    ASSERT_NE(program, 0);
+    folding->SetDynamicValue(DynamicValue { program, L"95a162ff-4aef-4655-8ae6-4b749851cc5d" });
+    ASSERT_EQ(folding->GetComputedValue(), 1);
+    ASSERT_EQ(folding->GetComputedDynamicValue().name, L"95a162ff-4aef-4655-8ae6-4b749851cc5d");
+    p->Reopen();
     auto window = Open();
     const int result = RunWindow(window->Window(), [&](plat::HWND h) {
         Click(h, kUsePrinterDefaults);
         Click(h, plat::IDOK);
     });
     window->Apply(result);
+    const std::map<std::wstring, std::wstring> cards = CardTexts(*p->presenter);
+    EXPECT_EQ(cards, RefreshedCardTexts(*p->presenter)) << "the cards show what was written";
     EXPECT_EQ(p->Value(L"usePrinterDefaults"), 0);
-    for (const wchar_t* name : accepted) {
+    for (const auto& [name, value] : printerDecides) {
         SettingStrategy* s = p->model->GetStrategy(name);
         const bool strip = std::wstring(name).find(L"StripEnabled") != std::wstring::npos;
         EXPECT_EQ(s->GetComputedValue(), strip ? 1 : s->GetDefaultValue()) << plat::ToUtf8(name);
+        EXPECT_NE(s->GetComputedValue(), value) << plat::ToUtf8(name);
     }
+    EXPECT_EQ(p->Value(L"folding"), 0) << "the printer's fold program is gone with its defaults";
     EXPECT_EQ(p->Value(L"alignmentEnabled"), 1);
     EXPECT_EQ(p->Value(L"shiftEnabled"), 1);
+}
+
+// The folder-assistant box of a printer whose folding offers a choice: checking it warns that
+// there will be no preview, unchecking it does not; OK writes the assistant on (1) and the
+// preview off, and the preview tile is held off.
+TEST_F(AdvancedOptions, TheFolderAssistantWarnsOfNoPreviewAndTurnsThePreviewOff)
+{
+    p.reset();
+    p = std::make_unique<DriverPrinter>(L"TestPrinter", 17);
+    p->config.printerModel = kUnrestrictedModel;
+    p->config.convention = 1;
+    p->Set(L"ticketGeneration", 1);
+    p->Set(L"usePrinterDefaults", 0);
+    p->Set(L"folderAssistantSetting", 2);
+    p->Set(L"softProofMode", 1);
+    p->Reopen();
+    ResetWarnings();
+    auto window = Open();
+    ASSERT_EQ(StateOf(window->Window(), kFolderAssistant), Shown::Enabled);
+    int afterCheck = -1, afterUncheck = -1;
+    const int result = RunWindow(window->Window(), [&](plat::HWND h) {
+        plat::UINT_PTR answering = AnswerNextWarning();
+        Click(h, kFolderAssistant); // checked: the warning
+        StopAnswering(answering);
+        afterCheck = WarningsAnswered();
+        answering = AnswerNextWarning();
+        Click(h, kFolderAssistant); // unchecked: none
+        StopAnswering(answering);
+        afterUncheck = WarningsAnswered();
+        answering = AnswerNextWarning();
+        Click(h, kFolderAssistant); // checked again
+        StopAnswering(answering);
+        Click(h, plat::IDOK);
+    });
+    EXPECT_EQ(afterCheck, 1);
+    EXPECT_EQ(afterUncheck, 1);
+    EXPECT_EQ(WarningsAnswered(), 2);
+    window->Apply(result);
+    EXPECT_EQ(p->Value(L"folderAssistantSetting"), 1);
+    EXPECT_EQ(p->Value(L"softProofMode"), 2);
+    qelan::IWidget* preview = p->presenter->GetDriverDialog().GetSoftProofButton();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->IsEnabled()) << "no preview while the folder assistant decides";
+}
+
+// OK leaves the dialog naming no template (the settings may no longer be the template's);
+// Cancel leaves the name shown.
+TEST_F(AdvancedOptions, OkDropsTheTemplateNameCancelKeepsIt)
+{
+    TemplatePresenter* templates = p->presenter->GetTemplatePresenter();
+    ASSERT_NE(templates, nullptr);
+    qelan::ITemplateButton* button = p->presenter->GetDriverDialog().GetTemplateButton();
+    ASSERT_NE(button, nullptr);
+    auto title = [button] {
+        const qelan::ItemList items = button->GetValue();
+        return items.empty() ? std::wstring() : items.front().text;
+    };
+    bool custom = false;
+    const std::wstring named = templates->Caption(L"Site plans", custom);
+    const std::wstring unnamed = templates->Caption(L"", custom);
+    ASSERT_NE(named, unnamed);
+    for (const int close : { plat::IDCANCEL, plat::IDOK }) {
+        SCOPED_TRACE(close);
+        templates->SetTemplateName(L"Site plans");
+        ASSERT_EQ(title(), named);
+        auto window = Open();
+        const int result = RunWindow(window->Window(), [&](plat::HWND h) { Click(h, close); });
+        window->Apply(result);
+        EXPECT_EQ(title(), close == plat::IDOK ? unnamed : named);
+    }
 }
 
 TEST_F(AdvancedOptions, Picture)

@@ -77,6 +77,12 @@ const Texts& AllTexts()
                 { "text.general.regional.Other", "Other" },
                 { "text.general.regional.Poster", "Poster" },
                 { "text.general.pageSetup", "Page setup" },
+                // Tiles the advanced options write to.
+                { "text.mediaSize.ANY", "Any media" },
+                { "text.mediaSize.ANY_LOADED", "Any loaded media" },
+                { "text.rotation.RO_0", "No rotation" },
+                { "text.rotation.RO_AUTO", "Automatic rotation" },
+                { "text.rotation.RO_PRINTER_DEFAULT", "Printer's rotation" },
             });
         return all;
     }();
@@ -104,13 +110,15 @@ bool ClickIn(plat::HWND root, int id)
 
 std::string g_warningPng;
 int g_warnings = 0;
+// The window in front when the answer was armed: no warning came over it if it is still there.
+plat::HWND g_armedOver = nullptr;
 
 void AnswerWarning(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 {
     plat::KillTimer(nullptr, id);
     qelan::test::PumpModal();
     plat::HWND top = plat::GetForegroundWindow();
-    if (!top)
+    if (!top || top == g_armedOver)
         return;
     if (!g_warningPng.empty()) {
         EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(top, g_warningPng));
@@ -136,18 +144,21 @@ ui_test::UiFolder& UiFolderWithTexts()
 }
 
 DriverPrinter::DriverPrinter(const wchar_t* name, int language)
-    : printer((UiFolderWithTexts(), name))
-    , config(printer.Config())
-    , settings(printer.NewSettings())
+    : printer((UiFolderWithTexts(), name)), config(printer.Config()), settings(printer.NewSettings())
+{
+    User().SetLanguage(language);
+    Reopen();
+}
+
+DriverPrinter::DriverPrinter(const wchar_t* name, const wchar_t* host, int language)
+    : printer((UiFolderWithTexts(), name), host), config(printer.Config()), settings(printer.NewSettings())
 {
     User().SetLanguage(language);
     Reopen();
 }
 
 DriverPrinter::DriverPrinter(const ui_test::DataModelPrinter::Existing& existing, int language)
-    : printer((UiFolderWithTexts(), existing))
-    , config(printer.Config())
-    , settings(printer.NewSettings())
+    : printer((UiFolderWithTexts(), existing)), config(printer.Config()), settings(printer.NewSettings())
 {
     User().SetLanguage(language);
     Reopen();
@@ -188,11 +199,13 @@ int RunWindow(SettingWindowHelper& frame, const std::function<void(plat::HWND)>&
     EXPECT_NE(window, nullptr);
     if (!window)
         return -1;
-    return qelan::test::RunModalWith(*window, [&frame] { return frame.ShowModal(); }, [window, &script] {
-        qelan::test::PumpModal();
-        script(window->m_hWnd);
-        qelan::test::PumpModal();
-    });
+    return qelan::test::RunModalWith(
+        *window, [&frame] { return frame.ShowModal(); },
+        [window, &script] {
+            qelan::test::PumpModal();
+            script(window->m_hWnd);
+            qelan::test::PumpModal();
+        });
 }
 
 void Click(plat::HWND window, int id)
@@ -211,6 +224,7 @@ bool IsEnabled(SettingWindowHelper& frame, int id)
 plat::UINT_PTR AnswerNextWarning(const std::string& png)
 {
     g_warningPng = png;
+    g_armedOver = plat::GetForegroundWindow();
     plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, &AnswerWarning);
     plat::ui::AdvanceClock(10);
     return timer;

@@ -42,6 +42,9 @@ private:
 // default settings.
 struct DriverPrinter {
     DriverPrinter(const wchar_t* name, int language);
+    // Connected through the back-channel stand-in as the host, which answers from the fixture
+    // printers of QEL_BCCOM_STANDIN_FIXTURES.
+    DriverPrinter(const wchar_t* name, const wchar_t* host, int language);
     DriverPrinter(const ui_test::DataModelPrinter::Existing& existing, int language);
     ~DriverPrinter();
     // Rebuilds model and presenter from the printer's user configuration (a new opening).
@@ -64,7 +67,8 @@ int RunWindow(SettingWindowHelper& frame, const std::function<void(plat::HWND)>&
 void Click(plat::HWND window, int id);
 bool IsEnabled(SettingWindowHelper& frame, int id);
 // Answers the next warning that opens with its OK button; its picture goes to `png` when given.
-// Counts the warnings answered. The timer's id, for StopAnswering when no warning came.
+// Counts the warnings answered; the window in front when it was armed is no warning. The timer's id, for StopAnswering
+// when no warning came.
 plat::UINT_PTR AnswerNextWarning(const std::string& png = "");
 void StopAnswering(plat::UINT_PTR timer);
 int WarningsAnswered();

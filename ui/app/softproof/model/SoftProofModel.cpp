@@ -31,8 +31,7 @@ void LogFailedEvaluation()
 } // namespace
 
 SoftProofModel::SoftProofModel(vexa::IDocumentSettings* documentSettings, vexa::IPrinterConfig* printerConfig)
-    : Model(printerConfig)
-    , m_documentSettings(documentSettings)
+    : Model(printerConfig), m_documentSettings(documentSettings)
 {
     SelectPage(1);
 }
@@ -40,15 +39,9 @@ SoftProofModel::SoftProofModel(vexa::IDocumentSettings* documentSettings, vexa::
 // The mutex goes first, then the layout decision module, then the Model base.
 SoftProofModel::~SoftProofModel() = default;
 
-vexa::IPageSettings* SoftProofModel::CurrentPage()
-{
-    return m_documentSettings->GetPageSettings(m_currentPage);
-}
+vexa::IPageSettings* SoftProofModel::CurrentPage() { return m_documentSettings->GetPageSettings(m_currentPage); }
 
-vexa::IDependencyHandler* SoftProofModel::GetDependencyHandler()
-{
-    return CurrentPage()->GetDependencyHandler();
-}
+vexa::IDependencyHandler* SoftProofModel::GetDependencyHandler() { return CurrentPage()->GetDependencyHandler(); }
 
 void SoftProofModel::ApplyDefaultTemplate()
 {
@@ -82,6 +75,20 @@ void SoftProofModel::SelectPage(std::uint32_t page)
     InitImageSettings(job, image, image->getImagePreset());
     InitFinishingSettings(job, finishing, finishing->getFinishingPreset());
     ConfigureMediaTypeHandling();
+}
+
+std::vector<int> SoftProofModel::GetFirstPageMediaDeposits()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<int> deposits;
+    try {
+        vexa::IFinishingSettings* finishing = m_documentSettings->FindPageSettings(1)->GetFinishingSettings();
+        for (auto deposit : finishing->getMediaDeposit()->getAllowedValues())
+            deposits.push_back(static_cast<int>(deposit));
+    } catch (const vexa::ObjectNotFoundInCollection&) {
+        deposits.clear();
+    }
+    return deposits;
 }
 
 std::uint32_t SoftProofModel::GetCurrentPage() const

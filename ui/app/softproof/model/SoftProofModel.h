@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "uimodel/Model.h"
 #include "softproof/model/AutobehaviourManager.h"
@@ -74,6 +75,11 @@ public:
     // Runs the layout decision on the current page and leaves only the bit of its
     // highest-priority warning set. A failure is logged and swallowed.
     void EvaluateWarnings();
+
+    // The media deposits that the finishing settings of the document's first page allow
+    // (IDocumentSettings::FindPageSettings of page 1), in their order; empty when the document
+    // has no settings of page 1.
+    std::vector<int> GetFirstPageMediaDeposits();
 
     // The document the model shows.
     vexa::IDocumentSettings* GetDocumentSettings() const { return m_documentSettings; }

@@ -25,12 +25,15 @@ public:
     virtual int GetPrinterWidth() = 0;
     virtual int GetInkedWidth() = 0;
     virtual int GetInkedLength() = 0;
+    // The media deposits (MEDIA_DEPOSIT_ENUM values) that the finishing settings of the
+    // document's first page allow, in their order; empty when the page has none to tell.
+    virtual std::vector<int> GetFirstPageMediaDeposits() { return {}; }
 };
 
-template<class M>
+template <class M>
 class SoftProofModelBinding final : public SoftProofModelPort {
 public:
-    explicit SoftProofModelBinding(M& model) : m_model(model) {}
+    explicit SoftProofModelBinding(M& model) : m_model(model) { }
     Model* GetSettingsModel() override { return &m_model; }
     void SelectPage(std::uint32_t page) override { m_model.SelectPage(page); }
     std::uint32_t GetCurrentPage() override { return m_model.GetCurrentPage(); }
@@ -41,6 +44,7 @@ public:
     int GetPrinterWidth() override { return static_cast<int>(m_model.GetPrinterWidth()); }
     int GetInkedWidth() override { return static_cast<int>(m_model.GetInkedWidth()); }
     int GetInkedLength() override { return static_cast<int>(m_model.GetInkedLength()); }
+    std::vector<int> GetFirstPageMediaDeposits() override { return m_model.GetFirstPageMediaDeposits(); }
 
 private:
     M& m_model;

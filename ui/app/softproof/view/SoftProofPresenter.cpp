@@ -25,6 +25,9 @@ namespace {
 
 constexpr const wchar_t* kSource = L"Soft Proof Presenter";
 constexpr const wchar_t* kChangeSource = L"SoftProofPresenter";
+// The media-deposit values that decide the finishing card.
+constexpr int kDepositFolder = 3; // FOLDER
+constexpr int kDepositNotApplicable = 10; // NOT_APPLICABLE
 
 std::wstring PrinterModelKey(Model& model)
 {
@@ -118,16 +121,16 @@ SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort
     : MorvuiPresenter(model.GetSettingsModel(), &m_dialog, 1)
     , m_proofModel(model)
     , m_accounting(withAccounting ? EmbeddedAccounting(*model.GetSettingsModel(), this) : nullptr)
-    , m_accountingOkAction(m_accounting
-              ? std::make_unique<AccountingOKAction>(model.GetSettingsModel()->GetPrinterConfig()->GetAccountingConfig(),
-                  model.GetSettingsModel()->GetLanguage(), true, m_accounting.get(), this)
-              : nullptr)
+    , m_accountingOkAction(m_accounting ? std::make_unique<AccountingOKAction>(
+                               model.GetSettingsModel()->GetPrinterConfig()->GetAccountingConfig(),
+                               model.GetSettingsModel()->GetLanguage(), true, m_accounting.get(), this)
+                                        : nullptr)
     , m_title(std::move(title))
     , m_dialog(m_title.c_str(), PrinterModelKey(*model.GetSettingsModel()),
           model.GetSettingsModel()->GetFullyQualifiedUserName(),
-          model.GetSettingsModel()->IsUserAuthenticationNeeded() ? 1 : 0, GetOkAction(), &m_passwordPrintAction, &m_cancelAction,
-          model.GetPrinterWidth(), true, true, &m_helpMenu, &m_userMenu, model.GetSettingsModel()->GetLanguage(),
-          model.GetSettingsModel()->IsMetric())
+          model.GetSettingsModel()->IsUserAuthenticationNeeded() ? 1 : 0, GetOkAction(), &m_passwordPrintAction,
+          &m_cancelAction, model.GetPrinterWidth(), true, true, &m_helpMenu, &m_userMenu,
+          model.GetSettingsModel()->GetLanguage(), model.GetSettingsModel()->IsMetric())
     , m_pages(pages)
     , m_withAccounting(withAccounting)
 {
@@ -179,16 +182,15 @@ void SoftProofPresenter::CreateSpecificContent()
     vexa::IUserConfig* user = m_model->GetPrinterConfig()->GetUserConfig();
     const bool expanded = user && user->GetExpandCollapse() == 1;
     const bool cardFlag = !expanded;
-    // The model shows page 1 after its construction: its deposit decides the finishing card.
+    // The media deposits of the first page decide the finishing card: none for a page whose one
+    // deposit is not applicable.
     bool finishingCard = true;
-    if (auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kOutputDelivery))) {
-        const std::vector<int> values = deposit->GetAllowedValues();
-        if (values.size() == 1 && values.front() == 10)
-            finishingCard = false;
-        else if (values.size() == 1 && values.front() == 3)
-            UiLog::Write(UiLog::kTrace, L"SoftProofPresenter::createSpecificContent",
-                L"FOLDER is the only available mediaDeposit !");
-    }
+    const std::vector<int> deposits = m_proofModel.GetFirstPageMediaDeposits();
+    if (deposits.size() == 1 && deposits.front() == kDepositNotApplicable)
+        finishingCard = false;
+    else if (deposits.size() == 1 && deposits.front() == kDepositFolder)
+        UiLog::Write(UiLog::kTrace, L"SoftProofPresenter::createSpecificContent",
+            L"FOLDER is the only available mediaDeposit !");
     CreatePresetCard(ui_const::kMediaPreset, 0, cardFlag);
     CreatePresetCard(ui_const::kLayoutPreset, 1, cardFlag);
     CreatePresetCard(ui_const::kImagePreset, 2, cardFlag);
@@ -401,7 +403,8 @@ void SoftProofPresenter::RefreshWarnings(bool fromWorker)
 void SoftProofPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1,
     const wchar_t* companionText1, int companionId2, const wchar_t* companionText2)
 {
-    MorvuiPresenter::HandleSettingChange(name, value, anchor, companionId1, companionText1, companionId2, companionText2);
+    MorvuiPresenter::HandleSettingChange(
+        name, value, anchor, companionId1, companionText1, companionId2, companionText2);
     if (IsLiveUpdate())
         OnSettingChanged(name);
 }

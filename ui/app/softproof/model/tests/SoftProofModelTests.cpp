@@ -27,6 +27,8 @@
 #include "settings/IPrinterConfig.h"
 #include "softproof/model/AutobehaviourManager.h"
 #include "softproof/model/SoftProofModel.h"
+#include "softproof/view/ProofModelPort.h"
+#include "families/IFinishingSettings.h"
 
 namespace {
 
@@ -110,10 +112,7 @@ public:
     vexa::Warning warnings;
 };
 
-vexa::IPrinterConfig* FakeConfig(std::uintptr_t n)
-{
-    return reinterpret_cast<vexa::IPrinterConfig*>(n * 16);
-}
+vexa::IPrinterConfig* FakeConfig(std::uintptr_t n) { return reinterpret_cast<vexa::IPrinterConfig*>(n * 16); }
 
 TEST(AutobehaviourManager, RunsTheModuleAndNamesThePagesWarning)
 {
@@ -210,10 +209,10 @@ TEST(AutobehaviourManager, NoModuleNoManager)
 // so it is the one in force.
 class SoftProofModelTest : public ::testing::Test {
 protected:
-    LayoutFolder& Start(const fs::path& library)
+    LayoutFolder& Start(const fs::path& library, const wchar_t* printer = L"QW7000")
     {
         m_folder.emplace(library);
-        m_printer.emplace(L"QW7000");
+        m_printer.emplace(printer);
         m_document = m_printer->NewDocument(fs::temp_directory_path() / "job", 3);
         return *m_folder;
     }
@@ -271,6 +270,32 @@ TEST_F(SoftProofModelTest, FollowsTheSelectedPage)
     EXPECT_EQ(ids.size(), model.GetStrategies().size());
     EXPECT_EQ(model.GetOriginalSettings(), Page(2)->GetOriginalSettings());
     EXPECT_EQ(model.GetCutLength(), Page(2)->GetLayoutSettings()->getCut()->getCutLength()->getComputedValue());
+}
+
+// The media deposits that decide the window's finishing card are the first page's, whichever
+// page is shown: the built-in folder alone on the test printer, several on a shipped one; the
+// window's view of the model passes them on.
+TEST_F(SoftProofModelTest, TheFirstPagesMediaDepositsWhicheverPageIsShown)
+{
+    for (const wchar_t* printer : { L"TestPrinter", L"QW7000" }) {
+        SCOPED_TRACE(plat::ToUtf8(printer));
+        Start(kFakeLayout, printer);
+        SoftProofModel model(m_document, Config());
+        std::vector<int> expected;
+        for (auto deposit : Page(1)->GetFinishingSettings()->getMediaDeposit()->getAllowedValues())
+            expected.push_back(static_cast<int>(deposit));
+        if (std::wstring(printer) == L"TestPrinter") {
+            EXPECT_EQ(expected, std::vector<int> { 3 });
+        } else {
+            EXPECT_GT(expected.size(), 1u);
+        }
+        model.SelectPage(2);
+        EXPECT_EQ(model.GetFirstPageMediaDeposits(), expected);
+        SoftProofModelBinding<SoftProofModel> port(model);
+        EXPECT_EQ(port.GetFirstPageMediaDeposits(), expected);
+        m_printer.reset();
+        m_folder.reset();
+    }
 }
 
 TEST_F(SoftProofModelTest, EvaluatingLeavesTheWinningWarningOnly)
@@ -421,8 +446,8 @@ TEST_F(SoftProofModelTest, ThePageMediaFollowsThePageSettings)
     SoftProofModel model(m_document, &config);
     model.SelectPage(2);
     using E = dm::CEnumerations;
-    auto* source = const_cast<vexa::IDiscreteSetting<E::MEDIA_SOURCE_ENUM>*>(
-        Page(2)->GetMediaSettings()->getMediaSource());
+    auto* source
+        = const_cast<vexa::IDiscreteSetting<E::MEDIA_SOURCE_ENUM>*>(Page(2)->GetMediaSettings()->getMediaSource());
     for (const Case& c : cases) {
         config.feeders.clear();
         if (c.rollWidth >= 0)

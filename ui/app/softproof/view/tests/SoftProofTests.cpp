@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,9 @@
 #include "toolkit/components/ComposedImage.h"
 #include "toolkit/components/ListComponents.h"
 #include "toolkit/components/MainComponents.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/layout/PaneLayouts.h"
+#include "ToolkitTestSupport.h"
 #include "toolkit/windows/SettingsDialog.h"
 #include "toolkit/windows/MainDialog.h"
 #include "presetui/PresetCard.h"
@@ -40,6 +44,7 @@
 #include "core/UiLog.h"
 #include "plat/Text.h"
 #include "device/IUserConfig.h"
+#include "families/IFinishingSettings.h"
 #include "driver/DriverModel.h"
 #include "toolkit/graphics/Dpi.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
@@ -122,7 +127,7 @@ private:
 // does for a page wider than the roll.
 class FakeProofModel final : public SoftProofModelPort {
 public:
-    explicit FakeProofModel(DriverModel& model) : m_model(model) {}
+    explicit FakeProofModel(DriverModel& model) : m_model(model) { }
 
     Model* GetSettingsModel() override { return &m_model; }
     void SelectPage(std::uint32_t page) override { m_page = page; }
@@ -164,6 +169,13 @@ public:
         return 594000;
     }
     int GetInkedLength() override { return 841000; }
+    std::vector<int> GetFirstPageMediaDeposits() override
+    {
+        std::vector<int> deposits;
+        for (auto deposit : m_model.GetPrintSettings()->GetFinishingSettings()->getMediaDeposit()->getAllowedValues())
+            deposits.push_back(static_cast<int>(deposit));
+        return deposits;
+    }
 
     void SetWarnings(std::uint32_t page, std::set<int> kinds)
     {
@@ -205,8 +217,8 @@ const std::vector<std::pair<std::string, std::string>> kTexts = {
 fs::path WriteThumbnail(const fs::path& folder, int page, const char* colour)
 {
     const fs::path path = folder / ("job_" + std::to_string(page) + "_thumb_gl.tif");
-    plat::test::CaptureShell("convert -size 60x85 'xc:" + std::string(colour) + "' -compress none '" + path.string()
-        + "' 2>&1");
+    plat::test::CaptureShell(
+        "convert -size 60x85 'xc:" + std::string(colour) + "' -compress none '" + path.string() + "' 2>&1");
     return path;
 }
 
@@ -217,13 +229,10 @@ protected:
         plat::ui::UseRealClock();
         plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
         qelan::ResetScreenDpi();
-        qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+        qelan::SetOwnResourcePack(
+            (std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
         m_folder.WriteLanguage("EN_US", kTexts);
-        m_printer = std::make_unique<ui_test::DataModelPrinter>(L"QW7000");
-        m_printer->Config()->GetUserConfig()->SetLanguage(17);
-        m_settings = m_printer->NewSettings();
-        m_model = std::make_unique<DriverModel>(m_settings, m_printer->Config(), 0);
-        m_proof = std::make_unique<FakeProofModel>(*m_model);
+        UsePrinter(L"QW7000");
         m_thumbs = m_folder.path() / "thumbs";
         fs::create_directories(m_thumbs);
     }
@@ -237,6 +246,20 @@ protected:
         plat::ui::PumpUntilIdle();
     }
 
+    // A printer of the model (a name or a document's path, as DataModelPrinter takes it) in
+    // place of the one before, with its model and the page model over it.
+    void UsePrinter(const std::wstring& model)
+    {
+        m_presenter.reset();
+        m_proof.reset();
+        m_model.reset();
+        m_printer.reset(); // its root goes before the next one's
+        m_printer = std::make_unique<ui_test::DataModelPrinter>(model);
+        m_printer->Config()->GetUserConfig()->SetLanguage(17);
+        m_settings = m_printer->NewSettings();
+        m_model = std::make_unique<DriverModel>(m_settings, m_printer->Config(), 0);
+        m_proof = std::make_unique<FakeProofModel>(*m_model);
+    }
     void AddPages(int count)
     {
         for (int page = 1; page <= count; ++page)
@@ -373,9 +396,13 @@ TEST_F(SoftProofTest, GoButtonsMoveAmongThePagesInTheirOrder)
         std::uint32_t page;
     };
     const Step steps[] = {
-        { &SoftProofPresenter::GoNext, 2 }, { &SoftProofPresenter::GoNext, 3 }, { &SoftProofPresenter::GoNext, 3 },
-        { &SoftProofPresenter::GoFirst, 1 }, { &SoftProofPresenter::GoPrevious, 1 },
-        { &SoftProofPresenter::GoLast, 3 }, { &SoftProofPresenter::GoPrevious, 2 },
+        { &SoftProofPresenter::GoNext, 2 },
+        { &SoftProofPresenter::GoNext, 3 },
+        { &SoftProofPresenter::GoNext, 3 },
+        { &SoftProofPresenter::GoFirst, 1 },
+        { &SoftProofPresenter::GoPrevious, 1 },
+        { &SoftProofPresenter::GoLast, 3 },
+        { &SoftProofPresenter::GoPrevious, 2 },
     };
     for (const Step& step : steps) {
         (m_presenter.get()->*step.go)();
@@ -651,6 +678,146 @@ TEST_F(SoftProofTest, OkStoresTheExpandStateAsTheWindowWasLeft)
     }
 }
 
+// The finishing card follows the media deposits of the first page: none when its one deposit is
+// not applicable; there, with a line in the log, when its one deposit is the folder; there,
+// without the line, when the printer has several deposits. The other cards are always there.
+TEST_F(SoftProofTest, TheFinishingCardFollowsTheFirstPagesOneMediaDeposit)
+{
+    // The test printer with NOT_APPLICABLE as its one deposit.
+    const fs::path notApplicable = m_folder.path() / "NotApplicableDeposit.xml";
+    {
+        std::ifstream in(ui_test::DataModelPrinter::DocumentOf(L"TestPrinter"));
+        std::stringstream read;
+        read << in.rdbuf();
+        std::string document = read.str();
+        const std::string folder
+            = "<supportedValue>FOLDER</supportedValue>\n        <defaultValue>FOLDER</defaultValue>";
+        const std::size_t at = document.find(folder);
+        ASSERT_NE(at, std::string::npos);
+        document.replace(at, folder.size(),
+            "<supportedValue>NOT_APPLICABLE</supportedValue>\n        <defaultValue>NOT_APPLICABLE</defaultValue>");
+        std::ofstream(notApplicable) << document;
+    }
+    struct Row {
+        std::wstring printer;
+        bool several; // deposits; else the one below
+        int deposit;
+        bool card;
+        bool logged;
+    };
+    const Row rows[] = {
+        { L"TestPrinter", false, 3, true, true },
+        { notApplicable.wstring(), false, 10, false, false },
+        { L"QW7000", true, 0, true, false },
+    };
+    AddPages(1);
+    UiLog recorder(&RecordLogged);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.printer));
+        UsePrinter(row.printer);
+        const std::vector<int> deposits = m_proof->GetFirstPageMediaDeposits();
+        if (row.several) {
+            ASSERT_GT(deposits.size(), 1u);
+        } else {
+            ASSERT_EQ(deposits, std::vector<int> { row.deposit });
+        }
+        g_logged.clear();
+        UiLog* previous = UiLog::Replace(&recorder);
+        Make();
+        UiLog::Replace(previous);
+        EXPECT_EQ(m_presenter->FindPresetCard(L"finishingPreset") != nullptr, row.card);
+        for (const wchar_t* other : { L"mediaPreset", L"layoutPreset", L"imagePreset", L"jobPreset" })
+            EXPECT_NE(m_presenter->FindPresetCard(other), nullptr) << plat::ToUtf8(other);
+        const auto line = std::find(g_logged.begin(), g_logged.end(),
+            std::pair<std::wstring, std::wstring>(
+                L"SoftProofPresenter::createSpecificContent", L"<MORVUI> FOLDER is the only available mediaDeposit !"));
+        EXPECT_EQ(line != g_logged.end(), row.logged);
+        m_presenter.reset();
+    }
+}
+
+// The window's tile panes (4 and 5) show the cards' pictures only while their tiles are hidden:
+// expanded, every card drops its picture and ends above the first row of tiles of its pane;
+// collapsed, the pictures are back; each change of the user's does it again.
+TEST_F(SoftProofTest, TheTilePanesCardsShowTheirPicturesOnlyWhileCollapsed)
+{
+    // The UI definition beside the UI module: the window gets its tiles.
+    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2uischema.xml", m_folder.path() / "qelkpx2uischema.xml");
+    UsePrinter(L"TestPrinter");
+    AddPages(1);
+    m_pages.complete = true;
+    m_printer->Config()->GetUserConfig()->SetExpandCollapse(0); // opens collapsed
+    Make();
+    const wchar_t* const cards[]
+        = { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" };
+    const std::string png = (m_folder.path() / "softproof_expanded.png").string();
+    int checked = 0;
+    std::map<int, std::map<bool, int>> cardHeights; // pane -> expanded -> height
+    const int result = RunWindow(*m_presenter, [&] {
+        plat::HWND window = Dialog().GetWindowHandle();
+        if (!window || !plat::IsWindowVisible(window))
+            return false;
+        for (bool expanded : { false, true, false, true }) {
+            SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+            if (expanded)
+                m_presenter->Expand();
+            else
+                m_presenter->Collapse();
+            plat::ui::PumpUntilIdle();
+            for (const wchar_t* name : cards) {
+                PresetCard* card = m_presenter->FindPresetCard(name);
+                auto* component = card ? dynamic_cast<qelan::PresetCardComponent*>(card->GetComponent()) : nullptr;
+                EXPECT_TRUE(component) << plat::ToUtf8(name);
+                if (component) {
+                    EXPECT_EQ(component->HasPictureArea(), !expanded) << plat::ToUtf8(name);
+                }
+            }
+            // South-west (4): tiles 46 to 61 under the cards 62 to 65; south-east (5): card 81
+            // (its tiles 73 to 80 under it, none on this printer).
+            struct Pane {
+                int index, firstTile, lastTile, firstCard, lastCard;
+            };
+            for (const Pane& p : { Pane { 4, 46, 61, 62, 65 }, Pane { 5, 73, 80, 81, 81 } }) {
+                auto* pane = dynamic_cast<qelan::PaneComponent*>(Dialog().GetMainDialog()->GetPane(p.index));
+                EXPECT_TRUE(pane && pane->GetLayoutManager()) << p.index;
+                if (!pane || !pane->GetLayoutManager())
+                    continue;
+                int cardTop = INT32_MAX, cardBottom = -1, tileTop = INT32_MAX, tiles = 0;
+                for (const auto& [index, item] : pane->GetLayoutManager()->Items()) {
+                    if (!item || !item->IsVisible() || !item->GetRect())
+                        continue;
+                    if (index >= p.firstCard && index <= p.lastCard) {
+                        cardTop = std::min(cardTop, static_cast<int>(item->GetRect()->top));
+                        cardBottom = std::max(cardBottom, static_cast<int>(item->GetRect()->bottom));
+                    }
+                    if (index >= p.firstTile && index <= p.lastTile) {
+                        tileTop = std::min(tileTop, static_cast<int>(item->GetRect()->top));
+                        ++tiles;
+                    }
+                }
+                EXPECT_GE(cardBottom, 0) << "pane " << p.index << " has a card";
+                cardHeights[p.index][expanded] = cardBottom - cardTop;
+                if (p.index == 4) {
+                    EXPECT_EQ(tiles > 0, expanded) << "the south-west tiles";
+                }
+                if (expanded && tiles > 0) {
+                    EXPECT_LE(cardBottom, tileTop) << "pane " << p.index;
+                }
+            }
+            ++checked;
+        }
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
+        Press(window, plat::IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(checked, 4);
+    for (int pane : { 4, 5 })
+        EXPECT_LT(cardHeights[pane][true], cardHeights[pane][false])
+            << "pane " << pane << ": short cards over the tiles";
+    m_presenter.reset();
+}
+
 // A click on the visible button of `window` with the id, wherever it lies below the window.
 bool ClickButton(plat::HWND window, int id)
 {
@@ -702,7 +869,9 @@ TEST_F(SoftProofTest, InfoButtonOpensTheSoftProofsHelpPage)
 class AccountingPrinter final : public windows_test::ConfigOverlay {
 public:
     AccountingPrinter(vexa::IPrinterConfig* inner, vexa::IAccountingConfig* accounting)
-        : ConfigOverlay(inner), m_accounting(accounting) { }
+        : ConfigOverlay(inner), m_accounting(accounting)
+    {
+    }
     vexa::IAccountingConfig* GetAccountingConfig() const override { return m_accounting; }
 
 private:
@@ -724,7 +893,8 @@ TEST_F(SoftProofTest, OkWithAccountingWaitsUntilTheAccountingIsComplete)
         AccountingPrinter printer(m_printer->Config(), &accounting);
         DriverModel model(m_settings, &printer, 0);
         FakeProofModel proof(model);
-        m_presenter = std::make_unique<SoftProofPresenter>(proof, m_pages, nullptr, L"Preview - Plotter", withAccounting);
+        m_presenter
+            = std::make_unique<SoftProofPresenter>(proof, m_pages, nullptr, L"Preview - Plotter", withAccounting);
         int stage = 0;
         int accountingWindows = 0;
         const int result = RunWindow(*m_presenter, [&] {
