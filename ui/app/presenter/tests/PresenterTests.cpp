@@ -7,12 +7,14 @@
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "UiTestSupport.h"
+#include "WindowTestSupport.h"
 #include "callbacks/TileCallbacks.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "settings/IPrinterConfig.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "uimodel/Model.h"
+#include "uimodel/PresetModel.h"
 #include "uimodel/Strategies.h"
 #include "plat/Loader.h"
 #include "plat/UiDriver.h"
@@ -83,8 +85,15 @@ public:
         MorvuiPresenter::UpdateTile(name, enabled, afterChange);
     }
 
+    void RefreshPresetTile(const std::wstring& group) override
+    {
+        presetRefreshes.push_back(group);
+        MorvuiPresenter::RefreshPresetTile(group);
+    }
+
     int applied { 0 };
     std::vector<TileUpdate> updates;
+    std::vector<std::wstring> presetRefreshes;
 };
 
 class PresenterTest : public ::testing::Test {
@@ -692,6 +701,149 @@ TEST_F(PresenterTest, LayoutTilesFollowWhetherRotationApplies)
     if (layout) {
         EXPECT_EQ(layout->IsEnabled(), applies) << "the layout card follows rotation";
     }
+}
+
+// A text setting its preset follows is written only when the text's hash differs from the
+// requested value (the Pivtray name's is 0, the empty text's hash); a text setting outside the
+// presets is written even unchanged.
+TEST_F(PresenterTest, TextSettingsFollowTheHashRule)
+{
+    auto presenter = MakePresenter();
+    SettingStrategy* pivtray = Strategy(L"pivtrayName");
+    ASSERT_NE(presenter->FindSubPresenter(pivtray->GetPresetGroup()), nullptr);
+    ASSERT_FALSE(pivtray->IsPresetExcluded());
+    ASSERT_EQ(pivtray->GetRequestedValue(), 0);
+    presenter->HandleTextSettingChange(L"pivtrayName", L"", nullptr);
+    EXPECT_FALSE(m_log.Has(L"Handling setting (pivtrayName)"));
+    EXPECT_EQ(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 0);
+    presenter->HandleTextSettingChange(L"pivtrayName", L"Plans", nullptr);
+    EXPECT_TRUE(m_log.Has(L"Handling setting (pivtrayName)"));
+    EXPECT_NE(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 1);
+
+    SettingStrategy* stampText = Strategy(L"stampingText");
+    ASSERT_TRUE(stampText->IsPresetExcluded());
+    const std::wstring text = dynamic_cast<StampTextStrategy*>(stampText)->GetValue();
+    ASSERT_EQ(stampText->GetRequestedValue(), TextStrategy::Hash(text.c_str()));
+    m_log.Clear();
+    presenter->HandleTextSettingChange(L"stampingText", text.c_str(), nullptr);
+    EXPECT_TRUE(m_log.Has(L"Handling setting (stampingText)"));
+    EXPECT_EQ(presenter->applied, 2);
+}
+
+// The destination tile applies while the printer lets the job choose (device states 1 and 2)
+// and not while it forces direct printing (0) or has its inbox switched off (3).
+class DeviceStateConfig final : public windows_test::ConfigOverlay {
+public:
+    using ConfigOverlay::ConfigOverlay;
+    int GetDeviceState() const override { return state; }
+    int state { 2 };
+};
+
+TEST_F(PresenterTest, DestinationTileAppliesByTheDeviceState)
+{
+    DeviceStateConfig config(m_printer.Config());
+    m_model = std::make_unique<PrintSettingsModel>(&config, m_settings);
+    auto presenter = MakePresenter();
+    for (const auto& [state, applicable] : { std::pair { 0, false }, { 1, true }, { 2, true }, { 3, false } }) {
+        config.state = state;
+        EXPECT_EQ(presenter->IsTileApplicable(L"docBoxDestination"), applicable) << state;
+    }
+}
+
+// A value another window wrote behind the dialog: the bulk reload gives each preset card its
+// presenter's caption and icons; the refresh of a setting's preset does the same for the card of
+// its group only, and nothing for a setting outside presets.
+TEST_F(PresenterTest, PresetCardsFollowWhatChangedBehindTheDialog)
+{
+    auto presenter = MakePresenter();
+    presenter->CreatePresetCard(L"mediaPreset", 1, false);
+    presenter->CreatePresetCard(L"layoutPreset", 3, false);
+    PresetPresenter* layout = presenter->FindSubPresenter(L"layoutPreset");
+    PresetCard* card = presenter->FindPresetCard(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(card, nullptr);
+    auto* rotation = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"rotation"));
+    ASSERT_NE(rotation, nullptr);
+    const auto changeRotation = [&] {
+        for (int v : rotation->GetSupportedValues())
+            if (v != rotation->GetValue()) {
+                m_model->UpdateSettingValue(L"rotation", v);
+                return;
+            }
+    };
+    for (PresetCard* other : { card, presenter->FindPresetCard(L"mediaPreset") })
+        if (other)
+            other->SetValue(L"stale", {}, false);
+    changeRotation();
+    presenter->ReloadAllTiles(m_model.get());
+    EXPECT_EQ(card->GetText(), layout->GetCaption());
+    if (PresetCard* media = presenter->FindPresetCard(L"mediaPreset")) {
+        EXPECT_EQ(media->GetText(), presenter->FindSubPresenter(L"mediaPreset")->GetCaption());
+    }
+
+    // The preset of one setting: from the card's text, so a stale card is refreshed.
+    card->SetValue(L"stale", {}, false);
+    presenter->presetRefreshes.clear();
+    presenter->RefreshPresetOf(L"copies");
+    EXPECT_TRUE(presenter->presetRefreshes.empty());
+    EXPECT_EQ(card->GetText(), L"stale");
+    changeRotation();
+    presenter->RefreshPresetOf(L"rotation");
+    EXPECT_EQ(presenter->presetRefreshes, std::vector<std::wstring> { L"layoutPreset" });
+    EXPECT_EQ(card->GetText(), layout->GetCaption());
+    // Unchanged since: no refresh.
+    presenter->presetRefreshes.clear();
+    presenter->RefreshPresetOf(L"rotation");
+    EXPECT_TRUE(presenter->presetRefreshes.empty());
+}
+
+// The image preset's refresh keeps its card's enabled state: a disabled card shows the
+// not-applicable text.
+TEST_F(PresenterTest, ImagePresetRefreshLeavesTheCardsEnabledState)
+{
+    auto presenter = MakePresenter();
+    presenter->CreatePresetCard(L"imagePreset", 2, false);
+    PresetPresenter* image = presenter->FindSubPresenter(L"imagePreset");
+    PresetCard* card = presenter->FindPresetCard(L"imagePreset");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(card, nullptr);
+    for (bool enabled : { true, false }) {
+        SCOPED_TRACE(enabled);
+        card->SetEnabled(enabled);
+        card->SetValue(L"stale", {}, false);
+        presenter->presetRefreshes.clear();
+        presenter->RefreshImagePreset();
+        EXPECT_EQ(presenter->presetRefreshes, std::vector<std::wstring> { L"imagePreset" });
+        EXPECT_EQ(card->IsEnabled(), enabled);
+        EXPECT_EQ(card->GetText(), enabled ? image->GetCaption() : presenter->GetNotApplicableText());
+    }
+}
+
+// The preset model kept in step: a reset puts the family on its own values (the dynamic entry)
+// without a custom name; otherwise the preset the values match is chosen.
+TEST_F(PresenterTest, SyncPresetModelResetsOrChoosesTheMatchingPreset)
+{
+    auto presenter = MakePresenter();
+    PresetPresenter* layout = presenter->FindSubPresenter(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    PresetModel* model = layout->GetPresetModel();
+    int entry = -1;
+    for (int e : layout->GetEntries())
+        if (!layout->IsCustomEntry(e) && !layout->IsDynamicEntry(e) && layout->IsEntryValid(e)
+            && layout->GetEntryValue(e) != model->GetDynamicValue())
+            entry = e;
+    ASSERT_NE(entry, -1);
+    ASSERT_TRUE(presenter->ApplyPreset(L"layoutPreset", entry));
+    const int applied = model->GetCurrentValue();
+    ASSERT_NE(applied, model->GetDynamicValue());
+    presenter->SyncPresetModel(L"layoutPreset", true, false);
+    EXPECT_EQ(model->GetCurrentValue(), model->GetDynamicValue());
+    EXPECT_EQ(std::wstring(model->GetCustomPresetName() ? model->GetCustomPresetName() : L""), L"");
+    presenter->SyncPresetModel(L"layoutPreset", false, false);
+    EXPECT_EQ(model->GetCurrentValue(), model->GetMatchingPreset().id);
+    EXPECT_EQ(model->GetCurrentValue(), applied) << "the values still match the applied preset";
 }
 
 // ---- presets and small operations ----

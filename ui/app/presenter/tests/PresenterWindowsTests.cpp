@@ -461,6 +461,78 @@ TEST_F(PresenterWindows, ThePrintAreaWindowGetsTheSettingsAndItsAnswerIsWritten)
     MorvuiDialog::SetPrintAreaRunner(&RunPrintAreaWindow);
 }
 
+// The printer's top margin in whole millimetres, cut towards zero.
+class TopMarginConfig final : public ConfigOverlay {
+public:
+    using ConfigOverlay::ConfigOverlay;
+    int GetTopMargin() const override { return topMargin; }
+    int topMargin { 0 };
+};
+
+TEST_F(PresenterWindows, ThePrintAreaWindowGetsTheTopMarginInWholeMillimetres)
+{
+    MorvuiDialog::SetPrintAreaRunner(&RecordPrintArea);
+    TopMarginConfig config(p->printer.Config());
+    PrintSettingsModel model(&config, p->printer.NewSettings());
+    RecordingPresenter own(&model, 0, dialog.get());
+    for (const auto& [microns, millimetres] :
+        { std::pair { 4999, 4 }, { 5000, 5 }, { 999, 0 }, { 0, 0 }, { 12345, 12 } }) {
+        config.topMargin = microns;
+        g_printArea = {};
+        g_printArea.result = 1;
+        own.OpenPrintAreaWindow(nullptr);
+        ASSERT_EQ(g_printArea.calls, 1) << microns;
+        EXPECT_EQ(g_printArea.topMargin, millimetres) << microns;
+    }
+    MorvuiDialog::SetPrintAreaRunner(&RunPrintAreaWindow);
+}
+
+// The print-settings model with its strategies open to replacement.
+class ReplacingModel final : public PrintSettingsModel {
+public:
+    using Model::File;
+    using PrintSettingsModel::PrintSettingsModel;
+};
+
+// A print setting filed under another class is logged and opens no window; a missing one opens
+// none either, without a word.
+TEST_F(PresenterWindows, PrintSettingsOfAnotherClassOrMissingOpenNoPrintAreaWindow)
+{
+    MorvuiDialog::SetPrintAreaRunner(&RecordPrintArea);
+    for (const wchar_t* name : { L"printArea", L"margins", L"preserveContent" }) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        ReplacingModel model(&p->config, p->printer.NewSettings());
+        model.File(std::make_unique<ListStrategy>(
+            name, std::vector<std::pair<int, std::wstring>> { { 0, L"OFF" }, { 1, L"ON" } }));
+        RecordingPresenter own(&model, 0, dialog.get());
+        g_printArea = {};
+        LogCapture log;
+        own.OpenPrintAreaWindow(nullptr);
+        EXPECT_EQ(g_printArea.calls, 0);
+        int lines = 0;
+        for (const LogCapture::Line& line : log.Lines()) {
+            if (line.message != L"Cannot load print setting strategy")
+                continue;
+            ++lines;
+            EXPECT_EQ(line.source, L"MorvuiPresenter");
+            EXPECT_EQ(line.level, 1);
+        }
+        EXPECT_EQ(lines, 1);
+        EXPECT_TRUE(own.updates.empty());
+    }
+    // Without the print area and the preserve-content settings: nothing, and no log line.
+    StrategyModel bare(&p->config);
+    bare.Add(std::make_unique<ListStrategy>(L"margins", std::vector<std::pair<int, std::wstring>> { { 0, L"OFF" } }));
+    RecordingPresenter own(&bare, 0, dialog.get());
+    g_printArea = {};
+    LogCapture log;
+    own.OpenPrintAreaWindow(nullptr);
+    EXPECT_EQ(g_printArea.calls, 0);
+    for (const LogCapture::Line& line : log.Lines())
+        EXPECT_NE(line.message, L"Cannot load print setting strategy");
+    MorvuiDialog::SetPrintAreaRunner(&RunPrintAreaWindow);
+}
+
 TEST_F(PresenterWindows, ASettingWithoutListIsRefusedAndTheLastListStays)
 {
     EXPECT_THROW(presenter->OpenDiscreteSettingWindow(1, L"copies", nullptr), MorvuiException);
