@@ -1020,6 +1020,116 @@ TEST_P(ConnectOptionPresenterTest, TheConnectOptionsAreTheConfigurations)
 
 INSTANTIATE_TEST_SUITE_P(WaitForAccounting, ConnectOptionPresenterTest, ::testing::Bool());
 
+// A printer that reports a custom medium on a roll whose width the printer names by a media-size
+// text ("custom_duvak_500mm", the B2 text), and a folder with one fold program.
+class ReportedMediaPresenterTest : public PresenterTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_fixtures = std::filesystem::temp_directory_path() / ("qel-presenter-media-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_fixtures);
+        std::ofstream(s_fixtures / "reportedmedia.printer")
+            << "finishing=0,0,0,0,1,1\nfoldProgram=DIN fold\n"
+               "media=custom|custom-media-type-duvak-00000000-0000-0000-0000-000000000044|Plain paper (custom)|54|4097|"
+               "47|custom_duvak_500mm|500 mm|50000|0||\n"
+               "feeder=1,1,1,0,0,1,custom\ncatalog=custom\n";
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", s_fixtures.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+        std::filesystem::remove_all(s_fixtures);
+    }
+    static inline std::filesystem::path s_fixtures;
+
+    ReportedMediaPresenterTest() : PresenterTest(L"QW7000", L"reportedmedia") { }
+
+    // The printer's first custom entry of a setting and the value that stands for it.
+    std::pair<int, DynamicValue> FirstEntry(const wchar_t* name)
+    {
+        auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(Strategy(name));
+        EXPECT_NE(strategy, nullptr);
+        if (!strategy)
+            return {};
+        const std::vector<DynamicValue> entries = strategy->GetDynamicValues();
+        EXPECT_FALSE(entries.empty()) << plat::ToUtf8(name);
+        int value = -1;
+        for (int v : strategy->GetSupportedValues())
+            if (value == -1 && strategy->IsDynamicValue(v, true))
+                value = v;
+        EXPECT_NE(value, -1) << plat::ToUtf8(name);
+        return { value, entries.empty() ? DynamicValue {} : entries.front() };
+    }
+};
+
+// The custom entry that goes with a change reaches the model for a setting its preset follows,
+// and is dropped for one outside presets (here: a presenter without preset presenters).
+TEST_F(ReportedMediaPresenterTest, CompanionsGoWithPresetBoundSettingsOnly)
+{
+    for (bool presets : { true, false }) {
+        SCOPED_TRACE(presets);
+        m_model.reset();
+        m_settings = m_printer.NewSettings();
+        m_model = std::make_unique<PrintSettingsModel>(m_printer.Config(), m_settings);
+        auto presenter = MakePresenter(0, presets);
+        const auto [custom, entry] = FirstEntry(L"mediaType");
+        ASSERT_NE(entry.id, 0);
+        SettingStrategy* type = Strategy(L"mediaType");
+        ASSERT_NE(type->GetComputedDynamicValue(), entry);
+        ASSERT_EQ(presenter->FindSubPresenter(type->GetPresetGroup()) != nullptr, presets);
+        presenter->HandleSettingChange(L"mediaType", custom, nullptr, entry.id, entry.name.c_str(), 0, nullptr);
+        EXPECT_TRUE(m_log.Has(L"Handling setting (mediaType)"));
+        EXPECT_EQ(type->GetComputedDynamicValue() == entry, presets) << plat::ToUtf8(entry.name);
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(
+            L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
+    }
+}
+
+// A custom size the printer names by a media-size text: its tile shows that text, not the key.
+TEST_F(ReportedMediaPresenterTest, MediaSizeTileShowsTheTextOfAKeyName)
+{
+    auto presenter = MakePresenter();
+    const auto [custom, entry] = FirstEntry(L"mediaSize");
+    ASSERT_EQ(entry.name, L"text.mediaSize.B2");
+    presenter->HandleSettingChange(L"mediaSize", custom, nullptr, entry.id, entry.name.c_str(), 0, nullptr);
+    ResourceManager* texts = ResourceManager::GetInstance(m_model->GetLanguage());
+    ASSERT_EQ(MorvuiTilePresenter(*m_model).GetValueText(L"mediaSize", texts), entry.name);
+    const std::wstring shown = texts->Text(L"text.mediaSize.B2");
+    ASSERT_FALSE(shown.empty());
+    MorvuiTile* tile = presenter->FindTile(L"mediaSize");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(tile->IsDiscreteTile());
+    presenter->UpdateTile(L"mediaSize", true, false);
+    EXPECT_EQ(tile->GetText(), shown);
+}
+
+// The finishing preset's refresh also shows the folding tile: the composed title (asked as the
+// soft-proof window asks) with the value icon.
+TEST_F(ReportedMediaPresenterTest, FinishingPresetRefreshShowsTheFoldingTile)
+{
+    auto presenter = MakePresenter();
+    MorvuiTile* folding = presenter->FindTile(L"folding");
+    ASSERT_NE(folding, nullptr);
+    ASSERT_TRUE(folding->IsDiscreteTile() || folding->IsComposedToggleTile());
+    const std::wstring title = MorvuiTilePresenter(*m_model).GetTileTitle(L"folding", true);
+    ASSERT_FALSE(title.empty());
+    folding->SetToggleValue(L"stale", 0, 0);
+    presenter->presetRefreshes.clear();
+    presenter->RefreshFinishingPreset();
+    EXPECT_EQ(folding->GetText(), title);
+    // With the value's own icon, not the composed one.
+    const unsigned short icon
+        = MorvuiTilePresenter(*m_model).GetValueIcon(L"folding", ResourceManager::GetInstance(m_model->GetLanguage()));
+    ASSERT_NE(folding->GetToggle(), nullptr);
+    const qelan::ItemList shown = folding->GetToggle()->GetValue();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().values, std::vector<std::uint16_t> { icon });
+    EXPECT_EQ(presenter->presetRefreshes,
+        presenter->FindSubPresenter(L"finishingPreset") ? std::vector<std::wstring> { L"finishingPreset" }
+                                                        : std::vector<std::wstring> {});
+}
+
 // The stamping rules read the user-configuration flag: a user who may change the printer's stamp
 // behaviour (one who may write its shared data) keeps the stamping tile whatever that behaviour;
 // any other user has it only as the behaviour allows (any but NONE offers it, OPTIONAL enables
