@@ -23,6 +23,7 @@
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetCard.h"
 #include "presetui/PresetPresenter.h"
+#include "presetui/TemplatePresenter.h"
 #include "view/MorvuiTile.h"
 #include "toolkit/windows/MainDialog.h"
 #include "windows/ListWindowChoices.h"
@@ -683,23 +684,37 @@ TEST_F(PresenterTest, TileApplicabilityByNameAndWindow)
 
 TEST_F(PresenterTest, LayoutTilesFollowWhetherRotationApplies)
 {
-    auto presenter = MakePresenter();
-    MorvuiTile* rotation = presenter->FindTile(L"rotation");
-    MorvuiTile* positioning = presenter->FindTile(L"positioning");
-    ASSERT_NE(rotation, nullptr);
-    ASSERT_NE(positioning, nullptr);
-    const bool applies = m_model->IsSettingApplicable(Strategy(L"rotation"));
-    rotation->SetEnabled(!applies);
-    positioning->SetEnabled(!applies);
-    PresetCard* layout = presenter->FindPresetCard(L"layoutPreset");
-    if (layout)
-        layout->SetEnabled(!applies);
-    presenter->UpdateLayoutTiles();
-    EXPECT_EQ(rotation->IsEnabled(), applies);
-    EXPECT_EQ(positioning->IsEnabled(), applies);
-    EXPECT_EQ(rotation->GetText() == presenter->GetNotApplicableText(), !applies);
-    if (layout) {
-        EXPECT_EQ(layout->IsEnabled(), applies) << "the layout card follows rotation";
+    // Rotation applies as the printer has it; without ticket generation it does not.
+    for (int ticket : { 1, 0 }) {
+        SCOPED_TRACE(ticket);
+        m_model->UpdateSettingValue(L"ticketGeneration", ticket);
+        auto presenter = MakePresenter();
+        presenter->CreatePresetCard(L"layoutPreset", 3, false);
+        MorvuiTile* rotation = presenter->FindTile(L"rotation");
+        MorvuiTile* positioning = presenter->FindTile(L"positioning");
+        ASSERT_NE(rotation, nullptr);
+        ASSERT_NE(positioning, nullptr);
+        const bool applies = m_model->IsSettingApplicable(Strategy(L"rotation"));
+        rotation->SetEnabled(!applies);
+        positioning->SetEnabled(!applies);
+        PresetCard* layout = presenter->FindPresetCard(L"layoutPreset");
+        if (layout)
+            layout->SetEnabled(!applies);
+        presenter->UpdateLayoutTiles();
+        EXPECT_EQ(rotation->IsEnabled(), applies);
+        EXPECT_EQ(positioning->IsEnabled(), applies);
+        EXPECT_EQ(rotation->GetText() == presenter->GetNotApplicableText(), !applies);
+        if (layout) {
+            EXPECT_EQ(layout->IsEnabled(), applies) << "the layout card follows rotation";
+        }
+        EXPECT_EQ(applies, ticket == 1);
+        EXPECT_EQ(positioning->GetText() == presenter->GetNotApplicableText(), !applies);
+        if (applies) {
+            EXPECT_EQ(positioning->GetText(), MorvuiTilePresenter(*m_model).GetTileTitle(L"positioning", true));
+        }
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(
+            L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
     }
 }
 
@@ -844,6 +859,91 @@ TEST_F(PresenterTest, SyncPresetModelResetsOrChoosesTheMatchingPreset)
     presenter->SyncPresetModel(L"layoutPreset", false, false);
     EXPECT_EQ(model->GetCurrentValue(), model->GetMatchingPreset().id);
     EXPECT_EQ(model->GetCurrentValue(), applied) << "the values still match the applied preset";
+}
+
+// Without ticket generation the ticket settings are not applicable: a change of one is dropped
+// without a log line.
+TEST_F(PresenterTest, ChangeOfASettingThatIsNotApplicableIsIgnoredSilently)
+{
+    m_model->UpdateSettingValue(L"ticketGeneration", 0);
+    ASSERT_FALSE(m_model->IsSettingApplicable(Strategy(L"copies")));
+    auto presenter = MakePresenter();
+    const int copies = Strategy(L"copies")->GetValue();
+    const auto before = DevMode();
+    m_log.Clear();
+    presenter->HandleSettingChange(L"copies", copies + 1, nullptr);
+    EXPECT_EQ(Strategy(L"copies")->GetValue(), copies);
+    EXPECT_EQ(DevMode(), before);
+    EXPECT_EQ(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 0);
+    EXPECT_FALSE(m_log.Has(L"Handling setting (copies)"));
+    EXPECT_FALSE(m_log.Has(L"Cannot retrieve setting strategy"));
+}
+
+// The handler of a change is made for a setting, or for a preset family by its preset name; a
+// name that is neither leaves none, and the previous handler goes in every case.
+TEST_F(PresenterTest, ChangeHandlerIsMadeForASettingOrAPresetFamily)
+{
+    auto presenter = MakePresenter();
+    presenter->CreateChangeHandler(L"copies", {}, nullptr);
+    ASSERT_NE(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->GetPendingChange()->GetChangedSetting(), Strategy(L"copies"));
+    EXPECT_EQ(presenter->GetPendingChange()->GetPreset(), nullptr);
+    EXPECT_EQ(presenter->applied, 1);
+    PresetModel* layout = m_model->FindPredefinedPreset(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    presenter->CreateChangeHandler(L"layoutPreset", {}, nullptr);
+    ASSERT_NE(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->GetPendingChange()->GetChangedSetting(), nullptr);
+    EXPECT_EQ(presenter->GetPendingChange()->GetPreset(), layout);
+    EXPECT_EQ(presenter->applied, 2);
+    presenter->CreateChangeHandler(L"noSuchSetting", {}, nullptr);
+    EXPECT_EQ(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 2);
+}
+
+// A composed tile is asked for its title as its window shows it: the soft-proof window's
+// scaling tile shows the factor under the automatic mode, the driver dialog's the mode alone.
+TEST_F(PresenterTest, ComposedTilesAreAskedAsTheirWindowShowsThem)
+{
+    for (int mode : { 0, 1 }) {
+        SCOPED_TRACE(mode);
+        m_dialog = std::make_unique<MorvuiDialog>(mode ? L"Preview" : L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr,
+            &m_cancel, false, false, nullptr, nullptr, 17);
+        auto presenter = MakePresenter(mode);
+        m_model->UpdateSettingValue(L"scaleMode", 1);
+        ASSERT_EQ(Strategy(L"scaleMode")->GetValue(), 1);
+        MorvuiTile* scaling = presenter->FindTile(L"scaling");
+        ASSERT_NE(scaling, nullptr);
+        ASSERT_TRUE(scaling->IsComposedToggleTile());
+        const MorvuiTilePresenter tiles(*m_model);
+        ASSERT_NE(tiles.GetTileTitle(L"scaling", true), tiles.GetTileTitle(L"scaling", false));
+        presenter->UpdateTile(L"scaling", true, false);
+        EXPECT_EQ(scaling->GetText(), tiles.GetTileTitle(L"scaling", mode == 1));
+        presenter.reset();
+    }
+}
+
+// After any refresh the template button no longer names a template, also for a name without
+// tile.
+TEST_F(PresenterTest, UpdateTileClearsTheTemplateNameEvenWithoutTile)
+{
+    auto presenter = MakePresenter();
+    ASSERT_NE(m_dialog->GetTemplateButton(), nullptr);
+    const auto caption = [&] {
+        const qelan::ItemList items = m_dialog->GetTemplateButton()->GetValue();
+        return items.empty() ? std::wstring() : items.front().text;
+    };
+    ASSERT_NE(presenter->GetTemplatePresenter(), nullptr);
+    presenter->GetTemplatePresenter()->SetTemplateName(L"");
+    const std::wstring cleared = caption();
+    ASSERT_FALSE(cleared.empty());
+    for (const wchar_t* name : { L"noSuchSetting", L"mirror" }) {
+        presenter->GetTemplatePresenter()->SetTemplateName(L"Plans");
+        ASSERT_NE(caption(), cleared);
+        presenter->UpdateTile(name, true, true);
+        EXPECT_EQ(caption(), cleared) << plat::ToUtf8(name);
+    }
 }
 
 // ---- presets and small operations ----
@@ -1080,6 +1180,14 @@ TEST_F(ReportedMediaPresenterTest, CompanionsGoWithPresetBoundSettingsOnly)
         presenter->HandleSettingChange(L"mediaType", custom, nullptr, entry.id, entry.name.c_str(), 0, nullptr);
         EXPECT_TRUE(m_log.Has(L"Handling setting (mediaType)"));
         EXPECT_EQ(type->GetComputedDynamicValue() == entry, presets) << plat::ToUtf8(entry.name);
+        if (presets) {
+            // The dynamic value of a preset-bound setting is written again, also when it is the
+            // requested value already.
+            ASSERT_EQ(type->GetRequestedValue(), custom);
+            m_log.Clear();
+            presenter->HandleSettingChange(L"mediaType", custom, nullptr, entry.id, entry.name.c_str(), 0, nullptr);
+            EXPECT_TRUE(m_log.Has(L"Handling setting (mediaType)"));
+        }
         presenter.reset();
         m_dialog = std::make_unique<MorvuiDialog>(
             L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
