@@ -11,6 +11,7 @@
 #include "callbacks/TileCallbacks.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
+#include "device/PrinterStatus.h"
 #include "settings/IPrinterConfig.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "uimodel/Model.h"
@@ -944,6 +945,137 @@ TEST_F(PresenterTest, UpdateTileClearsTheTemplateNameEvenWithoutTile)
         presenter->UpdateTile(name, true, true);
         EXPECT_EQ(caption(), cleared) << plat::ToUtf8(name);
     }
+}
+
+// A printer whose Pivtray is named by the user (naming 2, CUSTOM), under a definition that shows
+// the destination as a composed tile: that tile is a container with the Pivtray names and the
+// destination check boxes. (The shipped definition shows the destination as a discrete tile.)
+// The printer is connected, with the handler that password printing needs.
+class HandlerConfig final : public windows_test::ConfigOverlay {
+public:
+    using ConfigOverlay::ConfigOverlay;
+    const vexa::IPrinterStatus* GetPrinterStatus() const override { return &status; }
+    unsigned GetPivtrayNaming() const override { return 2; }
+    vexa::PrinterStatus status;
+};
+
+class CustomPivtrayPresenterTest : public PresenterTest {
+protected:
+    CustomPivtrayPresenterTest() : PresenterTest(L"RMX1050"), m_config(m_printer.Config())
+    {
+        m_config.status.connectionState = 2;
+        m_config.status.handlerFlag = true;
+        m_model = std::make_unique<PrintSettingsModel>(&m_config, m_settings);
+        using E = ui::CEnumerations;
+        LtXmlLib20::CSmartPtr<ui::CUIDefinition> definition = m_model->GetUIDefinition();
+        EXPECT_TRUE(definition);
+        if (!definition)
+            return;
+        definition->GetSouthEastTable()->GetColumn()->Clear();
+        auto columns = definition->GetSouthWestTable()->GetColumn();
+        columns->Clear();
+        auto tile = columns->Add()->GetTile()->Add();
+        tile->SetType(E::TileType_ComposedTile);
+        tile->SetVisibility(static_cast<E::Visibility>(0));
+        tile->SetComposedSettingID(L"docBoxDestination");
+        tile->SetValidComposedSettingID(true);
+        tile->GetSettingID()->Add(L"docBoxDestination");
+    }
+    ~CustomPivtrayPresenterTest() override
+    {
+        m_dialog.reset();
+        m_model.reset();
+    }
+
+    HandlerConfig m_config;
+};
+
+// The container's title and icon, its enabled state as asked, and, after a change only, the
+// items of its check box from the current destination.
+TEST_F(CustomPivtrayPresenterTest, DestinationContainerTileShowsTheDestination)
+{
+    ASSERT_EQ(m_model->GetPivtrayNaming(), 2);
+    ASSERT_TRUE(m_model->IsSettingApplicable(Strategy(L"docBoxDestination")));
+    ASSERT_NE(m_model->GetStrategy(L"pivtrayName"), nullptr);
+    auto presenter = MakePresenter();
+    MorvuiTile* tile = presenter->FindTile(L"docBoxDestination");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(tile->IsContainerTile());
+    ASSERT_NE(tile->GetStaticContent(), nullptr);
+    ASSERT_FALSE(tile->GetWidgets().empty());
+    ASSERT_GE(tile->GetWidgets().size(), 2u);
+    auto* box = dynamic_cast<qelan::ICheckBox*>(tile->GetWidgets()[0]);
+    auto* secondBox = dynamic_cast<qelan::ICheckBox*>(tile->GetWidgets()[1]);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(secondBox, nullptr);
+    auto* destination = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"docBoxDestination"));
+    ASSERT_NE(destination, nullptr);
+    const qelan::ItemList marker { qelan::Item(7, 0, L"marker") };
+    int reached = 0;
+    for (int value : destination->GetSupportedValues()) {
+        m_model->UpdateSettingValue(L"docBoxDestination", value);
+        if (destination->GetValue() != value)
+            continue;
+        ++reached;
+        const MorvuiTilePresenter tiles(*m_model);
+        for (const auto& [enabled, afterChange] : { std::pair { true, true }, { false, false }, { true, false } }) {
+            SCOPED_TRACE(testing::Message() << value << " " << enabled << " " << afterChange);
+            box->SetValue(marker);
+            secondBox->SetValue(marker);
+            presenter->UpdateTile(L"docBoxDestination", enabled, afterChange);
+            // A container tile reads as enabled whatever its widgets; they follow the call.
+            EXPECT_TRUE(tile->IsEnabled());
+            for (qelan::IWidget* widget : tile->GetWidgets())
+                EXPECT_EQ(widget->IsEnabled(), enabled);
+            const qelan::ItemList shown = tile->GetStaticContent()->GetValue();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown.front().text, tiles.GetTileTitle(L"docBoxDestination", false));
+            EXPECT_EQ(
+                shown.front().values, std::vector<std::uint16_t> { tiles.GetTileIcon(L"docBoxDestination", false) });
+            const qelan::ItemList items = box->GetValue();
+            if (!afterChange) {
+                ASSERT_EQ(items.size(), 1u);
+                EXPECT_EQ(items.front().text, L"marker");
+                EXPECT_EQ(secondBox->GetValue().front().text, L"marker");
+                continue;
+            }
+            const std::vector<qelan::Item> expected = BuildDestinationItems(*m_model);
+            ASSERT_EQ(items.size(), expected.size());
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                EXPECT_EQ(items[i].id, expected[i].id);
+                EXPECT_EQ(items[i].selected, expected[i].selected);
+            }
+            const qelan::ItemList second = secondBox->GetValue();
+            const std::vector<qelan::Item> secondExpected = BuildSecondDestinationItems(*m_model);
+            ASSERT_FALSE(secondExpected.empty());
+            ASSERT_EQ(second.size(), secondExpected.size());
+            for (std::size_t i = 0; i < second.size(); ++i) {
+                EXPECT_EQ(second[i].id, secondExpected[i].id);
+                EXPECT_EQ(second[i].selected, secondExpected[i].selected);
+            }
+        }
+    }
+    EXPECT_GE(reached, 2);
+}
+
+// A numeric tile shows the setting's value.
+TEST_F(PresenterTest, NumericTileShowsTheEffectiveValue)
+{
+    auto presenter = MakePresenter();
+    MorvuiTile* copies = presenter->FindTile(L"copies");
+    ASSERT_NE(copies, nullptr);
+    ASSERT_TRUE(copies->IsNumericTile());
+    std::vector<int> shown;
+    ASSERT_TRUE(RunDialogUntil(*presenter, [&] {
+        for (int value : { 4, 9 }) {
+            copies->GetSpinner()->SetValue(1);
+            m_model->UpdateSettingValue(L"copies", value);
+            presenter->UpdateTile(L"copies", true, true);
+            shown.push_back(copies->GetSpinner()->GetValue());
+        }
+        return true;
+    }));
+    EXPECT_EQ(shown, (std::vector<int> { 4, 9 }));
 }
 
 // ---- presets and small operations ----
