@@ -27,6 +27,7 @@
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetCard.h"
+#include "presetui/PresetPresenter.h"
 #include "stampwin/StampingWindowPresenter.h"
 #include "windows/ComposedWindowTable.h"
 #include "windows/DependencyVerifier.h"
@@ -186,6 +187,48 @@ TEST_F(PresenterWindows, AComposedChangeRefreshesThePresetCardOnlyWhenItChanged)
         EXPECT_EQ(std::count(presenter->updates.begin(), presenter->updates.end(), L"docBoxDestination"), 1);
         EXPECT_TRUE(presenter->presetRefreshes.empty());
         EXPECT_FALSE(log.Has(L"Cannot retrieve preset model", 1));
+    }
+    presenter->DeleteSubPresenters();
+}
+
+// The preset snapshot is the first setting's: a layout preset applied, then a layout value
+// changed behind the dialog, so that bringing the preset along after the change gives its card
+// another caption, which is then refreshed; the media preset of another first setting stays.
+TEST_F(PresenterWindows, AComposedChangeRefreshesThePresetCardOfTheFirstSettingWhenItChanged)
+{
+    presenter->CreateSubPresenters();
+    presenter->CreatePresetCard(L"layoutPreset", 3, false);
+    PresetPresenter* layout = presenter->FindSubPresenter(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(p->S(L"rotation")->GetPresetGroup(), L"layoutPreset");
+    for (const wchar_t* first : { L"mediaSize", L"rotation" }) {
+        SCOPED_TRACE(plat::ToUtf8(first));
+        int entry = -1;
+        for (int e : layout->GetEntries())
+            if (entry == -1 && !layout->IsCustomEntry(e) && !layout->IsDynamicEntry(e) && layout->IsEntryValid(e)
+                && layout->GetEntryValue(e) != layout->GetPresetModel()->GetDynamicValue())
+                entry = e;
+        ASSERT_NE(entry, -1);
+        ASSERT_TRUE(presenter->ApplyPreset(L"layoutPreset", entry));
+        auto* rotation = dynamic_cast<DiscreteSettingStrategy*>(p->S(L"rotation"));
+        for (int v : rotation->GetSupportedValues())
+            if (v != rotation->GetValue()) {
+                p->model.UpdateSettingValue(L"rotation", v);
+                break;
+            }
+        const std::wstring before = layout->GetCaption();
+        presenter->updates.clear();
+        presenter->presetRefreshes.clear();
+        presenter->OpenComposedSettingWindow(L"docBoxDestination", { first, L"rotation" }, nullptr);
+        EXPECT_EQ(std::count(presenter->updates.begin(), presenter->updates.end(), L"docBoxDestination"), 1);
+        if (std::wstring(first) == L"rotation") {
+            ASSERT_NE(layout->GetCaption(), before) << "the preset came along";
+            EXPECT_EQ(presenter->presetRefreshes, std::vector<std::wstring> { L"layoutPreset" });
+            EXPECT_EQ(presenter->FindPresetCard(L"layoutPreset")->GetText(), layout->GetCaption());
+        } else {
+            EXPECT_EQ(layout->GetCaption(), before) << "only the first setting's preset comes along";
+            EXPECT_TRUE(presenter->presetRefreshes.empty());
+        }
     }
     presenter->DeleteSubPresenters();
 }
