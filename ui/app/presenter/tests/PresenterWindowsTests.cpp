@@ -27,6 +27,7 @@
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetCard.h"
+#include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
 #include "stampwin/StampingWindowPresenter.h"
 #include "windows/ComposedWindowTable.h"
@@ -322,6 +323,32 @@ TEST_F(PresenterWindows, EachComposedWindowOpensThroughItsOperation)
             EXPECT_TRUE(presenter->updates.empty());
         }
     }
+}
+
+// The preset list a card opens numbers its items from 9000 in the order of the ids it is given;
+// the next list takes its place.
+TEST_F(PresenterWindows, APresetListNumbersItsItemsFrom9000AndTheNextTakesItsPlace)
+{
+    presenter->CreateSubPresenters();
+    qelan::ActionEvent anchor;
+    for (const wchar_t* family : { L"jobPreset", L"layoutPreset" }) {
+        SCOPED_TRACE(plat::ToUtf8(family));
+        PresetPresenter* presets = presenter->FindSubPresenter(family);
+        ASSERT_NE(presets, nullptr);
+        std::vector<int> ids = presets->GetEntries();
+        ASSERT_GE(ids.size(), 2u);
+        std::reverse(ids.begin(), ids.end());
+        PresetList* list = presenter->ShowPresetList(family, ids, &anchor);
+        ASSERT_NE(list, nullptr);
+        const PresetListEntries& entries = list->GetEntries();
+        ASSERT_EQ(entries.size(), ids.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i]->item->id, 9000 + static_cast<int>(i));
+            EXPECT_EQ(entries[i]->value, ids[i]);
+        }
+        EXPECT_EQ(entries.front()->item->text, presets->GetEntryCaption(ids.front()));
+    }
+    presenter->DeleteSubPresenters();
 }
 
 TEST_F(PresenterWindows, HelpCallbacksAreMadeOncePerSetting)
