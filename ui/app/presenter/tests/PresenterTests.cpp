@@ -23,6 +23,7 @@
 #include "plat/Window.h"
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetCard.h"
+#include "presetui/JobPresetPresenter.h"
 #include "presetui/PresetPresenter.h"
 #include "presetui/TemplatePresenter.h"
 #include "view/MorvuiTile.h"
@@ -91,6 +92,13 @@ public:
     {
         presetRefreshes.push_back(group);
         MorvuiPresenter::RefreshPresetTile(group);
+    }
+
+    // Puts a job-preset presenter over the family's preset model in place of the family's own.
+    void ReplaceByJobPresenter(const std::wstring& family)
+    {
+        m_subPresenters[family]
+            = std::make_unique<JobPresetPresenter>(GetModel()->FindPredefinedPreset(family), GetModel()->GetLanguage());
     }
 
     int applied { 0 };
@@ -834,6 +842,40 @@ TEST_F(PresenterTest, ImagePresetRefreshLeavesTheCardsEnabledState)
         EXPECT_EQ(presenter->presetRefreshes, std::vector<std::wstring> { L"imagePreset" });
         EXPECT_EQ(card->IsEnabled(), enabled);
         EXPECT_EQ(card->GetText(), enabled ? image->GetCaption() : presenter->GetNotApplicableText());
+    }
+}
+
+// The layout and finishing presets' refreshes redraw their card from their family's presenter
+// class only; the folding tile follows the finishing refresh whatever the presenter.
+TEST_F(PresenterTest, LayoutAndFinishingRefreshesNeedTheirFamilysPresenter)
+{
+    for (bool own : { true, false }) {
+        SCOPED_TRACE(own);
+        auto presenter = MakePresenter();
+        if (!own) {
+            presenter->ReplaceByJobPresenter(L"layoutPreset");
+            presenter->ReplaceByJobPresenter(L"finishingPreset");
+        }
+        presenter->CreatePresetCard(L"layoutPreset", 3, false);
+        presenter->CreatePresetCard(L"finishingPreset", 4, false);
+        for (const wchar_t* family : { L"layoutPreset", L"finishingPreset" }) {
+            ASSERT_NE(presenter->FindSubPresenter(family), nullptr) << plat::ToUtf8(family);
+            ASSERT_NE(presenter->FindPresetCard(family), nullptr) << plat::ToUtf8(family);
+            presenter->FindPresetCard(family)->SetValue(L"stale", {}, false);
+        }
+        presenter->presetRefreshes.clear();
+        presenter->RefreshLayoutPreset();
+        presenter->RefreshFinishingPreset();
+        EXPECT_EQ(presenter->presetRefreshes,
+            own ? (std::vector<std::wstring> { L"layoutPreset", L"finishingPreset" }) : std::vector<std::wstring> {});
+        for (const wchar_t* family : { L"layoutPreset", L"finishingPreset" }) {
+            EXPECT_EQ(presenter->FindPresetCard(family)->GetText(),
+                own ? presenter->FindSubPresenter(family)->GetCaption() : L"stale")
+                << plat::ToUtf8(family);
+        }
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(
+            L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
     }
 }
 
