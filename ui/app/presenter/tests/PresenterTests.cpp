@@ -7,12 +7,15 @@
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "UiTestSupport.h"
+#include "WindowTestSupport.h"
 #include "callbacks/TileCallbacks.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
+#include "device/PrinterStatus.h"
 #include "settings/IPrinterConfig.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "uimodel/Model.h"
+#include "uimodel/PresetModel.h"
 #include "uimodel/Strategies.h"
 #include "plat/Loader.h"
 #include "plat/UiDriver.h"
@@ -20,7 +23,9 @@
 #include "plat/Window.h"
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetCard.h"
+#include "presetui/JobPresetPresenter.h"
 #include "presetui/PresetPresenter.h"
+#include "presetui/TemplatePresenter.h"
 #include "view/MorvuiTile.h"
 #include "toolkit/windows/MainDialog.h"
 #include "windows/ListWindowChoices.h"
@@ -83,8 +88,22 @@ public:
         MorvuiPresenter::UpdateTile(name, enabled, afterChange);
     }
 
+    void RefreshPresetTile(const std::wstring& group) override
+    {
+        presetRefreshes.push_back(group);
+        MorvuiPresenter::RefreshPresetTile(group);
+    }
+
+    // Puts a job-preset presenter over the family's preset model in place of the family's own.
+    void ReplaceByJobPresenter(const std::wstring& family)
+    {
+        m_subPresenters[family]
+            = std::make_unique<JobPresetPresenter>(GetModel()->FindPredefinedPreset(family), GetModel()->GetLanguage());
+    }
+
     int applied { 0 };
     std::vector<TileUpdate> updates;
+    std::vector<std::wstring> presetRefreshes;
 };
 
 class PresenterTest : public ::testing::Test {
@@ -674,24 +693,431 @@ TEST_F(PresenterTest, TileApplicabilityByNameAndWindow)
 
 TEST_F(PresenterTest, LayoutTilesFollowWhetherRotationApplies)
 {
-    auto presenter = MakePresenter();
-    MorvuiTile* rotation = presenter->FindTile(L"rotation");
-    MorvuiTile* positioning = presenter->FindTile(L"positioning");
-    ASSERT_NE(rotation, nullptr);
-    ASSERT_NE(positioning, nullptr);
-    const bool applies = m_model->IsSettingApplicable(Strategy(L"rotation"));
-    rotation->SetEnabled(!applies);
-    positioning->SetEnabled(!applies);
-    PresetCard* layout = presenter->FindPresetCard(L"layoutPreset");
-    if (layout)
-        layout->SetEnabled(!applies);
-    presenter->UpdateLayoutTiles();
-    EXPECT_EQ(rotation->IsEnabled(), applies);
-    EXPECT_EQ(positioning->IsEnabled(), applies);
-    EXPECT_EQ(rotation->GetText() == presenter->GetNotApplicableText(), !applies);
-    if (layout) {
-        EXPECT_EQ(layout->IsEnabled(), applies) << "the layout card follows rotation";
+    // Rotation applies as the printer has it; without ticket generation it does not.
+    for (int ticket : { 1, 0 }) {
+        SCOPED_TRACE(ticket);
+        m_model->UpdateSettingValue(L"ticketGeneration", ticket);
+        auto presenter = MakePresenter();
+        presenter->CreatePresetCard(L"layoutPreset", 3, false);
+        MorvuiTile* rotation = presenter->FindTile(L"rotation");
+        MorvuiTile* positioning = presenter->FindTile(L"positioning");
+        ASSERT_NE(rotation, nullptr);
+        ASSERT_NE(positioning, nullptr);
+        const bool applies = m_model->IsSettingApplicable(Strategy(L"rotation"));
+        rotation->SetEnabled(!applies);
+        positioning->SetEnabled(!applies);
+        PresetCard* layout = presenter->FindPresetCard(L"layoutPreset");
+        if (layout)
+            layout->SetEnabled(!applies);
+        presenter->UpdateLayoutTiles();
+        EXPECT_EQ(rotation->IsEnabled(), applies);
+        EXPECT_EQ(positioning->IsEnabled(), applies);
+        EXPECT_EQ(rotation->GetText() == presenter->GetNotApplicableText(), !applies);
+        if (layout) {
+            EXPECT_EQ(layout->IsEnabled(), applies) << "the layout card follows rotation";
+        }
+        EXPECT_EQ(applies, ticket == 1);
+        EXPECT_EQ(positioning->GetText() == presenter->GetNotApplicableText(), !applies);
+        if (applies) {
+            EXPECT_EQ(positioning->GetText(), MorvuiTilePresenter(*m_model).GetTileTitle(L"positioning", true));
+        }
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(
+            L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
     }
+}
+
+// A text setting its preset follows is written only when the text's hash differs from the
+// requested value (the Pivtray name's is 0, the empty text's hash); a text setting outside the
+// presets is written even unchanged.
+TEST_F(PresenterTest, TextSettingsFollowTheHashRule)
+{
+    auto presenter = MakePresenter();
+    SettingStrategy* pivtray = Strategy(L"pivtrayName");
+    ASSERT_NE(presenter->FindSubPresenter(pivtray->GetPresetGroup()), nullptr);
+    ASSERT_FALSE(pivtray->IsPresetExcluded());
+    ASSERT_EQ(pivtray->GetRequestedValue(), 0);
+    presenter->HandleTextSettingChange(L"pivtrayName", L"", nullptr);
+    EXPECT_FALSE(m_log.Has(L"Handling setting (pivtrayName)"));
+    EXPECT_EQ(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 0);
+    presenter->HandleTextSettingChange(L"pivtrayName", L"Plans", nullptr);
+    EXPECT_TRUE(m_log.Has(L"Handling setting (pivtrayName)"));
+    EXPECT_NE(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 1);
+
+    SettingStrategy* stampText = Strategy(L"stampingText");
+    ASSERT_TRUE(stampText->IsPresetExcluded());
+    const std::wstring text = dynamic_cast<StampTextStrategy*>(stampText)->GetValue();
+    ASSERT_EQ(stampText->GetRequestedValue(), TextStrategy::Hash(text.c_str()));
+    m_log.Clear();
+    presenter->HandleTextSettingChange(L"stampingText", text.c_str(), nullptr);
+    EXPECT_TRUE(m_log.Has(L"Handling setting (stampingText)"));
+    EXPECT_EQ(presenter->applied, 2);
+}
+
+// The destination tile applies while the printer lets the job choose (device states 1 and 2)
+// and not while it forces direct printing (0) or has its inbox switched off (3).
+class DeviceStateConfig final : public windows_test::ConfigOverlay {
+public:
+    using ConfigOverlay::ConfigOverlay;
+    int GetDeviceState() const override { return state; }
+    int state { 2 };
+};
+
+TEST_F(PresenterTest, DestinationTileAppliesByTheDeviceState)
+{
+    DeviceStateConfig config(m_printer.Config());
+    m_model = std::make_unique<PrintSettingsModel>(&config, m_settings);
+    auto presenter = MakePresenter();
+    for (const auto& [state, applicable] : { std::pair { 0, false }, { 1, true }, { 2, true }, { 3, false } }) {
+        config.state = state;
+        EXPECT_EQ(presenter->IsTileApplicable(L"docBoxDestination"), applicable) << state;
+    }
+}
+
+// A value another window wrote behind the dialog: the bulk reload gives each preset card its
+// presenter's caption and icons; the refresh of a setting's preset does the same for the card of
+// its group only, and nothing for a setting outside presets.
+TEST_F(PresenterTest, PresetCardsFollowWhatChangedBehindTheDialog)
+{
+    auto presenter = MakePresenter();
+    presenter->CreatePresetCard(L"mediaPreset", 1, false);
+    presenter->CreatePresetCard(L"layoutPreset", 3, false);
+    PresetPresenter* layout = presenter->FindSubPresenter(L"layoutPreset");
+    PresetCard* card = presenter->FindPresetCard(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(card, nullptr);
+    auto* rotation = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"rotation"));
+    ASSERT_NE(rotation, nullptr);
+    const auto changeRotation = [&] {
+        for (int v : rotation->GetSupportedValues())
+            if (v != rotation->GetValue()) {
+                m_model->UpdateSettingValue(L"rotation", v);
+                return;
+            }
+    };
+    for (PresetCard* other : { card, presenter->FindPresetCard(L"mediaPreset") })
+        if (other)
+            other->SetValue(L"stale", {}, false);
+    changeRotation();
+    presenter->ReloadAllTiles(m_model.get());
+    EXPECT_EQ(card->GetText(), layout->GetCaption());
+    if (PresetCard* media = presenter->FindPresetCard(L"mediaPreset")) {
+        EXPECT_EQ(media->GetText(), presenter->FindSubPresenter(L"mediaPreset")->GetCaption());
+    }
+
+    // The preset of one setting: from the card's text, so a stale card is refreshed.
+    card->SetValue(L"stale", {}, false);
+    presenter->presetRefreshes.clear();
+    presenter->RefreshPresetOf(L"copies");
+    EXPECT_TRUE(presenter->presetRefreshes.empty());
+    EXPECT_EQ(card->GetText(), L"stale");
+    changeRotation();
+    presenter->RefreshPresetOf(L"rotation");
+    EXPECT_EQ(presenter->presetRefreshes, std::vector<std::wstring> { L"layoutPreset" });
+    EXPECT_EQ(card->GetText(), layout->GetCaption());
+    // Unchanged since: no refresh.
+    presenter->presetRefreshes.clear();
+    presenter->RefreshPresetOf(L"rotation");
+    EXPECT_TRUE(presenter->presetRefreshes.empty());
+}
+
+// The image preset's refresh keeps its card's enabled state: a disabled card shows the
+// not-applicable text.
+TEST_F(PresenterTest, ImagePresetRefreshLeavesTheCardsEnabledState)
+{
+    auto presenter = MakePresenter();
+    presenter->CreatePresetCard(L"imagePreset", 2, false);
+    PresetPresenter* image = presenter->FindSubPresenter(L"imagePreset");
+    PresetCard* card = presenter->FindPresetCard(L"imagePreset");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(card, nullptr);
+    for (bool enabled : { true, false }) {
+        SCOPED_TRACE(enabled);
+        card->SetEnabled(enabled);
+        card->SetValue(L"stale", {}, false);
+        presenter->presetRefreshes.clear();
+        presenter->RefreshImagePreset();
+        EXPECT_EQ(presenter->presetRefreshes, std::vector<std::wstring> { L"imagePreset" });
+        EXPECT_EQ(card->IsEnabled(), enabled);
+        EXPECT_EQ(card->GetText(), enabled ? image->GetCaption() : presenter->GetNotApplicableText());
+    }
+}
+
+// The layout and finishing presets' refreshes redraw their card from their family's presenter
+// class only; the folding tile follows the finishing refresh whatever the presenter.
+TEST_F(PresenterTest, LayoutAndFinishingRefreshesNeedTheirFamilysPresenter)
+{
+    for (bool own : { true, false }) {
+        SCOPED_TRACE(own);
+        auto presenter = MakePresenter();
+        if (!own) {
+            presenter->ReplaceByJobPresenter(L"layoutPreset");
+            presenter->ReplaceByJobPresenter(L"finishingPreset");
+        }
+        presenter->CreatePresetCard(L"layoutPreset", 3, false);
+        presenter->CreatePresetCard(L"finishingPreset", 4, false);
+        for (const wchar_t* family : { L"layoutPreset", L"finishingPreset" }) {
+            ASSERT_NE(presenter->FindSubPresenter(family), nullptr) << plat::ToUtf8(family);
+            ASSERT_NE(presenter->FindPresetCard(family), nullptr) << plat::ToUtf8(family);
+            presenter->FindPresetCard(family)->SetValue(L"stale", {}, false);
+        }
+        presenter->presetRefreshes.clear();
+        presenter->RefreshLayoutPreset();
+        presenter->RefreshFinishingPreset();
+        EXPECT_EQ(presenter->presetRefreshes,
+            own ? (std::vector<std::wstring> { L"layoutPreset", L"finishingPreset" }) : std::vector<std::wstring> {});
+        for (const wchar_t* family : { L"layoutPreset", L"finishingPreset" }) {
+            EXPECT_EQ(presenter->FindPresetCard(family)->GetText(),
+                own ? presenter->FindSubPresenter(family)->GetCaption() : L"stale")
+                << plat::ToUtf8(family);
+        }
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(
+            L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
+    }
+}
+
+// The preset model kept in step: a reset puts the family on its own values (the dynamic entry)
+// without a custom name; otherwise the preset the values match is chosen.
+TEST_F(PresenterTest, SyncPresetModelResetsOrChoosesTheMatchingPreset)
+{
+    auto presenter = MakePresenter();
+    PresetPresenter* layout = presenter->FindSubPresenter(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    PresetModel* model = layout->GetPresetModel();
+    int entry = -1;
+    for (int e : layout->GetEntries())
+        if (!layout->IsCustomEntry(e) && !layout->IsDynamicEntry(e) && layout->IsEntryValid(e)
+            && layout->GetEntryValue(e) != model->GetDynamicValue())
+            entry = e;
+    ASSERT_NE(entry, -1);
+    ASSERT_TRUE(presenter->ApplyPreset(L"layoutPreset", entry));
+    const int applied = model->GetCurrentValue();
+    ASSERT_NE(applied, model->GetDynamicValue());
+    presenter->SyncPresetModel(L"layoutPreset", true, false);
+    EXPECT_EQ(model->GetCurrentValue(), model->GetDynamicValue());
+    EXPECT_EQ(std::wstring(model->GetCustomPresetName() ? model->GetCustomPresetName() : L""), L"");
+    presenter->SyncPresetModel(L"layoutPreset", false, false);
+    EXPECT_EQ(model->GetCurrentValue(), model->GetMatchingPreset().id);
+    EXPECT_EQ(model->GetCurrentValue(), applied) << "the values still match the applied preset";
+}
+
+// Without ticket generation the ticket settings are not applicable: a change of one is dropped
+// without a log line.
+TEST_F(PresenterTest, ChangeOfASettingThatIsNotApplicableIsIgnoredSilently)
+{
+    m_model->UpdateSettingValue(L"ticketGeneration", 0);
+    ASSERT_FALSE(m_model->IsSettingApplicable(Strategy(L"copies")));
+    auto presenter = MakePresenter();
+    const int copies = Strategy(L"copies")->GetValue();
+    const auto before = DevMode();
+    m_log.Clear();
+    presenter->HandleSettingChange(L"copies", copies + 1, nullptr);
+    EXPECT_EQ(Strategy(L"copies")->GetValue(), copies);
+    EXPECT_EQ(DevMode(), before);
+    EXPECT_EQ(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 0);
+    EXPECT_FALSE(m_log.Has(L"Handling setting (copies)"));
+    EXPECT_FALSE(m_log.Has(L"Cannot retrieve setting strategy"));
+}
+
+// The handler of a change is made for a setting, or for a preset family by its preset name; a
+// name that is neither leaves none, and the previous handler goes in every case.
+TEST_F(PresenterTest, ChangeHandlerIsMadeForASettingOrAPresetFamily)
+{
+    auto presenter = MakePresenter();
+    presenter->CreateChangeHandler(L"copies", {}, nullptr);
+    ASSERT_NE(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->GetPendingChange()->GetChangedSetting(), Strategy(L"copies"));
+    EXPECT_EQ(presenter->GetPendingChange()->GetPreset(), nullptr);
+    EXPECT_EQ(presenter->applied, 1);
+    PresetModel* layout = m_model->FindPredefinedPreset(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    presenter->CreateChangeHandler(L"layoutPreset", {}, nullptr);
+    ASSERT_NE(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->GetPendingChange()->GetChangedSetting(), nullptr);
+    EXPECT_EQ(presenter->GetPendingChange()->GetPreset(), layout);
+    EXPECT_EQ(presenter->applied, 2);
+    presenter->CreateChangeHandler(L"noSuchSetting", {}, nullptr);
+    EXPECT_EQ(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 2);
+}
+
+// A composed tile is asked for its title as its window shows it: the soft-proof window's
+// scaling tile shows the factor under the automatic mode, the driver dialog's the mode alone.
+TEST_F(PresenterTest, ComposedTilesAreAskedAsTheirWindowShowsThem)
+{
+    for (int mode : { 0, 1 }) {
+        SCOPED_TRACE(mode);
+        m_dialog = std::make_unique<MorvuiDialog>(mode ? L"Preview" : L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr,
+            &m_cancel, false, false, nullptr, nullptr, 17);
+        auto presenter = MakePresenter(mode);
+        m_model->UpdateSettingValue(L"scaleMode", 1);
+        ASSERT_EQ(Strategy(L"scaleMode")->GetValue(), 1);
+        MorvuiTile* scaling = presenter->FindTile(L"scaling");
+        ASSERT_NE(scaling, nullptr);
+        ASSERT_TRUE(scaling->IsComposedToggleTile());
+        const MorvuiTilePresenter tiles(*m_model);
+        ASSERT_NE(tiles.GetTileTitle(L"scaling", true), tiles.GetTileTitle(L"scaling", false));
+        presenter->UpdateTile(L"scaling", true, false);
+        EXPECT_EQ(scaling->GetText(), tiles.GetTileTitle(L"scaling", mode == 1));
+        presenter.reset();
+    }
+}
+
+// After any refresh the template button no longer names a template, also for a name without
+// tile.
+TEST_F(PresenterTest, UpdateTileClearsTheTemplateNameEvenWithoutTile)
+{
+    auto presenter = MakePresenter();
+    ASSERT_NE(m_dialog->GetTemplateButton(), nullptr);
+    const auto caption = [&] {
+        const qelan::ItemList items = m_dialog->GetTemplateButton()->GetValue();
+        return items.empty() ? std::wstring() : items.front().text;
+    };
+    ASSERT_NE(presenter->GetTemplatePresenter(), nullptr);
+    presenter->GetTemplatePresenter()->SetTemplateName(L"");
+    const std::wstring cleared = caption();
+    ASSERT_FALSE(cleared.empty());
+    for (const wchar_t* name : { L"noSuchSetting", L"mirror" }) {
+        presenter->GetTemplatePresenter()->SetTemplateName(L"Plans");
+        ASSERT_NE(caption(), cleared);
+        presenter->UpdateTile(name, true, true);
+        EXPECT_EQ(caption(), cleared) << plat::ToUtf8(name);
+    }
+}
+
+// A printer whose Pivtray is named by the user (naming 2, CUSTOM), under a definition that shows
+// the destination as a composed tile: that tile is a container with the Pivtray names and the
+// destination check boxes. (The shipped definition shows the destination as a discrete tile.)
+// The printer is connected, with the handler that password printing needs.
+class HandlerConfig final : public windows_test::ConfigOverlay {
+public:
+    using ConfigOverlay::ConfigOverlay;
+    const vexa::IPrinterStatus* GetPrinterStatus() const override { return &status; }
+    unsigned GetPivtrayNaming() const override { return 2; }
+    vexa::PrinterStatus status;
+};
+
+class CustomPivtrayPresenterTest : public PresenterTest {
+protected:
+    CustomPivtrayPresenterTest() : PresenterTest(L"RMX1050"), m_config(m_printer.Config())
+    {
+        m_config.status.connectionState = 2;
+        m_config.status.handlerFlag = true;
+        m_model = std::make_unique<PrintSettingsModel>(&m_config, m_settings);
+        using E = ui::CEnumerations;
+        LtXmlLib20::CSmartPtr<ui::CUIDefinition> definition = m_model->GetUIDefinition();
+        EXPECT_TRUE(definition);
+        if (!definition)
+            return;
+        definition->GetSouthEastTable()->GetColumn()->Clear();
+        auto columns = definition->GetSouthWestTable()->GetColumn();
+        columns->Clear();
+        auto tile = columns->Add()->GetTile()->Add();
+        tile->SetType(E::TileType_ComposedTile);
+        tile->SetVisibility(static_cast<E::Visibility>(0));
+        tile->SetComposedSettingID(L"docBoxDestination");
+        tile->SetValidComposedSettingID(true);
+        tile->GetSettingID()->Add(L"docBoxDestination");
+    }
+    ~CustomPivtrayPresenterTest() override
+    {
+        m_dialog.reset();
+        m_model.reset();
+    }
+
+    HandlerConfig m_config;
+};
+
+// The container's title and icon, its enabled state as asked, and, after a change only, the
+// items of its check box from the current destination.
+TEST_F(CustomPivtrayPresenterTest, DestinationContainerTileShowsTheDestination)
+{
+    ASSERT_EQ(m_model->GetPivtrayNaming(), 2);
+    ASSERT_TRUE(m_model->IsSettingApplicable(Strategy(L"docBoxDestination")));
+    ASSERT_NE(m_model->GetStrategy(L"pivtrayName"), nullptr);
+    auto presenter = MakePresenter();
+    MorvuiTile* tile = presenter->FindTile(L"docBoxDestination");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(tile->IsContainerTile());
+    ASSERT_NE(tile->GetStaticContent(), nullptr);
+    ASSERT_FALSE(tile->GetWidgets().empty());
+    ASSERT_GE(tile->GetWidgets().size(), 2u);
+    auto* box = dynamic_cast<qelan::ICheckBox*>(tile->GetWidgets()[0]);
+    auto* secondBox = dynamic_cast<qelan::ICheckBox*>(tile->GetWidgets()[1]);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(secondBox, nullptr);
+    auto* destination = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"docBoxDestination"));
+    ASSERT_NE(destination, nullptr);
+    const qelan::ItemList marker { qelan::Item(7, 0, L"marker") };
+    int reached = 0;
+    for (int value : destination->GetSupportedValues()) {
+        m_model->UpdateSettingValue(L"docBoxDestination", value);
+        if (destination->GetValue() != value)
+            continue;
+        ++reached;
+        const MorvuiTilePresenter tiles(*m_model);
+        for (const auto& [enabled, afterChange] : { std::pair { true, true }, { false, false }, { true, false } }) {
+            SCOPED_TRACE(testing::Message() << value << " " << enabled << " " << afterChange);
+            box->SetValue(marker);
+            secondBox->SetValue(marker);
+            presenter->UpdateTile(L"docBoxDestination", enabled, afterChange);
+            // A container tile reads as enabled whatever its widgets; they follow the call.
+            EXPECT_TRUE(tile->IsEnabled());
+            for (qelan::IWidget* widget : tile->GetWidgets())
+                EXPECT_EQ(widget->IsEnabled(), enabled);
+            const qelan::ItemList shown = tile->GetStaticContent()->GetValue();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown.front().text, tiles.GetTileTitle(L"docBoxDestination", false));
+            EXPECT_EQ(
+                shown.front().values, std::vector<std::uint16_t> { tiles.GetTileIcon(L"docBoxDestination", false) });
+            const qelan::ItemList items = box->GetValue();
+            if (!afterChange) {
+                ASSERT_EQ(items.size(), 1u);
+                EXPECT_EQ(items.front().text, L"marker");
+                EXPECT_EQ(secondBox->GetValue().front().text, L"marker");
+                continue;
+            }
+            const std::vector<qelan::Item> expected = BuildDestinationItems(*m_model);
+            ASSERT_EQ(items.size(), expected.size());
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                EXPECT_EQ(items[i].id, expected[i].id);
+                EXPECT_EQ(items[i].selected, expected[i].selected);
+            }
+            const qelan::ItemList second = secondBox->GetValue();
+            const std::vector<qelan::Item> secondExpected = BuildSecondDestinationItems(*m_model);
+            ASSERT_FALSE(secondExpected.empty());
+            ASSERT_EQ(second.size(), secondExpected.size());
+            for (std::size_t i = 0; i < second.size(); ++i) {
+                EXPECT_EQ(second[i].id, secondExpected[i].id);
+                EXPECT_EQ(second[i].selected, secondExpected[i].selected);
+            }
+        }
+    }
+    EXPECT_GE(reached, 2);
+}
+
+// A numeric tile shows the setting's value.
+TEST_F(PresenterTest, NumericTileShowsTheEffectiveValue)
+{
+    auto presenter = MakePresenter();
+    MorvuiTile* copies = presenter->FindTile(L"copies");
+    ASSERT_NE(copies, nullptr);
+    ASSERT_TRUE(copies->IsNumericTile());
+    std::vector<int> shown;
+    ASSERT_TRUE(RunDialogUntil(*presenter, [&] {
+        for (int value : { 4, 9 }) {
+            copies->GetSpinner()->SetValue(1);
+            m_model->UpdateSettingValue(L"copies", value);
+            presenter->UpdateTile(L"copies", true, true);
+            shown.push_back(copies->GetSpinner()->GetValue());
+        }
+        return true;
+    }));
+    EXPECT_EQ(shown, (std::vector<int> { 4, 9 }));
 }
 
 // ---- presets and small operations ----
@@ -867,6 +1293,124 @@ TEST_P(ConnectOptionPresenterTest, TheConnectOptionsAreTheConfigurations)
 }
 
 INSTANTIATE_TEST_SUITE_P(WaitForAccounting, ConnectOptionPresenterTest, ::testing::Bool());
+
+// A printer that reports a custom medium on a roll whose width the printer names by a media-size
+// text ("custom_duvak_500mm", the B2 text), and a folder with one fold program.
+class ReportedMediaPresenterTest : public PresenterTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_fixtures = std::filesystem::temp_directory_path() / ("qel-presenter-media-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_fixtures);
+        std::ofstream(s_fixtures / "reportedmedia.printer")
+            << "finishing=0,0,0,0,1,1\nfoldProgram=DIN fold\n"
+               "media=custom|custom-media-type-duvak-00000000-0000-0000-0000-000000000044|Plain paper (custom)|54|4097|"
+               "47|custom_duvak_500mm|500 mm|50000|0||\n"
+               "feeder=1,1,1,0,0,1,custom\ncatalog=custom\n";
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", s_fixtures.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+        std::filesystem::remove_all(s_fixtures);
+    }
+    static inline std::filesystem::path s_fixtures;
+
+    ReportedMediaPresenterTest() : PresenterTest(L"QW7000", L"reportedmedia") { }
+
+    // The printer's first custom entry of a setting and the value that stands for it.
+    std::pair<int, DynamicValue> FirstEntry(const wchar_t* name)
+    {
+        auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(Strategy(name));
+        EXPECT_NE(strategy, nullptr);
+        if (!strategy)
+            return {};
+        const std::vector<DynamicValue> entries = strategy->GetDynamicValues();
+        EXPECT_FALSE(entries.empty()) << plat::ToUtf8(name);
+        int value = -1;
+        for (int v : strategy->GetSupportedValues())
+            if (value == -1 && strategy->IsDynamicValue(v, true))
+                value = v;
+        EXPECT_NE(value, -1) << plat::ToUtf8(name);
+        return { value, entries.empty() ? DynamicValue {} : entries.front() };
+    }
+};
+
+// The custom entry that goes with a change reaches the model for a setting its preset follows,
+// and is dropped for one outside presets (here: a presenter without preset presenters).
+TEST_F(ReportedMediaPresenterTest, CompanionsGoWithPresetBoundSettingsOnly)
+{
+    for (bool presets : { true, false }) {
+        SCOPED_TRACE(presets);
+        m_model.reset();
+        m_settings = m_printer.NewSettings();
+        m_model = std::make_unique<PrintSettingsModel>(m_printer.Config(), m_settings);
+        auto presenter = MakePresenter(0, presets);
+        const auto [custom, entry] = FirstEntry(L"mediaType");
+        ASSERT_NE(entry.id, 0);
+        SettingStrategy* type = Strategy(L"mediaType");
+        ASSERT_NE(type->GetComputedDynamicValue(), entry);
+        ASSERT_EQ(presenter->FindSubPresenter(type->GetPresetGroup()) != nullptr, presets);
+        presenter->HandleSettingChange(L"mediaType", custom, nullptr, entry.id, entry.name.c_str(), 0, nullptr);
+        EXPECT_TRUE(m_log.Has(L"Handling setting (mediaType)"));
+        EXPECT_EQ(type->GetComputedDynamicValue() == entry, presets) << plat::ToUtf8(entry.name);
+        if (presets) {
+            // The dynamic value of a preset-bound setting is written again, also when it is the
+            // requested value already.
+            ASSERT_EQ(type->GetRequestedValue(), custom);
+            m_log.Clear();
+            presenter->HandleSettingChange(L"mediaType", custom, nullptr, entry.id, entry.name.c_str(), 0, nullptr);
+            EXPECT_TRUE(m_log.Has(L"Handling setting (mediaType)"));
+        }
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(
+            L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false, nullptr, nullptr, 17);
+    }
+}
+
+// A custom size the printer names by a media-size text: its tile shows that text, not the key.
+TEST_F(ReportedMediaPresenterTest, MediaSizeTileShowsTheTextOfAKeyName)
+{
+    auto presenter = MakePresenter();
+    const auto [custom, entry] = FirstEntry(L"mediaSize");
+    ASSERT_EQ(entry.name, L"text.mediaSize.B2");
+    presenter->HandleSettingChange(L"mediaSize", custom, nullptr, entry.id, entry.name.c_str(), 0, nullptr);
+    ResourceManager* texts = ResourceManager::GetInstance(m_model->GetLanguage());
+    ASSERT_EQ(MorvuiTilePresenter(*m_model).GetValueText(L"mediaSize", texts), entry.name);
+    const std::wstring shown = texts->Text(L"text.mediaSize.B2");
+    ASSERT_FALSE(shown.empty());
+    MorvuiTile* tile = presenter->FindTile(L"mediaSize");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(tile->IsDiscreteTile());
+    presenter->UpdateTile(L"mediaSize", true, false);
+    EXPECT_EQ(tile->GetText(), shown);
+}
+
+// The finishing preset's refresh also shows the folding tile: the composed title (asked as the
+// soft-proof window asks) with the value icon.
+TEST_F(ReportedMediaPresenterTest, FinishingPresetRefreshShowsTheFoldingTile)
+{
+    auto presenter = MakePresenter();
+    MorvuiTile* folding = presenter->FindTile(L"folding");
+    ASSERT_NE(folding, nullptr);
+    ASSERT_TRUE(folding->IsDiscreteTile() || folding->IsComposedToggleTile());
+    const std::wstring title = MorvuiTilePresenter(*m_model).GetTileTitle(L"folding", true);
+    ASSERT_FALSE(title.empty());
+    folding->SetToggleValue(L"stale", 0, 0);
+    presenter->presetRefreshes.clear();
+    presenter->RefreshFinishingPreset();
+    EXPECT_EQ(folding->GetText(), title);
+    // With the value's own icon, not the composed one.
+    const unsigned short icon
+        = MorvuiTilePresenter(*m_model).GetValueIcon(L"folding", ResourceManager::GetInstance(m_model->GetLanguage()));
+    ASSERT_NE(folding->GetToggle(), nullptr);
+    const qelan::ItemList shown = folding->GetToggle()->GetValue();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().values, std::vector<std::uint16_t> { icon });
+    EXPECT_EQ(presenter->presetRefreshes,
+        presenter->FindSubPresenter(L"finishingPreset") ? std::vector<std::wstring> { L"finishingPreset" }
+                                                        : std::vector<std::wstring> {});
+}
 
 // The stamping rules read the user-configuration flag: a user who may change the printer's stamp
 // behaviour (one who may write its shared data) keeps the stamping tile whatever that behaviour;

@@ -27,6 +27,8 @@
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetCard.h"
+#include "presetui/PresetList.h"
+#include "presetui/PresetPresenter.h"
 #include "stampwin/StampingWindowPresenter.h"
 #include "windows/ComposedWindowTable.h"
 #include "windows/DependencyVerifier.h"
@@ -190,6 +192,48 @@ TEST_F(PresenterWindows, AComposedChangeRefreshesThePresetCardOnlyWhenItChanged)
     presenter->DeleteSubPresenters();
 }
 
+// The preset snapshot is the first setting's: a layout preset applied, then a layout value
+// changed behind the dialog, so that bringing the preset along after the change gives its card
+// another caption, which is then refreshed; the media preset of another first setting stays.
+TEST_F(PresenterWindows, AComposedChangeRefreshesThePresetCardOfTheFirstSettingWhenItChanged)
+{
+    presenter->CreateSubPresenters();
+    presenter->CreatePresetCard(L"layoutPreset", 3, false);
+    PresetPresenter* layout = presenter->FindSubPresenter(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(p->S(L"rotation")->GetPresetGroup(), L"layoutPreset");
+    for (const wchar_t* first : { L"mediaSize", L"rotation" }) {
+        SCOPED_TRACE(plat::ToUtf8(first));
+        int entry = -1;
+        for (int e : layout->GetEntries())
+            if (entry == -1 && !layout->IsCustomEntry(e) && !layout->IsDynamicEntry(e) && layout->IsEntryValid(e)
+                && layout->GetEntryValue(e) != layout->GetPresetModel()->GetDynamicValue())
+                entry = e;
+        ASSERT_NE(entry, -1);
+        ASSERT_TRUE(presenter->ApplyPreset(L"layoutPreset", entry));
+        auto* rotation = dynamic_cast<DiscreteSettingStrategy*>(p->S(L"rotation"));
+        for (int v : rotation->GetSupportedValues())
+            if (v != rotation->GetValue()) {
+                p->model.UpdateSettingValue(L"rotation", v);
+                break;
+            }
+        const std::wstring before = layout->GetCaption();
+        presenter->updates.clear();
+        presenter->presetRefreshes.clear();
+        presenter->OpenComposedSettingWindow(L"docBoxDestination", { first, L"rotation" }, nullptr);
+        EXPECT_EQ(std::count(presenter->updates.begin(), presenter->updates.end(), L"docBoxDestination"), 1);
+        if (std::wstring(first) == L"rotation") {
+            ASSERT_NE(layout->GetCaption(), before) << "the preset came along";
+            EXPECT_EQ(presenter->presetRefreshes, std::vector<std::wstring> { L"layoutPreset" });
+            EXPECT_EQ(presenter->FindPresetCard(L"layoutPreset")->GetText(), layout->GetCaption());
+        } else {
+            EXPECT_EQ(layout->GetCaption(), before) << "only the first setting's preset comes along";
+            EXPECT_TRUE(presenter->presetRefreshes.empty());
+        }
+    }
+    presenter->DeleteSubPresenters();
+}
+
 // The window folders register each window of a composed setting once, with the window class's
 // own opener; the presenter's own rows (destination, media source) and the folding tile, which
 // runs its window from its callback, are no windows of the table. A name is registered once.
@@ -279,6 +323,32 @@ TEST_F(PresenterWindows, EachComposedWindowOpensThroughItsOperation)
             EXPECT_TRUE(presenter->updates.empty());
         }
     }
+}
+
+// The preset list a card opens numbers its items from 9000 in the order of the ids it is given;
+// the next list takes its place.
+TEST_F(PresenterWindows, APresetListNumbersItsItemsFrom9000AndTheNextTakesItsPlace)
+{
+    presenter->CreateSubPresenters();
+    qelan::ActionEvent anchor;
+    for (const wchar_t* family : { L"jobPreset", L"layoutPreset" }) {
+        SCOPED_TRACE(plat::ToUtf8(family));
+        PresetPresenter* presets = presenter->FindSubPresenter(family);
+        ASSERT_NE(presets, nullptr);
+        std::vector<int> ids = presets->GetEntries();
+        ASSERT_GE(ids.size(), 2u);
+        std::reverse(ids.begin(), ids.end());
+        PresetList* list = presenter->ShowPresetList(family, ids, &anchor);
+        ASSERT_NE(list, nullptr);
+        const PresetListEntries& entries = list->GetEntries();
+        ASSERT_EQ(entries.size(), ids.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i]->item->id, 9000 + static_cast<int>(i));
+            EXPECT_EQ(entries[i]->value, ids[i]);
+        }
+        EXPECT_EQ(entries.front()->item->text, presets->GetEntryCaption(ids.front()));
+    }
+    presenter->DeleteSubPresenters();
 }
 
 TEST_F(PresenterWindows, HelpCallbacksAreMadeOncePerSetting)
@@ -458,6 +528,78 @@ TEST_F(PresenterWindows, ThePrintAreaWindowGetsTheSettingsAndItsAnswerIsWritten)
             EXPECT_EQ(p->S(L"margins")->GetValue(), row.margins);
         }
     }
+    MorvuiDialog::SetPrintAreaRunner(&RunPrintAreaWindow);
+}
+
+// The printer's top margin in whole millimetres, cut towards zero.
+class TopMarginConfig final : public ConfigOverlay {
+public:
+    using ConfigOverlay::ConfigOverlay;
+    int GetTopMargin() const override { return topMargin; }
+    int topMargin { 0 };
+};
+
+TEST_F(PresenterWindows, ThePrintAreaWindowGetsTheTopMarginInWholeMillimetres)
+{
+    MorvuiDialog::SetPrintAreaRunner(&RecordPrintArea);
+    TopMarginConfig config(p->printer.Config());
+    PrintSettingsModel model(&config, p->printer.NewSettings());
+    RecordingPresenter own(&model, 0, dialog.get());
+    for (const auto& [microns, millimetres] :
+        { std::pair { 4999, 4 }, { 5000, 5 }, { 999, 0 }, { 0, 0 }, { 12345, 12 } }) {
+        config.topMargin = microns;
+        g_printArea = {};
+        g_printArea.result = 1;
+        own.OpenPrintAreaWindow(nullptr);
+        ASSERT_EQ(g_printArea.calls, 1) << microns;
+        EXPECT_EQ(g_printArea.topMargin, millimetres) << microns;
+    }
+    MorvuiDialog::SetPrintAreaRunner(&RunPrintAreaWindow);
+}
+
+// The print-settings model with its strategies open to replacement.
+class ReplacingModel final : public PrintSettingsModel {
+public:
+    using Model::File;
+    using PrintSettingsModel::PrintSettingsModel;
+};
+
+// A print setting filed under another class is logged and opens no window; a missing one opens
+// none either, without a word.
+TEST_F(PresenterWindows, PrintSettingsOfAnotherClassOrMissingOpenNoPrintAreaWindow)
+{
+    MorvuiDialog::SetPrintAreaRunner(&RecordPrintArea);
+    for (const wchar_t* name : { L"printArea", L"margins", L"preserveContent" }) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        ReplacingModel model(&p->config, p->printer.NewSettings());
+        model.File(std::make_unique<ListStrategy>(
+            name, std::vector<std::pair<int, std::wstring>> { { 0, L"OFF" }, { 1, L"ON" } }));
+        RecordingPresenter own(&model, 0, dialog.get());
+        g_printArea = {};
+        LogCapture log;
+        own.OpenPrintAreaWindow(nullptr);
+        EXPECT_EQ(g_printArea.calls, 0);
+        int lines = 0;
+        for (const LogCapture::Line& line : log.Lines()) {
+            if (line.message != L"Cannot load print setting strategy")
+                continue;
+            ++lines;
+            EXPECT_EQ(line.source, L"MorvuiPresenter");
+            EXPECT_EQ(line.level, 1);
+        }
+        EXPECT_EQ(lines, 1);
+        EXPECT_TRUE(own.updates.empty());
+    }
+    // Without the print area and the preserve-content settings: nothing, and no log line.
+    StrategyModel bare(&p->config);
+    bare.Add(std::make_unique<ListStrategy>(L"margins", std::vector<std::pair<int, std::wstring>> { { 0, L"OFF" } }));
+    RecordingPresenter own(&bare, 0, dialog.get());
+    g_printArea = {};
+    LogCapture log;
+    own.OpenPrintAreaWindow(nullptr);
+    EXPECT_EQ(g_printArea.calls, 0);
+    for (const LogCapture::Line& line : log.Lines())
+        EXPECT_NE(line.message, L"Cannot load print setting strategy");
     MorvuiDialog::SetPrintAreaRunner(&RunPrintAreaWindow);
 }
 

@@ -21,6 +21,7 @@
 #include "presetui/PresetCard.h"
 #include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
+#include "view/MorvuiTile.h"
 #include "view/MorvuiDialog.h"
 #include "toolkit/windows/MainDialog.h"
 
@@ -453,6 +454,60 @@ protected:
     const wchar_t* Host() const override { return L"glossy"; }
     static inline std::filesystem::path s_fixtures;
 };
+
+// A printer that reports its roll of 500 mm by the width's media-size text ("text.mediaSize.B2"):
+// the media size tile shows the text, as the driver dialog draws it.
+class PresetCardsOnARollNamedBySizeText : public PresetCards {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_fixtures = std::filesystem::temp_directory_path() / ("qel-card-rollwidth-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_fixtures);
+        std::ofstream(s_fixtures / "rollwidth.printer")
+            << "media=custom|custom-media-type-duvak-00000000-0000-0000-0000-000000000044|Plain paper (custom)|54|4097|"
+               "47|custom_duvak_500mm|500 mm|50000|0||\n"
+               "feeder=1,1,1,0,0,1,custom\ncatalog=custom\n";
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", s_fixtures.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+        std::filesystem::remove_all(s_fixtures);
+    }
+    const wchar_t* Host() const override { return L"rollwidth"; }
+    static inline std::filesystem::path s_fixtures;
+};
+
+TEST_F(PresetCardsOnARollNamedBySizeText, TheMediaSizeTileShowsTheSizesText)
+{
+    auto* size = dynamic_cast<DiscreteSettingStrategy*>(ui->model().GetStrategy(L"mediaSize"));
+    ASSERT_NE(size, nullptr);
+    const std::vector<DynamicValue> entries = size->GetDynamicValues();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.front().name, L"text.mediaSize.B2");
+    ui->model().UpdateSettingValue(L"mediaSize", 2, entries.front(), {});
+    ASSERT_EQ(size->GetComputedDynamicValue(), entries.front());
+    MorvuiTile* tile = presenter->FindTile(L"mediaSize");
+    ASSERT_NE(tile, nullptr);
+    auto* toggle = dynamic_cast<qelan::ToggleTileComponent*>(tile->GetToggle());
+    ASSERT_NE(toggle, nullptr);
+    RunDialog([&] {
+        qelan::test::PumpModal();
+        // The media size tile is among the tiles that "Show more" brings up.
+        dialog->Expand();
+        qelan::test::PumpModal();
+        presenter->UpdateTile(L"mediaSize", true, false);
+        qelan::test::PumpModal();
+        plat::RECT window {}, r {};
+        plat::GetWindowRect(Main().m_hWnd, &window);
+        plat::GetWindowRect(toggle->GetControl()->m_hWnd, &r);
+        const plat::RECT crop { r.left - window.left, r.top - window.top, r.right - window.left,
+            r.bottom - window.top };
+        ExpectPicture(Main().m_hWnd, m_root.tmp().string(), "media_size_tile_b2_96", &crop);
+    });
+    EXPECT_EQ(tile->GetText(), PresetUi::Text(L"text.mediaSize.B2"));
+    EXPECT_FALSE(tile->GetText().empty());
+}
 
 TEST_F(PresetCardsOnAReportingBaseTypePrinter, ANamedMediumTakesTheFirstStandardBaseTypeOfThatName)
 {

@@ -386,6 +386,44 @@ TEST_P(TilePresenterTest, DestinationItemsMarkTheCurrentDestination)
     EXPECT_TRUE(BuildSecondDestinationItems(*model).empty());
 }
 
+// The destination tile: with Pivtray naming the (driver-side empty) Pivtray name over the
+// destination, which the inbox alone (1) leaves out; without it the destination alone.
+TEST_P(TilePresenterTest, DestinationTitleFollowsThePivtrayNaming)
+{
+    SettingStrategy* destination = Find(L"docBoxDestination");
+    MorvuiTilePresenter tiles(*model);
+    if (!dynamic_cast<DocBoxDestinationStrategy*>(destination)) {
+        EXPECT_EQ(tiles.GetTileTitle(L"docBoxDestination", false), L"");
+        ASSERT_NE(GetParam(), L"QW7000");
+        return;
+    }
+    const bool naming = model->GetPivtrayNaming() != 0;
+    // The shipped QW7000 names the Pivtray after the logged user.
+    if (GetParam() == L"QW7000") {
+        ASSERT_TRUE(naming);
+    }
+    EXPECT_TRUE(model->GetPivtrayName().empty());
+    std::vector<int> reached;
+    for (int value : { 0, 1, 2, 3 }) {
+        if (!TrySet(destination, value))
+            continue;
+        reached.push_back(value);
+        const std::wstring text = ValueText(L"docBoxDestination");
+        const std::wstring expected = !naming ? text : value == 1 ? L"\r\n" : L"\r\n" + text;
+        for (bool softProof : { false, true }) {
+            EXPECT_EQ(tiles.GetTileTitle(L"docBoxDestination", softProof), expected) << value;
+        }
+        EXPECT_EQ(tiles.GetTileIcon(L"docBoxDestination", false),
+            texts->GetIconId((L"icon.docBoxDestination." + destination->ValueToText(value)).c_str()))
+            << value;
+    }
+    ASSERT_FALSE(reached.empty());
+    if (GetParam() == L"QW7000") {
+        EXPECT_GE(reached.size(), 2u);
+        EXPECT_NE(std::find(reached.begin(), reached.end(), 1), reached.end()) << "the inbox alone";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, TilePresenterTest, ::testing::Values(L"QW7000", L"RCX700", L"TC76"),
                          [](const ::testing::TestParamInfo<std::wstring>& info) {
                              return std::string(info.param.begin(), info.param.end());
