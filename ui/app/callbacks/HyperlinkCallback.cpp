@@ -1,6 +1,5 @@
 #include "callbacks/HyperlinkCallback.h"
 
-#include "callbacks/LinkAddress.h"
 #include "core/UiLog.h"
 
 #include "plat/WinUser.h"
@@ -24,13 +23,9 @@ void HyperlinkCallback::SetLink(const std::wstring& link)
         m_link = link;
 }
 
-void HyperlinkCallback::Open(const std::wstring& address, const std::wstring& source)
+void HyperlinkCallback::Open(const std::wstring& address, const std::wstring&)
 {
-    if (!IsOpenableLink(address)) {
-        UiLog::Write(UiLog::kAbsorbed, source,
-            L"Link not opened: not an http or https address of a host name or IP address: " + address);
-        return;
-    }
-    // The address is the file to open, one argument: no command line is built from it.
+    // A web page or a file: the address is the file to open, one argument, and no command line is
+    // built from it. Addresses made from a printer's answers are checked where they are built.
     plat::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, plat::SW_SHOWNORMAL);
 }

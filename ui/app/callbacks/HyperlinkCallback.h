@@ -11,7 +11,7 @@ public:
     void SetLink(const std::wstring& link);
     const std::wstring& GetLink() const { return m_link; }
 
-    // Opens the address when IsOpenableLink allows it, else logs the refusal with the source.
+    // Opens the address (a web page or a file) through the shell.
     static void Open(const std::wstring& address, const std::wstring& source);
 
 private:

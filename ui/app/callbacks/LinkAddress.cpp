@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -161,6 +162,17 @@ bool CheckHost(const std::wstring& host, const std::wstring& source)
     return false;
 }
 
+// The address built from the printer's host, or nothing (logged) when it is no http or https
+// address of that host.
+std::wstring Checked(std::wstring address, const std::wstring& source)
+{
+    if (IsOpenableLink(address))
+        return address;
+    UiLog::Write(UiLog::kAbsorbed, source,
+        L"Link not opened: not an http or https address of a host name or IP address: " + address);
+    return {};
+}
+
 } // namespace
 
 std::wstring BuildCheckedPrinterAddress(const std::wstring& host, bool secure, const std::wstring& source)
@@ -169,7 +181,7 @@ std::wstring BuildCheckedPrinterAddress(const std::wstring& host, bool secure, c
         return {};
     std::wstring address = host;
     BuildPrinterAddress(address, secure);
-    return address;
+    return Checked(std::move(address), source);
 }
 
 std::wstring BuildCheckedPrinterLink(const std::wstring& host, const std::wstring& folder, bool secure,
@@ -179,5 +191,5 @@ std::wstring BuildCheckedPrinterLink(const std::wstring& host, const std::wstrin
         return {};
     std::wstring address = host;
     BuildPrinterHomePageAddress(address, folder, secure);
-    return address;
+    return Checked(std::move(address), source);
 }
