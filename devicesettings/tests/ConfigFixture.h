@@ -1,17 +1,60 @@
 #pragma once
 // A printer of a shipped model whose device configuration a fixture printer of the back-channel
-// stand-in answered, and the Config tree built from it with the texts of `Texts`.
+// stand-in answered, and the Config tree built from it with the texts of `Texts` (by default
+// KeyTexts).
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "DeviceTestSupport.h"
 #include "device/PrinterConfig.h"
 #include "dsui/ConfigTree.h"
+#include "kvr/IKVR.h"
 
 namespace dsuitest {
 
-template <typename Texts> class ConfigFixture : public devtest::DeviceTest {
+// Every key translates to "<key>", except the keys given a text of their own and the keys listed
+// as missing.
+class KeyTexts : public kvr::ITextManager {
+public:
+    const wchar_t* GetText(const wchar_t* id) override
+    {
+        if (missing.count(id))
+            return nullptr;
+        std::wstring& text = m_texts[id];
+        const auto own = given.find(id);
+        text = own != given.end() ? own->second : L"<" + std::wstring(id) + L">";
+        return text.c_str();
+    }
+    int GetLanguage() override { return language; }
+
+    std::set<std::wstring> missing;
+    std::map<std::wstring, std::wstring> given;
+    int language { 17 };
+
+private:
+    std::map<std::wstring, std::wstring> m_texts;
+};
+
+// The shipped models the write-back is checked on, each with the fixture printer that answers it.
+struct ModelHost {
+    const wchar_t* model;
+    const wchar_t* host;
+};
+inline constexpr ModelHost kWriteBackPrinters[]
+    = { { L"QW7000", L"folder" }, { L"TC52", L"rolls-and-tray" }, { L"RCX700", L"rolls-and-tray" } };
+
+template <typename Texts = KeyTexts>
+class ConfigFixture : public devtest::DeviceTest {
 protected:
+    // A fresh root with a new printer of the row's model, its Config tree built.
+    vexa::PrinterConfig& ConnectAnew(const ModelHost& row)
+    {
+        TearDown();
+        SetUp();
+        return Connect(row.model, row.host);
+    }
     vexa::PrinterConfig& Connect(const std::wstring& model, const wchar_t* host)
     {
         InstallBackchannel();

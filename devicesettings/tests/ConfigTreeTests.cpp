@@ -22,25 +22,6 @@ using dsui::ConfigTree;
 
 namespace {
 
-// Every key translates to "<key>", except the keys listed as missing.
-class Texts : public kvr::ITextManager {
-public:
-    const wchar_t* GetText(const wchar_t* id) override
-    {
-        if (missing.count(id))
-            return nullptr;
-        std::wstring& text = m_texts[id];
-        text = L"<" + std::wstring(id) + L">";
-        return text.c_str();
-    }
-    int GetLanguage() override { return 17; }
-
-    std::set<std::wstring> missing;
-
-private:
-    std::map<std::wstring, std::wstring> m_texts;
-};
-
 // source, kind, state, type, size, orientation
 using FeederRow = std::tuple<int, int, int, int, int, int>;
 
@@ -77,7 +58,7 @@ std::vector<std::wstring> Values(const ConfigTree& node, const wchar_t* path)
     return values;
 }
 
-using ConfigTreeTest = dsuitest::ConfigFixture<Texts>;
+using ConfigTreeTest = dsuitest::ConfigFixture<>;
 
 } // namespace
 
@@ -234,15 +215,9 @@ TEST_F(ConfigTreeTest, FolderModelFinishersBeltsAndFoldPrograms)
 // keep no orientation of their own), fold programs and the rest as they were.
 TEST_F(ConfigTreeTest, UneditedTreeWritesBackWhatWasRead)
 {
-    const struct {
-        const wchar_t* model;
-        const wchar_t* host;
-    } rows[] = { { L"QW7000", L"folder" }, { L"TC52", L"rolls-and-tray" }, { L"RCX700", L"rolls-and-tray" } };
-    for (const auto& row : rows) {
+    for (const auto& row : dsuitest::kWriteBackPrinters) {
         SCOPED_TRACE(plat::ToUtf8(row.model) + " " + plat::ToUtf8(row.host));
-        TearDown();
-        SetUp();
-        vexa::PrinterConfig& config = Connect(row.model, row.host);
+        vexa::PrinterConfig& config = ConnectAnew(row);
         const auto folds = FoldProgramsOf(config);
         const int belts = config.GetDynamicDeviceConfig()->getBeltNumbers();
         const int preference = config.GetDynamicDeviceConfig()->getFeedPreference();

@@ -270,15 +270,9 @@ TEST_F(EditableDialogTest, IconsFollowTheScreenDpi)
 // so the write-back stores what an unedited tree stores (ConfigTreeTest).
 TEST_F(EditableDialogTest, OkWithoutEditsLeavesTheTreeAsBuilt)
 {
-    const struct {
-        const wchar_t* model;
-        const wchar_t* host;
-    } rows[] = { { L"QW7000", L"folder" }, { L"TC52", L"rolls-and-tray" }, { L"RCX700", L"rolls-and-tray" } };
-    for (const auto& row : rows) {
+    for (const auto& row : dsuitest::kWriteBackPrinters) {
         SCOPED_TRACE(plat::ToUtf8(row.model) + " " + plat::ToUtf8(row.host));
-        TearDown();
-        SetUp();
-        Connect(row.model, row.host);
+        ConnectAnew(row);
         const ConfigTree built = m_context->tree();
         ASSERT_EQ(Run("clickid 1\n"), 1);
         EXPECT_TRUE(m_context->tree() == built);

@@ -21,30 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every key translates to "<key>", except the keys given a text of their own and the keys
-// listed as missing.
-class Texts : public kvr::ITextManager {
-public:
-    const wchar_t* GetText(const wchar_t* id) override
-    {
-        if (missing.count(id))
-            return nullptr;
-        std::wstring& text = m_texts[id];
-        const auto own = given.find(id);
-        text = own != given.end() ? own->second : L"<" + std::wstring(id) + L">";
-        return text.c_str();
-    }
-    int GetLanguage() override { return 0; }
-
-    std::set<std::wstring> missing;
-    std::map<std::wstring, std::wstring> given;
-
-private:
-    std::map<std::wstring, std::wstring> m_texts;
-};
-
-class ElementTreeTest : public dsuitest::ConfigFixture<Texts> {
+class ElementTreeTest : public dsuitest::ConfigFixture<> {
 protected:
+    ElementTreeTest() { m_texts.language = 0; }
+
     // A new printer of `model` connected to a fixture printer of these lines.
     vexa::PrinterConfig& ConnectTo(const std::wstring& model, const std::string& fixture)
     {

@@ -32,6 +32,7 @@
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "plat/test/Background.h"
+#include "plat/test/FreedLibraries.h"
 #include "plat/test/TempRoot.h"
 #include "plat/test/TestPrinter.h"
 
@@ -292,6 +293,47 @@ TEST_F(HostNameDialogTest, TheTitleDoesNotAskThePrinter)
     ::unsetenv("QEL_BCCOM_STANDIN_TRACE");
     EXPECT_NE(plat::test::ReadAll(trace.string()).find("connect\thost=rolls-and-tray"), std::string::npos)
         << plat::test::ReadAll(trace.string());
+}
+
+// Each export gives its bindings back in the reverse order of making them: the title and the
+// page's filling bound the data model first, the two buttons the text manager first. A cancelled
+// host name leaves no data-model binding to release.
+TEST_F(HostNameDialogTest, BindingsAreReleasedInTheReverseOrderOfBinding)
+{
+    const std::wstring model = L"qelkpx2dm.so", texts = L"qelkpx2kvr.so";
+    struct Row {
+        const char* what;
+        std::function<void(DeviceSettingsPage**)> call;
+        std::vector<std::wstring> freed;
+    };
+    const auto dialog = [](void (*exported)(DeviceSettingsPage**), const char* script) {
+        return [exported, script](DeviceSettingsPage** page) {
+            g_script = script;
+            plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+            exported(page);
+        };
+    };
+    const Row rows[] = {
+        { "title",
+            [this](DeviceSettingsPage**) {
+                wchar_t title[64] = L"";
+                GetDeviceSettingsTitle(m_handle, title, 64);
+                EXPECT_STREQ(title, L"Device settings");
+            },
+            { texts, model } },
+        { "filling", [](DeviceSettingsPage** page) { OnInitDlg(page); }, { texts, model } },
+        { "host name cancelled", dialog(&OnConnectDlg, "type rolls-and-tray\nclickid 2\n"), { texts } },
+        { "host name confirmed", dialog(&OnConnectDlg, "type rolls-and-tray\nclickid 1\n"), { model, texts } },
+        { "configuration cancelled", dialog(&OnConfigureDlg, "clickid 2\n"), { model, texts } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DeviceSettingsPage* page = &m_page;
+        plat::test::FreedLibraries freed;
+        row.call(&page);
+        EXPECT_EQ(freed.names({ model, texts }), row.freed);
+    }
+    EXPECT_EQ(PageHost(), "rolls-and-tray");
 }
 
 // The library's application object exists once it is loaded and its start-up succeeded.

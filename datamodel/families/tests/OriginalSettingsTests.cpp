@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "device/PrinterConfig.h"
@@ -468,6 +469,58 @@ TEST_F(OriginalRulesTest, FilterAndStoreNarrowThePageSizes)
     o.refreshPageSizes();
     EXPECT_EQ(o.getPageSize()->getComputedValue(), E::FORMAT_ID_ENUM_B1);
     EXPECT_EQ(o.getScalingPageSize()->getComputedValue(), E::FORMAT_ID_ENUM_CUSTOM);
+}
+
+// What the dialogs ask of the family through its interface once the user narrowed the filter or
+// deleted custom page sizes: each of the two page sizes is checked on its own, a standard format
+// outside the filter and a custom page size gone from the store fall back to the new default,
+// everything the filter and the store still offer is kept.
+TEST_F(OriginalRulesTest, ValidatePageSizesRefusesWhatTheFilterOrTheStoreNoLongerOffers)
+{
+    PrinterConfig& config = Open(L"QW7000");
+    const auto a4 = E::FORMAT_ID_ENUM(7);
+    const auto custom = E::FORMAT_ID_ENUM_CUSTOM;
+    const int isoA = FormatService::GetFormat(a4).GetGroup();
+    const int isoB = FormatService::GetFormat(E::FORMAT_ID_ENUM_B1).GetGroup();
+    struct Row {
+        const char* what;
+        E::FORMAT_ID_ENUM page, scaling; // before
+        std::set<int> shown; // the filter then
+        const wchar_t* deleted; // a custom page size then deleted, or null
+        E::FORMAT_ID_ENUM pageAfter, scalingAfter;
+    } rows[] = {
+        { "filter unchanged", a4, a4, { isoA, isoB }, nullptr, a4, a4 },
+        { "ISO A hidden", a4, E::FORMAT_ID_ENUM_B1, { isoB }, nullptr, E::FORMAT_ID_ENUM_B1, E::FORMAT_ID_ENUM_B1 },
+        { "custom sizes kept", custom, custom, { isoB }, nullptr, custom, custom },
+        { "page's custom size deleted", custom, custom, { isoB }, L"Poster 60", E::FORMAT_ID_ENUM_B1, custom },
+        { "scaling's custom size deleted", custom, custom, { isoB }, L"Façade", custom, E::FORMAT_ID_ENUM_B1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        config.GetUserConfig()->SetPageSizeFilter(AllGroups());
+        OriginalSettings family(config, PaperDevMode(265, 265));
+        family.getPageSize()->setValue(row.page);
+        family.getCustomPageSize()->SetName(L"Poster 60");
+        family.getScalingPageSize()->setValue(row.scaling);
+        family.getCustomScalingPageSize()->SetName(L"Façade");
+        PageSizeFiltering filter;
+        for (int group : row.shown)
+            filter.SetAdmitted(group, true);
+        config.GetUserConfig()->SetPageSizeFilter(filter);
+        if (row.deleted)
+            config.GetUserConfig()->GetCustomPageSizeConfig().DeleteLocal({ row.deleted });
+
+        IOriginalSettings& original = family;
+        original.ValidatePageSizes();
+        EXPECT_EQ(original.getPageSize()->getComputedValue(), row.pageAfter);
+        EXPECT_EQ(original.getScalingPageSize()->getComputedValue(), row.scalingAfter);
+        const auto& allowed = original.getPageSize()->getAllowedValues();
+        EXPECT_EQ(std::count(allowed.begin(), allowed.end(), a4), row.shown.count(isoA) ? 1 : 0);
+        EXPECT_EQ(original.getScalingPageSize()->getAllowedValues(), allowed);
+        for (const CustomEntry& entry : kCustomEntries)
+            if (row.deleted && std::wstring(row.deleted) == entry.name)
+                AddCustom(config, entry.name, entry.width, entry.length);
+    }
 }
 
 TEST_F(OriginalRulesTest, ResetAndTreesOfDefaults)

@@ -13,7 +13,9 @@
 
 #include "plat/DebugOutput.h"
 #include "plat/Errors.h"
+#include "plat/FreedModules.h"
 #include "plat/KeepLoaded.h"
+#include "plat/ProcessWide.h"
 #include "plat/Text.h"
 
 namespace plat {
@@ -154,7 +156,21 @@ bool EndsWithNoCase(std::wstring_view text, std::wstring_view suffix)
     return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// Only while a test watches; a note that cannot be taken leaves the freeing as it was.
+void NoteFreed(const std::string& path) noexcept
+{
+    try {
+        detail::FreedModules& record = detail::FreedModuleRecord();
+        std::lock_guard<std::mutex> guard(record.mutex);
+        if (record.watching)
+            record.names.push_back(FromUtf8(std::filesystem::path(path).filename().string()));
+    } catch (...) {
+    }
+}
+
 } // namespace
+
+detail::FreedModules& detail::FreedModuleRecord() { return ProcessWide<FreedModules>("plat.loader.freed"); }
 
 std::wstring MapModuleFileName(std::wstring_view name)
 {
@@ -235,8 +251,12 @@ BOOL FreeLibrary(HMODULE module)
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE_;
         }
-        ::dlclose(handle);                     // the reference just taken
-        return ::dlclose(handle) == 0 ? TRUE_ : FALSE_; // the reference of LoadLibraryExW
+        ::dlclose(handle); // the reference just taken
+        const std::string path = found->path;
+        const bool freed = ::dlclose(handle) == 0; // the reference of LoadLibraryExW
+        if (freed)
+            NoteFreed(path);
+        return freed ? TRUE_ : FALSE_;
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE_;

@@ -1,6 +1,7 @@
 #include "plat/Errors.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
+#include "plat/test/FreedLibraries.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +188,40 @@ TEST(PlatLoader, LastErrorIsOnePerThreadAcrossModules)
     set(ERROR_SUCCESS);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     FreeLibrary(module);
+}
+
+// What a test sees of the freeing order: each FreeLibrary that gave a reference back, in order,
+// also one a library's own copy of the loader made, and nothing before the watch began, for a
+// refused handle or after the watch ended.
+TEST(PlatLoader, FreedLibrariesAreNotedInOrderAcrossModules)
+{
+    plat::test::TempRoot root;
+    HMODULE first = LoadLibraryExW(Wide(PlaceProbe(root.path() / "drv", "qelfirst")).c_str(), 0);
+    HMODULE second = LoadLibraryExW(Wide(PlaceProbe(root.path() / "drv", "qelsecond")).c_str(), 0);
+    HMODULE early = LoadLibraryExW(Wide(PlaceProbe(root.path() / "drv", "qelearly")).c_str(), 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(early, nullptr);
+    EXPECT_TRUE(FreeLibrary(early));
+    std::vector<std::wstring> noted;
+    {
+        plat::test::FreedLibraries freed;
+        HMODULE again = LoadLibraryExW(Wide(root.path() / "drv" / "qelsecond.so").c_str(), 0);
+        ASSERT_EQ(again, second);
+        const auto freeThere = reinterpret_cast<BOOL (*)(HMODULE)>(GetProcAddress(first, "LoaderProbeFreeLibrary"));
+        ASSERT_NE(freeThere, nullptr);
+        EXPECT_TRUE(freeThere(again)); // the first library's own loader: one reference of two
+        EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(0x1000)));
+        EXPECT_TRUE(FreeLibrary(second));
+        EXPECT_EQ(GetModuleHandleW(L"qelsecond.so"), nullptr);
+        EXPECT_TRUE(FreeLibrary(first));
+        noted = freed.names();
+        EXPECT_EQ(freed.names({ L"qelfirst.so" }), std::vector<std::wstring> { L"qelfirst.so" });
+    }
+    EXPECT_EQ(noted, (std::vector<std::wstring> { L"qelsecond.so", L"qelsecond.so", L"qelfirst.so" }));
+    HMODULE late = LoadLibraryExW(Wide(root.path() / "drv" / "qelfirst.so").c_str(), 0);
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(FreeLibrary(late)); // no one watches
+    plat::test::FreedLibraries watchAgain;
+    EXPECT_TRUE(watchAgain.names().empty()) << "a new watch starts empty";
 }

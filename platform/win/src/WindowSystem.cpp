@@ -1142,8 +1142,17 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) noexcept
     case GWL_STYLE:
         PaintMayBeDueLocked();
         return static_cast<LONG_PTR>(std::exchange(w->style, static_cast<DWORD>(value)));
-    case GWL_EXSTYLE:
-        return static_cast<LONG_PTR>(std::exchange(w->exStyle, static_cast<DWORD>(value)));
+    case GWL_EXSTYLE: {
+        const DWORD before = std::exchange(w->exStyle, static_cast<DWORD>(value));
+        if ((before & WS_EX_LAYERED) && !(w->exStyle & WS_EX_LAYERED)) {
+            // A window that stops being layered forgets its layering.
+            w->layerKey = 0;
+            w->layerAlpha = 255;
+            w->layerFlags = 0;
+            w->layerSet = false;
+        }
+        return static_cast<LONG_PTR>(before);
+    }
     case GWLP_ID:
         return std::exchange(w->id, value);
     case GWLP_USERDATA:
@@ -1454,7 +1463,29 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
     w->layerKey = key;
     w->layerAlpha = alpha;
     w->layerFlags = flags;
+    w->layerSet = true;
     InvalidateLocked(*w, nullptr, false);
+    return TRUE_;
+}
+
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags) noexcept
+{
+    std::lock_guard lock(Sys().mutex);
+    auto w = FindLocked(window);
+    if (!w) {
+        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE_;
+    }
+    if (!(w->exStyle & WS_EX_LAYERED) || !w->layerSet) {
+        SetError(ERROR_INVALID_PARAMETER);
+        return FALSE_;
+    }
+    if (key)
+        *key = w->layerKey;
+    if (alpha)
+        *alpha = w->layerAlpha;
+    if (flags)
+        *flags = w->layerFlags;
     return TRUE_;
 }
 

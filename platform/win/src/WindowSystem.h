@@ -104,6 +104,7 @@ struct Wnd {
     COLORREF layerKey { 0 };
     BYTE layerAlpha { 255 };
     DWORD layerFlags { 0 };
+    bool layerSet { false }; // SetLayeredWindowAttributes ran since the window became layered
     // The window's own scroll bars' values (SB_HORZ, SB_VERT), kept for its owner.
     std::shared_ptr<void> scroll[2];
     // Pixels of a top-level window.

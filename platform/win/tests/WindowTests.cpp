@@ -1605,6 +1605,58 @@ TEST_F(WinWindows, PrintDrawsAWindowAndItsChildrenIntoAMemoryDc)
     ReleaseDC(top, screen);
 }
 
+// Layering as a window reads it back: only a layered window whose attributes were set answers
+// them, every out pointer may be left out, and dropping the style forgets them, so that the
+// window answers again only after the next set.
+TEST_F(WinWindows, LayeredAttributesReadBackWhileTheWindowIsLayered)
+{
+    HWND plain = TopLevel(L"Plain", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 80, 40 });
+    HWND layered = TopLevel(L"Layered", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 80, 40 });
+    SetWindowLongPtrW(layered, GWL_EXSTYLE, GetWindowLongPtrW(layered, GWL_EXSTYLE) | WS_EX_LAYERED);
+    COLORREF key = 7;
+    BYTE alpha = 7;
+    DWORD flags = 7;
+    struct Refusal {
+        const char* what;
+        HWND window;
+        DWORD error;
+    } refusals[] = {
+        { "not layered", plain, ERROR_INVALID_PARAMETER },
+        { "layered, never set", layered, ERROR_INVALID_PARAMETER },
+        { "no window", reinterpret_cast<HWND>(0x7fff0001), ERROR_INVALID_WINDOW_HANDLE },
+    };
+    for (const Refusal& row : refusals) {
+        SCOPED_TRACE(row.what);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(GetLayeredWindowAttributes(row.window, &key, &alpha, &flags));
+        EXPECT_EQ(GetLastError(), row.error);
+        EXPECT_EQ(key, 7u);
+        EXPECT_EQ(alpha, 7);
+        EXPECT_EQ(flags, 7u);
+    }
+    EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0xFFFFFF, 242, LWA_ALPHA));
+
+    ASSERT_TRUE(SetLayeredWindowAttributes(layered, 0x00FF00, 200, LWA_COLORKEY));
+    ASSERT_TRUE(SetLayeredWindowAttributes(layered, 0xFFFFFF, 242, LWA_ALPHA | LWA_COLORKEY));
+    ASSERT_TRUE(GetLayeredWindowAttributes(layered, &key, &alpha, &flags));
+    EXPECT_EQ(key, 0xFFFFFFu);
+    EXPECT_EQ(alpha, 242);
+    EXPECT_EQ(flags, LWA_ALPHA | LWA_COLORKEY);
+    alpha = 0;
+    EXPECT_TRUE(GetLayeredWindowAttributes(layered, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 242);
+
+    SetWindowLongPtrW(layered, GWL_EXSTYLE, GetWindowLongPtrW(layered, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+    EXPECT_FALSE(GetLayeredWindowAttributes(layered, &key, &alpha, &flags));
+    SetWindowLongPtrW(layered, GWL_EXSTYLE, GetWindowLongPtrW(layered, GWL_EXSTYLE) | WS_EX_LAYERED);
+    EXPECT_FALSE(GetLayeredWindowAttributes(layered, &key, &alpha, &flags)) << "layered again, not set again";
+    ASSERT_TRUE(SetLayeredWindowAttributes(layered, 0x000000, 128, LWA_ALPHA));
+    ASSERT_TRUE(GetLayeredWindowAttributes(layered, &key, &alpha, &flags));
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(alpha, 128);
+    EXPECT_EQ(flags, LWA_ALPHA);
+}
+
 } // namespace
 
 namespace plat::wintest {

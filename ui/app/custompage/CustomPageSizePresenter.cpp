@@ -355,7 +355,7 @@ void CustomPageSizePresenter::Delete()
     auto* driver = dynamic_cast<DriverModel*>(m_model);
     vexa::IOriginalSettings* original = driver ? driver->GetOriginalSettings() : nullptr;
     if (original)
-        original->refreshPageSizes();
+        original->ValidatePageSizes();
     if (SettingStrategy* size = m_model->GetStrategy(ui_const::kPageSize))
         kind = size->GetComputedValue();
     if (SettingStrategy* turn = m_model->GetStrategy(ui_const::kPageOrientation))

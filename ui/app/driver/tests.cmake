@@ -16,3 +16,9 @@ qel_test(qelui_driver_menu_tests
   DEPENDS qelkpx2kvr qel_naming_sibling)
 target_include_directories(qelui_driver_menu_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests
   ${CMAKE_CURRENT_LIST_DIR}/../callbacks/tests)
+# The page-setup list when an allocation fails (the program's allocation functions replaced).
+qel_test(qelui_driver_allocation_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PageSetupAllocationTests.cpp
+  LIBS qel_failing_allocations qel_uitestkit_app qel_uitestkit qelui_dialogwindows qelui_driver
+    qelplat_store_testsupport qelplat_store
+  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)

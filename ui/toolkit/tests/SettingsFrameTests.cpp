@@ -354,7 +354,7 @@ TEST_F(ToolkitSettingsFrame, BackBufferFollowsTheWindowsWidth)
 }
 
 // The border of each kind in its skin colours, the caption in draw state 7 once alternate
-// colours are asked for, and kind 6 as a layered window.
+// colours are asked for, and kind 6 as a layered window of alpha 242 keyed on white.
 TEST_F(ToolkitSettingsFrame, BordersCaptionColoursAndLayeredKind)
 {
     auto* skin = CGraphicalResourceManager::GetInstance();
@@ -386,12 +386,17 @@ TEST_F(ToolkitSettingsFrame, BordersCaptionColoursAndLayeredKind)
         const std::string png = (m_root.tmp() / "frame.png").string();
         plat::RECT w {}, strip {};
         plat::LONG_PTR exStyle = 0;
+        plat::COLORREF key = 0;
+        plat::BYTE alpha = 0;
+        plat::DWORD layerFlags = 0;
+        plat::BOOL layerRead = plat::FALSE_;
         RunModal(dialog, [&] {
             PumpModal();
             dialog.RedrawFrame(7);
             plat::GetWindowRect(dialog.m_hWnd, &w);
             strip = dialog.AreaRect(SecondaryWindow::kStrip);
             exStyle = plat::GetWindowLongPtrW(dialog.m_hWnd, plat::GWL_EXSTYLE);
+            layerRead = plat::GetLayeredWindowAttributes(dialog.m_hWnd, &key, &alpha, &layerFlags);
             EXPECT_TRUE(plat::ui::SaveWindowPng(dialog.m_hWnd, png));
             dialog.OnCancelRequest();
         });
@@ -407,6 +412,12 @@ TEST_F(ToolkitSettingsFrame, BordersCaptionColoursAndLayeredKind)
                 test::PixelOf(png, (strip.left + strip.right) / 2, strip.top + 2), row.alternate ? alternate : plain);
         }
         EXPECT_EQ((exStyle & plat::WS_EX_LAYERED) != 0, row.kind == 6);
+        EXPECT_EQ(layerRead != plat::FALSE_, row.kind == 6);
+        if (row.kind == 6) {
+            EXPECT_EQ(key, 0xFFFFFFu) << "white is the colour key";
+            EXPECT_EQ(alpha, 242);
+            EXPECT_EQ(layerFlags, plat::LWA_ALPHA | plat::LWA_COLORKEY);
+        }
     }
 }
 

@@ -41,9 +41,11 @@ public:
     virtual void resetToDefaults() = 0;
     // Rebuilds the allowed page sizes from the user's page-size filter and custom page sizes.
     virtual void refreshPageSizes() = 0;
-    // The same, under the name the dialogs use: recomputes the allowed page sizes of "pageSize"
-    // and "scalingPageSize" under the user's current filter.
-    void UpdateAllowedPageSizes() { refreshPageSizes(); }
+    // The same, as the dialogs ask for it once the user changed the filter or deleted custom page
+    // sizes: the allowed page sizes of "pageSize" and "scalingPageSize" follow the user's current
+    // filter, and a custom page size that left the store falls back to the default.
+    void ValidatePageSizes() { refreshPageSizes(); }
+    void UpdateAllowedPageSizes() { ValidatePageSizes(); }
     virtual ~IOriginalSettings() = default;
 };
 

@@ -394,6 +394,11 @@ BOOL IsWindowEnabled(HWND window) noexcept;
 BOOL EnableWindow(HWND window, BOOL enable) noexcept;
 BOOL IsIconic(HWND window) noexcept;
 BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags) noexcept;
+// The values SetLayeredWindowAttributes last gave a layered window; each out pointer may be null.
+// FALSE for a window that is not layered or whose attributes were never set since it became
+// layered (removing WS_EX_LAYERED drops them), with ERROR_INVALID_PARAMETER;
+// ERROR_INVALID_WINDOW_HANDLE for a handle that names no window.
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags) noexcept;
 
 // Painting. Invalidating a window invalidates its children under the same area; WM_PAINT
 // comes, parents before children, when the queue holds no posted message.

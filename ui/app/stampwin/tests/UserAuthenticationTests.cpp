@@ -4,6 +4,7 @@
 
 #include "SampleDialog.h"
 #include "StampTestSupport.h"
+#include "SwitchUserFixture.h"
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/graphics/GraphicalResourceManager.h"
@@ -20,24 +21,8 @@ using namespace stamp_test;
 constexpr int kNameEdit = user_ids::kNameBox * 256 + 2;
 constexpr int kResetButton = 4;
 
-class SwitchUser : public qelan::test::ToolkitTest {
+class SwitchUser : public SwitchUserFixture {
 protected:
-    void SetUp() override
-    {
-        ToolkitTest::SetUp();
-        qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-        p = std::make_unique<Printer>(true);
-        anchor.controlRect = plat::RECT { 200, 100, 320, 140 };
-    }
-    void TearDown() override
-    {
-        p.reset();
-        ToolkitTest::TearDown();
-    }
-    std::wstring Given() const
-    {
-        return dynamic_cast<FullyQualifiedGivenUserNameStrategy*>(p->S(L"fullyQualifiedGivenUserName"))->GetValue();
-    }
     // Opens the window as the user menu does, runs `script` in it, answers the dump taken last.
     std::string Run(std::function<void(plat::HWND)> script)
     {
@@ -68,9 +53,6 @@ protected:
         EXPECT_TRUE(ClickControl(window, id)) << id;
         qelan::test::PumpModal();
     }
-
-    std::unique_ptr<Printer> p;
-    qelan::ActionEvent anchor;
 };
 
 TEST_F(SwitchUser, OpensWithTheGivenNameOrElseTheJobsName)

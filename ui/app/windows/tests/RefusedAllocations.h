@@ -1,22 +1,14 @@
 #pragma once
 // While one of these lives, every non-throwing allocation of the calling thread fails (the
-// toolkit's factories then answer null, as they do when memory runs out). Linking
-// RefusedAllocations.cpp replaces the program's global allocation functions.
-#include <cstddef>
+// toolkit's factories then answer null, as they do when memory runs out); the throwing ones go on.
+// The test program links qel_failing_allocations.
+#include "plat/test/FailingAllocations.h"
 
 namespace windows_test {
 
-class RefusedAllocations {
+class RefusedAllocations : public plat::test::FailingAllocations {
 public:
-    RefusedAllocations();
-    ~RefusedAllocations();
-    RefusedAllocations(const RefusedAllocations&) = delete;
-    RefusedAllocations& operator=(const RefusedAllocations&) = delete;
-    // The allocations refused since this object was made.
-    std::size_t refused() const;
-
-private:
-    std::size_t m_before { 0 };
+    RefusedAllocations() : FailingAllocations(0, Forms::NonThrowing) { }
 };
 
 } // namespace windows_test

@@ -1,0 +1,84 @@
+// The page-setup list when memory runs out for its selection action: the list does not open, the
+// presenter logs why and raises its own exception, and the next opening works again.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DataModelFixture.h"
+#include "UiTestSupport.h"
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "driver/DriverModel.h"
+#include "driver/DriverPresenter.h"
+#include "driver/PageSetupList.h"
+#include "plat/test/FailingAllocations.h"
+#include "resources/ResourceManager.h"
+#include "settings/IPrinterConfig.h"
+
+namespace {
+
+using plat::test::FailingAllocations;
+
+// The presenter's lines, and from its "Creating page setup list" on the refusal of the first
+// allocation of a selection action's size: the entries are built by then, so the one refused is
+// the selection action's.
+std::vector<std::wstring> g_lines;
+bool g_arm = false;
+std::optional<FailingAllocations> g_refusing;
+
+plat::ULONGLONG Record(const wchar_t*, const wchar_t* message, plat::INT)
+{
+    g_lines.push_back(message ? message : L"");
+    if (g_arm && message && std::wcscmp(message, L"<MORVUI> Creating page setup list") == 0) {
+        g_arm = false;
+        g_refusing.emplace(FailingAllocations::Rule {
+            .minBytes = sizeof(PageSetupChangeCallback), .maxBytes = sizeof(PageSetupChangeCallback), .count = 1 });
+    }
+    return 1;
+}
+
+TEST(PageSetupListWithoutMemory, NoSelectionActionRaisesAndLogsAndTheListStaysClosed)
+{
+    ui_test::UiFolder folder { true };
+    folder.WriteLanguage("EN_US", { { "text.general.pageSetup", "Page setup" } });
+    ui_test::DataModelPrinter printer(L"QW7000");
+    printer.Config()->GetUserConfig()->SetLanguage(17);
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    DriverModel model(settings, printer.Config(), 0);
+    DriverPresenter presenter(&model, L"Printing preferences");
+    UiLog log(&Record);
+    UiLog* previous = UiLog::Replace(&log);
+
+    g_lines.clear();
+    g_arm = true;
+    std::string raised;
+    try {
+        presenter.OpenPageSetupList(nullptr);
+    } catch (const MorvuiException& failure) {
+        raised = failure.what();
+    }
+    ASSERT_TRUE(g_refusing);
+    EXPECT_EQ(g_refusing->refused(), 1u);
+    g_refusing.reset();
+    EXPECT_EQ(raised, "Cannot create a new Discrete Setting Change Callback handler.");
+    EXPECT_EQ(g_lines,
+        (std::vector<std::wstring> { L"<MORVUI> Creating page setup list",
+            L"<MORVUI> Discrete setting change callback handler creation failed" }))
+        << "the popup was not opened";
+
+    // Memory back: the list opens.
+    g_lines.clear();
+    EXPECT_NO_THROW(presenter.OpenPageSetupList(nullptr));
+    EXPECT_EQ(g_lines.size(), 2u);
+    EXPECT_EQ(g_lines.back(), L"<MORVUI> Opening up page setup list");
+    presenter.ClosePageSetupList();
+    UiLog::Replace(previous);
+    ResourceManager::DestroyInstance();
+}
+
+} // namespace
