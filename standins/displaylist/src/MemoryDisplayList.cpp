@@ -71,6 +71,7 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
     for (void* b : m_pathBlocks)
         m_memory->deallocate(1, b);
     m_pathBlocks.clear();
+    m_pathBlockBytes = 0;
     m_pathNext = nullptr;
     m_pathLeft = 0;
     m_paths = m_lastPath = nullptr;
@@ -689,6 +690,11 @@ void* MemoryDisplayList::takePathBytes(size_t bytes)
     // A new block when the partition has one; else the element's bytes alone (a partition too
     // small for a block still takes every element it has room for).
     size_t size = std::max(bytes, kPathBlockBytes);
+    if (m_paths && m_pathBlockBytes + size > kFramePathBytes) {
+        if (m_pathBlockBytes + bytes > kFramePathBytes)
+            return nullptr;
+        size = kFramePathBytes - m_pathBlockBytes;
+    }
     void* raw = m_memory->allocate(1, int32_t(size));
     if (!raw && size > bytes) {
         size = bytes;
@@ -697,6 +703,7 @@ void* MemoryDisplayList::takePathBytes(size_t bytes)
     if (!raw)
         return nullptr;
     m_pathBlocks.push_back(raw);
+    m_pathBlockBytes += size;
     if (size - bytes > m_pathLeft) {
         m_pathNext = static_cast<uint8_t*>(raw) + bytes;
         m_pathLeft = size - bytes;
