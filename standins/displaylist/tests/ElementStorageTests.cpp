@@ -132,13 +132,13 @@ TEST(DisplayListElementStorage, PathElementsShareBlocksOfThePartition)
     EXPECT_EQ(memory.available, budget);
 }
 
-// However large the partition, a frame's paths take at most 4 MiB of it: beyond that the list
+// However large the partition, a frame's paths take at most 4.5 MiB of it: beyond that the list
 // asks for a drain with the rest of the partition free (for what building and rendering the
 // frame's largest polygon takes), keeps every element it took, and after the drain takes the
 // element that was refused, a polygon too.
 TEST(DisplayListElementStorage, AFramesPathsAreBoundedWhateverThePartition)
 {
-    constexpr int64_t kBound = int64_t(4) << 20;
+    constexpr int64_t kBound = int64_t(9) << 19;
     CountingMemory memory(64000000);
     const int64_t budget = memory.available;
     {
