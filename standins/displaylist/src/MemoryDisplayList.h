@@ -359,6 +359,10 @@ private:
     // 1: it keeps the axes, 2: it exchanges them (each coordinate then from one, the points all
     // finite), 0: any other.
     int m_visitAxes { 0 };
+    // Under a matrix of kind 1 or 2, every point of the list lands within the range where the
+    // nearest pixel is the truncation's (its extent's corners do): the points are mapped two
+    // coordinates at a time.
+    bool m_visitInRange { false };
     size_t m_heldPoints { 0 }, m_heldContours { 0 }; // of the path elements held
     // The entry's points after the transformations and its contours' counts, into `points` and
     // `counts`.
