@@ -737,10 +737,11 @@ void* MemoryDisplayList::takePathBytes(size_t bytes)
     // A new block when the partition has one; else the element's bytes alone (a partition too
     // small for a block still takes every element it has room for).
     size_t size = std::max(bytes, kPathBlockBytes);
-    if (m_paths && m_pathBlockBytes + size > kFramePathBytes) {
-        if (m_pathBlockBytes + bytes > kFramePathBytes)
+    const size_t bound = m_reserve.framePaths > 0 ? size_t(m_reserve.framePaths) : kFramePathBytes;
+    if (m_paths && m_pathBlockBytes + size > bound) {
+        if (m_pathBlockBytes + bytes > bound)
             return nullptr;
-        size = kFramePathBytes - m_pathBlockBytes;
+        size = bound - m_pathBlockBytes;
     }
     void* raw = m_memory->allocate(1, int32_t(size));
     if (!raw && size > bytes) {

@@ -232,10 +232,11 @@ private:
     // element larger than a block, or one the partition no longer has a whole block for, takes a
     // block of its own size. The blocks go back when the elements are freed.
     static constexpr size_t kPathBlockBytes = 65536 - 64;
-    // The paths of one frame take at most this much (the largest element, 65,535 points, is
-    // about an eighth of it): beyond it the frame is drawn and the list starts over. What the
-    // partition holds beyond it stays free for what the frame's largest polygon takes while it
-    // is built and rendered, and the frame's resident memory does not grow with the heap.
+    // The paths of one frame take at most this much, or what the kernel's reserve says (the
+    // largest element, 65,535 points, is about an eighth of it): beyond it the frame is drawn
+    // and the list starts over. What the partition holds beyond it stays free for what the
+    // frame's largest polygon takes while it is built and rendered, and the frame's resident
+    // memory does not grow with the heap.
     static constexpr size_t kFramePathBytes = size_t(9) << 19;
     std::vector<void*> m_pathBlocks;
     size_t m_pathBlockBytes { 0 }; // the blocks' bytes
