@@ -2492,6 +2492,19 @@ TEST(FrameInkMode, FromTheHostsRequest)
             << c.request << " " << c.rasterContent;
 }
 
+// What a frame's paths may take in the display list: 4.5 MiB up to 600 dpi (a resolution the
+// section leaves at 0 too), in proportion to the finer axis beyond.
+TEST(FramePathBytes, GrowWithTheResolutionBeyond600Dpi)
+{
+    struct Case {
+        int32_t x, y;
+        int64_t bytes;
+    } cases[] = { { 0, 0, 4718592 }, { 300, 300, 4718592 }, { 600, 600, 4718592 }, { 1200, 1200, 9437184 },
+        { 600, 1200, 9437184 }, { 2400, 300, 18874368 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(QzPdlFrameAdministrator::framePathBytes(c.x, c.y), c.bytes) << c.x << " x " << c.y;
+}
+
 namespace {
 
 // The levels a section's cells give the frame's ink reduction, through a converter of its own.

@@ -290,7 +290,17 @@ void QzPdlFrameAdministrator::reserveRenderingMemory(IDisplayList& list)
     // left in the partition is freed before a larger one is taken.
     reserve.lent = m_rasterBufferSize;
     reserve.held = int64_t(m_elementBufferSize);
+    reserve.framePaths = framePathBytes(m_context.resolutionX(), m_context.resolutionY());
     list.setElementReserve(reserve);
+}
+
+int64_t QzPdlFrameAdministrator::framePathBytes(int32_t resolutionX, int32_t resolutionY)
+{
+    // 4.5 MiB up to 600 dpi, and in proportion beyond: a partial frame costs a pass over the
+    // strips the page's earlier frames drew, which grow with the square of the resolution, the
+    // memory beside the frame's elements (its strips) with the resolution.
+    const int64_t resolution = std::max<int64_t>({ resolutionX, resolutionY, 600 });
+    return (int64_t(9) << 19) * resolution / 600;
 }
 
 void QzPdlFrameAdministrator::dropLink()

@@ -77,6 +77,8 @@ public:
     // The frame's ink mode from the host's request (0: the display list decides, raster content
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);
+    // The most a frame's path elements take in the display list at the section's resolution.
+    static int64_t framePathBytes(int32_t resolutionX, int32_t resolutionY);
     int32_t frameCount() const { return m_frames.count(); }
     QzPdlSectionContext& context() { return m_context; }
 

@@ -18,6 +18,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 MemoryDisplayList::MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t bufferSize)
     : m_memory(std::move(memoryManager))
 {
@@ -71,6 +75,7 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
     for (void* b : m_pathBlocks)
         m_memory->deallocate(1, b);
     m_pathBlocks.clear();
+    m_pathBlockBytes = 0;
     m_pathNext = nullptr;
     m_pathLeft = 0;
     m_paths = m_lastPath = nullptr;
@@ -248,6 +253,18 @@ void MemoryDisplayList::fillVisitCache()
         // point's (the other's share is a zero: the same sums while the points are finite).
         const Affine& vm = m_visitMatrix;
         m_visitAxes = !m_pointExtent.finite ? 0 : (vm.b == 0 && vm.c == 0) ? 1 : (vm.a == 0 && vm.d == 0) ? 2 : 0;
+        // Each mapped coordinate grows or falls with its point's (a product and sums, each
+        // rounded), so the extent's corners bound every point's.
+        const PointExtent& x = m_pointExtent;
+        auto within = [](double v) {
+            const double t = v + 0.5;
+            return t > -1e9 && t < 1e9;
+        };
+        m_visitInRange = m_visitAxes == 1
+            ? within(vm.a * double(x.x0) + vm.tx) && within(vm.a * double(x.x1) + vm.tx)
+                && within(vm.d * double(x.y0) + vm.ty) && within(vm.d * double(x.y1) + vm.ty)
+            : m_visitAxes == 2 && within(vm.b * double(x.y0) + vm.tx) && within(vm.b * double(x.y1) + vm.tx)
+                && within(vm.c * double(x.x0) + vm.ty) && within(vm.c * double(x.x1) + vm.ty);
         // Room for the entries at once: a filled or vector path takes one, an outline one per
         // contour of two points or more, as the vector elements were counted when added.
         std::vector<VisitEntry>().swap(m_visitCache);
@@ -360,6 +377,33 @@ int64_t MemoryDisplayList::visitBytes()
     return bytes;
 }
 
+namespace {
+#if defined(__SSE2__)
+constexpr bool kPairedMapping = true;
+// The `count` points at `pts` mapped to x' = sx u + tx, y' = sy v + ty, where (u, v) is the point
+// or, when `exchange`, the point with its coordinates exchanged: both coordinates of a point at
+// once, with the operations of nearestPixel in its range (the sum's truncation, one less where
+// that lies above the sum).
+void mapInRange(
+    const float* pts, uint16_t count, double sx, double sy, double tx, double ty, bool exchange, int32_t* out)
+{
+    const __m128d scale = _mm_set_pd(sy, sx), shift = _mm_set_pd(ty, tx), half = _mm_set1_pd(0.5);
+    for (uint16_t i = 0; i < count; ++i) {
+        __m128d p = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pts + 2 * i))));
+        if (exchange)
+            p = _mm_shuffle_pd(p, p, 1);
+        const __m128d t = _mm_add_pd(_mm_add_pd(_mm_mul_pd(scale, p), shift), half);
+        const __m128i whole = _mm_cvttpd_epi32(t);
+        const __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(whole), t)), 0x08);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_add_epi32(whole, above));
+    }
+}
+#else
+constexpr bool kPairedMapping = false;
+void mapInRange(const float*, uint16_t, double, double, double, double, bool, int32_t*) { }
+#endif
+} // namespace
+
 void MemoryDisplayList::entryPoints(
     const VisitEntry& v, std::vector<int32_t>& points, std::vector<int32_t>& counts) const
 {
@@ -369,7 +413,11 @@ void MemoryDisplayList::entryPoints(
     if (points.size() < 2 * size_t(v.count))
         points.resize(2 * size_t(v.count));
     int32_t* out = points.data();
-    if (m_visitAxes == 1) {
+    if (kPairedMapping && m_visitInRange && m_visitAxes == 1)
+        mapInRange(pts, v.count, m.a, m.d, m.tx, m.ty, false, out);
+    else if (kPairedMapping && m_visitInRange)
+        mapInRange(pts, v.count, m.b, m.c, m.tx, m.ty, true, out);
+    else if (m_visitAxes == 1) {
         for (uint16_t i = 0; i < v.count; ++i) {
             out[2 * i] = nearestPixel(m.a * double(pts[2 * i]) + m.tx);
             out[2 * i + 1] = nearestPixel(m.d * double(pts[2 * i + 1]) + m.ty);
@@ -690,6 +738,12 @@ void* MemoryDisplayList::takePathBytes(size_t bytes)
     // A new block when the partition has one; else the element's bytes alone (a partition too
     // small for a block still takes every element it has room for).
     size_t size = std::max(bytes, kPathBlockBytes);
+    const size_t bound = m_reserve.framePaths > 0 ? size_t(m_reserve.framePaths) : kFramePathBytes;
+    if (m_paths && m_pathBlockBytes + size > bound) {
+        if (m_pathBlockBytes + bytes > bound)
+            return nullptr;
+        size = bound - m_pathBlockBytes;
+    }
     void* raw = m_memory->allocate(1, int32_t(size));
     if (!raw && size > bytes) {
         size = bytes;
@@ -698,6 +752,7 @@ void* MemoryDisplayList::takePathBytes(size_t bytes)
     if (!raw)
         return nullptr;
     m_pathBlocks.push_back(raw);
+    m_pathBlockBytes += size;
     if (size - bytes > m_pathLeft) {
         m_pathNext = static_cast<uint8_t*>(raw) + bytes;
         m_pathLeft = size - bytes;

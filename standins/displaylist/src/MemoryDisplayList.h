@@ -232,7 +232,14 @@ private:
     // element larger than a block, or one the partition no longer has a whole block for, takes a
     // block of its own size. The blocks go back when the elements are freed.
     static constexpr size_t kPathBlockBytes = 65536 - 64;
+    // The paths of one frame take at most this much, or what the kernel's reserve says (the
+    // largest element, 65,535 points, is about an eighth of it): beyond it the frame is drawn
+    // and the list starts over. What the partition holds beyond it stays free for what the
+    // frame's largest polygon takes while it is built and rendered, and the frame's resident
+    // memory does not grow with the heap.
+    static constexpr size_t kFramePathBytes = size_t(9) << 19;
     std::vector<void*> m_pathBlocks;
+    size_t m_pathBlockBytes { 0 }; // the blocks' bytes
     uint8_t* m_pathNext { nullptr };
     size_t m_pathLeft { 0 };
     // What taking `bytes` (a multiple of 8) charges the partition: 0 when the current block
@@ -353,6 +360,10 @@ private:
     // 1: it keeps the axes, 2: it exchanges them (each coordinate then from one, the points all
     // finite), 0: any other.
     int m_visitAxes { 0 };
+    // Under a matrix of kind 1 or 2, every point of the list lands within the range where the
+    // nearest pixel is the truncation's (its extent's corners do): the points are mapped two
+    // coordinates at a time.
+    bool m_visitInRange { false };
     size_t m_heldPoints { 0 }, m_heldContours { 0 }; // of the path elements held
     // The entry's points after the transformations and its contours' counts, into `points` and
     // `counts`.

@@ -132,6 +132,65 @@ TEST(DisplayListElementStorage, PathElementsShareBlocksOfThePartition)
     EXPECT_EQ(memory.available, budget);
 }
 
+// However large the partition, a frame's paths take at most 4.5 MiB of it, or what the kernel's
+// reserve says: beyond that the list asks for a drain with the rest of the partition free (for
+// what building and rendering the frame's largest polygon takes), keeps every element it took,
+// and after the drain takes the element that was refused, a polygon too.
+TEST(DisplayListElementStorage, AFramesPathsAreBoundedWhateverThePartition)
+{
+    struct Case {
+        const char* name;
+        int64_t reserved, bound;
+    } cases[]
+        = { { "the list's own bound", 0, int64_t(9) << 19 }, { "the kernel's", int64_t(9) << 20, int64_t(9) << 20 },
+              { "the kernel's, smaller", int64_t(1) << 20, int64_t(1) << 20 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingMemory memory(64000000);
+        const int64_t budget = memory.available;
+        {
+            List list = makeList(memory);
+            ASSERT_NE(list, nullptr);
+            DlElementReserve reserve;
+            reserve.framePaths = c.reserved;
+            list->setElementReserve(reserve);
+            const int64_t start = memory.available;
+            int taken = 0;
+            while (taken < 1000000 && addLine(*list, taken) == 0)
+                ++taken;
+            ASSERT_LT(taken, 1000000);
+            const int64_t held = start - memory.available;
+            EXPECT_LE(held, c.bound + 4 * int64_t(memory.sizes.size()));
+            EXPECT_GT(held, c.bound - 200) << "the frame is filled up to the bound";
+            EXPECT_GT(memory.available, 50000000);
+            std::vector<std::vector<int32_t>> seen;
+            list->visitVectorPaths(collect, &seen);
+            ASSERT_EQ(seen.size(), size_t(taken));
+            for (const int k : { 0, taken / 2, taken - 1 })
+                EXPECT_EQ(seen[size_t(k)], (std::vector<int32_t> { k, k % 97, k + 3, 50 })) << k;
+            // A polygon of 20,000 points on the full frame asks for the drain as well.
+            std::vector<float> points;
+            std::vector<uint8_t> kinds(20000, 2);
+            kinds[0] = 1;
+            for (int i = 0; i < 20000; ++i)
+                points.push_back(float(i % 1000)), points.push_back(float(i / 1000));
+            const auto* polygon = reinterpret_cast<const float(*)[2]>(points.data());
+            EXPECT_EQ(list->fillPolygon(polygon, kinds.data(), 20000), kDlDrain);
+            EXPECT_EQ(list->vectorPathCount(), taken);
+            EXPECT_EQ(list->compact(), 1);
+            EXPECT_EQ(memory.available, start);
+            ASSERT_EQ(list->fillPolygon(polygon, kinds.data(), 20000), 0u);
+            ASSERT_EQ(addLine(*list, taken), 0u);
+            seen.clear();
+            list->visitVectorPaths(collect, &seen);
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(seen[0].size(), 40000u);
+            EXPECT_EQ(seen[1], (std::vector<int32_t> { taken, taken % 97, taken + 3, 50 }));
+        }
+        EXPECT_EQ(memory.available, budget);
+    }
+}
+
 // A partition with no room for a whole block still takes every element it has room for, then
 // asks for a drain; after it the elements are taken again.
 TEST(DisplayListElementStorage, APartitionSmallerThanABlockTakesTheElementsItHolds)

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -387,5 +390,78 @@ TEST(DisplayListStripVisit, VisitMemoryFollowsTheEntriesAndIsGivenBack)
         EXPECT_LE(held, entries * 64 + 4096 + 2 * kPoints * int64_t(sizeof(int32_t))) << "points " << points;
         EXPECT_EQ(list->compact(), 1);
         EXPECT_EQ(list->visitBytes(), 0);
+    }
+}
+
+namespace {
+void collectPoints(void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t,
+    uint32_t, const DlStroke&)
+{
+    auto* out = static_cast<std::vector<std::vector<int32_t>>*>(context);
+    int32_t n = 0;
+    for (int32_t c = 0; c < contours; ++c)
+        n += counts[c];
+    out->emplace_back(points, points + 2 * n);
+}
+} // namespace
+
+// A visit maps each point to its nearest pixel (halves up, below zero too), the same whether
+// every point of the list lies in the range mapped two coordinates at a time or one of them lies
+// far beyond it (then each coordinate is mapped alone), under each matrix that keeps or exchanges
+// the axes and one that does neither.
+TEST(DisplayListStripVisit, PointsMapToTheirNearestPixelWhereverTheListsPointsLie)
+{
+    const std::vector<float> coordinates { 0.5f, 1.5f, 2.5f, -0.5f, -1.5f, -2.49f, 0.49999997f, -0.50000006f,
+        1e6f + 0.5f, -123456.5f, 7.25f, 3.75f };
+    struct Case {
+        const char* name;
+        std::function<void(IDisplayList&)> transform;
+    } cases[] = {
+        { "none", [](IDisplayList&) {} },
+        { "translated", [](IDisplayList& l) { l.translate(-7, 5); } },
+        { "halved", [](IDisplayList& l) { l.scale(0.5f, 0.5f, 0); } },
+        { "a quarter turn", [](IDisplayList& l) { l.rotate(1); } },
+        { "three quarter turns, mirrored", [](IDisplayList& l) { l.rotate(3), l.mirror(1); } },
+        { "scaled unevenly, turned", [](IDisplayList& l) { l.scale(3.0f, 0.25f, 0), l.rotate(1); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int32_t>> seen[2];
+        for (int far = 0; far < 2; ++far) {
+            dltest::KernelList kernel;
+            ASSERT_NE(kernel.list, nullptr);
+            IDisplayList& list = *kernel.list;
+            c.transform(list);
+            for (size_t k = 0; k + 1 < coordinates.size(); ++k) {
+                DlPath path {};
+                path.count = 2;
+                path.kinds[0] = 1, path.kinds[1] = 2;
+                path.points[0][0] = coordinates[k], path.points[0][1] = coordinates[k + 1];
+                path.points[1][0] = coordinates[coordinates.size() - 1 - k], path.points[1][1] = coordinates[k];
+                ASSERT_EQ(list.addVectorPath(path, 0), 0u);
+            }
+            if (far) {
+                DlPath path {};
+                path.count = 2;
+                path.kinds[0] = 1, path.kinds[1] = 2;
+                path.points[0][0] = 4e12f, path.points[0][1] = 1, path.points[1][0] = 2, path.points[1][1] = -4e12f;
+                ASSERT_EQ(list.addVectorPath(path, 0), 0u);
+            }
+            list.visitVectorPaths(collectPoints, &seen[far]);
+        }
+        ASSERT_EQ(seen[0].size(), coordinates.size() - 1);
+        ASSERT_EQ(seen[1].size(), coordinates.size());
+        for (size_t k = 0; k < seen[0].size(); ++k)
+            EXPECT_EQ(seen[0][k], seen[1][k]) << k;
+        if (std::string(c.name) == "none") {
+            // floor(v + 0.5) of each coordinate.
+            for (size_t k = 0; k < seen[0].size(); ++k) {
+                const float x = coordinates[k], y = coordinates[k + 1];
+                EXPECT_EQ(seen[0][k][0], int32_t(std::floor(double(x) + 0.5))) << x;
+                EXPECT_EQ(seen[0][k][1], int32_t(std::floor(double(y) + 0.5))) << y;
+            }
+            EXPECT_EQ(seen[1].back()[0], 1000000000);
+            EXPECT_EQ(seen[1].back()[3], -1000000000);
+        }
     }
 }

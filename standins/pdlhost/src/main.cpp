@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 const std::string kUsage
@@ -112,6 +114,10 @@ int Render(const plat::Args& args)
 
 int main(int argc, char** argv)
 {
+    // The strip renderers' threads allocate from the one heap arena: their blocks are few and
+    // large, taken once a frame, and an arena of its own for each kept megabytes of a page's
+    // memory resident after the blocks were freed.
+    mallopt(M_ARENA_MAX, 1);
     // "-o" is the short name of --output.
     std::vector<std::string> words(argv, argv + argc);
     for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i)

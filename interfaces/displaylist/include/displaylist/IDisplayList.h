@@ -178,6 +178,8 @@ struct DlElementReserve {
     int64_t frame { 0 };
     int64_t lent { 0 };
     int64_t held { 0 };
+    // The most the frame's path elements take before the frame is drawn (0: the list's own).
+    int64_t framePaths { 0 };
 };
 
 // The image interface of the list and of its image objects: the source size, the destination
