@@ -175,9 +175,9 @@ private:
     size_t m_elementBufferSize { 0 };
     struct FrameInks;
     // What the strips of a frame keep between them: the rasterizer's set-up (with the strip
-    // target and its widened tiles), the frame's patterns prepared for the output, the colour profiles
-    // selected from the render call's list (for images and vector colours, and the set-up ones of
-    // the patterns: profile mode 2's kind-2 entry), the frame's colour converter and its ink
+    // target and its widened tiles), the frame's patterns (its copy of the display list's tiles and
+    // what the list does not prepare), the colour profiles selected from the render call's list
+    // (for images and vector colours), the frame's colour converter and its ink
     // tables (images of the frame are converted with them when the section's cells halftone it).
     // The kernel's own in the kernel heap; a strip renderer's in memory of its own, with its own
     // visit of the display list.
@@ -190,7 +190,6 @@ private:
         int32_t halftoneMethod { 2 };
         qz::patterns::FramePatterns patterns;
         std::unique_ptr<qz::imaging::VectorProfiles> profiles;
-        std::unique_ptr<qz::imaging::VectorProfiles> setupProfiles;
         std::unique_ptr<FrameInks> inks;
         std::shared_ptr<DlVisitPass> pass;
         bool prepared { false }; // a strip renderer's set-up was tried
