@@ -232,7 +232,9 @@ void FramePatterns::takeListTiles(IDisplayList& list)
 
 bool FramePatterns::halftonedFromList(const PatternSource& s) const
 {
-    // The list scales one-bit patterns as whole patterns of its 64 x 64 scratch.
+    // The list scales one-bit patterns as whole patterns of its 64 x 64 scratch. A scaled pattern
+    // larger than that fits the scratch no whole time, so the list's tile would hold none of it
+    // and the fill would vanish: such patterns are prepared here.
     return unscaled(m_setup.factors) || (s.width <= 64 && s.height <= 64);
 }
 

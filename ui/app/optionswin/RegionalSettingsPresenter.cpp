@@ -147,7 +147,7 @@ void RegionalSettingsPresenter::BuildContent()
     // Page-size groups the printer has sizes of.
     vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
     for (const PageSizeGroup& group : kPageSizeGroups) {
-        if (!config || config->GetPageSizeEntries(group.index).empty())
+        if (!config || !config->HasPageSizeEntries(group.index))
             continue;
         m_groupFlags[group.index] = m_model->GetPageSizeFilter(group.index);
         m_groupCells.push_back(&m_groupFlags[group.index]);

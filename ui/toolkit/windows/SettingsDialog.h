@@ -353,6 +353,9 @@ public:
     void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) override;
     IPushButton* GetButton(int index) override;
     void Relayout() override;
+    // Opens the drop-down pop-up of a combo box in the dialog: a settings dialog's combo boxes open
+    // their lists only through their dialog, so a dialog that did nothing here would leave every
+    // combo box of a setting window unable to open.
     void OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
     // The pop-up a combo box of the dialog opened (a settings dialog holds one, as the main
     // dialog does).

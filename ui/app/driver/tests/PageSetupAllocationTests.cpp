@@ -25,10 +25,16 @@ namespace {
 using plat::test::FailingAllocations;
 
 // The presenter's lines, and from its "Creating page setup list" on the refusal of the first
-// allocation of a selection action's size: the entries are built by then, so the one refused is
-// the selection action's.
+// allocation of one object's size (`g_size`, of the forms `g_forms`). The list's entries are
+// built after that line, each of a qelan::Item and a PageSizeListEntry, then the selection
+// action: the three sizes differ, so the rule picks the one object it names.
+static_assert(sizeof(PageSetupChangeCallback) != sizeof(qelan::Item));
+static_assert(sizeof(PageSetupChangeCallback) != sizeof(PageSizeListEntry));
+static_assert(sizeof(qelan::Item) != sizeof(PageSizeListEntry));
 std::vector<std::wstring> g_lines;
 bool g_arm = false;
+std::size_t g_size = 0;
+FailingAllocations::Forms g_forms = FailingAllocations::Forms::All;
 std::optional<FailingAllocations> g_refusing;
 
 plat::ULONGLONG Record(const wchar_t*, const wchar_t* message, plat::INT)
@@ -36,8 +42,10 @@ plat::ULONGLONG Record(const wchar_t*, const wchar_t* message, plat::INT)
     g_lines.push_back(message ? message : L"");
     if (g_arm && message && std::wcscmp(message, L"<MORVUI> Creating page setup list") == 0) {
         g_arm = false;
-        g_refusing.emplace(FailingAllocations::Rule {
-            .minBytes = sizeof(PageSetupChangeCallback), .maxBytes = sizeof(PageSetupChangeCallback), .count = 1 });
+        g_refusing.emplace(FailingAllocations::Rule { .minBytes = g_size,
+            .maxBytes = g_size,
+            .forms = g_forms,
+            .count = 1 });
     }
     return 1;
 }
@@ -55,6 +63,8 @@ TEST(PageSetupListWithoutMemory, NoSelectionActionRaisesAndLogsAndTheListStaysCl
     UiLog* previous = UiLog::Replace(&log);
 
     g_lines.clear();
+    g_size = sizeof(PageSetupChangeCallback);
+    g_forms = FailingAllocations::Forms::All;
     g_arm = true;
     std::string raised;
     try {
@@ -77,6 +87,49 @@ TEST(PageSetupListWithoutMemory, NoSelectionActionRaisesAndLogsAndTheListStaysCl
     EXPECT_EQ(g_lines.size(), 2u);
     EXPECT_EQ(g_lines.back(), L"<MORVUI> Opening up page setup list");
     presenter.ClosePageSetupList();
+    UiLog::Replace(previous);
+    ResourceManager::DestroyInstance();
+}
+
+// Memory runs out for an entry of the list: its item or its composed entry. The presenter's own
+// exception with the text of the part that could not be made reaches the caller, and no list opens.
+TEST(PageSetupListWithoutMemory, NoEntryRaisesWithTheTextOfWhatCouldNotBeMade)
+{
+    ui_test::UiFolder folder { true };
+    folder.WriteLanguage("EN_US", { { "text.general.pageSetup", "Page setup" } });
+    ui_test::DataModelPrinter printer(L"QW7000");
+    printer.Config()->GetUserConfig()->SetLanguage(17);
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    DriverModel model(settings, printer.Config(), 0);
+    DriverPresenter presenter(&model, L"Printing preferences");
+    UiLog log(&Record);
+    UiLog* previous = UiLog::Replace(&log);
+    const struct {
+        std::size_t size;
+        const char* text;
+    } cases[] = {
+        { sizeof(qelan::Item), "Qelan Item for Page Size List could not be created. Out of memory?" },
+        { sizeof(PageSizeListEntry), "Composed Item for Page Size List could not be created. Out of memory?" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_lines.clear();
+        g_size = c.size;
+        g_forms = FailingAllocations::Forms::NonThrowing;
+        g_arm = true;
+        std::string raised;
+        try {
+            presenter.OpenPageSetupList(nullptr);
+        } catch (const MorvuiException& failure) {
+            raised = failure.what();
+        }
+        ASSERT_TRUE(g_refusing);
+        EXPECT_EQ(g_refusing->refused(), 1u);
+        g_refusing.reset();
+        EXPECT_EQ(raised, c.text);
+        EXPECT_EQ(g_lines, std::vector<std::wstring> { L"<MORVUI> Creating page setup list" })
+            << "the popup was not opened";
+    }
     UiLog::Replace(previous);
     ResourceManager::DestroyInstance();
 }

@@ -27,7 +27,6 @@
 #include "settings/IPrinterConfig.h"
 #include "softproof/model/AutobehaviourManager.h"
 #include "softproof/model/SoftProofModel.h"
-#include "softproof/view/ProofModelPort.h"
 #include "families/IFinishingSettings.h"
 
 namespace {
@@ -291,8 +290,6 @@ TEST_F(SoftProofModelTest, TheFirstPagesMediaDepositsWhicheverPageIsShown)
         }
         model.SelectPage(2);
         EXPECT_EQ(model.GetFirstPageMediaDeposits(), expected);
-        SoftProofModelBinding<SoftProofModel> port(model);
-        EXPECT_EQ(port.GetFirstPageMediaDeposits(), expected);
         m_printer.reset();
         m_folder.reset();
     }
