@@ -1391,6 +1391,10 @@ uint32_t CCInterpreter::drawSymbol(const std::vector<uint8_t>& strokes, const fl
     return r;
 }
 
+// Font 3's Japanese strings are drawn from an outline font, not as a label of the graphics
+// layer's text state: the label's two-byte character sets have no stroke glyphs, so every
+// character of a label would come out as the same box and the text would be lost. The codes,
+// the cell, the advance and the pen and figure handling are those of a label.
 uint32_t CCInterpreter::drawJapanese(const TokenBuffer& text)
 {
     if (!m_japanese)
