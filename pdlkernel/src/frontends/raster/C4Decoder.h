@@ -128,6 +128,7 @@ private:
     std::vector<uint8_t> m_table;
     uint64_t m_dataTotal { 0 };
     // The block buffer.
+    static constexpr uint32_t kTileBlocks = 64; // a tile's 512 lines of 64 bytes
     uint32_t m_blockCount { 0 }, m_memoryLimit { 0 };
     uint8_t* m_blockBuffer { nullptr };
     uint32_t m_blockBufferSize { 0 }, m_blockFill { 0 };

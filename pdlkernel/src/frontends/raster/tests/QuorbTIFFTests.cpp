@@ -29,11 +29,13 @@ struct Host {
     int32_t budget { 32000 }; // request 25
     int32_t supportOrientation { 0 };
     float mediaLength { 297.0f }; // third word of the default limits
+    std::vector<int32_t> requests; // every request asked, in order
 };
 
 uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
 {
-    const auto* h = static_cast<Host*>(user);
+    auto* h = static_cast<Host*>(user);
+    h->requests.push_back(r->code);
     switch (r->code) {
     case 19:
     case 20:
@@ -316,6 +318,36 @@ TEST_F(QuorbTIFFTest, MediaWithoutLengthIsToldToTheDisplayList)
         const Outcome out = run(file, 0, createQuorbTIFF, length);
         EXPECT_EQ(out.sizes.size(), 1u);
         EXPECT_EQ(out.longMedia, expected);
+    }
+}
+
+// Event 69 on the CALS and C4 automates sets the page up again: the pixel size (request 2) and
+// the default limits (request 8, a media without length told to the display list), and neither
+// the halftone (32) nor the pixel translation (46) of a raster processor.
+TEST_F(QuorbTIFFTest, Event69OnCalsAndC4SetsThePageUpAlone)
+{
+    for (const auto create : { createQuorbCALS, createQuorbC4 }) {
+        automatetest::ListHeap heap(16 << 20, 8 << 20, 12 << 20);
+        Host host;
+        host.list = heap.list;
+        host.mediaLength = 0;
+        WholeInput input(std::vector<uint8_t>(16, 0));
+        QzMessageRecord record;
+        std::unique_ptr<QuorbAutomate> automate(create(heap.args(&input, answer, &record, &host, drainList)));
+        ASSERT_NE(automate, nullptr);
+        automate->setDisplayList(host.list);
+        host.requests.clear();
+        EXPECT_EQ(automate->notify(69, 0, 0), 0u);
+        auto asked = [&](int32_t code) {
+            return std::find(host.requests.begin(), host.requests.end(), code) != host.requests.end();
+        };
+        EXPECT_TRUE(asked(2));
+        EXPECT_TRUE(asked(8));
+        EXPECT_FALSE(asked(32));
+        EXPECT_FALSE(asked(46));
+        DlOption o;
+        ASSERT_TRUE(host.list->lastOption(130, o));
+        EXPECT_EQ(o.words[0], 1);
     }
 }
 
@@ -895,6 +927,36 @@ TEST_F(QuorbTIFFTest, BandMemoryRefusedAfterTheDrain)
         EXPECT_EQ(out.drains, row.drains);
         EXPECT_EQ(refusing.refused, row.refusals < 0 ? 2 : row.refusals);
         EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 141), 0);
+        EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 1);
+    }
+}
+
+// Each C4 tile takes a buffer of 512 lines of 64 bytes from the memory manager: refused, the
+// display list is drained once and the buffer taken again; refused again, the image is given up
+// with 4 and the drain's answer (0x80000: the list frees nothing) and still ends (113). The band
+// budget (32,000 here) is below the tile's 32,768 bytes and does not refuse it.
+TEST_F(QuorbTIFFTest, C4TileBufferComesFromTheMemoryManager)
+{
+    const fs::path c4 = writeFile(root.path() / "tiles.c4", c4Image(512, 128, { storedTile(0x0F), storedTile(0xF0) }));
+    const struct {
+        int refusals; // -1: every time
+        int drains, refused;
+        uint32_t result;
+    } rows[] = {
+        { 0, 0, 0, 0 },
+        { 1, 1, 1, 0 },
+        { -1, 1, 2, 0x4 | 0x80000 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.refusals);
+        // Only the tile buffers are as large as 32,768 bytes: the bands stay within the budget.
+        RefusingMemory refusing(64 * 512, row.refusals);
+        memory = &refusing;
+        const Outcome out = run(c4, 0, createQuorbC4);
+        memory = nullptr;
+        EXPECT_EQ(out.results & (0x4 | 0x80000), row.result);
+        EXPECT_EQ(out.drains, row.drains);
+        EXPECT_EQ(refusing.refused, row.refused);
         EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 1);
     }
 }
