@@ -32,8 +32,11 @@ public:
     using HostCallback = std::function<uint32_t()>;
 
     C4Decoder(ByteStream& stream, IMemoryManager* memory, HostCallback callback);
-    // The decoder of a C4 automate, which draws its images through the automate's interpreter.
-    C4Decoder(RasterAutomate& automate, ByteStream& stream, IMemoryManager* memory, HostCallback callback);
+    // The decoder of a C4 automate, which draws its images through the automate's interpreter
+    // and graphics layer (made over the frame's display list by the automate); `announce`: each
+    // new image is announced to the display list before its first band.
+    C4Decoder(
+        RasterAutomate& automate, ByteStream& stream, IMemoryManager* memory, HostCallback callback, bool announce);
     ~C4Decoder();
     C4Decoder(const C4Decoder&) = delete;
     C4Decoder& operator=(const C4Decoder&) = delete;

@@ -15,6 +15,13 @@ constexpr int kTableBudget = 64;
 
 } // namespace
 
+C4Decoder::C4Decoder(
+    RasterAutomate& automate, ByteStream& stream, IMemoryManager* memory, HostCallback callback, bool announce)
+    : m_stream(stream), m_memory(memory), m_callback(std::move(callback)), m_automate(&automate)
+{
+    automate.m_interpreter.setAnnounceImages(announce);
+}
+
 uint32_t C4Decoder::step(int32_t budget)
 {
     if (!m_automate)

@@ -772,7 +772,8 @@ bool TiffInterpreter::drawBand()
     uint32_t r = 0;
     if (!m_placed) {
         m_placed = 1;
-        m_sink.announceImage();
+        if (m_announceImages)
+            m_sink.announceImage();
         m_sink.turnBands(m_rotation, m_mirror, m_width, m_length);
         // Image rows run along the page's lines, its columns across them.
         r = m_sink.placeImage(m_width, m_length, ScaledSide(std::round(float(m_length) * band.scaleY)),

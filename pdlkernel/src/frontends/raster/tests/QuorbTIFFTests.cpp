@@ -135,6 +135,7 @@ private:
 struct Outcome {
     bool hasX { false }, hasY { false }, hasCodes { false };
     intptr_t longMedia { -1 }; // operation 130's word, -1: not sent
+    bool announced { false }; // operation 125 sent
     float resolutionX { 0 }, resolutionY { 0 };
     uint16_t codes[2] {};
     std::vector<std::pair<int32_t, int32_t>> sizes; // message 158
@@ -200,6 +201,7 @@ protected:
             out.resolutionY = o.values[0];
         if (host.list->lastOption(130, o))
             out.longMedia = o.words[0];
+        out.announced = host.list->lastOption(125, o) && o.words[0] == 1;
         // The codes are read while the automate that keeps them lives.
         if ((out.hasCodes = host.list->lastOption(153, o)) && o.words[0])
             std::memcpy(out.codes, reinterpret_cast<const void*>(o.words[0]), sizeof out.codes);
@@ -221,7 +223,7 @@ protected:
 // A CALS automate whose decoder takes a budget of one state function a step.
 class StepByState final : public raster::RasterAutomate {
 public:
-    explicit StepByState(const QzAutomateArgs& a) : RasterAutomate(a), decoder(*this) { }
+    StepByState(const QzAutomateArgs& a, bool announce) : RasterAutomate(a), decoder(*this, announce) { }
     uint32_t step() override
     {
         if (!m_started) {
@@ -239,15 +241,17 @@ public:
     raster::CALSDecoder decoder;
 };
 
-QuorbAutomate* createStepByState(const QzAutomateArgs& args) { return new StepByState(args); }
+QuorbAutomate* createStepByState(const QzAutomateArgs& args) { return new StepByState(args, true); }
+QuorbAutomate* createQuietStepByState(const QzAutomateArgs& args) { return new StepByState(args, false); }
 int32_t stateOf(QuorbAutomate& a) { return static_cast<StepByState&>(a).decoder.state(); }
 
 // The same for a C4 automate.
 class StepC4ByState final : public raster::RasterAutomate {
 public:
-    explicit StepC4ByState(const QzAutomateArgs& a)
+    StepC4ByState(const QzAutomateArgs& a, bool announce)
         : RasterAutomate(a)
-        , decoder(*this, m_interpreter.stream(), a.memoryManager.get(), [this] { return invokeCallback(); })
+        , decoder(
+              *this, m_interpreter.stream(), a.memoryManager.get(), [this] { return invokeCallback(); }, announce)
     {
     }
     uint32_t step() override
@@ -267,7 +271,8 @@ public:
     raster::C4Decoder decoder;
 };
 
-QuorbAutomate* createStepC4ByState(const QzAutomateArgs& args) { return new StepC4ByState(args); }
+QuorbAutomate* createStepC4ByState(const QzAutomateArgs& args) { return new StepC4ByState(args, true); }
+QuorbAutomate* createQuietStepC4ByState(const QzAutomateArgs& args) { return new StepC4ByState(args, false); }
 int32_t c4StateOf(QuorbAutomate& a) { return static_cast<StepC4ByState&>(a).decoder.state(); }
 
 // Source resolutions as dots per inch, centimetres converted; a file without resolution tags
@@ -957,6 +962,33 @@ TEST_F(QuorbTIFFTest, C4TileBufferComesFromTheMemoryManager)
         EXPECT_EQ(out.results & (0x4 | 0x80000), row.result);
         EXPECT_EQ(out.drains, row.drains);
         EXPECT_EQ(refusing.refused, row.refused);
+        EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 1);
+    }
+}
+
+// The CALS and C4 automates announce each new image to the display list (operation 125) when
+// their decoder is told to, and not otherwise; the image prints either way.
+TEST_F(QuorbTIFFTest, CalsAndC4AnnounceImagesWhenTold)
+{
+    const fs::path cals = root.path() / "a.cal";
+    sh("convert -size 64x40 pattern:checkerboard -monochrome " + q("cals:" + cals.string()));
+    const fs::path c4 = writeFile(root.path() / "a.c4", c4Image(512, 64, { storedTile(0x0F) }));
+    const struct {
+        const char* name;
+        const fs::path* file;
+        QuorbAutomate* (*create)(const QzAutomateArgs&);
+        bool announced;
+    } rows[] = {
+        { "CALS", &cals, createQuorbCALS, true },
+        { "CALS told not to", &cals, createQuietStepByState, false },
+        { "C4", &c4, createQuorbC4, true },
+        { "C4 told not to", &c4, createQuietStepC4ByState, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome out = run(*row.file, 0, row.create);
+        EXPECT_EQ(out.announced, row.announced);
+        EXPECT_EQ(out.rasterAfter, 1);
         EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 1);
     }
 }
