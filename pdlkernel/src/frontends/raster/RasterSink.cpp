@@ -38,11 +38,10 @@ uint32_t RasterSink::note(uint16_t operation, intptr_t value)
     return m_list->setOption(operation, o);
 }
 
-void RasterSink::bandBudget(uint32_t budget, bool again)
+void RasterSink::bandBudget(uint32_t budget)
 {
     note(15, intptr_t(budget));
-    if (again)
-        note(133, intptr_t(budget));
+    note(133, intptr_t(budget));
 }
 
 void RasterSink::sourceResolution(float x, float y)

@@ -35,7 +35,7 @@ public:
     void documentInfo(const TiffDocumentInfo& info) override;
     uint32_t* pageRecord() override;
     bool isIndexPass() override { return pageRecord() != nullptr; }
-    void bandBudget(uint32_t budget, bool again) override;
+    void bandBudget(uint32_t budget) override;
     void bilevelImage() override { note(150, 1); }
     void announceImage() override { note(125, 1); }
     void sourceResolution(float x, float y) override;

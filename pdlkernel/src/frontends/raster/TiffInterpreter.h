@@ -52,10 +52,10 @@ public:
     // when no index pass runs; and whether one runs.
     virtual uint32_t* pageRecord() { return nullptr; }
     virtual bool isIndexPass() { return false; }
-    // Display-list notes: the band budget (with `again`, also as the second budget value), a
-    // one-bit image begun (and, for images given directly, each band drawn), a new image about to
+    // Display-list notes: the band budget (once an image, as both budget values), a one-bit image
+    // begun (and, for images given directly, each band drawn), a new image about to
     // be placed.
-    virtual void bandBudget(uint32_t, bool /*again*/) { }
+    virtual void bandBudget(uint32_t) { }
     virtual void bilevelImage() { }
     virtual void announceImage() { }
     // The image's source resolution in dots per inch, each axis when it is known (0: not sent).
