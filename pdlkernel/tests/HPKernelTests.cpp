@@ -42,6 +42,8 @@ public:
         turnsPatterns.push_back(v);
         return 0;
     }
+    uint32_t refreshPenTables() override { return ++penSettingsRead, 0; }
+    uint32_t setupRasterProcessor() override { return ++rasterSetUps, 0; }
 
     float matrix[6] {};
     int matrices { 0 };
@@ -50,6 +52,7 @@ public:
     float pixel[4] {};
     float page[4] {};
     int pages { 0 };
+    int penSettingsRead { 0 }, rasterSetUps { 0 };
     std::vector<int32_t> turnsPatterns;
 };
 
@@ -788,7 +791,9 @@ TEST(HPKernel, SettingEventsReadTheirSettingAgain)
             [](HP2Interpreter& k, const Graphics& g) {
                 float x = 0, y = 0;
                 map(g.matrix, 0, 0, x, y);
-                return k.colourMode() == 1 && x == 500 && y == 2000 && g.page[2] == 500;
+                // The pen settings and the raster processor are read at the start and again.
+                return k.colourMode() == 1 && x == 500 && y == 2000 && g.page[2] == 500 && g.penSettingsRead == 2
+                    && g.rasterSetUps == 2;
             } },
         { "every setting on a drawn page", 69, "PD10,10;", [](SettingsHost& h) { h.colour = 1, h.limits[2] = 500; }, 0,
             [](HP2Interpreter& k, const Graphics&) { return k.colourMode() == 1 && k.mediaRect()[2] == 1000; } },

@@ -21,6 +21,7 @@ uint32_t callCloseSubpolygon(DeferredTarget& t, int64_t) { return vurn(t).closeS
 uint32_t callEdgePolygon(DeferredTarget& t, int64_t) { return vurn(t).edgePolygon(); }
 uint32_t callFillPolygon(DeferredTarget& t, int64_t) { return vurn(t).fillPolygon(); }
 uint32_t callPen(DeferredTarget& t, int64_t penUp) { return penUp ? vurn(t).liftPen() : vurn(t).lowerPen(); }
+uint32_t callPopAttributes(DeferredTarget& t, int64_t) { return vurn(t).popAttributes(); }
 } // namespace
 
 Vurn::Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate)
@@ -495,6 +496,10 @@ uint32_t Vurn::arc(const FloatPoint& centre, float sweep, float chord)
 }
 
 uint32_t Vurn::pushPenRestore() { return m_stack.pushCall(callPen, m_penUp); }
+
+uint32_t Vurn::pushMoveToPopped() { return m_stack.pushCall(callMoveToPopped, 0); }
+
+uint32_t Vurn::pushPopAttributes() { return m_stack.pushCall(callPopAttributes, 0); }
 
 uint32_t Vurn::circle(float radius, float chord)
 {

@@ -159,6 +159,11 @@ public:
     // three is full or empty.
     uint32_t pushAttributes(const LineTypeState& record);
     uint32_t popAttributes();
+    // Queued work for the front-ends' figures (0, or 0x40000 when the stack is full): the pen
+    // state as it is now, a move to the top point of the point stack, the line-type record's pop.
+    uint32_t pushPenRestore();
+    uint32_t pushMoveToPopped();
+    uint32_t pushPopAttributes();
     uint32_t setChordToleranceMode(int32_t mode) { return m_chordMode = mode, 0; }
     FloatPoint offsetPoint(const FloatPoint& v) const { return { m_userPoint.x + v.x, m_userPoint.y + v.y }; }
 
@@ -175,7 +180,6 @@ private:
     uint32_t installPen() { return setPen(m_pen, m_penNumber); }
     // Chord angle in degrees for a centred figure; false (0x40000) when the value is invalid.
     bool chordAngle(float radius, float value, float& degrees) const;
-    uint32_t pushPenRestore();
 
     int32_t m_polygonMode { 0 };
     PolygonBuffer m_polygon;

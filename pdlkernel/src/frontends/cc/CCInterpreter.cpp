@@ -1251,9 +1251,20 @@ uint32_t CCInterpreter::arc(int32_t direction, int32_t outline, const FloatPoint
     } else {
         sweep = direction == 1 ? 360.0f : -360.0f;
     }
-    const bool raised = !penDown();
+    const FloatPoint end = e ? FloatPoint { centre.x + e->x, centre.y + e->y } : start;
+    // Queued last first, run by the front-end between two commands: the chords, the line type
+    // as it was, the pen as it was, the move to the end point and, for an arc, its count as an
+    // element of a counted figure. The count comes last because the arc that completes a
+    // figure ends it: its chords must be in the figure's polygon before that is filled and
+    // outlined.
     uint32_t r = 0;
+    if (e && m_figureMode == 2)
+        r |= m_graphics.stack().pushCall(countQueuedElement, int64_t(reinterpret_cast<intptr_t>(this)));
+    r |= m_graphics.addPoint(end);
+    r |= m_graphics.pushMoveToPopped();
+    r |= m_graphics.pushPenRestore();
     if (outline == 1) {
+        r |= m_graphics.pushPopAttributes();
         r |= m_graphics.pushAttributes(*m_graphics.attributeRecord());
         m_graphics.attributeRecord()->init();
     }
@@ -1261,18 +1272,12 @@ uint32_t CCInterpreter::arc(int32_t direction, int32_t outline, const FloatPoint
     m_graphics.setChordToleranceMode(1);
     m_graphics.setChord(1, m_chordAngle);
     r |= m_graphics.arc(centre, sweep, m_chordAngle);
-    r |= m_graphics.runDeferred();
-    if (outline == 1)
-        r |= m_graphics.popAttributes();
-    if (raised)
-        m_graphics.liftPen();
-    if (e) {
-        r |= m_graphics.moveTo({ centre.x + e->x, centre.y + e->y });
-        r |= countElement();
-    } else {
-        r |= m_graphics.moveTo(start);
-    }
-    return r;
+    return r | deferred::kPending;
+}
+
+uint32_t CCInterpreter::countQueuedElement(DeferredTarget&, int64_t self)
+{
+    return reinterpret_cast<CCInterpreter*>(intptr_t(self))->countElement();
 }
 
 uint32_t CCInterpreter::defineLineType(const DashList& list)
@@ -1386,6 +1391,10 @@ uint32_t CCInterpreter::drawSymbol(const std::vector<uint8_t>& strokes, const fl
     return r;
 }
 
+// Font 3's Japanese strings are drawn from an outline font, not as a label of the graphics
+// layer's text state: the label's two-byte character sets have no stroke glyphs, so every
+// character of a label would come out as the same box and the text would be lost. The codes,
+// the cell, the advance and the pen and figure handling are those of a label.
 uint32_t CCInterpreter::drawJapanese(const TokenBuffer& text)
 {
     if (!m_japanese)

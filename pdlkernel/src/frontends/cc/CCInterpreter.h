@@ -123,6 +123,8 @@ private:
     uint32_t startFigure(int mode, int32_t fillIndex, int32_t count);
     uint32_t fillColour(int32_t index, PenState& out);
     uint32_t countElement();
+    // countElement as queued work: `self` is the interpreter.
+    static uint32_t countQueuedElement(DeferredTarget& target, int64_t self);
     uint32_t selectPen(int32_t number, int32_t entry);
     // The pen record of pen `number` from its pattern definition (see the .cpp), then the pen
     // installed in the graphics layer.

@@ -90,6 +90,8 @@ public:
     // Host settings the layer keeps: its pen tables read again, how pen widths follow the zoom,
     // the kanji font standard and the vector-language flag.
     virtual uint32_t refreshPenTables() { return 0; }
+    // The raster processor set up again from the host's halftone and pixel translation.
+    virtual uint32_t setupRasterProcessor() { return 0; }
     virtual uint32_t setWidthScaleMode(int32_t) { return 0; }
     virtual void setKanjiFontStandard(int32_t) { }
     virtual void setVectorLanguageFlag(int32_t) { }

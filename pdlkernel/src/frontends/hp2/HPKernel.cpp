@@ -251,6 +251,9 @@ uint32_t HPKernel::readHostSettings()
     m_graphics.setPixelSize(
         m_hostSettings.pixelSize[0], m_hostSettings.pixelSize[1], m_hostSettings.zoom[0], m_hostSettings.zoom[1]);
     m_graphics.pageRect(m_page.mediaRect);
+    // The graphics layer reads its pen settings and sets its raster processor up again.
+    r |= m_graphics.refreshPenTables();
+    r |= m_graphics.setupRasterProcessor();
     return r;
 }
 

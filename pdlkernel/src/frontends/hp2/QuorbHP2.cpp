@@ -67,6 +67,7 @@ public:
         m_status |= m_vurn.setScalingPoint1({ y, x }) | m_vurn.setScalingPoint2({ zoomY, zoomX });
     }
     uint32_t refreshPenTables() override { return m_vurn.refreshPenTables(); }
+    uint32_t setupRasterProcessor() override { return m_vurn.setupRasterProcessor(); }
     uint32_t setWidthScaleMode(int32_t mode) override { return m_vurn.setWidthScaleMode(mode); }
     void setKanjiFontStandard(int32_t v) override { m_vurn.setKanjiFontStandard(v); }
     void setVectorLanguageFlag(int32_t v) override { m_vurn.setVectorLanguageFlag(v); }

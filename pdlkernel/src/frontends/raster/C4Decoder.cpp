@@ -12,11 +12,6 @@ C4Decoder::C4Decoder(ByteStream& stream, IMemoryManager* memory, HostCallback ca
 {
 }
 
-C4Decoder::C4Decoder(RasterAutomate& automate, ByteStream& stream, IMemoryManager* memory, HostCallback callback)
-    : m_stream(stream), m_memory(memory), m_callback(std::move(callback)), m_automate(&automate)
-{
-}
-
 C4Decoder::~C4Decoder() { releaseBlockBuffer(); }
 
 uint32_t C4Decoder::readField(uint32_t& position, uint32_t size, int littleEndian) const

@@ -32,8 +32,11 @@ public:
     using HostCallback = std::function<uint32_t()>;
 
     C4Decoder(ByteStream& stream, IMemoryManager* memory, HostCallback callback);
-    // The decoder of a C4 automate, which draws its images through the automate's interpreter.
-    C4Decoder(RasterAutomate& automate, ByteStream& stream, IMemoryManager* memory, HostCallback callback);
+    // The decoder of a C4 automate, which draws its images through the automate's interpreter
+    // and graphics layer (made over the frame's display list by the automate); `announce`: each
+    // new image is announced to the display list before its first band.
+    C4Decoder(
+        RasterAutomate& automate, ByteStream& stream, IMemoryManager* memory, HostCallback callback, bool announce);
     ~C4Decoder();
     C4Decoder(const C4Decoder&) = delete;
     C4Decoder& operator=(const C4Decoder&) = delete;
@@ -128,6 +131,7 @@ private:
     std::vector<uint8_t> m_table;
     uint64_t m_dataTotal { 0 };
     // The block buffer.
+    static constexpr uint32_t kTileBlocks = 64; // a tile's 512 lines of 64 bytes
     uint32_t m_blockCount { 0 }, m_memoryLimit { 0 };
     uint8_t* m_blockBuffer { nullptr };
     uint32_t m_blockBufferSize { 0 }, m_blockFill { 0 };

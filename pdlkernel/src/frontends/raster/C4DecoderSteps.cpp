@@ -15,6 +15,13 @@ constexpr int kTableBudget = 64;
 
 } // namespace
 
+C4Decoder::C4Decoder(
+    RasterAutomate& automate, ByteStream& stream, IMemoryManager* memory, HostCallback callback, bool announce)
+    : m_stream(stream), m_memory(memory), m_callback(std::move(callback)), m_automate(&automate)
+{
+    automate.m_interpreter.setAnnounceImages(announce);
+}
+
 uint32_t C4Decoder::step(int32_t budget)
 {
     if (!m_automate)
@@ -67,6 +74,7 @@ uint32_t C4Decoder::end()
 
 void C4Decoder::restartImage()
 {
+    releaseBlockBuffer();
     m_state = m_next = kReadHeader;
     restart();
     m_tiles.clear();
@@ -153,6 +161,19 @@ uint32_t C4Decoder::startTile()
 uint32_t C4Decoder::decode()
 {
     TiffInterpreter& interpreter = m_automate->m_interpreter;
+    if (!m_blockBuffer) {
+        // Each tile's buffer of 512 lines of 64 bytes, from the memory manager (one drain when it
+        // refuses). It is held against the band budget, raised to one tile: the interpreter cuts
+        // each tile into bands of that budget, so a budget below a tile's 32,768 bytes (the
+        // default 32,000 among them) still decodes, where holding the tile itself against it
+        // would refuse every tile of every file.
+        setBlockCount(kTileBlocks);
+        setMemoryLimit(std::max(interpreter.settings().bandBudget, kTileBlocks * 512 + 1));
+        if (const uint32_t r = allocateBlockBuffer()) {
+            m_next = kSkipTile;
+            return r;
+        }
+    }
     const uint8_t* entry = m_tiles.data() + 4 * size_t(m_tile);
     const uint32_t length = uint32_t(entry[2]) | (uint32_t(entry[3]) << 8);
     if (length == 0) {
@@ -214,6 +235,7 @@ uint32_t C4Decoder::skipTile()
 
 uint32_t C4Decoder::placeTile()
 {
+    releaseBlockBuffer();
     ++m_tile;
     m_tileDone = 0;
     m_next = m_tile < m_parsed.tiles ? kStartTile : kFinishImage;

@@ -14,7 +14,10 @@ constexpr uint32_t kLineEnd = 130;
 
 } // namespace
 
-CALSDecoder::CALSDecoder(RasterAutomate& automate) : m_automate(automate) { }
+CALSDecoder::CALSDecoder(RasterAutomate& automate, bool announce) : m_automate(automate)
+{
+    m_automate.m_interpreter.setAnnounceImages(announce);
+}
 
 uint32_t CALSDecoder::step(int32_t budget)
 {

@@ -28,7 +28,10 @@ public:
     // The decode state's answer when band memory is refused again after the drain.
     static constexpr uint32_t kBandMemoryResult = 0x200;
 
-    explicit CALSDecoder(RasterAutomate& automate);
+    // `announce`: each new image is announced to the display list before its first band. The
+    // automate's interpreter reads the images, those of a header that carries TIFF too, and
+    // draws them through the automate's graphics layer.
+    CALSDecoder(RasterAutomate& automate, bool announce);
 
     // Runs state functions while the budget lasts (at least 1; each function takes one unit) and
     // the last one answered 0; a nested TIFF image takes the whole step instead.

@@ -36,11 +36,10 @@ uint32_t MemorySink::graphicsSetUp(uint32_t bits, bool palette)
     return setUpAnswer;
 }
 
-void MemorySink::bandBudget(uint32_t budget, bool again)
+void MemorySink::bandBudget(uint32_t budget)
 {
     notes.emplace_back(15, budget);
-    if (again)
-        notes.emplace_back(133, budget);
+    notes.emplace_back(133, budget);
 }
 
 void MemorySink::drain()

@@ -35,7 +35,7 @@ public:
     int orientation(uint16_t rotation, uint16_t mirror) override;
     uint32_t* pageRecord() override;
     bool isIndexPass() override { return indexPass; }
-    void bandBudget(uint32_t budget, bool again) override;
+    void bandBudget(uint32_t budget) override;
     void bilevelImage() override { notes.emplace_back(150, 1); }
     void announceImage() override { notes.emplace_back(125, 1); }
     void drain() override;

@@ -11,9 +11,10 @@ using namespace raster;
 
 class QuorbC4 final : public DecoderAutomate<C4Decoder> {
 public:
-    explicit QuorbC4(const QzAutomateArgs& a)
+    QuorbC4(const QzAutomateArgs& a, bool announce)
         : DecoderAutomate(a)
-        , m_decoder(*this, m_interpreter.stream(), a.memoryManager.get(), [this] { return invokeCallback(); })
+        , m_decoder(
+              *this, m_interpreter.stream(), a.memoryManager.get(), [this] { return invokeCallback(); }, announce)
     {
     }
 
@@ -29,5 +30,6 @@ QuorbAutomate* createQuorbC4(const QzAutomateArgs& args)
 {
     if (!args.blocks)
         return nullptr;
-    return new (std::nothrow) QuorbC4(args);
+    // Every new image is announced to the display list.
+    return new (std::nothrow) QuorbC4(args, true);
 }

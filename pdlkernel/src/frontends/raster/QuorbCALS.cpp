@@ -11,7 +11,7 @@ using namespace raster;
 
 class QuorbCALS final : public DecoderAutomate<CALSDecoder> {
 public:
-    explicit QuorbCALS(const QzAutomateArgs& a) : DecoderAutomate(a), m_decoder(*this) { }
+    QuorbCALS(const QzAutomateArgs& a, bool announce) : DecoderAutomate(a), m_decoder(*this, announce) { }
 
 private:
     CALSDecoder& decoder() override { return m_decoder; }
@@ -25,5 +25,6 @@ QuorbAutomate* createQuorbCALS(const QzAutomateArgs& args)
 {
     if (!args.blocks)
         return nullptr;
-    return new (std::nothrow) QuorbCALS(args);
+    // Every new image is announced to the display list.
+    return new (std::nothrow) QuorbCALS(args, true);
 }

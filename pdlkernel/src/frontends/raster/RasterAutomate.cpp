@@ -81,7 +81,7 @@ uint32_t RasterAutomate::commonEvent(int32_t event)
         return 0;
     case 69:
         readSettings();
-        return m_sink.setUp(8);
+        return m_sink.initialise();
     case 84:
     case 85:
     case 86:

@@ -38,11 +38,10 @@ uint32_t RasterSink::note(uint16_t operation, intptr_t value)
     return m_list->setOption(operation, o);
 }
 
-void RasterSink::bandBudget(uint32_t budget, bool again)
+void RasterSink::bandBudget(uint32_t budget)
 {
     note(15, intptr_t(budget));
-    if (again)
-        note(133, intptr_t(budget));
+    note(133, intptr_t(budget));
 }
 
 void RasterSink::sourceResolution(float x, float y)
@@ -78,6 +77,19 @@ void RasterSink::turnBands(uint16_t rotation, uint16_t mirror, uint32_t width, u
 
 uint32_t RasterSink::setUp(uint32_t bits, bool palette)
 {
+    uint32_t flags = initialise();
+    flags |= m_layer.setDrawMode(1);
+    // Samples of 1, 2 or 4 bits halftone against matrices scaled down to their values.
+    const bool small = bits == 1 || bits == 2 || bits == 4;
+    if (!palette && small)
+        flags |= m_layer.updateRasterProcessor();
+    else if (bits == 8 || bits == 16 || (palette && small))
+        flags |= m_layer.setupRasterProcessor();
+    return flags & ~qzstep::kNotAnswered;
+}
+
+uint32_t RasterSink::initialise()
+{
     uint32_t flags = 0;
     float px = 0, py = 0;
     m_automate.getPixelSize(px, py);
@@ -91,13 +103,6 @@ uint32_t RasterSink::setUp(uint32_t bits, bool palette)
         limits[2] = std::sqrt(2.0f) * (limits[3] - limits[1]);
     }
     flags |= m_layer.setRect(limits[0], limits[1], limits[2], limits[3]);
-    flags |= m_layer.setDrawMode(1);
-    // Samples of 1, 2 or 4 bits halftone against matrices scaled down to their values.
-    const bool small = bits == 1 || bits == 2 || bits == 4;
-    if (!palette && small)
-        flags |= m_layer.updateRasterProcessor();
-    else if (bits == 8 || bits == 16 || (palette && small))
-        flags |= m_layer.setupRasterProcessor();
     return flags & ~qzstep::kNotAnswered;
 }
 

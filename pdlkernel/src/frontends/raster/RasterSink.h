@@ -19,6 +19,9 @@ public:
     // Graphics set-up for images of the given bits per sample: the raster processor updated for
     // 1, 2 and 4 bits, set up for 8 and 16 bits and for palettes of 1, 2 and 4 bits, else neither.
     uint32_t setUp(uint32_t bits, bool palette = false);
+    // The page alone: the pixel size, the default limits as the page rectangle (a media without
+    // length told to the display list); the CALS and C4 automates' event 69.
+    uint32_t initialise();
 
     RasterProcessor& rasterProcessor() override { return m_layer.rasterProcessor(); }
     uint8_t* allocatePlane(uint32_t bytes) override;
@@ -32,7 +35,7 @@ public:
     void documentInfo(const TiffDocumentInfo& info) override;
     uint32_t* pageRecord() override;
     bool isIndexPass() override { return pageRecord() != nullptr; }
-    void bandBudget(uint32_t budget, bool again) override;
+    void bandBudget(uint32_t budget) override;
     void bilevelImage() override { note(150, 1); }
     void announceImage() override { note(125, 1); }
     void sourceResolution(float x, float y) override;

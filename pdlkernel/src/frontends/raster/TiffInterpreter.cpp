@@ -395,7 +395,7 @@ int TiffInterpreter::beginImage()
         return reject(kUnsupported);
     m_decodedBpl = uint32_t((bits + 7) / 8);
     m_decodeIntoBand = m_convert == Convert::Copy1;
-    m_sink.bandBudget(m_settings.bandBudget, true);
+    m_sink.bandBudget(m_settings.bandBudget);
     if (!m_direct && (m_rotation || m_mirror))
         m_sink.orientationCodes(m_rotation, m_mirror);
     // A one-bit band of a colour plot takes a byte a column: rows that do not fit the budget that
@@ -610,7 +610,6 @@ bool TiffInterpreter::allocateBand()
         height = 8;
     if (rows == 0)
         return false;
-    m_sink.bandBudget(m_settings.bandBudget, false);
     const int planes = planesOf(m_band.pixelType);
     const uint64_t planeBytes = uint64_t(rowBytes) * height;
     // Every plane is asked for; when any is refused the display list is drained once and only
@@ -635,8 +634,6 @@ bool TiffInterpreter::allocateBand()
     }
     for (int k = 0; k < planes; ++k)
         std::memset(m_band.planes[k], 0, size_t(planeBytes));
-    if (m_band.pixelType == 2)
-        m_sink.bandBudget(m_settings.bandBudget, true);
     // The decompression buffer, grown only when too small: the band's rows, else one row (the
     // decompressor then fills it a row at a time).
     if (!m_decodeIntoBand && m_decodedRows < rows && !takeDecodeBuffer(rows) && !takeDecodeBuffer(1)) {
@@ -772,7 +769,8 @@ bool TiffInterpreter::drawBand()
     uint32_t r = 0;
     if (!m_placed) {
         m_placed = 1;
-        m_sink.announceImage();
+        if (m_announceImages)
+            m_sink.announceImage();
         m_sink.turnBands(m_rotation, m_mirror, m_width, m_length);
         // Image rows run along the page's lines, its columns across them.
         r = m_sink.placeImage(m_width, m_length, ScaledSide(std::round(float(m_length) * band.scaleY)),

@@ -52,10 +52,10 @@ public:
     // when no index pass runs; and whether one runs.
     virtual uint32_t* pageRecord() { return nullptr; }
     virtual bool isIndexPass() { return false; }
-    // Display-list notes: the band budget (with `again`, also as the second budget value), a
-    // one-bit image begun (and, for images given directly, each band drawn), a new image about to
+    // Display-list notes: the band budget (once an image, as both budget values), a one-bit image
+    // begun (and, for images given directly, each band drawn), a new image about to
     // be placed.
-    virtual void bandBudget(uint32_t, bool /*again*/) { }
+    virtual void bandBudget(uint32_t) { }
     virtual void bilevelImage() { }
     virtual void announceImage() { }
     // The image's source resolution in dots per inch, each axis when it is known (0: not sent).
@@ -97,6 +97,9 @@ public:
     TiffSettings& settings() { return m_settings; }
     // The automate whose memory an LZW image's decompressor works in (not owned; null: the heap).
     void setAutomate(QuorbAutomate* automate) { m_automate = automate; }
+    // Whether each new image is announced to the display list (operation 125) before its first
+    // band.
+    void setAnnounceImages(bool on) { m_announceImages = on; }
     // Pages finished so far (images drawn).
     uint32_t pages() const { return m_pages; }
     // Why the last image was refused, when it is a format or layout not read (else empty).
@@ -324,6 +327,7 @@ private:
     bool m_unitDamaged { false };
     int m_bandActive { 0 };
     int m_placed { 0 };
+    bool m_announceImages { true };
     bool m_padRows { true };
     std::vector<uint8_t> m_bitReverse;
 };

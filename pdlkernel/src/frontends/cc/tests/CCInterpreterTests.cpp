@@ -336,6 +336,87 @@ TEST_F(CCInterpreterTest, CountedFigureEndsByItself)
     EXPECT_NE(elements.find("polygon"), std::string::npos) << elements;
 }
 
+// Arcs (11) and circles (12) are queued: the chords, the line type and pen as they were and the
+// move to the end run between two commands, on the answer's "pending" bit.
+TEST_F(CCInterpreterTest, ArcsAndCirclesAreQueuedWorkWithTheirLineType)
+{
+    auto runStack = [&](bool solidWhileChords) {
+        // Every chord of an outline arc is drawn while the line type is solid.
+        for (int guard = 0; guard < 10000; ++guard) {
+            const bool chordsLeft = vurn->stack().depth() > 3;
+            if (solidWhileChords && chordsLeft)
+                EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+            if (vurn->stack().step() & deferred::kFinished)
+                return;
+        }
+        ADD_FAILURE() << "the stack did not empty";
+    };
+    const struct {
+        const char* what;
+        int16_t command;
+        std::vector<int32_t> values;
+        FloatPoint end;
+    } rows[] = {
+        { "arc", 11, { 1, 1, 100, 0, 100, 0 }, { 1200, 1000 } },
+        { "circle", 12, { 0, 1, 100, 0 }, { 1000, 1000 } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        // Dashes on, the pen up at (1000, 1000).
+        EXPECT_EQ(command(13, { 2, -10, 5 }), 0u);
+        ASSERT_EQ(vurn->attributeRecord()->mode, 1);
+        vurn->moveTo({ 1000, 1000 });
+        ParameterList l;
+        l.command = row.command;
+        for (const int32_t v : row.values)
+            ASSERT_EQ(l.addInt(v), 0u);
+        const uint32_t r = interpreter->execute(l);
+        EXPECT_NE(r & deferred::kPending, 0u);
+        // Outline flag 1: solid until the queued work has run, then the dashes again, the pen
+        // up again and the point at the arc's end.
+        EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+        EXPECT_GT(vurn->stack().depth(), 0);
+        runStack(true);
+        EXPECT_EQ(vurn->attributeRecord()->mode, 1);
+        EXPECT_FALSE(vurn->penIsDown());
+        EXPECT_NEAR(vurn->userPoint().x, row.end.x, 0.01f);
+        EXPECT_NEAR(vurn->userPoint().y, row.end.y, 0.01f);
+        // The next line is dashed: its path has more than one drawn piece.
+        vurn->flushPath();
+        const size_t before = list->elementText().size();
+        EXPECT_EQ(command(2, {}), 0u);
+        EXPECT_EQ(command(16, { 400, 0 }) & ~deferred::kPending, 0u);
+        vurn->flushPath();
+        const std::string line = list->elementText().substr(before);
+        EXPECT_GT(std::count(line.begin(), line.end(), 'M'), 2) << line;
+    }
+}
+
+// An arc that completes a counted figure ends it after its chords: the figure's polygon holds
+// them.
+TEST_F(CCInterpreterTest, AnArcEndingACountedFigureFillsWithItsChords)
+{
+    EXPECT_EQ(command(40, { 3, 0 }), 0u); // chords of 15 degrees
+    vurn->moveTo({ 1000, 1000 });
+    EXPECT_EQ(command(69, { 1, 2 }) & ~deferred::kPending, 0u);
+    EXPECT_EQ(command(16, { 0, 200 }) & ~deferred::kPending, 0u);
+    ASSERT_TRUE(vurn->polygonMode());
+    // A half circle: centre 100 to the right, end 100 right of the centre.
+    EXPECT_NE(command(11, { 1, 0, 100, 0, 100, 0 }) & deferred::kPending, 0u);
+    ASSERT_TRUE(vurn->polygonMode()); // nothing ends before the chords are drawn
+    ASSERT_EQ(vurn->runDeferred() & ~0x1000000u, 0u);
+    EXPECT_FALSE(vurn->polygonMode());
+    vurn->flushPath();
+    const std::string text = list->elementText();
+    const size_t at = text.find("polygon");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string polygon = text.substr(at, text.find('\n', at) - at);
+    // The 12 chords of the half circle.
+    EXPECT_GE(std::count(polygon.begin(), polygon.end(), 'D'), 12) << polygon;
+}
+
 TEST_F(CCInterpreterTest, GlyphIndexes)
 {
     // Index 480 is out of range and draws nothing; 33 (an A) draws.

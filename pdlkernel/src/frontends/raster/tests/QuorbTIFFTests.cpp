@@ -29,11 +29,13 @@ struct Host {
     int32_t budget { 32000 }; // request 25
     int32_t supportOrientation { 0 };
     float mediaLength { 297.0f }; // third word of the default limits
+    std::vector<int32_t> requests; // every request asked, in order
 };
 
 uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
 {
-    const auto* h = static_cast<Host*>(user);
+    auto* h = static_cast<Host*>(user);
+    h->requests.push_back(r->code);
     switch (r->code) {
     case 19:
     case 20:
@@ -133,6 +135,7 @@ private:
 struct Outcome {
     bool hasX { false }, hasY { false }, hasCodes { false };
     intptr_t longMedia { -1 }; // operation 130's word, -1: not sent
+    bool announced { false }; // operation 125 sent
     float resolutionX { 0 }, resolutionY { 0 };
     uint16_t codes[2] {};
     std::vector<std::pair<int32_t, int32_t>> sizes; // message 158
@@ -198,6 +201,7 @@ protected:
             out.resolutionY = o.values[0];
         if (host.list->lastOption(130, o))
             out.longMedia = o.words[0];
+        out.announced = host.list->lastOption(125, o) && o.words[0] == 1;
         // The codes are read while the automate that keeps them lives.
         if ((out.hasCodes = host.list->lastOption(153, o)) && o.words[0])
             std::memcpy(out.codes, reinterpret_cast<const void*>(o.words[0]), sizeof out.codes);
@@ -219,7 +223,7 @@ protected:
 // A CALS automate whose decoder takes a budget of one state function a step.
 class StepByState final : public raster::RasterAutomate {
 public:
-    explicit StepByState(const QzAutomateArgs& a) : RasterAutomate(a), decoder(*this) { }
+    StepByState(const QzAutomateArgs& a, bool announce) : RasterAutomate(a), decoder(*this, announce) { }
     uint32_t step() override
     {
         if (!m_started) {
@@ -237,15 +241,17 @@ public:
     raster::CALSDecoder decoder;
 };
 
-QuorbAutomate* createStepByState(const QzAutomateArgs& args) { return new StepByState(args); }
+QuorbAutomate* createStepByState(const QzAutomateArgs& args) { return new StepByState(args, true); }
+QuorbAutomate* createQuietStepByState(const QzAutomateArgs& args) { return new StepByState(args, false); }
 int32_t stateOf(QuorbAutomate& a) { return static_cast<StepByState&>(a).decoder.state(); }
 
 // The same for a C4 automate.
 class StepC4ByState final : public raster::RasterAutomate {
 public:
-    explicit StepC4ByState(const QzAutomateArgs& a)
+    StepC4ByState(const QzAutomateArgs& a, bool announce)
         : RasterAutomate(a)
-        , decoder(*this, m_interpreter.stream(), a.memoryManager.get(), [this] { return invokeCallback(); })
+        , decoder(
+              *this, m_interpreter.stream(), a.memoryManager.get(), [this] { return invokeCallback(); }, announce)
     {
     }
     uint32_t step() override
@@ -265,7 +271,8 @@ public:
     raster::C4Decoder decoder;
 };
 
-QuorbAutomate* createStepC4ByState(const QzAutomateArgs& args) { return new StepC4ByState(args); }
+QuorbAutomate* createStepC4ByState(const QzAutomateArgs& args) { return new StepC4ByState(args, true); }
+QuorbAutomate* createQuietStepC4ByState(const QzAutomateArgs& args) { return new StepC4ByState(args, false); }
 int32_t c4StateOf(QuorbAutomate& a) { return static_cast<StepC4ByState&>(a).decoder.state(); }
 
 // Source resolutions as dots per inch, centimetres converted; a file without resolution tags
@@ -316,6 +323,36 @@ TEST_F(QuorbTIFFTest, MediaWithoutLengthIsToldToTheDisplayList)
         const Outcome out = run(file, 0, createQuorbTIFF, length);
         EXPECT_EQ(out.sizes.size(), 1u);
         EXPECT_EQ(out.longMedia, expected);
+    }
+}
+
+// Event 69 on the CALS and C4 automates sets the page up again: the pixel size (request 2) and
+// the default limits (request 8, a media without length told to the display list), and neither
+// the halftone (32) nor the pixel translation (46) of a raster processor.
+TEST_F(QuorbTIFFTest, Event69OnCalsAndC4SetsThePageUpAlone)
+{
+    for (const auto create : { createQuorbCALS, createQuorbC4 }) {
+        automatetest::ListHeap heap(16 << 20, 8 << 20, 12 << 20);
+        Host host;
+        host.list = heap.list;
+        host.mediaLength = 0;
+        WholeInput input(std::vector<uint8_t>(16, 0));
+        QzMessageRecord record;
+        std::unique_ptr<QuorbAutomate> automate(create(heap.args(&input, answer, &record, &host, drainList)));
+        ASSERT_NE(automate, nullptr);
+        automate->setDisplayList(host.list);
+        host.requests.clear();
+        EXPECT_EQ(automate->notify(69, 0, 0), 0u);
+        auto asked = [&](int32_t code) {
+            return std::find(host.requests.begin(), host.requests.end(), code) != host.requests.end();
+        };
+        EXPECT_TRUE(asked(2));
+        EXPECT_TRUE(asked(8));
+        EXPECT_FALSE(asked(32));
+        EXPECT_FALSE(asked(46));
+        DlOption o;
+        ASSERT_TRUE(host.list->lastOption(130, o));
+        EXPECT_EQ(o.words[0], 1);
     }
 }
 
@@ -895,6 +932,63 @@ TEST_F(QuorbTIFFTest, BandMemoryRefusedAfterTheDrain)
         EXPECT_EQ(out.drains, row.drains);
         EXPECT_EQ(refusing.refused, row.refusals < 0 ? 2 : row.refusals);
         EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 141), 0);
+        EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 1);
+    }
+}
+
+// Each C4 tile takes a buffer of 512 lines of 64 bytes from the memory manager: refused, the
+// display list is drained once and the buffer taken again; refused again, the image is given up
+// with 4 and the drain's answer (0x80000: the list frees nothing) and still ends (113). The band
+// budget (32,000 here) is below the tile's 32,768 bytes and does not refuse it.
+TEST_F(QuorbTIFFTest, C4TileBufferComesFromTheMemoryManager)
+{
+    const fs::path c4 = writeFile(root.path() / "tiles.c4", c4Image(512, 128, { storedTile(0x0F), storedTile(0xF0) }));
+    const struct {
+        int refusals; // -1: every time
+        int drains, refused;
+        uint32_t result;
+    } rows[] = {
+        { 0, 0, 0, 0 },
+        { 1, 1, 1, 0 },
+        { -1, 1, 2, 0x4 | 0x80000 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.refusals);
+        // Only the tile buffers are as large as 32,768 bytes: the bands stay within the budget.
+        RefusingMemory refusing(64 * 512, row.refusals);
+        memory = &refusing;
+        const Outcome out = run(c4, 0, createQuorbC4);
+        memory = nullptr;
+        EXPECT_EQ(out.results & (0x4 | 0x80000), row.result);
+        EXPECT_EQ(out.drains, row.drains);
+        EXPECT_EQ(refusing.refused, row.refused);
+        EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 1);
+    }
+}
+
+// The CALS and C4 automates announce each new image to the display list (operation 125) when
+// their decoder is told to, and not otherwise; the image prints either way.
+TEST_F(QuorbTIFFTest, CalsAndC4AnnounceImagesWhenTold)
+{
+    const fs::path cals = root.path() / "a.cal";
+    sh("convert -size 64x40 pattern:checkerboard -monochrome " + q("cals:" + cals.string()));
+    const fs::path c4 = writeFile(root.path() / "a.c4", c4Image(512, 64, { storedTile(0x0F) }));
+    const struct {
+        const char* name;
+        const fs::path* file;
+        QuorbAutomate* (*create)(const QzAutomateArgs&);
+        bool announced;
+    } rows[] = {
+        { "CALS", &cals, createQuorbCALS, true },
+        { "CALS told not to", &cals, createQuietStepByState, false },
+        { "C4", &c4, createQuorbC4, true },
+        { "C4 told not to", &c4, createQuietStepC4ByState, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome out = run(*row.file, 0, row.create);
+        EXPECT_EQ(out.announced, row.announced);
+        EXPECT_EQ(out.rasterAfter, 1);
         EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), 113), 1);
     }
 }

@@ -522,9 +522,10 @@ TEST_F(TiffImages, RefusedBandPlanesDrainOnceThenGiveUp)
         if (c.drainFrees && c.mode == 0) {
             EXPECT_TRUE(sink.pages[0].planes[0] == source) << c.name;
         }
-        // The budget goes with every band, the announcement once before the first one.
+        // The budget goes once, at the image's start, the announcement once before the first band.
         const auto note = [&](uint16_t op, uint32_t v) { return std::make_pair(op, v); };
-        EXPECT_GE(std::count(sink.notes.begin(), sink.notes.end(), note(15, 256)), 2) << c.name;
+        EXPECT_EQ(std::count(sink.notes.begin(), sink.notes.end(), note(15, 256)), 1) << c.name;
+        EXPECT_EQ(std::count(sink.notes.begin(), sink.notes.end(), note(133, 256)), 1) << c.name;
         EXPECT_EQ(std::count(sink.notes.begin(), sink.notes.end(), note(125, 1)), 1) << c.name;
         const auto announced = std::find(sink.notes.begin(), sink.notes.end(), note(125, 1));
         EXPECT_EQ(std::count(sink.notes.begin(), announced, note(150, 1)), c.mode == 0 ? 1 : 0) << c.name;
