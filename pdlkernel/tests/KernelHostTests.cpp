@@ -463,8 +463,9 @@ TEST_F(KernelHost, VectorsTheRenderingMemoryCannotHoldAreReportedNotPassedOffAsR
 TEST_F(KernelHost, APageOfMoreElementsThanItsRenderingMemoryHoldsGoesOutInPartialFrames)
 {
     // 60,000 short lines, twenty on each of the page's lines: more element state than the kernel
-    // heap keeps beside the display list. The page goes out in partial frames, each as many
-    // elements as its set-up can take, and is the page one frame gives with a heap that holds it.
+    // heap keeps beside the display list, and more path bytes than a frame may hold whatever the
+    // heap. The page goes out in partial frames, each as many elements as its set-up and the
+    // frame's path bound take, and is the same page under every heap.
     std::string lines;
     for (int i = 0; i < 60000; ++i)
         lines += "data line " + std::to_string(i % 3000) + " " + std::to_string(i % 60) + " " + std::to_string(i % 3000)
@@ -473,7 +474,7 @@ TEST_F(KernelHost, APageOfMoreElementsThanItsRenderingMemoryHoldsGoesOutInPartia
     const struct {
         const char* heap;
         bool partial;
-    } heaps[] = { { "heap 64000000\n", false }, { "", true }, { "heap 6360188\n", true } };
+    } heaps[] = { { "heap 64000000\n", true }, { "", true }, { "heap 6360188\n", true } };
     for (const auto& h : heaps) {
         SCOPED_TRACE(h.heap);
         const HostRun r = run(std::string("scripted 7\n") + h.heap + "strip 128\noutput " + file("page-%d.pbm")

@@ -42,10 +42,8 @@ plat::ULONGLONG Record(const wchar_t*, const wchar_t* message, plat::INT)
     g_lines.push_back(message ? message : L"");
     if (g_arm && message && std::wcscmp(message, L"<MORVUI> Creating page setup list") == 0) {
         g_arm = false;
-        g_refusing.emplace(FailingAllocations::Rule { .minBytes = g_size,
-            .maxBytes = g_size,
-            .forms = g_forms,
-            .count = 1 });
+        g_refusing.emplace(
+            FailingAllocations::Rule { .minBytes = g_size, .maxBytes = g_size, .forms = g_forms, .count = 1 });
     }
     return 1;
 }
