@@ -255,12 +255,23 @@ uint32_t Rasterizer::computeInkTables(CBA_IBase* converter, const HalftoneSet& s
         return 0x400;
     if (!tables || !tables[0] || !tables[1] || !tables[2] || !tables[3])
         return 2;
-    const FrameCells f = frameCells(&set, colourMode, false);
-    const HalftoneCell* k = f.cells[0];
-    if (!k || !f.cells[1] || !f.cells[2] || !f.cells[3] || k->width == 0 || k->height == 0)
+    // The cells of planes 0 to 3 and the cell whose size the tables take: all from cell 0 when the
+    // cells are shared (or on grey), C, M, Y from cells 1 to 3 and K from cell 0 on three planes,
+    // cells 4 to 7 sized by cell 4 on four; a set lacking a cell its type needs is the built-in one.
+    const HalftoneCell* builtIn = &RasterProcessor::builtInCell();
+    const HalftoneCell* planes[4] = { builtIn, builtIn, builtIn, builtIn };
+    const HalftoneCell* size = builtIn;
+    if (frameCells(&set, colourMode, false).cells[0] != builtIn) {
+        static constexpr int kPick[3][4] = { { 0, 0, 0, 0 }, { 1, 2, 3, 0 }, { 4, 5, 6, 7 } };
+        const int row = set.sharedCells != 0 ? 0 : std::clamp(colourMode, 0, 2);
+        for (int p = 0; p < 4; ++p)
+            planes[p] = set.cells[kPick[row][p]];
+        size = set.cells[kPick[row][0] == 4 ? 4 : 0];
+    }
+    if (size->width == 0 || size->height == 0)
         return 0;
-    inks->computeInkTables(f.cells[1]->counts, tables[0], f.cells[2]->counts, tables[1], f.cells[3]->counts, tables[2],
-        k->counts, tables[3], k->width, k->height);
+    inks->computeInkTables(planes[0]->counts, tables[0], planes[1]->counts, tables[1], planes[2]->counts, tables[2],
+        planes[3]->counts, tables[3], size->width, size->height);
     inks->setInkTables(tables, 4, 256);
     inks->setPixelTranslation(translation, translation ? translation[256] : uint8_t(100));
     const uint8_t* l = inks->inkLevels();

@@ -145,8 +145,9 @@ public:
     // The masks of a four-plane frame whose black is made per band (none when `percentage` is 100):
     // planes sharing a cell share a mask. 0, or kFrameMemoryRefused.
     uint32_t buildBlackMasks(const HalftoneCell* const (&cells)[3], uint8_t percentage);
-    // The frame's ink tables on `converter` (colour mode 0-2): planes C, M, Y and K (or grey),
-    // each from the cell the frame halftones it with, sized by the frame's primary cell; then the
+    // The frame's ink tables on `converter` (colour mode 0-2): planes C, M, Y and K (or grey), from
+    // cell 0 alone when the cells are shared or on grey (its size), from cells 1, 2, 3 and 0 on
+    // three planes (cell 0's size), from cells 4 to 7 on four (cell 4's size); then the
     // four tables and the pixel translation table (257 bytes, or null) are handed over. `levels`
     // gets the converter's ink levels in the order K (or grey), C, M, Y (255 each when it fails).
     // 0; 0x400 when `converter` has no ink interface; 2 without tables.
