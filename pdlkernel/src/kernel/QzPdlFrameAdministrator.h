@@ -77,6 +77,9 @@ public:
     // The frame's ink mode from the host's request (0: the display list decides, raster content
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);
+    // 1 when a strip converts its page's monochrome content to colour: a monochrome page
+    // (effective colour mode 0 or 3) rendered into three or four planes (strip colour mode 1 or 2).
+    static uint8_t convertsMonochrome(int32_t pageColourMode, int32_t stripColourMode);
     int32_t frameCount() const { return m_frames.count(); }
     QzPdlSectionContext& context() { return m_context; }
 
@@ -186,6 +189,8 @@ private:
         // strip renderer's thread).
         int32_t scaleMode { 1 };
         int32_t halftoneMethod { 2 };
+        // The effective colour mode of the frame's page (convertsMonochrome).
+        int32_t pageColourMode { 0 };
         qz::patterns::FramePatterns patterns;
         std::unique_ptr<qz::imaging::VectorProfiles> profiles;
         std::unique_ptr<qz::imaging::VectorProfiles> setupProfiles;
