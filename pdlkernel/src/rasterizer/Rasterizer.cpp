@@ -63,13 +63,8 @@ bool profileAt(const void* list, int32_t index, qz::imaging::ProfileEntry& out)
 
 constexpr int32_t kFrameBufferIds[] = { 0, 1, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 };
 
-// Bytes of the element state of `elements` elements and of `nodes` edge nodes.
-template <class State, class Node>
-uint64_t elementBytes(int64_t elements, int64_t nodes)
-{
-    return (sizeof(State) + 8) * uint64_t(std::max<int64_t>(elements, 0))
-        + (sizeof(Node) + 8) * uint64_t(std::max<int64_t>(nodes, 1)) + 64;
-}
+// Bytes of `count` 48-byte element nodes (elementListBytes without its 32-bit count).
+uint64_t elementNodeBytes(int64_t count) { return uint64_t(std::max<int64_t>(count, 0)) * 48u; }
 
 } // namespace
 
@@ -279,7 +274,7 @@ uint32_t Rasterizer::computeInkTables(CBA_IBase* converter, const HalftoneSet& s
     return 0;
 }
 
-bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_t reserve)
+bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_t minimumNodes)
 {
     m_state = nullptr;
     m_arena.attach(memory, bytes);
@@ -288,9 +283,8 @@ bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_
     auto* state = static_cast<ElementState*>(m_arena.allocate(sizeof(ElementState) * size_t(std::max(m_count, 1))));
     if (!state)
         return false;
-    const int64_t minimum = 2 * int64_t(std::max(reserve, 1)) + 1;
     const int64_t nodes = int64_t((m_arena.capacity() - m_arena.used()) / sizeof(EdgeNode));
-    if (nodes < minimum || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
+    if (nodes < std::max(minimumNodes, 1) || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
         return false;
     m_nodeCount = int32_t(std::min<int64_t>(nodes, INT32_MAX));
     for (int32_t i = 0; i < m_count; ++i)
@@ -455,17 +449,18 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
         convertContonePatterns();
     }
     m_colourResult = 0;
-    // Element state and edge nodes: at least 2 x 64 + 1 nodes, as many more as the caller's
-    // raster description asks for (as far as the grant goes).
-    constexpr int32_t kReserve = 64;
+    // Element nodes: 48 bytes each for n = 2 x maxElements + 1 at least, as many as the caller's
+    // raster description asks for preferred. The state of the frame's elements comes first in
+    // them (an element's lines and its held edges, fewer bytes than its two nodes), the rest are
+    // the polygons' edge nodes.
+    const int64_t n = 2 * int64_t(maxElements) + 1;
     const int64_t wanted = rasterDescription ? std::max<int64_t>(rasterDescription[3], 0) : 0;
-    const uint64_t minimum = elementBytes<ElementState, EdgeNode>(maxElements, 2 * kReserve + 1);
-    const uint64_t preferred
-        = elementBytes<ElementState, EdgeNode>(maxElements, std::max<int64_t>(2 * kReserve + 1, wanted));
+    const uint64_t minimum = maxElements > 0 ? elementNodeBytes(n) : 0;
+    const uint64_t preferred = maxElements > 0 ? elementNodeBytes(std::max(n, wanted)) : 0;
     if (maxElements > 0) {
         uint64_t granted = 0;
         uint8_t* nodes = takeBuffer(kElementNodesBuffer, preferred, minimum, &granted);
-        if (!nodes || !startElements(nodes, size_t(granted), maxElements, kReserve))
+        if (!nodes || !startElements(nodes, size_t(granted), maxElements, 1))
             return 2;
     } else {
         takeBuffer(kElementNodesBuffer, 0, 0);

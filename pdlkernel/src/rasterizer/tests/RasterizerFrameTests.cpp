@@ -331,14 +331,15 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
             expect(16, 172816, 172816);
         if (lender.request(18))
             expect(18, 32 * 32 / 8 + 16, 32 * 32 / 8 + 16);
-        // Element nodes: the state of 5 elements and 2 x 64 + 1 edge nodes at least, the 1,001 the
-        // description asks for preferred.
+        // Element nodes of 48 bytes: 2 x 5 + 1 at least, the 1,001 the description asks for
+        // preferred; the elements' state is kept in them, the rest are edge nodes.
         const Lender::Call* nodes = lender.request(0);
         ASSERT_NE(nodes, nullptr);
-        EXPECT_EQ(nodes->request.minimum, Rasterizer::memoryNeed(5, 64));
-        EXPECT_EQ(nodes->request.preferred, Rasterizer::memoryNeed(5, 500));
-        EXPECT_EQ(r.elementNodes().size, nodes->request.preferred / 8 * 8);
-        EXPECT_GE(r.nodeCount(), 1001);
+        EXPECT_EQ(nodes->request.minimum, r.elementListBytes(11));
+        EXPECT_EQ(nodes->request.preferred, r.elementListBytes(1001));
+        EXPECT_EQ(r.elementNodes().size, 48048u);
+        EXPECT_GT(r.nodeCount(), 0);
+        EXPECT_LE(uint64_t(r.nodeCount()) * sizeof(EdgeNode), 48048u);
         if (c.b.type <= 2) {
             EXPECT_EQ(r.levelBlocks(0).size, r.levelBitmapBytes(256, 32, 32));
             EXPECT_EQ(r.inkTableBlock().size, 2048u);
@@ -379,8 +380,9 @@ TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
         { 1, { 1 }, 36864 - 287 },
         { 16, { 2, 2, 100 }, 8 },
         { 18, { 2, 1, 50 }, 8 },
-        { 0, { 0 }, Rasterizer::memoryNeed(4, 500) - Rasterizer::memoryNeed(4, 64) + 8 },
-        { 0, { 4 }, Rasterizer::memoryNeed(4, 500) - Rasterizer::memoryNeed(4, 64) + 8 },
+        // Element nodes: 1,001 preferred, 2 x 4 + 1 the minimum.
+        { 0, { 0 }, 48 * (1001 - 9) + 8 },
+        { 0, { 4 }, 48 * (1001 - 9) + 8 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id) + " type " + std::to_string(c.b.type));
