@@ -44,8 +44,10 @@ void Rasterizer::copyImageGeometry(const RasterBlock& source, RasterBlock& desti
 
 size_t Rasterizer::memoryNeed(int32_t elements, int32_t reserve)
 {
+    // A frame's smallest element-node buffer (2 x elements + 1 nodes of 48 bytes, each element's
+    // state in its two) and the edge reserve.
     const size_t nodes = size_t(2 * std::max(reserve, 1) + 1);
-    return (sizeof(ElementState) + 8) * size_t(std::max(elements, 0)) + (sizeof(EdgeNode) + 8) * nodes + 64;
+    return 48 * (2 * size_t(std::max(elements, 0)) + 1) + (sizeof(EdgeNode) + 8) * nodes + 64;
 }
 
 namespace {
@@ -311,6 +313,13 @@ uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftone
     const int32_t outputType = halftoneSet ? halftoneSet->outputType : 0;
     if (!m_displayList || !allocate || !release || lineWidth < 0 || lineCount < 1 || outputType < 0 || outputType > 4)
         return 2;
+    // The list learns the frame's memory callbacks and band geometry.
+    m_displayList->setBoundsComputer(&m_boundsComputer);
+    m_displayList->setRasterizerMemory(allocate, release, userData);
+    m_displayList->startRasterizing(0);
+    m_displayList->setBandFirstLine(firstLine);
+    m_displayList->setBandLineOffset(-firstLine);
+    m_displayList->setBandLineCount(lineCount);
     // The converter's settings go in through its parameter set and take effect at its reset.
     uint32_t colour = 0;
     PtrOf<IParameterSet> parameters;
@@ -329,8 +338,30 @@ uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftone
     };
     qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, false, m_cmmSettings);
     colour |= apply();
-    const uint32_t result
+    // A four-plane frame whose list generates black per band is set up as a three-plane one (its
+    // ink tables from cells 1, 2, 3 and 0), black made from the three after each band; without it
+    // the list may draw its colour content into the four planes itself.
+    uint32_t listResult = 0;
+    const bool blackPerBand = m_displayList->blackPerBand() == 1;
+    if (outputType == 2 && !blackPerBand && m_displayList->holdsColourContent() == 1)
+        listResult |= m_displayList->setFourPlaneColour(1);
+    m_blackPerBand = outputType == 2 && blackPerBand;
+    m_displayList->beginRasterFrame();
+    m_displayList->readyRasterPatterns();
+    uint32_t result
         = setupFrame(halftoneSet, pixelTranslation, rasterDescription, lineWidth, inkMode, scaleMode, status);
+    if (result == 0) {
+        // The list takes the frame as it is set up.
+        HalftoneSet inUse = halftoneSet ? *halftoneSet : HalftoneSet {};
+        if (m_blackPerBand)
+            inUse.outputType = 1;
+        const LevelBitmap* const tables[4]
+            = { m_colour.planeLevels(0), m_colour.planeLevels(1), m_colour.planeLevels(2), m_colour.planeLevels(0) };
+        listResult |= m_displayList->takeRasterSetup(
+            &inUse, m_colour.levelCount(), tables, &m_rasterProcessor, m_colourConverter, m_convertMonochrome);
+        listResult |= m_displayList->rasterSetupResult();
+        result |= listResult;
+    }
     // Profile mode 2 draws with the kind-1 entry once the frame is set up with the kind-2 one.
     if (profileMode == 2) {
         qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, true, m_cmmSettings);
@@ -410,11 +441,13 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     if (!continuous) {
         if (uint32_t r = allocateInkTables())
             return r;
-        if (uint32_t r = computeInkTables(
-                m_colourConverter.raw(), *halftoneSet, outputType, m_inkTables, translation, m_inkLevels))
+        if (uint32_t r = computeInkTables(m_colourConverter.raw(), *halftoneSet, m_blackPerBand ? 1 : outputType,
+                m_inkTables, translation, m_inkLevels))
             return r;
     }
-    const int32_t maxElements = m_displayList->vectorPathCount();
+    // The list's element count, at least 128 when it asks for that.
+    const int32_t maxElements = m_displayList->elementMinimum() == 1 ? std::max(m_displayList->vectorPathCount(), 128)
+                                                                     : m_displayList->vectorPathCount();
     m_outputType = outputType;
     m_colourOutput = outputType != 0 ? 1 : 0;
     ColourSetup colour { halftoneSet, outputType, pixelTranslation ? pixelTranslation->percentage : uint8_t(100) };
@@ -432,8 +465,8 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
             return 2;
         if (m_colour.setupLevels(takeColourBlock, this, colour) != 0)
             return 2;
-        // Four planes draw colour into three and make black per band.
-        if (outputType == 2) {
+        // Four planes whose black is made per band draw colour into three.
+        if (m_blackPerBand) {
             const HalftoneCell* cells[3] {};
             FrameColour::planeCellsOf(colour, cells);
             const uint8_t percentage = std::min<uint8_t>(colour.percentage, 100);
@@ -515,7 +548,8 @@ uint32_t Rasterizer::rasterizeBand(
     uint32_t result = m_bandSource ? m_bandSource->drawBand(*this, *m_bandTarget) : 0;
     if (result & 2)
         status.flags |= kAreaElementFailed;
-    finishStrip(*m_bandTarget);
+    if (m_blackPerBand && m_displayList->generatesBlack() == 1)
+        finishStrip(*m_bandTarget);
     m_maskLineCounter += uint32_t(lines);
     const uint32_t word = m_bandSource ? m_bandSource->bandDone(status) : kBandComplete;
     if (word & (kFrameEnded | kFrameEndedAbort)) {

@@ -284,7 +284,9 @@ public:
     // one-bit frame or a destination without a second plane, else RGB (0).
     void copyImageGeometry(const RasterBlock& source, RasterBlock& destination) const;
 
-    // Memory needed for `elements` elements and an edge reserve of `reserve`.
+    // Memory needed for `elements` elements and an edge reserve of `reserve`: the smallest
+    // element-node buffer a frame of them asks for (48 bytes for 2 x elements + 1) and the edge
+    // reserve.
     static size_t memoryNeed(int32_t elements, int32_t reserve);
 
     // Sets up a frame of `count` elements (their state and at least 2 x reserve + 1 edge nodes,
@@ -394,6 +396,8 @@ private:
     std::vector<FramePattern> m_patternTable;
     int32_t m_lineCount { 0 };
     uint8_t m_convertMonochrome { 0 };
+    // A four-plane frame set up as a three-plane one, its black made after each band.
+    bool m_blackPerBand { false };
     uint32_t m_maskLineCounter { 0 };
     BandRecord m_band;
     Bitmap1b m_maskStore[3] {};

@@ -291,6 +291,7 @@ TEST(RasterizerInterface, TheFrameTakesThePatternModeOfTheList)
 TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
 {
     List list(5);
+    list.list->markFinal(1); // the page's last frame: no element minimum
     Rasterizer r;
     ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
     struct Case {
@@ -353,6 +354,7 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
     }
     // A list without elements: no nodes, the request of 0 bytes.
     List empty(0);
+    empty.list->markFinal(1);
     ASSERT_EQ(r.attachDisplayList(empty.list.get()), 0u);
     lender.restart();
     FrameStatus status;
@@ -363,11 +365,40 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
     EXPECT_EQ(r.frameBuffer(0).memory, nullptr);
 }
 
+// A list that asks for an element minimum (a partial frame of a page, not its final one) gets
+// element nodes for 128 elements at least: 5 elements are asked for 2 x 128 + 1 = 257 nodes, 128
+// more elements for their own 2 x 133 + 1; the page's final frame for its own 2 x 5 + 1.
+TEST(RasterizerFrame, AnElementMinimumAsksForNodesOf128Elements)
+{
+    struct Case {
+        int elements;
+        bool final;
+        int nodes;
+    };
+    const Case cases[] = { { 5, false, 257 }, { 133, false, 267 }, { 5, true, 11 }, { 0, false, 257 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.elements) + (c.final ? " final" : " partial"));
+        List list(c.elements);
+        list.list->markFinal(c.final ? 1 : 0);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+        const Lender::Call* nodes = lender.request(0);
+        ASSERT_NE(nodes, nullptr);
+        EXPECT_EQ(nodes->request.minimum, 48u * uint64_t(c.nodes));
+        EXPECT_EQ(nodes->request.preferred, 48u * uint64_t(std::max(c.nodes, 1001)));
+        r.releaseFrameBuffers();
+    }
+}
+
 // A grant below its minimum fails the frame: bit 2, no band is drawn, and every block granted
 // (the short one too) goes back at the next set-up.
 TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
 {
     List list(4);
+    list.list->markFinal(1);
     const Scene scene = sceneOf();
     struct Case {
         int32_t id;
