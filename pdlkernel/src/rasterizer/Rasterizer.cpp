@@ -79,7 +79,13 @@ Rasterizer::Rasterizer()
 }
 
 // Frame buffers stay with the caller's memory owner, which reclaims them.
-Rasterizer::~Rasterizer() = default;
+Rasterizer::~Rasterizer()
+{
+    if (m_activeScaler) {
+        m_activeScaler->releaseResources();
+        m_boundsComputer.setScalor(nullptr);
+    }
+}
 
 uint64_t Rasterizer::elementListBytes(int32_t count) { return count > 0 ? uint64_t(count) * 48u : 0u; }
 
@@ -421,6 +427,9 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     const int32_t outputType = halftoneSet ? halftoneSet->outputType : 0;
     const bool continuous = outputType == 3 || outputType == 4;
     releaseFrameBuffers();
+    // The frame's scaled rasters get their boxes through the selector.
+    m_activeScaler = &m_scaler;
+    m_boundsComputer.setScalor(m_activeScaler);
     m_displayList->setRasterScalingMode(scaleMode);
     // Round pens: the pen table stretched for the list's pen aspect (operation 75).
     DlOption penAspect;
@@ -476,6 +485,14 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
         }
         if (m_rasterProcessor.configure(halftoneSet, translation, inkMode, m_convertMonochrome, m_colourConverter) == 2)
             return 2;
+        // The selector screens with the processor's threshold matrices (K, C, M, Y).
+        const HalftoneMatrices m = m_rasterProcessor.halftoneMatrices();
+        DitherMatrixSet thresholds;
+        thresholds.shared = m.shared;
+        const ::DitherMatrix* const held[4] = { &m.k, &m.c, &m.m, &m.y };
+        for (int k = 0; k < 4; ++k)
+            thresholds.matrix[k] = qz::scaling::DitherMatrix { held[k]->width, held[k]->height, held[k]->cells };
+        m_scaler.setDitherMatrices(thresholds);
     } else {
         m_colour.setupLevels(nullptr, nullptr, colour);
         // The fill patterns kept as bytes; the frame goes on whatever the conversion answers.

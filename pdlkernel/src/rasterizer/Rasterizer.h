@@ -14,6 +14,7 @@
 #include "rasterizer/SpanMask.h"
 #include "imaging/FrameProfiles.h"
 #include "imaging/RasterBoundingBoxComputer.h"
+#include "scaling/QZ_Scalor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -260,6 +261,9 @@ public:
     // The bounds computer registered with the attached display list (the frame's raster processor
     // in it).
     RasterBoundingBoxComputer& boundsComputer() { return m_boundsComputer; }
+    // The scaling-algorithm selector of the frames (the bounds computer's from the first frame's
+    // set-up on; null before), with the raster processor's threshold matrices of one-bit frames.
+    QZ_Scalor* activeScaler() const { return m_activeScaler; }
     const qz::imaging::CmmSettings& cmmSettings() const { return m_cmmSettings; }
     IDisplayList* displayList() const { return m_displayList; }
     // The raster-operation code in use and its class, from the first or the second code of an
@@ -408,6 +412,8 @@ private:
     void* m_mapContext { nullptr };
     PtrOf<CBA_IBase> m_colourConverter;
     qz::imaging::CmmSettings m_cmmSettings;
+    QZ_Scalor m_scaler;
+    QZ_Scalor* m_activeScaler { nullptr };
     RasterBoundingBoxComputer m_boundsComputer;
 };
 

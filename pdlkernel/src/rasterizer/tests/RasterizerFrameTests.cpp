@@ -5,6 +5,7 @@
 #include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
 #include "scaling/RasterBlock.h"
+#include "imaging/RasterizerImageSetUp.h"
 
 #include "colour/QZ_C_ColorConverter.h"
 #include "displaylist/DisplayListFactory.h"
@@ -389,6 +390,45 @@ TEST(RasterizerFrame, AnElementMinimumAsksForNodesOf128Elements)
         ASSERT_NE(nodes, nullptr);
         EXPECT_EQ(nodes->request.minimum, 48u * uint64_t(c.nodes));
         EXPECT_EQ(nodes->request.preferred, 48u * uint64_t(std::max(c.nodes, 1001)));
+        r.releaseFrameBuffers();
+    }
+}
+
+namespace {
+struct ModeList final : ImageDisplayList {
+    int32_t scalingMode() override { return 1; }
+    int32_t transformQuery(const ImageElementAttributes&, int32_t) override { return 0; }
+    void mapRectangle(const void*, int32_t[4]) override { }
+    void clipRectangle(const void*, int32_t[4]) override { }
+    void registerBoxComputer(IRasterBoundingBoxComputer*) override { }
+};
+} // namespace
+
+// The frame's set-up makes the rasterizer's selector the active one: the bounds computer the
+// list holds then works out a scaled raster's box (refused before any frame).
+TEST(RasterizerFrame, TheSetUpGivesTheBoundsComputerTheScaler)
+{
+    List list(2);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    std::vector<uint8_t> bits(64, 0xFF);
+    RasterBlock block;
+    block.windowPixels = 32, block.windowLines = 16, block.stride = 4, block.planeLayout = 2;
+    block.plane[0] = bits.data();
+    ModeList modes;
+    int32_t box[4] {};
+    EXPECT_EQ(r.activeScaler(), nullptr);
+    EXPECT_EQ(r.boundsComputer().scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &modes), 2);
+    for (const int32_t type : { 0, 2, 4 }) {
+        SCOPED_TRACE(type);
+        Lender lender;
+        FrameStatus status;
+        Begin b;
+        b.type = type;
+        ASSERT_EQ(begin(r, status, lender, b), 0u);
+        EXPECT_NE(r.activeScaler(), nullptr);
+        ASSERT_EQ(r.boundsComputer().scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &modes), 0);
+        EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t> { 0, 0, 32, 64 }));
         r.releaseFrameBuffers();
     }
 }
