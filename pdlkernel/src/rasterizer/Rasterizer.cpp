@@ -50,6 +50,35 @@ size_t Rasterizer::memoryNeed(int32_t elements, int32_t reserve)
     return 48 * (2 * size_t(std::max(elements, 0)) + 1) + (sizeof(EdgeNode) + 8) * nodes + 64;
 }
 
+void Rasterizer::bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTransform* transform)
+{
+    float s1 = float(sizes[0]), s2 = float(sizes[1]);
+    if (transform && sizes[0] != 65535 && sizes[1] != 65535) {
+        const float* f = transform->scaleFlag == 1 ? transform->factors : band.listFactors;
+        if (f[0] > 1e-6f)
+            band.ratio = f[1] / f[0];
+        if (std::fabs(f[0] - 1.0f) > 1e-6f)
+            s1 = std::min(s1 * f[0], 65535.0f);
+        if (std::fabs(f[1] - 1.0f) > 1e-6f)
+            s2 = std::min(s2 * f[1], 65535.0f);
+    }
+    if (band.map && float(band.map[0]) >= s1) {
+        s1 = float(band.map[size_t(s1)]);
+        s2 = s1 * band.aspect;
+        band.mapped = true;
+    } else if (!band.mapped) {
+        if (band.ratio > 1.0f)
+            s2 = band.ratio * s1;
+        else if (band.ratio > 0.0f)
+            s1 = s2 / band.ratio;
+    }
+    auto rounded = [&](float size) {
+        const float v = std::max(size, float(band.smallest)) + 0.5f;
+        return std::isfinite(v) ? uint16_t(std::clamp(v, 0.0f, 65535.0f)) : uint16_t(65535);
+    };
+    sizes[0] = rounded(s1), sizes[1] = rounded(s2);
+}
+
 namespace {
 
 // The kind-2 and kind-1 entries of profile mode 2 and the kind-0 entry of mode 1 are read from

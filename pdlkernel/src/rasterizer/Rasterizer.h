@@ -288,6 +288,29 @@ public:
     // one-bit frame or a destination without a second plane, else RGB (0).
     void copyImageGeometry(const RasterBlock& source, RasterBlock& destination) const;
 
+    // The pen sizes a band draws an element with. `band` is the band's state: the ratio (1.0 when
+    // the band starts, then kept from element to element), whether a pen-width map lookup happened,
+    // the list's pen-width map (operation 71: a byte table whose first byte is its largest index,
+    // or null), its smallest pen size (operation 59), its pen aspect (75) and its scale factors
+    // (76, for transform records without their own). With a transform record and neither size
+    // 65535 the sizes take the factors (a factor within 1e-6 of 1 leaves its size) and the ratio
+    // becomes f2 / f1; then a size the map covers is looked up (the second the first times the
+    // aspect), or, before any lookup in the band, the sizes follow the ratio (with 1.0 the first
+    // takes the second's value). Both are raised to the smallest pen size and rounded.
+    struct PenTransform {
+        uint8_t scaleFlag { 0 }; // 1: the record's own factors
+        float factors[2] { 1.0f, 1.0f };
+    };
+    struct BandPens {
+        float ratio { 1.0f };
+        bool mapped { false };
+        const uint8_t* map { nullptr };
+        uint16_t smallest { 0 };
+        float aspect { 1.0f };
+        float listFactors[2] { 1.0f, 1.0f };
+    };
+    static void bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTransform* transform);
+
     // Memory needed for `elements` elements and an edge reserve of `reserve`: the smallest
     // element-node buffer a frame of them asks for (48 bytes for 2 x elements + 1) and the edge
     // reserve.

@@ -433,6 +433,60 @@ TEST(RasterizerFrame, TheSetUpGivesTheBoundsComputerTheScaler)
     }
 }
 
+// The pen sizes of a band's elements: the transform record's factors (a factor of exactly 1 leaves
+// its size, 65535 is never scaled), the ratio they leave for the elements after, the pen-width map
+// and the smallest pen size.
+TEST(RasterizerPens, BandPenSizes)
+{
+    const uint8_t map[] = { 4, 0, 7, 7, 9, 9 }; // largest index 4
+    using T = Rasterizer::PenTransform;
+    struct Case {
+        const char* name;
+        uint16_t sizes[2];
+        const T* transform;
+        const uint8_t* map;
+        uint16_t smallest;
+        float ratioBefore;
+        uint16_t drawn[2];
+        float ratioAfter;
+    };
+    const T unit { 1, { 1.0f, 2.0f } }, wide { 1, { 2.0f, 1.0f } }, listOwn { 0, { 9.0f, 9.0f } };
+    const Case cases[] = {
+        { "no map, no record: the first takes the second", { 3, 5 }, nullptr, nullptr, 5, 1.0f, { 5, 5 }, 1.0f },
+        { "smallest pen size raises both", { 3, 5 }, nullptr, nullptr, 8, 1.0f, { 8, 8 }, 1.0f },
+        { "factor 1 leaves the first, the second follows the ratio", { 10, 7 }, &unit, nullptr, 0, 1.0f, { 10, 20 },
+            2.0f },
+        { "a ratio below 1 derives the first", { 10, 7 }, &wide, nullptr, 0, 1.0f, { 14, 7 }, 0.5f },
+        { "65535 is never scaled, the ratio kept", { 65535, 6 }, &unit, nullptr, 0, 1.0f, { 6, 6 }, 1.0f },
+        { "the ratio carried from an earlier element", { 4, 9 }, nullptr, nullptr, 0, 2.0f, { 4, 8 }, 2.0f },
+        { "the list's factors for a record without its own", { 4, 6 }, &listOwn, nullptr, 0, 1.0f, { 12, 6 }, 0.5f },
+        { "the map covers the first size", { 3, 5 }, nullptr, map, 0, 1.0f, { 7, 11 }, 1.0f },
+        { "a size beyond the map follows the ratio", { 6, 5 }, nullptr, map, 0, 1.0f, { 5, 5 }, 1.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rasterizer::BandPens band;
+        band.ratio = c.ratioBefore;
+        band.map = c.map;
+        band.smallest = c.smallest;
+        band.aspect = 1.5f;
+        band.listFactors[0] = 2.0f, band.listFactors[1] = 1.0f;
+        uint16_t sizes[2] = { c.sizes[0], c.sizes[1] };
+        Rasterizer::bandPenSizes(band, sizes, c.transform);
+        EXPECT_EQ(sizes[0], c.drawn[0]);
+        EXPECT_EQ(sizes[1], c.drawn[1]);
+        EXPECT_FLOAT_EQ(band.ratio, c.ratioAfter);
+    }
+    // Once the map was used in a band, sizes beyond it keep their own values.
+    Rasterizer::BandPens band;
+    band.map = map;
+    uint16_t first[2] = { 2, 2 }, later[2] = { 6, 5 };
+    Rasterizer::bandPenSizes(band, first, nullptr);
+    Rasterizer::bandPenSizes(band, later, nullptr);
+    EXPECT_EQ(later[0], 6);
+    EXPECT_EQ(later[1], 5);
+}
+
 // A grant below its minimum fails the frame: bit 2, no band is drawn, and every block granted
 // (the short one too) goes back at the next set-up.
 TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
