@@ -311,7 +311,7 @@ uint32_t Rasterizer::computeInkTables(CBA_IBase* converter, const HalftoneSet& s
     return 0;
 }
 
-bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_t minimumNodes)
+bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count)
 {
     m_state = nullptr;
     m_arena.attach(memory, bytes);
@@ -321,7 +321,7 @@ bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_
     if (!state)
         return false;
     const int64_t nodes = int64_t((m_arena.capacity() - m_arena.used()) / sizeof(EdgeNode));
-    if (nodes < std::max(minimumNodes, 1) || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
+    if (nodes < 1 || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
         return false;
     m_nodeCount = int32_t(std::min<int64_t>(nodes, INT32_MAX));
     for (int32_t i = 0; i < m_count; ++i)
@@ -539,7 +539,7 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     if (maxElements > 0) {
         uint64_t granted = 0;
         uint8_t* nodes = takeBuffer(kElementNodesBuffer, preferred, minimum, &granted);
-        if (!nodes || !startElements(nodes, size_t(granted), maxElements, 1))
+        if (!nodes || !startElements(nodes, size_t(granted), maxElements))
             return 2;
     } else {
         takeBuffer(kElementNodesBuffer, 0, 0);

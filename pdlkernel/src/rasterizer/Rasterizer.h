@@ -377,8 +377,8 @@ private:
     uint8_t* takeBuffer(int32_t id, uint64_t preferred, uint64_t minimum, uint64_t* granted = nullptr);
     static FrameColour::BlockGrant takeColourBlock(void* self, int32_t id, size_t preferred, size_t minimum);
     // The element state and edge pool of a frame of `count` elements in `memory`: false unless
-    // the state and `minimumNodes` edge nodes fit.
-    bool startElements(void* memory, size_t bytes, int32_t count, int32_t minimumNodes);
+    // the state and an edge node fit.
+    bool startElements(void* memory, size_t bytes, int32_t count);
     static_assert(sizeof(ElementState) + 8 <= 2 * 48, "an element's state fits in its two nodes");
 
     FrameArena m_arena;
