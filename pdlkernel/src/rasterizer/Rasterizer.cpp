@@ -395,8 +395,8 @@ uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftone
         listResult |= m_displayList->takeRasterSetup(
             &inUse, m_colour.levelCount(), tables, &m_rasterProcessor, m_colourConverter, m_convertMonochrome);
         listResult |= m_displayList->rasterSetupResult();
-        result |= listResult;
     }
+    result |= listResult;
     // Profile mode 2 draws with the kind-1 entry once the frame is set up with the kind-2 one.
     if (profileMode == 2) {
         qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, true, m_cmmSettings);
