@@ -2505,6 +2505,18 @@ TEST(FramePathBytes, GrowWithTheResolutionBeyond600Dpi)
         EXPECT_EQ(QzPdlFrameAdministrator::framePathBytes(c.x, c.y), c.bytes) << c.x << " x " << c.y;
 }
 
+// A strip converts monochrome content to colour only where a monochrome page (colour mode 0 or 3)
+// goes to three or four planes.
+TEST(FrameMonochromeConversion, AMonochromePageOnColourPlanes)
+{
+    for (int32_t page = 0; page <= 4; ++page)
+        for (int32_t strip = 0; strip <= 4; ++strip) {
+            const bool monochrome = page == 0 || page == 3, planes = strip == 1 || strip == 2;
+            EXPECT_EQ(QzPdlFrameAdministrator::convertsMonochrome(page, strip), monochrome && planes ? 1 : 0)
+                << page << " " << strip;
+        }
+}
+
 namespace {
 
 // The levels a section's cells give the frame's ink reduction, through a converter of its own.
@@ -2520,8 +2532,8 @@ void frameInkLevels(const HalftoneSet& set, int32_t mode, uint8_t levels[4])
 } // namespace
 
 // Each ink's level comes from its own cell of the section (four planes: cells 4-7 are C, M, Y, K;
-// three planes: cells 1-3 C, M, Y with the mono cell for K), as the share of the cell that its
-// full level inks; shared cells give every ink the first one's; without cells nothing is reduced.
+// three planes: cells 1-3 C, M, Y with the mono cell 0 for K), as the share of the cell that its
+// full level inks; shared cells give every ink cell 0's; without cells nothing is reduced.
 TEST(FrameInkLevels, EachInkFromItsOwnCell)
 {
     // Cell k of 16 x 16 pixels inks 40 + 20 k of them at its full level.
@@ -2541,8 +2553,8 @@ TEST(FrameInkLevels, EachInkFromItsOwnCell)
         int32_t mode, shared;
         int cells[4]; // K (or grey), C, M, Y
     };
-    const Case cases[] = { { 2, 0, { 7, 4, 5, 6 } }, { 1, 0, { 1, 1, 2, 3 } }, { 0, 0, { 0, 0, 0, 0 } },
-        { 2, 1, { 7, 7, 7, 7 } } };
+    const Case cases[] = { { 2, 0, { 7, 4, 5, 6 } }, { 1, 0, { 0, 1, 2, 3 } }, { 0, 0, { 0, 0, 0, 0 } },
+        { 2, 1, { 0, 0, 0, 0 } }, { 1, 1, { 0, 0, 0, 0 } } };
     for (const Case& c : cases) {
         set.sharedCells = c.shared;
         uint8_t levels[4] {};
@@ -2556,18 +2568,22 @@ TEST(FrameInkLevels, EachInkFromItsOwnCell)
     EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(4, 255));
 }
 
-// The frame's converter gets one table per plane (C, M, Y, K) from the cell that halftones the
-// plane: the cell's inked share up to each level, uneven from level to level; the levels it
-// answers are those of the ink reduction, and the frame's translation table is handed over.
+// The frame's converter gets one table per plane (C, M, Y, K) from the cell of the plane's row
+// (three planes: cells 1, 2, 3 and 0; four: 4 to 7; shared cells or grey: cell 0 for all): the
+// cell's inked share up to each level, uneven from level to level, of the pixels of the row's
+// sizing cell (0, or 4 on four planes); the levels it answers are those of the ink reduction, and
+// the frame's translation table is handed over.
 TEST(FrameInkTables, TablesFollowEachPlanesCell)
 {
-    // Cell k of 16 x 16 pixels: level i inks k + 1 pixels when i is a multiple of k + 2, else none,
-    // until 40 + 20 k pixels are inked.
+    // Cell k: level i inks k + 1 pixels when i is a multiple of k + 2, else none, until 40 + 20 k
+    // pixels are inked. Cells 0 and 4 are 16 x 16, the others 16 x 32: the tables are sized by
+    // cells 0 and 4.
     HalftoneCell cells[8] {};
-    std::vector<HalftonePosition> positions(256);
+    std::vector<HalftonePosition> positions(512);
     HalftoneSet set {};
     for (int k = 0; k < 8; ++k) {
-        cells[k].width = cells[k].height = 16;
+        cells[k].width = 16;
+        cells[k].height = k == 0 || k == 4 ? 16 : 32;
         cells[k].levels = 256;
         cells[k].positions = positions.data();
         for (int i = 0, inked = 0; i < 255 && inked < 40 + 20 * k; ++i)
@@ -2583,8 +2599,8 @@ TEST(FrameInkTables, TablesFollowEachPlanesCell)
         int32_t mode, shared;
         int planes[4]; // the cells of C, M, Y and K (or grey)
     };
-    const Case cases[] = { { 2, 0, { 4, 5, 6, 7 } }, { 1, 0, { 1, 2, 3, 1 } }, { 0, 0, { 0, 0, 0, 0 } },
-        { 2, 1, { 7, 7, 7, 7 } } };
+    const Case cases[] = { { 2, 0, { 4, 5, 6, 7 } }, { 1, 0, { 1, 2, 3, 0 } }, { 0, 0, { 0, 0, 0, 0 } },
+        { 2, 1, { 0, 0, 0, 0 } }, { 1, 1, { 0, 0, 0, 0 } } };
     for (const Case& c : cases) {
         set.sharedCells = c.shared;
         PtrOf<CBA_IBase> part;

@@ -44,8 +44,39 @@ void Rasterizer::copyImageGeometry(const RasterBlock& source, RasterBlock& desti
 
 size_t Rasterizer::memoryNeed(int32_t elements, int32_t reserve)
 {
+    // A frame's smallest element-node buffer (2 x elements + 1 nodes of 48 bytes, each element's
+    // state in its two) and the edge reserve.
     const size_t nodes = size_t(2 * std::max(reserve, 1) + 1);
-    return (sizeof(ElementState) + 8) * size_t(std::max(elements, 0)) + (sizeof(EdgeNode) + 8) * nodes + 64;
+    return 48 * (2 * size_t(std::max(elements, 0)) + 1) + (sizeof(EdgeNode) + 8) * nodes + 64;
+}
+
+void Rasterizer::bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTransform* transform)
+{
+    float s1 = float(sizes[0]), s2 = float(sizes[1]);
+    if (transform && sizes[0] != 65535 && sizes[1] != 65535) {
+        const float* f = transform->scaleFlag == 1 ? transform->factors : band.listFactors;
+        if (f[0] > 1e-6f)
+            band.ratio = f[1] / f[0];
+        if (std::fabs(f[0] - 1.0f) > 1e-6f)
+            s1 = std::min(s1 * f[0], 65535.0f);
+        if (std::fabs(f[1] - 1.0f) > 1e-6f)
+            s2 = std::min(s2 * f[1], 65535.0f);
+    }
+    if (band.map && float(band.map[0]) >= s1) {
+        s1 = float(band.map[size_t(s1)]);
+        s2 = s1 * band.aspect;
+        band.mapped = true;
+    } else if (!band.mapped) {
+        if (band.ratio > 1.0f)
+            s2 = band.ratio * s1;
+        else if (band.ratio > 0.0f)
+            s1 = s2 / band.ratio;
+    }
+    auto rounded = [&](float size) {
+        const float v = std::max(size, float(band.smallest)) + 0.5f;
+        return std::isfinite(v) ? uint16_t(std::clamp(v, 0.0f, 65535.0f)) : uint16_t(65535);
+    };
+    sizes[0] = rounded(s1), sizes[1] = rounded(s2);
 }
 
 namespace {
@@ -63,13 +94,8 @@ bool profileAt(const void* list, int32_t index, qz::imaging::ProfileEntry& out)
 
 constexpr int32_t kFrameBufferIds[] = { 0, 1, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 };
 
-// Bytes of the element state of `elements` elements and of `nodes` edge nodes.
-template <class State, class Node>
-uint64_t elementBytes(int64_t elements, int64_t nodes)
-{
-    return (sizeof(State) + 8) * uint64_t(std::max<int64_t>(elements, 0))
-        + (sizeof(Node) + 8) * uint64_t(std::max<int64_t>(nodes, 1)) + 64;
-}
+// Bytes of `count` 48-byte element nodes (elementListBytes without its 32-bit count).
+uint64_t elementNodeBytes(int64_t count) { return uint64_t(std::max<int64_t>(count, 0)) * 48u; }
 
 } // namespace
 
@@ -82,7 +108,13 @@ Rasterizer::Rasterizer()
 }
 
 // Frame buffers stay with the caller's memory owner, which reclaims them.
-Rasterizer::~Rasterizer() = default;
+Rasterizer::~Rasterizer()
+{
+    if (m_activeScaler) {
+        m_activeScaler->releaseResources();
+        m_boundsComputer.setScalor(nullptr);
+    }
+}
 
 uint64_t Rasterizer::elementListBytes(int32_t count) { return count > 0 ? uint64_t(count) * 48u : 0u; }
 
@@ -255,12 +287,23 @@ uint32_t Rasterizer::computeInkTables(CBA_IBase* converter, const HalftoneSet& s
         return 0x400;
     if (!tables || !tables[0] || !tables[1] || !tables[2] || !tables[3])
         return 2;
-    const FrameCells f = frameCells(&set, colourMode, false);
-    const HalftoneCell* k = f.cells[0];
-    if (!k || !f.cells[1] || !f.cells[2] || !f.cells[3] || k->width == 0 || k->height == 0)
+    // The cells of planes 0 to 3 and the cell whose size the tables take: all from cell 0 when the
+    // cells are shared (or on grey), C, M, Y from cells 1 to 3 and K from cell 0 on three planes,
+    // cells 4 to 7 sized by cell 4 on four; a set lacking a cell its type needs is the built-in one.
+    const HalftoneCell* builtIn = &RasterProcessor::builtInCell();
+    const HalftoneCell* planes[4] = { builtIn, builtIn, builtIn, builtIn };
+    const HalftoneCell* size = builtIn;
+    if (frameCells(&set, colourMode, false).cells[0] != builtIn) {
+        static constexpr int kPick[3][4] = { { 0, 0, 0, 0 }, { 1, 2, 3, 0 }, { 4, 5, 6, 7 } };
+        const int row = set.sharedCells != 0 ? 0 : std::clamp(colourMode, 0, 2);
+        for (int p = 0; p < 4; ++p)
+            planes[p] = set.cells[kPick[row][p]];
+        size = set.cells[kPick[row][0] == 4 ? 4 : 0];
+    }
+    if (size->width == 0 || size->height == 0)
         return 0;
-    inks->computeInkTables(f.cells[1]->counts, tables[0], f.cells[2]->counts, tables[1], f.cells[3]->counts, tables[2],
-        k->counts, tables[3], k->width, k->height);
+    inks->computeInkTables(planes[0]->counts, tables[0], planes[1]->counts, tables[1], planes[2]->counts, tables[2],
+        planes[3]->counts, tables[3], size->width, size->height);
     inks->setInkTables(tables, 4, 256);
     inks->setPixelTranslation(translation, translation ? translation[256] : uint8_t(100));
     const uint8_t* l = inks->inkLevels();
@@ -268,7 +311,7 @@ uint32_t Rasterizer::computeInkTables(CBA_IBase* converter, const HalftoneSet& s
     return 0;
 }
 
-bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_t reserve)
+bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count)
 {
     m_state = nullptr;
     m_arena.attach(memory, bytes);
@@ -277,9 +320,8 @@ bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_
     auto* state = static_cast<ElementState*>(m_arena.allocate(sizeof(ElementState) * size_t(std::max(m_count, 1))));
     if (!state)
         return false;
-    const int64_t minimum = 2 * int64_t(std::max(reserve, 1)) + 1;
     const int64_t nodes = int64_t((m_arena.capacity() - m_arena.used()) / sizeof(EdgeNode));
-    if (nodes < minimum || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
+    if (nodes < 1 || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
         return false;
     m_nodeCount = int32_t(std::min<int64_t>(nodes, INT32_MAX));
     for (int32_t i = 0; i < m_count; ++i)
@@ -306,6 +348,13 @@ uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftone
     const int32_t outputType = halftoneSet ? halftoneSet->outputType : 0;
     if (!m_displayList || !allocate || !release || lineWidth < 0 || lineCount < 1 || outputType < 0 || outputType > 4)
         return 2;
+    // The list learns the frame's memory callbacks and band geometry.
+    m_displayList->setBoundsComputer(&m_boundsComputer);
+    m_displayList->setRasterizerMemory(allocate, release, userData);
+    m_displayList->startRasterizing(0);
+    m_displayList->setBandFirstLine(firstLine);
+    m_displayList->setBandLineOffset(-firstLine);
+    m_displayList->setBandLineCount(lineCount);
     // The converter's settings go in through its parameter set and take effect at its reset.
     uint32_t colour = 0;
     PtrOf<IParameterSet> parameters;
@@ -324,8 +373,30 @@ uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftone
     };
     qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, false, m_cmmSettings);
     colour |= apply();
-    const uint32_t result
+    // A four-plane frame whose list generates black per band is set up as a three-plane one (its
+    // ink tables from cells 1, 2, 3 and 0), black made from the three after each band; without it
+    // the list may draw its colour content into the four planes itself.
+    uint32_t listResult = 0;
+    const bool blackPerBand = m_displayList->blackPerBand() == 1;
+    if (outputType == 2 && !blackPerBand && m_displayList->holdsColourContent() == 1)
+        listResult |= m_displayList->setFourPlaneColour(1);
+    m_blackPerBand = outputType == 2 && blackPerBand;
+    m_displayList->beginRasterFrame();
+    m_displayList->readyRasterPatterns();
+    uint32_t result
         = setupFrame(halftoneSet, pixelTranslation, rasterDescription, lineWidth, inkMode, scaleMode, status);
+    if (result == 0) {
+        // The list takes the frame as it is set up.
+        HalftoneSet inUse = halftoneSet ? *halftoneSet : HalftoneSet {};
+        if (m_blackPerBand)
+            inUse.outputType = 1;
+        const LevelBitmap* const tables[4]
+            = { m_colour.planeLevels(0), m_colour.planeLevels(1), m_colour.planeLevels(2), m_colour.planeLevels(0) };
+        listResult |= m_displayList->takeRasterSetup(
+            &inUse, m_colour.levelCount(), tables, &m_rasterProcessor, m_colourConverter, m_convertMonochrome);
+        listResult |= m_displayList->rasterSetupResult();
+    }
+    result |= listResult;
     // Profile mode 2 draws with the kind-1 entry once the frame is set up with the kind-2 one.
     if (profileMode == 2) {
         qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, true, m_cmmSettings);
@@ -385,6 +456,9 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     const int32_t outputType = halftoneSet ? halftoneSet->outputType : 0;
     const bool continuous = outputType == 3 || outputType == 4;
     releaseFrameBuffers();
+    // The frame's scaled rasters get their boxes through the selector.
+    m_activeScaler = &m_scaler;
+    m_boundsComputer.setScalor(m_activeScaler);
     m_displayList->setRasterScalingMode(scaleMode);
     // Round pens: the pen table stretched for the list's pen aspect (operation 75).
     DlOption penAspect;
@@ -405,11 +479,13 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     if (!continuous) {
         if (uint32_t r = allocateInkTables())
             return r;
-        if (uint32_t r = computeInkTables(
-                m_colourConverter.raw(), *halftoneSet, outputType, m_inkTables, translation, m_inkLevels))
+        if (uint32_t r = computeInkTables(m_colourConverter.raw(), *halftoneSet, m_blackPerBand ? 1 : outputType,
+                m_inkTables, translation, m_inkLevels))
             return r;
     }
-    const int32_t maxElements = m_displayList->vectorPathCount();
+    // The list's element count, at least 128 when it asks for that.
+    const int32_t maxElements = m_displayList->elementMinimum() == 1 ? std::max(m_displayList->vectorPathCount(), 128)
+                                                                     : m_displayList->vectorPathCount();
     m_outputType = outputType;
     m_colourOutput = outputType != 0 ? 1 : 0;
     ColourSetup colour { halftoneSet, outputType, pixelTranslation ? pixelTranslation->percentage : uint8_t(100) };
@@ -427,8 +503,8 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
             return 2;
         if (m_colour.setupLevels(takeColourBlock, this, colour) != 0)
             return 2;
-        // Four planes draw colour into three and make black per band.
-        if (outputType == 2) {
+        // Four planes whose black is made per band draw colour into three.
+        if (m_blackPerBand) {
             const HalftoneCell* cells[3] {};
             FrameColour::planeCellsOf(colour, cells);
             const uint8_t percentage = std::min<uint8_t>(colour.percentage, 100);
@@ -438,23 +514,32 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
         }
         if (m_rasterProcessor.configure(halftoneSet, translation, inkMode, m_convertMonochrome, m_colourConverter) == 2)
             return 2;
+        // The selector screens with the processor's threshold matrices (K, C, M, Y).
+        const HalftoneMatrices m = m_rasterProcessor.halftoneMatrices();
+        DitherMatrixSet thresholds;
+        thresholds.shared = m.shared;
+        const ::DitherMatrix* const held[4] = { &m.k, &m.c, &m.m, &m.y };
+        for (int k = 0; k < 4; ++k)
+            thresholds.matrix[k] = qz::scaling::DitherMatrix { held[k]->width, held[k]->height, held[k]->cells };
+        m_scaler.setDitherMatrices(thresholds);
     } else {
         m_colour.setupLevels(nullptr, nullptr, colour);
         // The fill patterns kept as bytes; the frame goes on whatever the conversion answers.
         convertContonePatterns();
     }
     m_colourResult = 0;
-    // Element state and edge nodes: at least 2 x 64 + 1 nodes, as many more as the caller's
-    // raster description asks for (as far as the grant goes).
-    constexpr int32_t kReserve = 64;
+    // Element nodes: 48 bytes each for n = 2 x maxElements + 1 at least, as many as the caller's
+    // raster description asks for preferred. The state of the frame's elements comes first in
+    // them (an element's lines and its held edges, fewer bytes than its two nodes), the rest are
+    // the polygons' edge nodes.
+    const int64_t n = 2 * int64_t(maxElements) + 1;
     const int64_t wanted = rasterDescription ? std::max<int64_t>(rasterDescription[3], 0) : 0;
-    const uint64_t minimum = elementBytes<ElementState, EdgeNode>(maxElements, 2 * kReserve + 1);
-    const uint64_t preferred
-        = elementBytes<ElementState, EdgeNode>(maxElements, std::max<int64_t>(2 * kReserve + 1, wanted));
+    const uint64_t minimum = maxElements > 0 ? elementNodeBytes(n) : 0;
+    const uint64_t preferred = maxElements > 0 ? elementNodeBytes(std::max(n, wanted)) : 0;
     if (maxElements > 0) {
         uint64_t granted = 0;
         uint8_t* nodes = takeBuffer(kElementNodesBuffer, preferred, minimum, &granted);
-        if (!nodes || !startElements(nodes, size_t(granted), maxElements, kReserve))
+        if (!nodes || !startElements(nodes, size_t(granted), maxElements))
             return 2;
     } else {
         takeBuffer(kElementNodesBuffer, 0, 0);
@@ -509,7 +594,8 @@ uint32_t Rasterizer::rasterizeBand(
     uint32_t result = m_bandSource ? m_bandSource->drawBand(*this, *m_bandTarget) : 0;
     if (result & 2)
         status.flags |= kAreaElementFailed;
-    finishStrip(*m_bandTarget);
+    if (m_blackPerBand && m_displayList->generatesBlack() == 1)
+        finishStrip(*m_bandTarget);
     m_maskLineCounter += uint32_t(lines);
     const uint32_t word = m_bandSource ? m_bandSource->bandDone(status) : kBandComplete;
     if (word & (kFrameEnded | kFrameEndedAbort)) {

@@ -14,6 +14,7 @@
 #include "rasterizer/SpanMask.h"
 #include "imaging/FrameProfiles.h"
 #include "imaging/RasterBoundingBoxComputer.h"
+#include "scaling/QZ_Scalor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -145,8 +146,9 @@ public:
     // The masks of a four-plane frame whose black is made per band (none when `percentage` is 100):
     // planes sharing a cell share a mask. 0, or kFrameMemoryRefused.
     uint32_t buildBlackMasks(const HalftoneCell* const (&cells)[3], uint8_t percentage);
-    // The frame's ink tables on `converter` (colour mode 0-2): planes C, M, Y and K (or grey),
-    // each from the cell the frame halftones it with, sized by the frame's primary cell; then the
+    // The frame's ink tables on `converter` (colour mode 0-2): planes C, M, Y and K (or grey), from
+    // cell 0 alone when the cells are shared or on grey (its size), from cells 1, 2, 3 and 0 on
+    // three planes (cell 0's size), from cells 4 to 7 on four (cell 4's size); then the
     // four tables and the pixel translation table (257 bytes, or null) are handed over. `levels`
     // gets the converter's ink levels in the order K (or grey), C, M, Y (255 each when it fails).
     // 0; 0x400 when `converter` has no ink interface; 2 without tables.
@@ -259,6 +261,9 @@ public:
     // The bounds computer registered with the attached display list (the frame's raster processor
     // in it).
     RasterBoundingBoxComputer& boundsComputer() { return m_boundsComputer; }
+    // The scaling-algorithm selector of the frames (the bounds computer's from the first frame's
+    // set-up on; null before), with the raster processor's threshold matrices of one-bit frames.
+    QZ_Scalor* activeScaler() const { return m_activeScaler; }
     const qz::imaging::CmmSettings& cmmSettings() const { return m_cmmSettings; }
     IDisplayList* displayList() const { return m_displayList; }
     // The raster-operation code in use and its class, from the first or the second code of an
@@ -283,7 +288,32 @@ public:
     // one-bit frame or a destination without a second plane, else RGB (0).
     void copyImageGeometry(const RasterBlock& source, RasterBlock& destination) const;
 
-    // Memory needed for `elements` elements and an edge reserve of `reserve`.
+    // The pen sizes a band draws an element with. `band` is the band's state: the ratio (1.0 when
+    // the band starts, then kept from element to element), whether a pen-width map lookup happened,
+    // the list's pen-width map (operation 71: a byte table whose first byte is its largest index,
+    // or null), its smallest pen size (operation 59), its pen aspect (75) and its scale factors
+    // (76, for transform records without their own). With a transform record and neither size
+    // 65535 the sizes take the factors (a factor within 1e-6 of 1 leaves its size) and the ratio
+    // becomes f2 / f1; then a size the map covers is looked up (the second the first times the
+    // aspect), or, before any lookup in the band, the sizes follow the ratio (with 1.0 the first
+    // takes the second's value). Both are raised to the smallest pen size and rounded.
+    struct PenTransform {
+        uint8_t scaleFlag { 0 }; // 1: the record's own factors
+        float factors[2] { 1.0f, 1.0f };
+    };
+    struct BandPens {
+        float ratio { 1.0f };
+        bool mapped { false };
+        const uint8_t* map { nullptr };
+        uint16_t smallest { 0 };
+        float aspect { 1.0f };
+        float listFactors[2] { 1.0f, 1.0f };
+    };
+    static void bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTransform* transform);
+
+    // Memory needed for `elements` elements and an edge reserve of `reserve`: the smallest
+    // element-node buffer a frame of them asks for (48 bytes for 2 x elements + 1) and the edge
+    // reserve.
     static size_t memoryNeed(int32_t elements, int32_t reserve);
 
     // Sets up a frame of `count` elements (their state and at least 2 x reserve + 1 edge nodes,
@@ -346,8 +376,10 @@ private:
     // (a grant below it stays held until the frame's buffers go back).
     uint8_t* takeBuffer(int32_t id, uint64_t preferred, uint64_t minimum, uint64_t* granted = nullptr);
     static FrameColour::BlockGrant takeColourBlock(void* self, int32_t id, size_t preferred, size_t minimum);
-    // The element state and edge pool of a frame of `count` elements in `memory`.
-    bool startElements(void* memory, size_t bytes, int32_t count, int32_t reserve);
+    // The element state and edge pool of a frame of `count` elements in `memory`: false unless
+    // the state and an edge node fit.
+    bool startElements(void* memory, size_t bytes, int32_t count);
+    static_assert(sizeof(ElementState) + 8 <= 2 * 48, "an element's state fits in its two nodes");
 
     FrameArena m_arena;
     EdgePool m_pool;
@@ -391,6 +423,8 @@ private:
     std::vector<FramePattern> m_patternTable;
     int32_t m_lineCount { 0 };
     uint8_t m_convertMonochrome { 0 };
+    // A four-plane frame set up as a three-plane one, its black made after each band.
+    bool m_blackPerBand { false };
     uint32_t m_maskLineCounter { 0 };
     BandRecord m_band;
     Bitmap1b m_maskStore[3] {};
@@ -401,6 +435,8 @@ private:
     void* m_mapContext { nullptr };
     PtrOf<CBA_IBase> m_colourConverter;
     qz::imaging::CmmSettings m_cmmSettings;
+    QZ_Scalor m_scaler;
+    QZ_Scalor* m_activeScaler { nullptr };
     RasterBoundingBoxComputer m_boundsComputer;
 };
 

@@ -67,6 +67,11 @@ public:
     // x is the pixels' resolution along a line, y the lines'.
     float aspectRatio() override { return m_resX > 0 && m_resY > 0 ? float(m_resX) / float(m_resY) : 1.0f; }
     void markFinal(int on) override { m_final = on; }
+    // Four-plane frames make their black per band from the three colour planes.
+    int blackPerBand() override { return 1; }
+    int generatesBlack() override { return 1; }
+    // A partial frame (not the page's final one): its element nodes for 128 elements at least.
+    int elementMinimum() override { return m_final ? 0 : 1; }
     void setMaximumPlotLength(int32_t length) override { m_maxPlotLength = length; }
     void setClip(const DlBox& box) override { m_clip = box; }
     void setAllocator(DlAllocate allocate, DlFree free, int) override

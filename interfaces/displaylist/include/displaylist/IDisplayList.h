@@ -12,6 +12,19 @@
 #include <utility>
 
 class IRasterBoundingBoxComputer;
+struct HalftoneSet;
+class RasterProcessor;
+namespace qz::raster {
+struct MemoryRequest;
+struct MemoryBlock;
+struct LevelBitmap;
+} // namespace qz::raster
+
+// The rasterizer's memory callbacks as it hands them to the list at a frame's set-up (its own
+// buffer requests by id: the preferred and the smallest size; the grant and its address).
+using DlRasterAllocate
+    = int (*)(void* userData, int32_t id, const qz::raster::MemoryRequest& request, qz::raster::MemoryBlock& block);
+using DlRasterRelease = void (*)(void* userData, int32_t id, qz::raster::MemoryBlock& block);
 
 struct DlBox {
     int32_t x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
@@ -270,7 +283,11 @@ public:
 
     // [16]
     virtual int32_t size() = 0;
-    virtual void reserved17() { } // [17]
+
+    // [17]
+    // The rasterizer's frame set-up, after it handed the list the frame (operation 94): the
+    // list's own set-up result, which the rasterizer adds to its answer; 0 when ready.
+    virtual uint32_t rasterSetupResult() { return 0; }
 
     // [18]
     virtual void contains1BitData(int32_t& flag) = 0;
@@ -321,14 +338,22 @@ public:
     // [32]
     // Operation 32: plane list 3 (see planeList0).
     virtual DlTile* planeList3() { return nullptr; }
-    virtual void reserved33() { } // [33]
+
+    // [33]
+    // Operation 33: 1 when black is generated per band: a four-plane frame is set up as a
+    // three-plane one and its black plane made from the three after each band (with operation 57).
+    virtual int blackPerBand() { return 0; }
 
     // [34]
     virtual uint32_t anisotropicScale(float x, float y, int quarterTurns) = 0;
 
     // [35]
     virtual void enable(int on) = 0;
-    virtual void reserved36() { } // [36]
+
+    // [36]
+    // Operation 36: 1 when the frame's element nodes are asked for at least 128 elements,
+    // however few the list announces (operation 61).
+    virtual int elementMinimum() { return 0; }
 
     // [37]
     // Operation 37: a byte pattern by its id. False when the id holds no byte pattern.
@@ -348,7 +373,11 @@ public:
 
     // [40]
     virtual void setResolution(int32_t x, int32_t y) = 0;
-    virtual void reserved41() { } // [41]
+
+    // [41]
+    // Operation 41: 1 when the list holds colour content that a four-plane frame without black
+    // generated per band draws itself into its four planes (operation 111).
+    virtual int holdsColourContent() { return 0; }
 
     // [42]
     // Operation 42: the number of tiles of plane list 3.
@@ -439,12 +468,19 @@ public:
 
     // [56]
     virtual void setMaximumPlotLength(int32_t length) = 0;
-    virtual void reserved57() { } // [57]
+
+    // [57]
+    // Operation 57: 1 when the rasterizer makes the black plane after each band of a frame whose
+    // black is generated per band (operation 33).
+    virtual int generatesBlack() { return 0; }
 
     // [58]
     // Operation 58: the 8-bit tiles (null when the list keeps none).
     virtual DlTile* contoneTiles() { return nullptr; }
-    virtual void reserved59() { } // [59]
+
+    // [59]
+    // Operation 59: the smallest pen size the band's elements are drawn with (0: none).
+    virtual uint16_t smallestPenSize() { return 0; }
 
     // [60]
     // Operation 60: plane list 1.
@@ -482,7 +518,11 @@ public:
 
     // [70]
     virtual void setScaleFactors(float x, float y) = 0;
-    virtual void reserved71() { } // [71]
+
+    // [71]
+    // Operation 71: the pen-width map, a byte table whose first byte is its largest index (a pen
+    // size up to it is drawn with the size the table gives); null when there is none.
+    virtual const uint8_t* penWidthMap() { return nullptr; }
 
     // [72]
     virtual void setScalingMethod(uint8_t method) = 0;
@@ -590,12 +630,27 @@ public:
     // a page of more elements than its memory renders goes out in partial frames. perElement 0:
     // no such limit.
     virtual void setElementReserve(const DlElementReserve& /*reserve*/) { }
-    virtual void reserved94() { } // [94]
+
+    // [94]
+    // Operation 94: the rasterizer's frame as it is set up: the halftone set in use, the number of
+    // level bitmaps per plane and the four planes' tables, the raster processor, a counted
+    // reference to the colour converter and the monochrome conversion flag. 0 when taken.
+    virtual uint32_t takeRasterSetup(const HalftoneSet* /*set*/, int32_t /*levelCount*/,
+        const qz::raster::LevelBitmap* const (&/*levelTables*/)[4], RasterProcessor* /*processor*/,
+        PtrOf<CBA_IBase> /*converter*/, uint8_t /*convertMonochrome*/)
+    {
+        return 0;
+    }
 
     // [95]
     // Visits the vector elements in drawing order, numbered from 0.
     virtual void visitVectorPaths(DlVectorVisitor visit, void* context) = 0;
-    virtual void reserved96() { } // [96]
+
+    // [96]
+    // Operations 96 and 104: the rasterizer's frame set-up begins (96: the list makes its
+    // elements ready to be read; 104: its pattern table), before it reads the device resolution
+    // and the pattern mode.
+    virtual void beginRasterFrame() { }
 
     // [97]
     // The same for the strip of lines first .. last: each visit answers the lines the element
@@ -653,7 +708,10 @@ public:
     {
         seedVisitPasses(visit, context);
     }
-    virtual void reserved104() { } // [104]
+
+    // [104]
+    // Operation 104 (see beginRasterFrame).
+    virtual void readyRasterPatterns() { }
 
     // [105]
     // A visit through `pass` of lines first .. last passed over, not drawn: an outline keeps
@@ -679,14 +737,22 @@ public:
     virtual uint32_t setAnchor(float x, float y) = 0;
     virtual void reserved109() { } // [109]
     virtual void reserved110() { } // [110]
-    virtual void reserved111() { } // [111]
+
+    // [111]
+    // Operation 111 (see holdsColourContent): 1 tells the list that its colour goes into four
+    // planes; its answer is added to the frame's set-up result.
+    virtual uint32_t setFourPlaneColour(int /*on*/) { return 0; }
     virtual void reserved112() { } // [112]
     virtual void reserved113() { } // [113]
 
     // [114]
     // Operation 114: the pen's colour record.
     virtual uint32_t setPenColour(const uint8_t (&record)[12]) = 0;
-    virtual void reserved115() { } // [115]
+
+    // [115]
+    // Operations 115, 164 and 170: the band geometry of the rasterizer's frame: its first line,
+    // its line count and the offset that takes the list's lines to the band's (minus the first).
+    virtual void setBandFirstLine(int32_t /*line*/) { }
     virtual void reserved116() { } // [116]
 
     // [117]
@@ -731,7 +797,11 @@ public:
     virtual void reserved133() { } // [133]
     virtual void reserved134() { } // [134]
     virtual void reserved135() { } // [135]
-    virtual void reserved136() { } // [136]
+
+    // [136]
+    // Operation 136: the rasterizer's memory callbacks and their user word, for what the list
+    // needs of the frame's memory while it is rasterized.
+    virtual void setRasterizerMemory(DlRasterAllocate /*allocate*/, DlRasterRelease /*release*/, void* /*userData*/) { }
 
     // [137]
     // Operation 137: the draw mode.
@@ -768,7 +838,10 @@ public:
     virtual void setBoundsComputer(IRasterBoundingBoxComputer* /*computer*/) { }
     virtual void reserved155() { } // [155]
     virtual void reserved156() { } // [156]
-    virtual void reserved157() { } // [157]
+
+    // [157]
+    // Operation 157: the rasterizer starts a frame (with 0).
+    virtual void startRasterizing(int32_t /*value*/) { }
     virtual void reserved158() { } // [158]
     virtual void reserved159() { } // [159]
     virtual void reserved160() { } // [160]
@@ -778,7 +851,10 @@ public:
     virtual void setRasterScalingMode(int32_t /*mode*/) { }
     virtual void reserved162() { } // [162]
     virtual void reserved163() { } // [163]
-    virtual void reserved164() { } // [164]
+
+    // [164]
+    // Operation 164 (see setBandFirstLine).
+    virtual void setBandLineCount(int32_t /*lines*/) { }
     virtual void reserved165() { } // [165]
     virtual void reserved166() { } // [166]
     virtual void reserved167() { } // [167]
@@ -788,6 +864,10 @@ public:
     // Operation 169: a 1-bit fill pattern (rows of width / 8 bytes, most significant bit first) under a number.
     // 0 or kDlDrain.
     virtual uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) = 0;
+
+    // [170]
+    // Operation 170 (see setBandFirstLine).
+    virtual void setBandLineOffset(int32_t /*offset*/) { }
 
 protected:
     ~IDisplayList() = default;

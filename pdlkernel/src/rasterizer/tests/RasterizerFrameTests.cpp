@@ -5,6 +5,7 @@
 #include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
 #include "scaling/RasterBlock.h"
+#include "imaging/RasterizerImageSetUp.h"
 
 #include "colour/QZ_C_ColorConverter.h"
 #include "displaylist/DisplayListFactory.h"
@@ -291,6 +292,7 @@ TEST(RasterizerInterface, TheFrameTakesThePatternModeOfTheList)
 TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
 {
     List list(5);
+    list.list->markFinal(1); // the page's last frame: no element minimum
     Rasterizer r;
     ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
     struct Case {
@@ -331,14 +333,15 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
             expect(16, 172816, 172816);
         if (lender.request(18))
             expect(18, 32 * 32 / 8 + 16, 32 * 32 / 8 + 16);
-        // Element nodes: the state of 5 elements and 2 x 64 + 1 edge nodes at least, the 1,001 the
-        // description asks for preferred.
+        // Element nodes of 48 bytes: 2 x 5 + 1 at least, the 1,001 the description asks for
+        // preferred; the elements' state is kept in them, the rest are edge nodes.
         const Lender::Call* nodes = lender.request(0);
         ASSERT_NE(nodes, nullptr);
-        EXPECT_EQ(nodes->request.minimum, Rasterizer::memoryNeed(5, 64));
-        EXPECT_EQ(nodes->request.preferred, Rasterizer::memoryNeed(5, 500));
-        EXPECT_EQ(r.elementNodes().size, nodes->request.preferred / 8 * 8);
-        EXPECT_GE(r.nodeCount(), 1001);
+        EXPECT_EQ(nodes->request.minimum, r.elementListBytes(11));
+        EXPECT_EQ(nodes->request.preferred, r.elementListBytes(1001));
+        EXPECT_EQ(r.elementNodes().size, 48048u);
+        EXPECT_GT(r.nodeCount(), 0);
+        EXPECT_LE(uint64_t(r.nodeCount()) * sizeof(EdgeNode), 48048u);
         if (c.b.type <= 2) {
             EXPECT_EQ(r.levelBlocks(0).size, r.levelBitmapBytes(256, 32, 32));
             EXPECT_EQ(r.inkTableBlock().size, 2048u);
@@ -352,6 +355,7 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
     }
     // A list without elements: no nodes, the request of 0 bytes.
     List empty(0);
+    empty.list->markFinal(1);
     ASSERT_EQ(r.attachDisplayList(empty.list.get()), 0u);
     lender.restart();
     FrameStatus status;
@@ -362,11 +366,133 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
     EXPECT_EQ(r.frameBuffer(0).memory, nullptr);
 }
 
+// A list that asks for an element minimum (a partial frame of a page, not its final one) gets
+// element nodes for 128 elements at least: 5 elements are asked for 2 x 128 + 1 = 257 nodes, 128
+// more elements for their own 2 x 133 + 1; the page's final frame for its own 2 x 5 + 1.
+TEST(RasterizerFrame, AnElementMinimumAsksForNodesOf128Elements)
+{
+    struct Case {
+        int elements;
+        bool final;
+        int nodes;
+    };
+    const Case cases[] = { { 5, false, 257 }, { 133, false, 267 }, { 5, true, 11 }, { 0, false, 257 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.elements) + (c.final ? " final" : " partial"));
+        List list(c.elements);
+        list.list->markFinal(c.final ? 1 : 0);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+        const Lender::Call* nodes = lender.request(0);
+        ASSERT_NE(nodes, nullptr);
+        EXPECT_EQ(nodes->request.minimum, 48u * uint64_t(c.nodes));
+        EXPECT_EQ(nodes->request.preferred, 48u * uint64_t(std::max(c.nodes, 1001)));
+        r.releaseFrameBuffers();
+    }
+}
+
+namespace {
+struct ModeList final : ImageDisplayList {
+    int32_t scalingMode() override { return 1; }
+    int32_t transformQuery(const ImageElementAttributes&, int32_t) override { return 0; }
+    void mapRectangle(const void*, int32_t[4]) override { }
+    void clipRectangle(const void*, int32_t[4]) override { }
+    void registerBoxComputer(IRasterBoundingBoxComputer*) override { }
+};
+} // namespace
+
+// The frame's set-up makes the rasterizer's selector the active one: the bounds computer the
+// list holds then works out a scaled raster's box (refused before any frame).
+TEST(RasterizerFrame, TheSetUpGivesTheBoundsComputerTheScaler)
+{
+    List list(2);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    std::vector<uint8_t> bits(64, 0xFF);
+    RasterBlock block;
+    block.windowPixels = 32, block.windowLines = 16, block.stride = 4, block.planeLayout = 2;
+    block.plane[0] = bits.data();
+    ModeList modes;
+    int32_t box[4] {};
+    EXPECT_EQ(r.activeScaler(), nullptr);
+    EXPECT_EQ(r.boundsComputer().scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &modes), 2);
+    for (const int32_t type : { 0, 2, 4 }) {
+        SCOPED_TRACE(type);
+        Lender lender;
+        FrameStatus status;
+        Begin b;
+        b.type = type;
+        ASSERT_EQ(begin(r, status, lender, b), 0u);
+        EXPECT_NE(r.activeScaler(), nullptr);
+        ASSERT_EQ(r.boundsComputer().scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &modes), 0);
+        EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t> { 0, 0, 32, 64 }));
+        r.releaseFrameBuffers();
+    }
+}
+
+// The pen sizes of a band's elements: the transform record's factors (a factor of exactly 1 leaves
+// its size, 65535 is never scaled), the ratio they leave for the elements after, the pen-width map
+// and the smallest pen size.
+TEST(RasterizerPens, BandPenSizes)
+{
+    const uint8_t map[] = { 4, 0, 7, 7, 9, 9 }; // largest index 4
+    using T = Rasterizer::PenTransform;
+    struct Case {
+        const char* name;
+        uint16_t sizes[2];
+        const T* transform;
+        const uint8_t* map;
+        uint16_t smallest;
+        float ratioBefore;
+        uint16_t drawn[2];
+        float ratioAfter;
+    };
+    const T unit { 1, { 1.0f, 2.0f } }, wide { 1, { 2.0f, 1.0f } }, listOwn { 0, { 9.0f, 9.0f } };
+    const Case cases[] = {
+        { "no map, no record: the first takes the second", { 3, 5 }, nullptr, nullptr, 5, 1.0f, { 5, 5 }, 1.0f },
+        { "smallest pen size raises both", { 3, 5 }, nullptr, nullptr, 8, 1.0f, { 8, 8 }, 1.0f },
+        { "factor 1 leaves the first, the second follows the ratio", { 10, 7 }, &unit, nullptr, 0, 1.0f, { 10, 20 },
+            2.0f },
+        { "a ratio below 1 derives the first", { 10, 7 }, &wide, nullptr, 0, 1.0f, { 14, 7 }, 0.5f },
+        { "65535 is never scaled, the ratio kept", { 65535, 6 }, &unit, nullptr, 0, 1.0f, { 6, 6 }, 1.0f },
+        { "the ratio carried from an earlier element", { 4, 9 }, nullptr, nullptr, 0, 2.0f, { 4, 8 }, 2.0f },
+        { "the list's factors for a record without its own", { 4, 6 }, &listOwn, nullptr, 0, 1.0f, { 12, 6 }, 0.5f },
+        { "the map covers the first size", { 3, 5 }, nullptr, map, 0, 1.0f, { 7, 11 }, 1.0f },
+        { "a size beyond the map follows the ratio", { 6, 5 }, nullptr, map, 0, 1.0f, { 5, 5 }, 1.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rasterizer::BandPens band;
+        band.ratio = c.ratioBefore;
+        band.map = c.map;
+        band.smallest = c.smallest;
+        band.aspect = 1.5f;
+        band.listFactors[0] = 2.0f, band.listFactors[1] = 1.0f;
+        uint16_t sizes[2] = { c.sizes[0], c.sizes[1] };
+        Rasterizer::bandPenSizes(band, sizes, c.transform);
+        EXPECT_EQ(sizes[0], c.drawn[0]);
+        EXPECT_EQ(sizes[1], c.drawn[1]);
+        EXPECT_FLOAT_EQ(band.ratio, c.ratioAfter);
+    }
+    // Once the map was used in a band, sizes beyond it keep their own values.
+    Rasterizer::BandPens band;
+    band.map = map;
+    uint16_t first[2] = { 2, 2 }, later[2] = { 6, 5 };
+    Rasterizer::bandPenSizes(band, first, nullptr);
+    Rasterizer::bandPenSizes(band, later, nullptr);
+    EXPECT_EQ(later[0], 6);
+    EXPECT_EQ(later[1], 5);
+}
+
 // A grant below its minimum fails the frame: bit 2, no band is drawn, and every block granted
 // (the short one too) goes back at the next set-up.
 TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
 {
     List list(4);
+    list.list->markFinal(1);
     const Scene scene = sceneOf();
     struct Case {
         int32_t id;
@@ -379,8 +505,9 @@ TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
         { 1, { 1 }, 36864 - 287 },
         { 16, { 2, 2, 100 }, 8 },
         { 18, { 2, 1, 50 }, 8 },
-        { 0, { 0 }, Rasterizer::memoryNeed(4, 500) - Rasterizer::memoryNeed(4, 64) + 8 },
-        { 0, { 4 }, Rasterizer::memoryNeed(4, 500) - Rasterizer::memoryNeed(4, 64) + 8 },
+        // Element nodes: 1,001 preferred, 2 x 4 + 1 the minimum.
+        { 0, { 0 }, 48 * (1001 - 9) + 8 },
+        { 0, { 4 }, 48 * (1001 - 9) + 8 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id) + " type " + std::to_string(c.b.type));
