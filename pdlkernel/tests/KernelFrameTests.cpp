@@ -2505,18 +2505,6 @@ TEST(FramePathBytes, GrowWithTheResolutionBeyond600Dpi)
         EXPECT_EQ(QzPdlFrameAdministrator::framePathBytes(c.x, c.y), c.bytes) << c.x << " x " << c.y;
 }
 
-// A strip converts monochrome content to colour only where a monochrome page (colour mode 0 or 3)
-// goes to three or four planes.
-TEST(FrameMonochromeConversion, AMonochromePageOnColourPlanes)
-{
-    for (int32_t page = 0; page <= 4; ++page)
-        for (int32_t strip = 0; strip <= 4; ++strip) {
-            const bool monochrome = page == 0 || page == 3, planes = strip == 1 || strip == 2;
-            EXPECT_EQ(QzPdlFrameAdministrator::convertsMonochrome(page, strip), monochrome && planes ? 1 : 0)
-                << page << " " << strip;
-        }
-}
-
 namespace {
 
 // The levels a section's cells give the frame's ink reduction, through a converter of its own.

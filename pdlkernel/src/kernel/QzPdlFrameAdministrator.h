@@ -79,9 +79,6 @@ public:
     static int32_t frameInkMode(int32_t request, int rasterContent);
     // The most a frame's path elements take in the display list at the section's resolution.
     static int64_t framePathBytes(int32_t resolutionX, int32_t resolutionY);
-    // 1 when a strip converts its page's monochrome content to colour: a monochrome page
-    // (effective colour mode 0 or 3) rendered into three or four planes (strip colour mode 1 or 2).
-    static uint8_t convertsMonochrome(int32_t pageColourMode, int32_t stripColourMode);
     int32_t frameCount() const { return m_frames.count(); }
     QzPdlSectionContext& context() { return m_context; }
 
@@ -191,8 +188,6 @@ private:
         // strip renderer's thread).
         int32_t scaleMode { 1 };
         int32_t halftoneMethod { 2 };
-        // The effective colour mode of the frame's page (convertsMonochrome).
-        int32_t pageColourMode { 0 };
         qz::patterns::FramePatterns patterns;
         std::unique_ptr<qz::imaging::VectorProfiles> profiles;
         std::unique_ptr<FrameInks> inks;

@@ -328,7 +328,6 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     images.maxStripWidth = m_context.maxStripWidth();
     // The frame's set-up, before its images too: they share the ink-reduction mask.
     m_main.scaleMode = frame.link->scalingMode(), m_main.halftoneMethod = frame.link->halftoning();
-    m_main.pageColourMode = frame.link->colorMode();
     if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2))
         && prepareRasterizer(m_main, *list, parms)) {
         images.spanMask = &m_main.rasterizer->spanMask();
@@ -408,7 +407,6 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         // The kernel's set-up first: the others are lent as much memory.
         m_main.cache = QzPdlRaster::Cache {};
         m_main.scaleMode = frame->link->scalingMode(), m_main.halftoneMethod = frame->link->halftoning();
-        m_main.pageColourMode = frame->link->colorMode();
         if (!prepareRasterizer(m_main, *list, parms)) {
             m_main.pass.reset();
             return 0;
@@ -424,7 +422,6 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     for (int w = 1; w < count; ++w) {
         auto st = std::make_unique<StripState>();
         st->scaleMode = m_main.scaleMode, st->halftoneMethod = m_main.halftoneMethod;
-        st->pageColourMode = m_main.pageColourMode;
         if (vectors) {
             st->bytes = m_main.lent;
             st->memory.reset(new (std::nothrow)
@@ -597,11 +594,6 @@ std::mutex& setupMutex()
 }
 } // namespace
 
-uint8_t QzPdlFrameAdministrator::convertsMonochrome(int32_t pageColourMode, int32_t stripColourMode)
-{
-    return (pageColourMode == 0 || pageColourMode == 3) && (stripColourMode == 1 || stripColourMode == 2) ? 1 : 0;
-}
-
 bool QzPdlFrameAdministrator::prepareRasterizer(
     StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
 {
@@ -646,11 +638,10 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     const int32_t strategy = profileEntries(parms, entries, entryList);
     // As many edge nodes as the memory holds beyond the minimum.
     const int32_t description[4] { 0, 0, 0, INT32_MAX };
-    const uint8_t convertMonochrome = convertsMonochrome(st.pageColourMode, rp.color_mode);
     const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
         reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, QzPdlRaster::allocateBlock,
         QzPdlRaster::releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode,
-        st.scaleMode, st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), convertMonochrome);
+        st.scaleMode, st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), 0);
     st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
     st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
         && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
