@@ -258,8 +258,10 @@ struct WedgeEdge {
 // Fills the rows the edges cover, each row spanning [left >> 15, right >> 15) between the
 // leftmost and the rightmost column of the edges that cross it (the polygon being convex, those
 // are its two sides there); rows clipped.
-void fillWedgeEdges(const ThinLineContext& c, const WedgeEdge* edges, int count)
+template <int Count>
+void fillWedgeEdges(const ThinLineContext& c, const WedgeEdge (&edges)[Count])
 {
+    constexpr int count = Count;
     int64_t top = INT64_MAX, bottom = INT64_MIN;
     for (int k = 0; k < count; ++k) {
         top = std::min({ top, edges[k].from.row, edges[k].to.row });
@@ -267,17 +269,32 @@ void fillWedgeEdges(const ThinLineContext& c, const WedgeEdge* edges, int count)
     }
     top = std::max(top, c.clipFirstRow);
     bottom = std::min(bottom, c.clipLastRow);
+    if (top > bottom)
+        return;
+    // Each edge's rows and its columns (for an edge in one row, or of no slope) once, not per row.
+    struct Reach {
+        int64_t first, last, lo, hi;
+        bool flat;
+    };
+    Reach reach[Count];
+    for (int k = 0; k < count; ++k) {
+        const WedgeEdge& e = edges[k];
+        reach[k]
+            = { std::min(e.from.row, e.to.row), std::max(e.from.row, e.to.row), std::min(e.from.column, e.to.column),
+                  std::max(e.from.column, e.to.column), e.slope == kFlat || e.from.row == e.to.row };
+    }
     for (int64_t r = top; r <= bottom; ++r) {
         int64_t left = INT64_MAX, right = INT64_MIN;
         for (int k = 0; k < count; ++k) {
-            const WedgeEdge& e = edges[k];
-            if (r < std::min(e.from.row, e.to.row) || r > std::max(e.from.row, e.to.row))
+            const Reach& h = reach[k];
+            if (r < h.first || r > h.last)
                 continue;
-            if (e.slope == kFlat || e.from.row == e.to.row) {
-                left = std::min({ left, e.from.column, e.to.column });
-                right = std::max({ right, e.from.column, e.to.column });
+            if (h.flat) {
+                left = std::min(left, h.lo);
+                right = std::max(right, h.hi);
                 continue;
             }
+            const WedgeEdge& e = edges[k];
             const int64_t x = e.from.column + int64_t(e.slope) * (r - e.from.row);
             left = std::min(left, x), right = std::max(right, x);
         }
@@ -330,7 +347,7 @@ void fillJoinWedge(const ThinLineContext& c, const JoinWedge& w)
         { k2, w.second.corner, slopeBetween(k2, w.second.corner) },
         { k2, j, w.second.capDevice },
     };
-    fillWedgeEdges(c, edges, 7);
+    fillWedgeEdges(c, edges);
 }
 
 // The rows of a triangle from its top vertex a through the middle one b to the bottom one c
@@ -528,8 +545,14 @@ bool outlines(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t j
     const float rho = c.aspectRatio;
     const Vec d1 { double(jRow - aRow), double(jColumn - aColumn) / double(rho) };
     const Vec d2 { double(bRow - jRow), double(bColumn - jColumn) / double(rho) };
-    if (length(d1) == 0 || length(d2) == 0 || std::fabs(cross(d1 * (1 / length(d1)), d2 * (1 / length(d2)))) < 1e-9)
-        return false; // a point, or parallel: nothing between the two bodies
+    if ((d1.y == 0 && d1.x == 0) || (d2.y == 0 && d2.x == 0))
+        return false; // a point: nothing between the two bodies
+    // Parallel (the sine of the turn below 1e-9): nothing between the two bodies either. The
+    // sine from the squared lengths decides all but the turns near the bound, which the unit
+    // vectors decide.
+    const double sine = std::fabs(cross(d1, d2)) / std::sqrt((d1.y * d1.y + d1.x * d1.x) * (d2.y * d2.y + d2.x * d2.x));
+    if (sine < 0.5e-9 || (sine < 2e-9 && std::fabs(cross(d1 * (1 / length(d1)), d2 * (1 / length(d2)))) < 1e-9))
+        return false;
     outlineSegment(c, Segment { int32_t(aRow), int32_t(aColumn), int32_t(jRow), int32_t(jColumn) }, pen, previous);
     outlineSegment(c, Segment { int32_t(jRow), int32_t(jColumn), int32_t(bRow), int32_t(bColumn) }, pen, current);
     code = jointCode(aRow, aColumn, jRow, jColumn, bRow, bColumn);
@@ -563,6 +586,16 @@ void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t j
 {
     if (join == kJoinNone || (pen & 0xFFFF) < 1)
         return;
+    // A joint whose rows lie far from the strip's: its outlines, miter points and wedge need not
+    // be worked out. Everything a join fills lies within the pen's extents of the joint, a miter
+    // tip within the limit times them (a triangle's tip within the pen).
+    const int64_t extent = int64_t(pen & 0xFFFF) + int64_t(pen >> 16) + 2;
+    const double limit = join == kJoinRound || join == kJoinTriangular ? 1.0 : double(miterLimit);
+    if (std::isfinite(limit) && limit < 1e6) {
+        const int64_t reach = extent * (int64_t(std::ceil(std::max(limit, 1.0))) + 2);
+        if (jRow + reach < c.clipFirstRow || jRow - reach > c.clipLastRow)
+            return;
+    }
     if (join == kJoinRound)
         roundJoin(c, jRow, jColumn, pen);
     else if (join == kJoinTriangular)

@@ -1099,6 +1099,11 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
         std::swap(r0, r1);
         std::swap(c0, c1);
     }
+    // A segment whose rows, with the pen's extents and a cap's around them, miss the strip's:
+    // nothing of it is filled, and its outline need not be worked out.
+    const int64_t reach = int64_t(pen & 0xFFFF) + int64_t(pen >> 16) + 2;
+    if (r1 + reach < c.clipFirstRow || r0 - reach > c.clipLastRow)
+        return;
     const bool square = cap == 2;
     if (cap == 4 && (pen & 0xFFFF) >= 64) {
         roundSegment(c, r0, c0, r1, c1, pen);

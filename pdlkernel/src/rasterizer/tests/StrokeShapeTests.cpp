@@ -28,6 +28,7 @@ struct Line {
     std::vector<int32_t> points; // (row, column) pairs
     uint32_t pen;
     uint8_t cap, join;
+    float miterLimit = 5.0f;
 };
 void render(Page& page, const std::vector<Line>& lines, int32_t stripRows)
 {
@@ -43,6 +44,7 @@ void render(Page& page, const std::vector<Line>& lines, int32_t stripRows)
         e.pen = lines[i].pen;
         e.cap = lines[i].cap;
         e.join = lines[i].join;
+        e.miterLimit = lines[i].miterLimit;
     }
     std::vector<uint64_t> memory(Rasterizer::memoryNeed(int32_t(elements.size()), 64) / 8 + 1);
     Rasterizer r;
@@ -158,6 +160,14 @@ TEST(StrokeShapes, SamePixelsWhateverTheStripHeight)
                     // A sharp peak: its miter tip reaches far above the polyline's top.
                     Line { { 200, 60, 100, 80, 200, 100 }, pen, cap, join } });
             }
+    // Miters of a high limit: the tips reach strips many pen widths from their joints (above and
+    // below them), which the joints' own rows and the bodies' never touch.
+    for (uint8_t join : { 1, 2 })
+        for (uint32_t w : { 9u, 15u }) {
+            const uint32_t pen = w | (w << 16);
+            frames.push_back({ Line { { 250, 90, 110, 114, 250, 138 }, pen, 1, join, 40.0f },
+                Line { { 5, 141, 145, 165, 5, 189 }, pen, 1, join, 40.0f } });
+        }
     for (const auto& frame : frames) {
         Page whole(256, 256);
         render(whole, frame, 256);
