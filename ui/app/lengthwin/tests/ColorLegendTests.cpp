@@ -318,8 +318,8 @@ TEST_F(ColorAndLegend, LegendPictureIsWholeAboveTheFooter)
         auto* footer = dynamic_cast<qelan::Component*>(dialog->GetPane(6));
         ASSERT_TRUE(content && footer);
         const auto& rows = content->Children();
-        auto table = std::find_if(rows.begin(), rows.end(),
-                                  [](qelan::Component* c) { return c->GetId() == LegendPositionWindow::kTable; });
+        auto table = std::find_if(
+            rows.begin(), rows.end(), [](qelan::Component* c) { return c->GetId() == LegendPositionWindow::kTable; });
         ASSERT_NE(table, rows.end());
         plat::HWND picture = uitestkit::FindComponentControl(w, LegendPositionWindow::kTable);
         ASSERT_NE(picture, nullptr);
@@ -330,8 +330,8 @@ TEST_F(ColorAndLegend, LegendPictureIsWholeAboveTheFooter)
         const int pictureBottom = shown.top + 150;
         EXPECT_LE(pictureBottom, shown.bottom) << "the picture's window cuts it";
         const plat::RECT* row = (*table)->GetRect();
-        EXPECT_LE(pictureBottom, row->bottom) << "picture " << shown.top << ".." << pictureBottom << ", row "
-                                              << row->top << ".." << row->bottom;
+        EXPECT_LE(pictureBottom, row->bottom)
+            << "picture " << shown.top << ".." << pictureBottom << ", row " << row->top << ".." << row->bottom;
         EXPECT_LE(row->bottom, footer->GetRect()->top);
         Click(w, plat::IDCANCEL);
     });
