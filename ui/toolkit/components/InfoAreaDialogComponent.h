@@ -46,6 +46,7 @@ protected:
 
 private:
     void Fire(ItemsActionCallback* callback);
+    int GetHeaderHeight();
 
     InfoHeaderControl* m_headerControl { nullptr };
     Control* m_headerAsControl { nullptr };

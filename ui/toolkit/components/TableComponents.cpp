@@ -211,7 +211,10 @@ int TableButtonsComponent::GetPreferredHeight()
     // the buttons of one or two rows stay inside the row.
     const int spaced = m_rows * m_buttonHeight + (m_rows - 1) * ScaleY(15) + 4 + 4;
     const int grid = m_rows == 0 ? 0 : ScaleY(15) + m_rows * (m_buttonHeight + 1) - 1 + 4 + 4;
-    return std::max(spaced, grid);
+    // And as high as the background picture with its margins, which would otherwise run under
+    // whatever follows the row (the window's footer, for the last row).
+    const int picture = m_background ? m_background->GetPictureHeight() + 4 + 4 : 0;
+    return std::max({ spaced, grid, picture });
 }
 
 bool TableButtonsComponent::TakeFocus(INavigate* from, int direction)

@@ -1998,7 +1998,8 @@ TEST_F(ToolkitLists, TableOfButtonsAndTableRow)
     std::string png = (m_root.tmp() / "legend.png").string();
     RunModal(*dialog, [&] {
         PumpModal();
-        EXPECT_EQ(grid->GetPreferredHeight(), 3 * ScaleY(32) + 2 * ScaleY(15) + 8);
+        // The row holds the grid and, taller than the grid, the whole background picture.
+        EXPECT_EQ(grid->GetPreferredHeight(), std::max(3 * ScaleY(32) + 2 * ScaleY(15), ScaleY(150)) + 8);
         const RECT* picture = grid->Background()->GetRect();
         const RECT* first = grid->ButtonAt(0, 0)->GetRect();
         int x0 = static_cast<int>(static_cast<std::uint32_t>(picture->left + picture->left + ScaleX(150) - 1

@@ -304,3 +304,35 @@ TEST_F(ColorAndLegend, TheLegendLinkOpensTheWindow)
 }
 
 } // namespace
+
+// The corner table's background picture stands whole above the footer: its window holds the
+// picture, the table's row holds the window, and the row ends where the button bar begins.
+TEST_F(ColorAndLegend, LegendPictureIsWholeAboveTheFooter)
+{
+    Printer p(L"QW7000");
+    p.Set(L"legendPosition", 2);
+    RunLegend(p, [&](LegendPositionWindow& window, plat::HWND w) {
+        auto* dialog = dynamic_cast<qelan::SettingsDialog*>(window.Frame().GetWindow());
+        ASSERT_NE(dialog, nullptr);
+        auto* content = dynamic_cast<qelan::Component*>(dialog->GetPane(7));
+        auto* footer = dynamic_cast<qelan::Component*>(dialog->GetPane(6));
+        ASSERT_TRUE(content && footer);
+        const auto& rows = content->Children();
+        auto table = std::find_if(
+            rows.begin(), rows.end(), [](qelan::Component* c) { return c->GetId() == LegendPositionWindow::kTable; });
+        ASSERT_NE(table, rows.end());
+        plat::HWND picture = uitestkit::FindComponentControl(w, LegendPositionWindow::kTable);
+        ASSERT_NE(picture, nullptr);
+        plat::RECT shown {};
+        plat::GetWindowRect(picture, &shown);
+        plat::MapWindowPoints(nullptr, w, reinterpret_cast<plat::POINT*>(&shown), 2);
+        // The picture is drawn 150 high from its window's top.
+        const int pictureBottom = shown.top + 150;
+        EXPECT_LE(pictureBottom, shown.bottom) << "the picture's window cuts it";
+        const plat::RECT* row = (*table)->GetRect();
+        EXPECT_LE(pictureBottom, row->bottom)
+            << "picture " << shown.top << ".." << pictureBottom << ", row " << row->top << ".." << row->bottom;
+        EXPECT_LE(row->bottom, footer->GetRect()->top);
+        Click(w, plat::IDCANCEL);
+    });
+}
