@@ -6,7 +6,6 @@
 
 #include "plat/mfc/AfxWnd.h"
 
-#include <algorithm>
 #include <new>
 
 namespace qelan {
@@ -77,8 +76,7 @@ void InfoAreaDialogComponent::SetRect(const RECT& rect)
     // The header's window is the whole row; with a button it draws in the band above the button
     // row, and the button lies inside it.
     if (m_headerControl) {
-        RECT band
-            = m_button ? RECT { rect.left, rect.top, rect.right, std::max(rect.top, rect.bottom - ScaleY(40)) } : rect;
+        RECT band = m_button ? RECT { rect.left, rect.top, rect.right, rect.top + ScaleY(45) } : rect;
         m_headerControl->SetHeaderBand(band);
         m_headerControl->SetHeaderRect(rect);
     }
@@ -91,18 +89,7 @@ void InfoAreaDialogComponent::SetRect(const RECT& rect)
 
 int InfoAreaDialogComponent::GetPreferredValueWidth() { return ScaleX(120); }
 
-int InfoAreaDialogComponent::GetPreferredHeight() { return GetHeaderHeight() + (m_buttonCallback ? ScaleY(40) : 0); }
-
-int InfoAreaDialogComponent::GetHeaderHeight()
-{
-    // The band is 45 high; a text of more lines than that holds makes it taller rather than ending
-    // in an ellipsis. Its lines are those its line breaks make: the row's width is not known yet
-    // when the window asks for its height, so wrapping is left to drawing.
-    const int band = ScaleY(45);
-    if (!m_headerControl)
-        return band;
-    return std::max(band, m_headerControl->MeasureTextHeight(0) + ScaleY(8) + ScaleY(8));
-}
+int InfoAreaDialogComponent::GetPreferredHeight() { return ScaleY(45) + (m_buttonCallback ? ScaleY(40) : 0); }
 
 void InfoAreaDialogComponent::OnStateChanged(int state) { SetEnabled(state != 1); }
 

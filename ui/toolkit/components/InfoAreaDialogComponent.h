@@ -46,7 +46,6 @@ protected:
 
 private:
     void Fire(ItemsActionCallback* callback);
-    int GetHeaderHeight();
 
     InfoHeaderControl* m_headerControl { nullptr };
     Control* m_headerAsControl { nullptr };

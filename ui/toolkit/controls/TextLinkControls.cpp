@@ -3,10 +3,7 @@
 #include "toolkit/graphics/Dpi.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cwchar>
-#include <cwctype>
 
 namespace qelan {
 
@@ -228,39 +225,6 @@ void InfoHeaderControl::MakeHeaderFormat(Gp::StringFormat& format)
     format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
 }
 
-std::wstring InfoHeaderControl::HeaderText() const
-{
-    std::wstring text = m_item.text;
-    auto tagAt = [&text](std::size_t at, const wchar_t* tag) {
-        for (std::size_t i = 0; tag[i]; ++i)
-            if (at + i >= text.size()
-                || static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(text[at + i]))) != tag[i])
-                return std::size_t { 0 };
-        return std::wcslen(tag);
-    };
-    for (std::size_t at = text.find(L'<'); at != std::wstring::npos; at = text.find(L'<', at + 1)) {
-        std::size_t length = tagAt(at, L"<BR/>");
-        if (!length)
-            length = tagAt(at, L"<BR>");
-        if (length)
-            text.replace(at, length, 1, L'\n');
-    }
-    return text;
-}
-
-int InfoHeaderControl::MeasureHeaderText(Gp::Graphics* graphics, Gp::Font* font, int width) const
-{
-    const std::wstring text = HeaderText();
-    if (!graphics || !font || text.empty())
-        return 0;
-    Gp::StringFormat format;
-    format.SetAlignment(Gp::StringAlignmentNear);
-    Gp::RectF box;
-    graphics->MeasureString(text.c_str(), static_cast<plat::INT>(text.size()), font,
-        Gp::RectF(0, 0, static_cast<Gp::REAL>(std::max(width, 0)), 0), &format, &box);
-    return static_cast<int>(std::ceil(box.Height));
-}
-
 void InfoHeaderControl::DrawHeader(Gp::Graphics* g, const RECT& rect, Gp::ARGB textColor, Gp::Font* font)
 {
     // The band is drawn at the top of the window, as high as the header band; a window taller
@@ -277,8 +241,7 @@ void InfoHeaderControl::DrawHeader(Gp::Graphics* g, const RECT& rect, Gp::ARGB t
     Gp::StringFormat format;
     MakeHeaderFormat(format);
     Gp::SolidBrush brush { Gp::Color(textColor) };
-    const std::wstring text = HeaderText();
-    g->DrawString(text.c_str(), static_cast<plat::INT>(text.size()), font, ToRectF(t), &format, &brush);
+    g->DrawString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), font, ToRectF(t), &format, &brush);
 }
 
 StaticInfoHeaderControl::StaticInfoHeaderControl(IDoubleBuffer* host, Component* owner, const Item& item)
@@ -352,9 +315,8 @@ void ClickableInfoHeaderControl::SetRect(const RECT& rect)
     Gp::StringFormat format;
     MakeHeaderFormat(format);
     Gp::RectF box;
-    const std::wstring text = HeaderText();
-    g->MeasureString(
-        text.c_str(), static_cast<plat::INT>(text.size()), m_font.get(), ToRectF(GetTextRect()), &format, &box);
+    g->MeasureString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), m_font.get(),
+                     ToRectF(GetTextRect()), &format, &box);
     PlaceWindow(Truncate(box));
 }
 

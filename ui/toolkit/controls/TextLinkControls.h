@@ -60,8 +60,6 @@ public:
     virtual bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) = 0;
     virtual void SetHeaderRect(const RECT& rect) = 0;
     virtual int GetTextIndent() { return ScaleIndent(); }
-    // The height the header's text takes in a text area of the width (0: no wrapping).
-    virtual int MeasureTextHeight(int width) = 0;
 
     void SetHeaderItem(const Item& item);
     const Item& GetHeaderItem() const { return m_item; }
@@ -75,9 +73,6 @@ protected:
     // x = left + indent, y = top, height = the band's height.
     RECT TextRectFor(const RECT& rect);
     static void MakeHeaderFormat(Gp::StringFormat& format);
-    // The item's text with its line-break tags ("<BR>", "<BR/>", any case) as line feeds.
-    std::wstring HeaderText() const;
-    int MeasureHeaderText(Gp::Graphics* graphics, Gp::Font* font, int width) const;
     void DrawHeader(Gp::Graphics* graphics, const RECT& rect, Gp::ARGB textColor, Gp::Font* font);
 
     Item m_item;
@@ -91,7 +86,6 @@ public:
     ~StaticInfoHeaderControl() override;
     bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) override;
     void SetHeaderRect(const RECT& rect) override { SetRect(rect); }
-    int MeasureTextHeight(int width) override { return MeasureHeaderText(Graphics(), m_font.get(), width); }
     void LoadSkin() override { }
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }
@@ -108,7 +102,6 @@ public:
     bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) override;
     void SetHeaderRect(const RECT& rect) override { SetRect(rect); }
     RECT GetTextRect() { return TextRectFor(m_rect); }
-    int MeasureTextHeight(int width) override { return MeasureHeaderText(Graphics(), m_font.get(), width); }
     void LoadSkin() override;
     void Draw() override;
     void SetRect(const RECT& rect) override;

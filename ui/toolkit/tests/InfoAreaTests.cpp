@@ -15,10 +15,8 @@
 
 #include "plat/UiDriver.h"
 
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 
 using namespace qelan;
 using namespace qelan::test;
@@ -153,64 +151,6 @@ TEST_F(ToolkitInfoArea, ButtonAndLinkReportToTheirCallbacksAndStateOneDisablesTh
         PumpModal();
         ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
         ExpectPngGolden(png, "info_area_long_button_96");
-        dialog->OnCancelRequest();
-    });
-}
-
-// A header's text keeps its line breaks ("<BR/>", "<BR>" in any case, a line feed) and its row
-// grows to hold every line rather than ending in an ellipsis; a one- or two-line text keeps the
-// 45 pixels, and a long one wraps inside them. With a button the band is what lies above the
-// button row.
-TEST_F(ToolkitInfoArea, HeaderTextKeepsItsLinesAndTheRowHoldsThem)
-{
-    struct Row {
-        int id;
-        const wchar_t* text;
-        bool button;
-        bool taller; // than the 45 pixels of the band
-    } rows[] = {
-        { 1, L"The printer keeps a margin of 5 mm.", false, false },
-        { 2, L"Choose what is printed.\nThe inked area leaves white out.", false, false },
-        { 3, L"plotter-7: Attention<BR/><BR/>The paper roll is nearly empty.", false, true },
-        { 4,
-            L"The legend is placed on the top of the folded packet. Choose the corner of the drawing that holds "
-            L"it.",
-            false, false },
-        { 5, L"Ink is low.<br>Order ink<BR>before the next job.", true, true },
-    };
-    std::map<int, InfoAreaDialogComponent*> made;
-    for (const Row& row : rows) {
-        auto* area = row.button
-            ? CreateInfoAreaDialogComponent(
-                Content(), 101, row.id, Item(0, 3100, row.text), { Item(0, 0, L"Details") }, &button, nullptr)
-            : CreateInfoAreaDialogComponent(Content(), 101, row.id, Item(0, 3100, row.text), nullptr);
-        made[row.id] = dynamic_cast<InfoAreaDialogComponent*>(area);
-        ASSERT_NE(made[row.id], nullptr);
-    }
-    RunModal(*dialog, [&] {
-        PumpModal();
-        for (const Row& row : rows) {
-            InfoAreaDialogComponent* area = made[row.id];
-            const RECT r = *area->GetRect();
-            const RECT band = area->GetHeader()->GetHeaderBand();
-            const int buttonRow = row.button ? 40 : 0;
-            EXPECT_EQ(r.bottom - r.top, area->GetPreferredHeight()) << row.id;
-            EXPECT_EQ(band.bottom - band.top, r.bottom - r.top - buttonRow) << row.id;
-            if (row.taller)
-                EXPECT_GT(band.bottom - band.top, 45) << row.id;
-            else
-                EXPECT_EQ(band.bottom - band.top, 45) << row.id;
-            const int textWidth = r.right - r.left - area->GetHeader()->GetTextIndent();
-            EXPECT_LE(area->GetHeader()->MeasureTextHeight(textWidth), band.bottom - band.top)
-                << row.id << ": every line in the band";
-            if (row.button) {
-                const RECT b = *area->GetButton()->GetRect();
-                EXPECT_EQ(std::make_tuple(b.top, b.bottom), std::make_tuple(r.bottom - 40 + 5, r.bottom - 11));
-            }
-        }
-        std::string png = (m_root.tmp() / "info_area_lines.png").string();
-        ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
-        ExpectPngGolden(png, "info_area_lines_96");
         dialog->OnCancelRequest();
     });
 }
