@@ -323,8 +323,15 @@ void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
         return;
     }
     running = true;
-    if (!finished)
+    if (!finished) {
         finished = g_tick();
+        // The bound was for the script; the window it asked to close gets one of its own, from
+        // now: a script whose own work outlasted the first bound has still finished.
+        if (finished) {
+            *g_wait = uitestkit::ModalWait();
+            g_wait->Await("the window to close");
+        }
+    }
     running = false;
     if (g_wait->Expired(g_running->GetSoftProofDialog().GetWindowHandle())) {
         plat::KillTimer(nullptr, id);
@@ -333,8 +340,9 @@ void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 }
 
 // Runs the window; `tick` runs on its thread every few milliseconds until it answers true (it
-// has then asked the window to close). A window still open after 20 seconds fails the test with
-// what the tick awaited: the windows over it are ended, then it is stopped. The result.
+// has then asked the window to close). A tick still waiting after 20 seconds, or a window still
+// open 20 seconds after its tick finished, fails the test with what was awaited: the windows over
+// it are ended, then it is stopped. The result.
 int RunWindow(SoftProofPresenter& presenter, std::function<bool()> tick)
 {
     uitestkit::ModalWait wait;
