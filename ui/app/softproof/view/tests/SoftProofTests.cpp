@@ -498,6 +498,30 @@ TEST_F(SoftProofTest, GoButtonsFollowThePageNumbersWhateverTheOrderOfArrival)
 
 // ---- pages and thumbnails arriving while the window is open ----
 
+// The communication thread may refresh the navigation once the window is published and before
+// it runs: what it handed over is carried out when the window is built, after the run has shown
+// the start page, and must not take the line and the buttons back to the page before it.
+TEST_F(SoftProofTest, ARefreshBeforeTheRunKeepsTheStartPage)
+{
+    m_pages.start = 2;
+    AddPages(2);
+    m_pages.complete = true;
+    Make();
+    std::thread([this] { m_presenter->UpdateNavigation(0, true); }).join();
+    const int result = RunWindow(*m_presenter, [&] {
+        plat::HWND window = Dialog().GetWindowHandle();
+        if (!window || !plat::IsWindowVisible(window))
+            return false;
+        plat::ui::PumpUntilIdle();
+        EXPECT_EQ(Dialog().GetShownPage(), 2);
+        EXPECT_EQ(Dialog().GetStatusText(), L"Page 2 / 2 (complete) ");
+        EXPECT_EQ(Buttons(), (std::vector<bool> { true, true, false, false }));
+        Press(window, plat::IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(SoftProofTest, WindowFollowsPagesArrivingAndOkEndsItOnce)
 {
     m_pages.start = 2;
