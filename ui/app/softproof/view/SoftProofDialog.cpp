@@ -1,6 +1,7 @@
 #include "softproof/view/SoftProofDialog.h"
 
 #include "toolkit/components/Bars.h"
+#include "toolkit/components/Component.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/layout/PaneLayouts.h"
@@ -174,18 +175,11 @@ void SoftProofDialog::UpdateNavigation(int shownPage, int pageCount, bool docume
 {
     if (shownPage > 0)
         m_shownPage = shownPage;
+    m_pageCount = pageCount;
+    m_documentComplete = documentComplete;
     const int shown = m_shownPage.load();
     if (!GetMainDialog())
         return;
-    if (m_buttons[0] && m_buttons[1] && m_buttons[2] && m_buttons[3]) {
-        const bool enabled[4] = { shown > 1, shown > 1, shown < pageCount, documentComplete && shown < pageCount };
-        for (int i = 0; i < 4; ++i) {
-            if (fromWorker)
-                m_buttons[i]->SetEnabledAsync(enabled[i]);
-            else
-                m_buttons[i]->SetEnabled(enabled[i]);
-        }
-    }
     {
         std::lock_guard lock(m_textLock);
         m_pageText = Text(L"text.general.softproof.page") + L" " + std::to_wstring(shown) + L" / "
@@ -193,7 +187,34 @@ void SoftProofDialog::UpdateNavigation(int shownPage, int pageCount, bool docume
         if (documentComplete)
             m_statusWord = Text(L"text.general.softproof.complete");
     }
-    RefreshStatusLabel(fromWorker);
+    // A worker's values can be older than the window's own by the time the window's thread
+    // carries them out (handed over before the window was built, they are replayed after its run
+    // showed the start page): that thread applies the navigation as it is then.
+    auto* carrier = dynamic_cast<qelan::Component*>(m_statusText);
+    if (!carrier)
+        carrier = dynamic_cast<qelan::Component*>(m_buttons[0]);
+    if (!fromWorker)
+        ApplyNavigation();
+    else if (carrier)
+        carrier->RunOnWindowThread([this] { ApplyNavigation(); });
+}
+
+void SoftProofDialog::ApplyNavigation()
+{
+    const int shown = m_shownPage.load();
+    const int pageCount = m_pageCount.load();
+    const bool documentComplete = m_documentComplete.load();
+    if (m_buttons[0] && m_buttons[1] && m_buttons[2] && m_buttons[3]) {
+        const bool enabled[4] = { shown > 1, shown > 1, shown < pageCount, documentComplete && shown < pageCount };
+        for (int i = 0; i < 4; ++i)
+            m_buttons[i]->SetEnabled(enabled[i]);
+    }
+    {
+        std::lock_guard lock(m_textLock);
+        m_pageText = Text(L"text.general.softproof.page") + L" " + std::to_wstring(shown) + L" / "
+            + std::to_wstring(pageCount);
+    }
+    RefreshStatusLabel();
 }
 
 std::wstring SoftProofDialog::GetStatusText() const

@@ -96,6 +96,8 @@ public:
 private:
     std::wstring Text(const wchar_t* key) const;
     void SetAttentionVisible(bool visible, bool fromWorker);
+    // On the window's thread: the buttons and the status line from the navigation as it is now.
+    void ApplyNavigation();
 
     int m_language { 0 };
     qelan::IBarComponent* m_navigationBar { nullptr };
@@ -103,7 +105,9 @@ private:
     qelan::IPushButton* m_buttons[4] { nullptr, nullptr, nullptr, nullptr };
     qelan::IStaticText* m_statusText { nullptr };
     int m_printerWidth { 0 };
-    std::atomic<int> m_shownPage { 1 }; // these three are written from either thread
+    std::atomic<int> m_shownPage { 1 }; // these five are written from either thread
+    std::atomic<int> m_pageCount { 0 };
+    std::atomic<bool> m_documentComplete { false };
     std::wstring m_pageText;
     std::wstring m_statusWord;
     qelan::IWarningComponent* m_warningArea { nullptr };

@@ -323,8 +323,15 @@ void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
         return;
     }
     running = true;
-    if (!finished)
+    if (!finished) {
         finished = g_tick();
+        // The bound was for the script; the window it asked to close gets one of its own, from
+        // now: a script whose own work outlasted the first bound has still finished.
+        if (finished) {
+            *g_wait = uitestkit::ModalWait();
+            g_wait->Await("the window to close");
+        }
+    }
     running = false;
     if (g_wait->Expired(g_running->GetSoftProofDialog().GetWindowHandle())) {
         plat::KillTimer(nullptr, id);
@@ -333,8 +340,9 @@ void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 }
 
 // Runs the window; `tick` runs on its thread every few milliseconds until it answers true (it
-// has then asked the window to close). A window still open after 20 seconds fails the test with
-// what the tick awaited: the windows over it are ended, then it is stopped. The result.
+// has then asked the window to close). A tick still waiting after 20 seconds, or a window still
+// open 20 seconds after its tick finished, fails the test with what was awaited: the windows over
+// it are ended, then it is stopped. The result.
 int RunWindow(SoftProofPresenter& presenter, std::function<bool()> tick)
 {
     uitestkit::ModalWait wait;
@@ -489,6 +497,30 @@ TEST_F(SoftProofTest, GoButtonsFollowThePageNumbersWhateverTheOrderOfArrival)
 }
 
 // ---- pages and thumbnails arriving while the window is open ----
+
+// The communication thread may refresh the navigation once the window is published and before
+// it runs: what it handed over is carried out when the window is built, after the run has shown
+// the start page, and must not take the line and the buttons back to the page before it.
+TEST_F(SoftProofTest, ARefreshBeforeTheRunKeepsTheStartPage)
+{
+    m_pages.start = 2;
+    AddPages(2);
+    m_pages.complete = true;
+    Make();
+    std::thread([this] { m_presenter->UpdateNavigation(0, true); }).join();
+    const int result = RunWindow(*m_presenter, [&] {
+        plat::HWND window = Dialog().GetWindowHandle();
+        if (!window || !plat::IsWindowVisible(window))
+            return false;
+        plat::ui::PumpUntilIdle();
+        EXPECT_EQ(Dialog().GetShownPage(), 2);
+        EXPECT_EQ(Dialog().GetStatusText(), L"Page 2 / 2 (complete) ");
+        EXPECT_EQ(Buttons(), (std::vector<bool> { true, true, false, false }));
+        Press(window, plat::IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(result, 1);
+}
 
 TEST_F(SoftProofTest, WindowFollowsPagesArrivingAndOkEndsItOnce)
 {
