@@ -5,7 +5,7 @@
 
 #include "uimodel/Model.h"
 
-class DriverModel final : public Model {
+class DriverModel : public Model {
 public:
     DriverModel(vexa::IPrintSettings* printSettings, vexa::IPrinterConfig* printerConfig, std::int32_t mode);
     ~DriverModel() override;

@@ -1,5 +1,6 @@
-// The page-setup list when memory runs out for its selection action: the list does not open, the
-// presenter logs why and raises its own exception, and the next opening works again.
+// The page-setup list when it cannot be made: memory runs out for its selection action or an
+// entry, or the page size has no choices. The list does not open, the presenter logs why and
+// raises its own exception, and the next opening works again.
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -19,6 +20,7 @@
 #include "plat/test/FailingAllocations.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
+#include "uimodel/SettingStrategy.h"
 
 namespace {
 
@@ -128,6 +130,52 @@ TEST(PageSetupListWithoutMemory, NoEntryRaisesWithTheTextOfWhatCouldNotBeMade)
         EXPECT_EQ(g_lines, std::vector<std::wstring> { L"<MORVUI> Creating page setup list" })
             << "the popup was not opened";
     }
+    UiLog::Replace(previous);
+    ResourceManager::DestroyInstance();
+}
+
+// The driver's model with a strategy filed in place of its own.
+class ReplacingDriverModel final : public DriverModel {
+public:
+    using DriverModel::DriverModel;
+    using Model::File;
+};
+
+// A page size whose strategy offers no choices.
+class PlainStrategy final : public SettingStrategy {
+public:
+    explicit PlainStrategy(const wchar_t* name) : SettingStrategy(name, StrategyTraits {}) { }
+    int GetComputedValue() override { return 0; }
+    int GetPreviousValue() override { return 0; }
+    void RestorePreviousValue() override { }
+    int GetUserValue() override { return 0; }
+    void SetValue(int) override { }
+    std::wstring ValueToText(int) override { return L""; }
+};
+
+// Without the page size's choices the list is not made: the failure line and the presenter's
+// exception, no pop-up.
+TEST(PageSetupListWithoutChoices, APageSizeWithoutChoicesRaisesAndLogs)
+{
+    ui_test::UiFolder folder { true };
+    ui_test::DataModelPrinter printer(L"QW7000");
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    ReplacingDriverModel model(settings, printer.Config(), 0);
+    model.File(std::make_unique<PlainStrategy>(L"pageSize"));
+    DriverPresenter presenter(&model, L"Printing preferences");
+    UiLog log(&Record);
+    UiLog* previous = UiLog::Replace(&log);
+    g_lines.clear();
+    std::string raised;
+    try {
+        presenter.OpenPageSetupList(nullptr);
+    } catch (const MorvuiException& failure) {
+        raised = failure.what();
+    }
+    EXPECT_EQ(raised, "Discrete setting information could not be retrieved or resource manager creation failed");
+    EXPECT_EQ(g_lines,
+        (std::vector<std::wstring> { L"<MORVUI> Creating page setup list",
+            L"<MORVUI> Discrete setting info/resource manager creation failed" }));
     UiLog::Replace(previous);
     ResourceManager::DestroyInstance();
 }
