@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,27 @@ TEST(CCPatterns, DownloadedPatternIsTurnedWhenComplete)
     EXPECT_EQ(p.storePatternRow(240, 1, zero, 16), 0x40000u);
     p.releaseUserPatterns();
     EXPECT_EQ(inked(p.lookUp(100)), 1024);
+}
+
+// Every pixel of a downloaded pattern of either size goes to (s - 1 - column, row).
+TEST(CCPatterns, DownloadedPatternTurnsPixelForPixel)
+{
+    uint32_t seed = 12345;
+    for (const int s : { 16, 32 }) {
+        CCPatterns p;
+        std::vector<uint8_t> rows(size_t(s) * size_t(s / 8));
+        for (auto& b : rows)
+            b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        for (int n = 1; n <= s; ++n)
+            ASSERT_EQ(p.storePatternRow(40, n, rows.data() + size_t(n - 1) * size_t(s / 8), s), 0u);
+        const CCPattern& d = p.lookUp(40);
+        ASSERT_EQ(d.width, s);
+        ASSERT_EQ(d.height, s);
+        for (int r = 0; r < s; ++r)
+            for (int c = 0; c < s; ++c)
+                ASSERT_EQ(d.bit(s - 1 - c, r), bool((rows[size_t(r * (s / 8) + c / 8)] >> (7 - c % 8)) & 1))
+                    << s << ": (" << r << ", " << c << ")";
+    }
 }
 
 // Downloads a 32-pixel pattern whose row 0 holds pixels 0 and 1, the rest clear.
