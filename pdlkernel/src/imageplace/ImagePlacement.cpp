@@ -1,5 +1,6 @@
 #include "imageplace/ImagePlacement.h"
 
+#include "rasterizer/RasterOps.h"
 #include "scaling/ScalingAlgorithms.h"
 
 #include <algorithm>
@@ -282,8 +283,10 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
         merge, rop, m_inkReductionMode, m_spanMask, nullptr);
     m_scalor.setFlag(m_frame.scalingFlag);
 
-    if (m_matrix)
-        copy.orientation = int16_t(m_matrix->quarterTurn);
+    // While it runs, the scaler sees the turn of the element's and the image's codes together.
+    const int16_t ownOrientation = copy.orientation;
+    copy.orientation = int16_t(imageQuarterTurn(
+        { attributes.mirrorCode, attributes.quarterTurn, image.mirrorCode, uint16_t(image.raster.orientation) }));
     m_scalor.setInputBuffer(&copy);
     m_scalor.setOutputBuffer(&destination);
 
@@ -310,6 +313,7 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
     } catch (const std::exception& e) {
         m_lastError = e.what();
     }
+    copy.orientation = ownOrientation;
 }
 
 } // namespace qz::raster

@@ -42,10 +42,12 @@ struct IntAffinMatrix {
 };
 
 // An image element: its raster (origin, scale factors, source window, planes; the window's first
-// line is the first line the planes hold) and whether it has been colourised already.
+// line is the first line the planes hold; its orientation the image's quarter turn), whether it
+// has been colourised already and the image's mirror code (0, 0x003F or 0xFC00).
 struct ImageRecord {
     RasterBlock raster;
     int32_t converted { 0 };
+    uint16_t mirrorCode { 0 };
 };
 
 // The band of the strip being drawn: the rasterizer's BandRecord (rows and columns inclusive;

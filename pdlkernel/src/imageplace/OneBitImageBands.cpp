@@ -49,9 +49,12 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     IntAffinMatrix matrix;
     matrix.c[2] = band.destination.x0, matrix.c[5] = band.destination.y0;
     matrix.rowOffset = float(band.destination.x0), matrix.columnOffset = float(band.destination.y0);
-    matrix.quarterTurn = 0;
+    // The band's pixels come turned by the frame: the image and its matrix carry that turn, the
+    // image its mirror.
+    matrix.quarterTurn = uint16_t(band.quarterTurn % 4);
 
     ImageRecord image;
+    image.mirrorCode = band.mirrorCode;
     RasterBlock& r = image.raster;
     r.originLine = 0, r.originPixel = 0;
     r.orientation = int16_t(matrix.quarterTurn);

@@ -38,6 +38,11 @@ struct ElementAttributes {
     uint8_t background[3] { 255, 255, 255 };
     uint8_t foreground[3] { 0, 0, 0 };
     uint8_t noSecondPass { 1 };
+    // The mirror code (0 none, 0x003F across the lines, 0xFC00 along them) and quarter turn
+    // (0-3) the element was placed with; with its image's own they give the turn the scaler
+    // draws it by (imageQuarterTurn).
+    uint16_t mirrorCode { 0 };
+    uint16_t quarterTurn { 0 };
 
     // The draw mode the element was added in (kinds 2, 3 and 6 have a transparent colour or a
     // transparency mask), its source kind (ElementSourceKind), the transparent colour (red,

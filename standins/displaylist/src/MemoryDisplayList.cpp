@@ -1409,7 +1409,8 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         bands.push_back(b);
     }
     // Unturned and unmirrored frames hand the bands out as they were added.
-    if (!(m_matrix.a > 0 && m_matrix.d > 0 && m_matrix.b == 0 && m_matrix.c == 0)) {
+    const bool turned = !(m_matrix.a > 0 && m_matrix.d > 0 && m_matrix.b == 0 && m_matrix.c == 0);
+    if (turned) {
         if (!m_turnedValid)
             turnImageBands(bands);
         bands = m_turnedBands;
@@ -1418,6 +1419,8 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
     // after the images were placed.
     for (DlImageBand& b : bands) {
         b.scalingMethod = m_scalingMethod;
+        if (turned)
+            b.quarterTurn = uint16_t(m_quarterTurns), b.mirrorCode = uint16_t(m_mirrorCode);
         visit(context, b);
     }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +60,51 @@ TEST(DisplayListImageBands, CarryTheScalingMethodOfTheFrame)
         // (A turned image may come as one band.)
         EXPECT_GE(methods.size(), 2u) << f.name;
         EXPECT_EQ(methods, std::vector<int>(methods.size(), f.method)) << f.name;
+    }
+}
+
+// Bands handed turned carry the frame's quarter turn and mirror code; bands of an unturned frame
+// carry none.
+TEST(DisplayListImageBands, CarryTheTurnAndMirrorTheyWereTurnedBy)
+{
+    struct Frame {
+        const char* name;
+        int turns, mirror;
+        uint16_t turn, mirrorCode;
+    };
+    const Frame frames[] = {
+        { "as placed", 0, 0, 0, 0 },
+        { "a quarter turn", 1, 0, 1, 0 },
+        { "a half turn", 2, 0, 2, 0 },
+        { "mirrored across the lines", 0, 63, 0, 63 },
+        { "three quarter turns, mirrored along the lines", 3, 0xFC00, 3, 0xFC00 },
+    };
+    for (const Frame& f : frames) {
+        dltest::KernelList kernel;
+        auto& list = kernel.list;
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->placeImage(16, 8, 10, 20, 8, 16), 0u);
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, 12, 4, 1, 1, 16, 2, 3);
+        ASSERT_TRUE(band);
+        band->SetPosition(0, 0);
+        ASSERT_EQ(list->addImageBand(band), 0u);
+        if (f.turns)
+            ASSERT_EQ(list->rotate(f.turns), 0u) << f.name;
+        if (f.mirror)
+            ASSERT_EQ(list->mirror(f.mirror), 0u) << f.name;
+        std::vector<std::pair<uint16_t, uint16_t>> codes;
+        list->visitImageBands(
+            [](void* context, const DlImageBand& b) {
+                static_cast<std::vector<std::pair<uint16_t, uint16_t>>*>(context)->push_back(
+                    { b.quarterTurn, b.mirrorCode });
+            },
+            &codes);
+        ASSERT_FALSE(codes.empty()) << f.name;
+        for (const auto& c : codes) {
+            EXPECT_EQ(c.first, f.turn) << f.name;
+            EXPECT_EQ(c.second, f.mirrorCode) << f.name;
+        }
     }
 }
 

@@ -170,6 +170,9 @@ struct DlImageBand {
     uint8_t foreground[3] { 0, 0, 0 }, background[3] { 255, 255, 255 };
     uint8_t noSecondPass { 1 };
     uint8_t scalingMethod { 1 }, scalingFlag { 0xFF };
+    // The quarter turn (0-3) and mirror code (0, 63 or 0xFC00) the band's pixels were turned by
+    // (the frame's; 0 for a band handed as it was added).
+    uint16_t quarterTurn { 0 }, mirrorCode { 0 };
 };
 using DlImageVisitor = void (*)(void* context, const DlImageBand& band);
 

@@ -1,6 +1,11 @@
 #include "frontends/cc/CCPatterns.h"
 
+#include "image/RasterRotator.h"
+#include "rasterizer/HalftoneLevels.h"
+
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -116,6 +121,8 @@ CCPatterns::CCPatterns()
     buildGreyPatterns();
     initPenPatterns();
 }
+
+CCPatterns::~CCPatterns() = default;
 
 void CCPatterns::buildGreyPatterns()
 {
@@ -261,13 +268,16 @@ uint32_t CCPatterns::storePatternRow(int index, int n, const uint8_t* row, int s
     }
     std::copy_n(row, s / 8, p.rows.begin() + (n - 1) * (s / 8));
     if (n == s) {
-        // A completed pattern is turned a quarter turn.
-        CCPattern turned = blank(uint16_t(s));
-        for (int r = 0; r < s; ++r)
-            for (int c = 0; c < s; ++c)
-                if (p.bit(r, c))
-                    setBit(turned, s - 1 - c, r);
-        p = std::move(turned);
+        // A completed pattern is turned a quarter turn, pixel (row, column) to (s - 1 - column,
+        // row); the pattern stays as stored when the memory for the turn is refused.
+        if (!m_rotator)
+            m_rotator.reset(new (std::nothrow) RotatorSelector);
+        if (m_rotator) {
+            qz::raster::Bitmap1b bitmap;
+            bitmap.attach(uint16_t(s), uint16_t(s), p.rows.data());
+            if (bitmap.rotate(1, *m_rotator) && bitmap.width == s && bitmap.height == s)
+                std::memcpy(p.rows.data(), bitmap.data, p.rows.size());
+        }
         m_userComplete[u] = true;
     }
     return 0;

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class RotatorSelector;
 
 // A square 1-bit pattern, width / 8 bytes per row, most significant bit leftmost.
 struct CCPattern {
@@ -36,6 +39,9 @@ public:
     static constexpr int kFirstGrey = 240;
 
     CCPatterns();
+    ~CCPatterns();
+    CCPatterns(const CCPatterns&) = delete;
+    CCPatterns& operator=(const CCPatterns&) = delete;
 
     void initPenPatterns();
     void buildGreyPatterns();
@@ -46,8 +52,9 @@ public:
     const CCPattern& lookUp(int index) const;
     // The union of two patterns, each tiled to the wider one's size.
     static CCPattern merge(const CCPattern& a, const CCPattern& b);
-    // Row n (from 1) of downloaded pattern index of size s; the last row completes it (a quarter
-    // turn). 0, or 0x40000 for a row or size the pattern cannot hold.
+    // Row n (from 1) of downloaded pattern index of size s; the last row completes it, turned a
+    // quarter turn by the patterns' rotator (made on first use; without memory for the turn the
+    // pattern stays as stored). 0, or 0x40000 for a row or size the pattern cannot hold.
     uint32_t storePatternRow(int index, int n, const uint8_t* row, int s);
     void releaseUserPatterns();
 
@@ -62,4 +69,5 @@ private:
     std::array<CCPattern, 224> m_user;
     std::array<bool, 224> m_userComplete {};
     std::vector<CCPenDefinition> m_pens;
+    std::unique_ptr<RotatorSelector> m_rotator;
 };

@@ -1,4 +1,5 @@
 #include "imageplace/ImagePlacement.h"
+#include "rasterizer/RasterOps.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ ElementAttributes attributesOf(const Placement& p, uint8_t ink)
 // Renders the image into `page` strip by strip (strips of `strip` lines), the image held in
 // bands of `bandRows` source rows.
 void render(Page& page, int outputType, const Source& s, const Placement& p, int32_t strip, int32_t bandRows,
-    uint8_t ink = 0, int32_t clipEndColumn = 0x40000000, uint8_t method = 1)
+    uint8_t ink = 0, int32_t clipEndColumn = 0x40000000, uint8_t method = 1, const ImageTurnCodes& turn = {})
 {
     QZ_Scalor scalor;
     ImageElementRenderer renderer(scalor);
@@ -84,7 +85,8 @@ void render(Page& page, int outputType, const Source& s, const Placement& p, int
     settings.clip[3] = clipEndColumn;
     settings.scalingMethod = method;
     renderer.setFrame(settings);
-    const ElementAttributes attributes = attributesOf(p, ink);
+    ElementAttributes attributes = attributesOf(p, ink);
+    attributes.mirrorCode = turn.attributeMirror, attributes.quarterTurn = turn.attributeTurn;
     for (int32_t top = 0; top < page.height; top += strip) {
         BandRecord band;
         band.lines = std::min(strip, page.height - top);
@@ -94,7 +96,9 @@ void render(Page& page, int outputType, const Source& s, const Placement& p, int
         for (int k = 0; k < page.planes; ++k)
             band.planes[k] = page.plane(k) + size_t(top) * page.stride;
         for (int32_t first = 0; first < s.height; first += bandRows) {
-            const ImageRecord record = recordOf(s, p, first, std::min(bandRows, s.height - first));
+            ImageRecord record = recordOf(s, p, first, std::min(bandRows, s.height - first));
+            record.mirrorCode = turn.headerMirror;
+            record.raster.orientation = int16_t(turn.headerTurn);
             EXPECT_EQ(renderer.placeImageElement(band, record, attributes, nullptr, 0), 0);
             EXPECT_EQ(renderer.lastError(), "");
         }
@@ -706,4 +710,76 @@ TEST(ImagePlacement, BlackPixelConservationKeepsInkInAnyStrips)
                         }
                     EXPECT_EQ(misses, 0) << where;
                 }
+}
+
+// The scaler draws an image by the turn of its element's and its image's mirror and turn codes
+// together. Black pixel conservation over a replaced rectangle keeps the ink of its edge pixels
+// one way for turns 0 and 1 and the other way for turns 2 and 3: what a page shows of the turn.
+TEST(ImagePlacement, TheScalerDrawsByTheTurnOfTheElementAndTheImage)
+{
+    Source source(77, 64, 31);
+    for (auto& b : source.bits)
+        b = uint8_t(b & (b >> 1) & (b >> 3));
+    const Placement p { 3, 5, 0.37f, 0.37f, source.height, source.width };
+    auto page = [&](const ImageTurnCodes& codes) {
+        Page out(128, 80, 1);
+        std::fill(out.bits.begin(), out.bits.end(), 0xFF);
+        render(out, 0, source, p, 7, 5, 1, 0x40000000, 2, codes);
+        return out.bits;
+    };
+    // The pages of the image's own turns 1 and 2, without mirrors.
+    const std::vector<uint8_t> one = page({ 0, 0, 0, 1 }), two = page({ 0, 0, 0, 2 });
+    ASSERT_NE(one, two);
+    struct Case {
+        ImageTurnCodes codes; // element mirror, element turn, image mirror, image turn
+        uint16_t turn;
+    };
+    const Case cases[] = {
+        { { 0, 0, 0x003F, 1 }, 2 }, // a mirror across the lines counts one turn more
+        { { 0, 0, 0, 1 }, 1 },
+        { { 0, 0, 0xFC00, 1 }, 0 }, // along them three
+        { { 0x003F, 0, 0, 1 }, 2 }, // the element's mirror with the image's turn
+        { { 0, 2, 0, 0 }, 2 }, // the element's turn alone
+        { { 0, 1, 0, 1 }, 2 },
+    };
+    for (const Case& c : cases) {
+        const ImageTurnCodes& k = c.codes;
+        ASSERT_EQ(imageQuarterTurn(k), c.turn);
+        EXPECT_EQ(page(k), c.turn >= 2 ? two : one)
+            << k.attributeMirror << " " << k.attributeTurn << " " << k.headerMirror << " " << k.headerTurn;
+    }
+}
+
+// A band the display list turned with the frame is drawn by the frame's turn and mirror: the
+// mirrored quarter turn draws as the half turn does, not as the plain quarter turn.
+TEST(OneBitImageBands, ATurnedBandIsDrawnByItsTurnAndMirror)
+{
+    Source source(77, 64, 31);
+    for (auto& b : source.bits)
+        b = uint8_t(b & (b >> 1) & (b >> 3));
+    auto draw = [&](uint16_t turn, uint16_t mirror) {
+        DlImageBand band;
+        band.destination = DlBox { 3, 5, 3 + 23, 5 + 28 }; // about 0.37 of the source
+        band.sourceWidth = source.width, band.sourceHeight = source.height;
+        band.rows = source.height, band.bytesPerLine = source.stride;
+        band.data = source.bits.data();
+        band.ink = 1, band.scalingMethod = 2;
+        band.quarterTurn = turn, band.mirrorCode = mirror;
+        Page page(128, 40, 1);
+        std::fill(page.bits.begin(), page.bits.end(), 0xFF);
+        OneBitStrip strip;
+        strip.planes[0] = page.plane(0);
+        strip.lineBytes = page.stride, strip.width = page.width, strip.firstLine = 0, strip.lines = page.height;
+        OneBitImageBands bands;
+        std::string error;
+        bool special = false;
+        EXPECT_TRUE(bands.draw(band, strip, error, special));
+        EXPECT_EQ(error, "");
+        return page.bits;
+    };
+    const std::vector<uint8_t> one = draw(1, 0), two = draw(2, 0);
+    ASSERT_NE(one, two);
+    EXPECT_EQ(draw(1, 63), two);
+    EXPECT_EQ(draw(1, 0xFC00), one);
+    EXPECT_EQ(draw(3, 0), two);
 }

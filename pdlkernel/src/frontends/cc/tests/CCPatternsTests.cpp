@@ -2,9 +2,12 @@
 // downloading.
 #include "frontends/cc/CCPatterns.h"
 
+#include <plat/test/FailingAllocations.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,69 @@ TEST(CCPatterns, DownloadedPatternIsTurnedWhenComplete)
     EXPECT_EQ(p.storePatternRow(240, 1, zero, 16), 0x40000u);
     p.releaseUserPatterns();
     EXPECT_EQ(inked(p.lookUp(100)), 1024);
+}
+
+// Every pixel of a downloaded pattern of either size goes to (s - 1 - column, row).
+TEST(CCPatterns, DownloadedPatternTurnsPixelForPixel)
+{
+    uint32_t seed = 12345;
+    for (const int s : { 16, 32 }) {
+        CCPatterns p;
+        std::vector<uint8_t> rows(size_t(s) * size_t(s / 8));
+        for (auto& b : rows)
+            b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        for (int n = 1; n <= s; ++n)
+            ASSERT_EQ(p.storePatternRow(40, n, rows.data() + size_t(n - 1) * size_t(s / 8), s), 0u);
+        const CCPattern& d = p.lookUp(40);
+        ASSERT_EQ(d.width, s);
+        ASSERT_EQ(d.height, s);
+        for (int r = 0; r < s; ++r)
+            for (int c = 0; c < s; ++c)
+                ASSERT_EQ(d.bit(s - 1 - c, r), bool((rows[size_t(r * (s / 8) + c / 8)] >> (7 - c % 8)) & 1))
+                    << s << ": (" << r << ", " << c << ")";
+    }
+}
+
+// Downloads a 32-pixel pattern whose row 0 holds pixels 0 and 1, the rest clear.
+void downloadCorner(CCPatterns& p, int index)
+{
+    const uint8_t first[4] = { 0xC0, 0, 0, 0 };
+    const uint8_t zero[4] = { 0, 0, 0, 0 };
+    for (int n = 1; n <= 32; ++n)
+        ASSERT_EQ(p.storePatternRow(index, n, n == 1 ? first : zero, 32), 0u);
+}
+
+TEST(CCPatterns, PatternWithoutMemoryForTheTurnStaysAsStored)
+{
+    using plat::test::FailingAllocations;
+    struct Case {
+        const char* what;
+        FailingAllocations::Rule rule;
+    };
+    // The room for the turned pattern (32 x 32 / 8 bytes), and every non-throwing allocation
+    // (the rotator itself is then never made).
+    const Case cases[] = {
+        { "turned buffer", { 128, 128, FailingAllocations::Forms::NonThrowing } },
+        { "everything", { 0, SIZE_MAX, FailingAllocations::Forms::NonThrowing } },
+    };
+    for (const Case& c : cases) {
+        CCPatterns p;
+        {
+            FailingAllocations failing(c.rule);
+            downloadCorner(p, 30);
+            EXPECT_GT(failing.refused(), 0u) << c.what;
+        }
+        const CCPattern& d = p.lookUp(30);
+        ASSERT_EQ(d.width, 32) << c.what;
+        // Complete, but unturned: row 0 still holds pixels 0 and 1.
+        EXPECT_TRUE(d.bit(0, 0) && d.bit(0, 1)) << c.what;
+        EXPECT_EQ(inked(d), 2) << c.what;
+        // With memory again the next pattern is turned: (0, 1) went to (30, 0).
+        downloadCorner(p, 31);
+        const CCPattern& e = p.lookUp(31);
+        EXPECT_TRUE(e.bit(31, 0) && e.bit(30, 0)) << c.what;
+        EXPECT_EQ(inked(e), 2) << c.what;
+    }
 }
 
 } // namespace
