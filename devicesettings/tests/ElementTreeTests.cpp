@@ -40,6 +40,19 @@ protected:
         return *m_device;
     }
 
+    // The caller's rows filled from the element tree as the exports fill them.
+    void Fill(vexa::PrinterConfig& config, std::vector<dsui::DeviceSettingsItem>& rows)
+    {
+        dsui::DeviceSettingsPage page {};
+        page.itemRows = rows.data();
+        page.itemCount = static_cast<std::uint32_t>(rows.size());
+        dsui::DeviceSettingsGroup root(config, m_texts);
+        dsui::FillTool fill(page);
+        fill.visit(root);
+        for (const auto& child : root.children())
+            child->accept(fill);
+    }
+
     // The rows of every element, filled as the exports fill them.
     std::map<std::wstring, std::pair<std::wstring, int>> Rows(vexa::PrinterConfig& config)
     {
@@ -49,14 +62,7 @@ protected:
         std::vector<dsui::DeviceSettingsItem> rows(std::size(ids));
         for (std::size_t r = 0; r < rows.size(); ++r)
             dsui::CopyPageText(ids[r], rows[r].elementId);
-        dsui::DeviceSettingsPage page {};
-        page.itemRows = rows.data();
-        page.itemCount = static_cast<std::uint32_t>(rows.size());
-        dsui::DeviceSettingsGroup root(config, m_texts);
-        dsui::FillTool fill(page);
-        fill.visit(root);
-        for (const auto& child : root.children())
-            child->accept(fill);
+        Fill(config, rows);
         std::map<std::wstring, std::pair<std::wstring, int>> shown;
         for (std::size_t r = 0; r < rows.size(); ++r)
             shown[ids[r]] = { plat::ReadUtf16Field(rows[r].elementText, dsui::PageTextUnits),
@@ -178,14 +184,7 @@ TEST_F(ElementTreeTest, ARowWithoutAnEndingZeroIsLeftAlone)
     std::fill(std::begin(rows[1].elementId), std::end(rows[1].elementId), u'A');
     std::fill(std::begin(rows[1].elementText), std::end(rows[1].elementText), u'B');
     rows[1].elementEnabled = 0x00410041;
-    dsui::DeviceSettingsPage page {};
-    page.itemRows = rows.data();
-    page.itemCount = static_cast<std::uint32_t>(rows.size());
-    dsui::DeviceSettingsGroup root(config, m_texts);
-    dsui::FillTool fill(page);
-    fill.visit(root);
-    for (const auto& child : root.children())
-        child->accept(fill);
+    Fill(config, rows);
     EXPECT_FALSE(plat::ReadUtf16Field(rows[0].elementText, dsui::PageTextUnits).empty());
     EXPECT_EQ(rows[1].elementEnabled, 0x00410041u);
     EXPECT_EQ(rows[1].elementText[0], u'B');

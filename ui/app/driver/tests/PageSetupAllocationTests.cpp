@@ -50,90 +50,6 @@ plat::ULONGLONG Record(const wchar_t*, const wchar_t* message, plat::INT)
     return 1;
 }
 
-TEST(PageSetupListWithoutMemory, NoSelectionActionRaisesAndLogsAndTheListStaysClosed)
-{
-    ui_test::UiFolder folder { true };
-    folder.WriteLanguage("EN_US", { { "text.general.pageSetup", "Page setup" } });
-    ui_test::DataModelPrinter printer(L"QW7000");
-    printer.Config()->GetUserConfig()->SetLanguage(17);
-    vexa::IPrintSettings* settings = printer.NewSettings();
-    DriverModel model(settings, printer.Config(), 0);
-    DriverPresenter presenter(&model, L"Printing preferences");
-    UiLog log(&Record);
-    UiLog* previous = UiLog::Replace(&log);
-
-    g_lines.clear();
-    g_size = sizeof(PageSetupChangeCallback);
-    g_forms = FailingAllocations::Forms::All;
-    g_arm = true;
-    std::string raised;
-    try {
-        presenter.OpenPageSetupList(nullptr);
-    } catch (const MorvuiException& failure) {
-        raised = failure.what();
-    }
-    ASSERT_TRUE(g_refusing);
-    EXPECT_EQ(g_refusing->refused(), 1u);
-    g_refusing.reset();
-    EXPECT_EQ(raised, "Cannot create a new Discrete Setting Change Callback handler.");
-    EXPECT_EQ(g_lines,
-        (std::vector<std::wstring> { L"<MORVUI> Creating page setup list",
-            L"<MORVUI> Discrete setting change callback handler creation failed" }))
-        << "the popup was not opened";
-
-    // Memory back: the list opens.
-    g_lines.clear();
-    EXPECT_NO_THROW(presenter.OpenPageSetupList(nullptr));
-    EXPECT_EQ(g_lines.size(), 2u);
-    EXPECT_EQ(g_lines.back(), L"<MORVUI> Opening up page setup list");
-    presenter.ClosePageSetupList();
-    UiLog::Replace(previous);
-    ResourceManager::DestroyInstance();
-}
-
-// Memory runs out for an entry of the list: its item or its composed entry. The presenter's own
-// exception with the text of the part that could not be made reaches the caller, and no list opens.
-TEST(PageSetupListWithoutMemory, NoEntryRaisesWithTheTextOfWhatCouldNotBeMade)
-{
-    ui_test::UiFolder folder { true };
-    folder.WriteLanguage("EN_US", { { "text.general.pageSetup", "Page setup" } });
-    ui_test::DataModelPrinter printer(L"QW7000");
-    printer.Config()->GetUserConfig()->SetLanguage(17);
-    vexa::IPrintSettings* settings = printer.NewSettings();
-    DriverModel model(settings, printer.Config(), 0);
-    DriverPresenter presenter(&model, L"Printing preferences");
-    UiLog log(&Record);
-    UiLog* previous = UiLog::Replace(&log);
-    const struct {
-        std::size_t size;
-        const char* text;
-    } cases[] = {
-        { sizeof(qelan::Item), "Qelan Item for Page Size List could not be created. Out of memory?" },
-        { sizeof(PageSizeListEntry), "Composed Item for Page Size List could not be created. Out of memory?" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        g_lines.clear();
-        g_size = c.size;
-        g_forms = FailingAllocations::Forms::NonThrowing;
-        g_arm = true;
-        std::string raised;
-        try {
-            presenter.OpenPageSetupList(nullptr);
-        } catch (const MorvuiException& failure) {
-            raised = failure.what();
-        }
-        ASSERT_TRUE(g_refusing);
-        EXPECT_EQ(g_refusing->refused(), 1u);
-        g_refusing.reset();
-        EXPECT_EQ(raised, c.text);
-        EXPECT_EQ(g_lines, std::vector<std::wstring> { L"<MORVUI> Creating page setup list" })
-            << "the popup was not opened";
-    }
-    UiLog::Replace(previous);
-    ResourceManager::DestroyInstance();
-}
-
 // The driver's model with a strategy filed in place of its own.
 class ReplacingDriverModel final : public DriverModel {
 public:
@@ -153,31 +69,96 @@ public:
     std::wstring ValueToText(int) override { return L""; }
 };
 
+// A driver presenter on a shipped printer, its lines recorded.
+class PageSetupList : public ::testing::Test {
+protected:
+    PageSetupList() { m_previous = UiLog::Replace(&m_log); }
+    ~PageSetupList() override
+    {
+        UiLog::Replace(m_previous);
+        ResourceManager::DestroyInstance();
+    }
+
+    // Opens the list with the next allocation of `size` (of `forms`) refused after the list's first
+    // line, or none when size is 0; the text of the presenter's exception, empty without one.
+    std::string Open(std::size_t size, FailingAllocations::Forms forms)
+    {
+        g_lines.clear();
+        g_size = size, g_forms = forms, g_arm = size != 0;
+        std::string raised;
+        try {
+            presenter.OpenPageSetupList(nullptr);
+        } catch (const MorvuiException& failure) {
+            raised = failure.what();
+        }
+        g_arm = false;
+        return raised;
+    }
+
+    // The texts and the language before the model is made: the entries' texts are its.
+    ui_test::UiFolder m_folder { true };
+    bool m_texts { (m_folder.WriteLanguage("EN_US", { { "text.general.pageSetup", "Page setup" } }), true) };
+    ui_test::DataModelPrinter m_printer { L"QW7000" };
+    bool m_english { (m_printer.Config()->GetUserConfig()->SetLanguage(17), true) };
+    ReplacingDriverModel model { m_printer.NewSettings(), m_printer.Config(), 0 };
+    DriverPresenter presenter { &model, L"Printing preferences" };
+
+private:
+    UiLog m_log { &Record };
+    UiLog* m_previous { nullptr };
+};
+
+TEST_F(PageSetupList, NoSelectionActionRaisesAndLogsAndTheListStaysClosed)
+{
+    EXPECT_EQ(Open(sizeof(PageSetupChangeCallback), FailingAllocations::Forms::All),
+        "Cannot create a new Discrete Setting Change Callback handler.");
+    ASSERT_TRUE(g_refusing);
+    EXPECT_EQ(g_refusing->refused(), 1u);
+    g_refusing.reset();
+    EXPECT_EQ(g_lines,
+        (std::vector<std::wstring> { L"<MORVUI> Creating page setup list",
+            L"<MORVUI> Discrete setting change callback handler creation failed" }))
+        << "the popup was not opened";
+
+    // Memory back: the list opens.
+    EXPECT_EQ(Open(0, FailingAllocations::Forms::All), "");
+    EXPECT_EQ(g_lines.size(), 2u);
+    EXPECT_EQ(g_lines.back(), L"<MORVUI> Opening up page setup list");
+    presenter.ClosePageSetupList();
+}
+
+// Memory runs out for an entry of the list: its item or its composed entry. The presenter's own
+// exception with the text of the part that could not be made reaches the caller, and no list opens.
+TEST_F(PageSetupList, NoEntryRaisesWithTheTextOfWhatCouldNotBeMade)
+{
+    const struct {
+        std::size_t size;
+        const char* text;
+    } cases[] = {
+        { sizeof(qelan::Item), "Qelan Item for Page Size List could not be created. Out of memory?" },
+        { sizeof(PageSizeListEntry), "Composed Item for Page Size List could not be created. Out of memory?" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Open(c.size, FailingAllocations::Forms::NonThrowing), c.text);
+        ASSERT_TRUE(g_refusing);
+        EXPECT_EQ(g_refusing->refused(), 1u);
+        g_refusing.reset();
+        EXPECT_EQ(g_lines, std::vector<std::wstring> { L"<MORVUI> Creating page setup list" })
+            << "the popup was not opened";
+    }
+}
+
 // Without the page size's choices the list is not made: the failure line and the presenter's
 // exception, no pop-up.
-TEST(PageSetupListWithoutChoices, APageSizeWithoutChoicesRaisesAndLogs)
+TEST_F(PageSetupList, APageSizeWithoutChoicesRaisesAndLogs)
 {
-    ui_test::UiFolder folder { true };
-    ui_test::DataModelPrinter printer(L"QW7000");
-    vexa::IPrintSettings* settings = printer.NewSettings();
-    ReplacingDriverModel model(settings, printer.Config(), 0);
     model.File(std::make_unique<PlainStrategy>(L"pageSize"));
-    DriverPresenter presenter(&model, L"Printing preferences");
-    UiLog log(&Record);
-    UiLog* previous = UiLog::Replace(&log);
-    g_lines.clear();
-    std::string raised;
-    try {
-        presenter.OpenPageSetupList(nullptr);
-    } catch (const MorvuiException& failure) {
-        raised = failure.what();
-    }
-    EXPECT_EQ(raised, "Discrete setting information could not be retrieved or resource manager creation failed");
+    EXPECT_EQ(Open(0, FailingAllocations::Forms::All),
+        "Discrete setting information could not be retrieved or resource manager creation failed");
     EXPECT_EQ(g_lines,
         (std::vector<std::wstring> { L"<MORVUI> Creating page setup list",
             L"<MORVUI> Discrete setting info/resource manager creation failed" }));
-    UiLog::Replace(previous);
-    ResourceManager::DestroyInstance();
 }
 
 } // namespace
