@@ -352,6 +352,13 @@ void SetPen(cairo_t* cr, const Pen& pen)
     }
     double w = std::max<double>(pen.GetWidth(), 1.0);
     cairo_set_line_width(cr, w);
+    const LineCap cap = pen.GetStartCap();
+    cairo_line_cap_t ends = CAIRO_LINE_CAP_BUTT;
+    if (cap == LineCapSquare)
+        ends = CAIRO_LINE_CAP_SQUARE;
+    else if (cap == LineCapRound)
+        ends = CAIRO_LINE_CAP_ROUND;
+    cairo_set_line_cap(cr, ends);
     static const double dash[] = { 3, 1 }, dot[] = { 1, 1 }, dashDot[] = { 3, 1, 1, 1 };
     switch (pen.GetDashStyle()) {
     case DashStyleDash: {

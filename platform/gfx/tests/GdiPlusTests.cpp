@@ -232,6 +232,44 @@ TEST(GfxGdiPlus, PathGradientEllipseAndPensMadeOfBrushes)
 
 // A custom dash pattern counts in pen widths; a pattern that is empty or holds a length that is
 // not positive is refused and the pen keeps what it had.
+// A line's ends by the pen's cap: flat ends at the end points, square ones half the width beyond,
+// round ones half the width beyond on the line's axis only.
+TEST(GfxGdiPlus, LineEndsFollowThePensCap)
+{
+    Session session;
+    const struct {
+        LineCap cap;
+        const char* row; // the line's row
+        const char* corner; // the row at its edge
+    } cases[] = {
+        { LineCapFlat, "....################....", "....################...." },
+        { LineCapSquare, "..####################..", "..####################.." },
+        { LineCapRound, "..####################..", "...##################..." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.cap));
+        Bitmap b(24, 8);
+        Graphics g(&b);
+        g.SetSmoothingMode(SmoothingModeNone);
+        Pen pen(Color(255, 0, 0, 0), 4);
+        ASSERT_EQ(pen.SetLineCap(c.cap, c.cap, DashCapFlat), Ok);
+        EXPECT_EQ(pen.GetStartCap(), c.cap);
+        EXPECT_EQ(pen.GetEndCap(), c.cap);
+        ASSERT_EQ(g.DrawLine(&pen, 4, 4, 20, 4), Ok);
+        const auto rowOf = [&](int y) {
+            std::string row;
+            for (int x = 0; x < 24; ++x) {
+                Color px;
+                b.GetPixel(x, y, &px);
+                row += px.GetA() == 255 ? '#' : '.';
+            }
+            return row;
+        };
+        EXPECT_EQ(rowOf(4), c.row);
+        EXPECT_EQ(rowOf(2), c.corner);
+    }
+}
+
 TEST(GfxGdiPlus, CustomDashPatternsScaleWithThePen)
 {
     Session session;

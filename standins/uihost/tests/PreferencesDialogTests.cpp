@@ -739,8 +739,9 @@ TEST_F(PreferencesDialog, ACommandPrinterThatAnswersWrongIsAskedOnceAndNamedOnce
         EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
         // One wait for a silent printer, the dialog's (at most 30 s): the host's own reading
         // before it gives up after a few seconds and nothing is asked after Cancel (the host's
-        // query before the dialog made it 61 s, one after Cancel too 91 s).
-        EXPECT_LT(seconds, 45.0);
+        // query before the dialog made it 61 s, one after Cancel too 91 s; a loaded machine has
+        // taken 45 s for the one wait).
+        EXPECT_LT(seconds, 55.0);
         const std::string opened = ReadFile(first), shown = ReadFile(dialog);
         EXPECT_EQ(opened.rfind("#32770 0 \"Communication error\"", 0) == 0, row.notice != nullptr) << opened;
         if (row.notice) {

@@ -123,6 +123,7 @@ void InkDetailsBackgroundControl::DrawBar(Gp::Graphics* g, const Bar& bar, int x
             Fill(g, bar.colour, x, y + h - ScaleY(level), w, ScaleY(level));
     }
     Gp::Pen frame(Gp::Color(kFrame), 2.0f);
+    frame.SetLineCap(Gp::LineCapSquare, Gp::LineCapSquare, Gp::DashCapFlat);
     g->DrawLine(&frame, x, y, x, y + h);
     g->DrawLine(&frame, x, y + h, x + w, y + h);
     g->DrawLine(&frame, x + w, y + h, x + w, y);

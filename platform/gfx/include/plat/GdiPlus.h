@@ -144,6 +144,8 @@ enum TextRenderingHint { TextRenderingHintSystemDefault = 0, TextRenderingHintSi
 enum InterpolationMode { InterpolationModeDefault = 0, InterpolationModeNearestNeighbor = 5,
                          InterpolationModeHighQualityBicubic = 7 };
 enum DashStyle { DashStyleSolid = 0, DashStyleDash = 1, DashStyleDot = 2, DashStyleDashDot = 3, DashStyleCustom = 5 };
+enum LineCap { LineCapFlat = 0, LineCapSquare = 1, LineCapRound = 2, LineCapTriangle = 3 };
+enum DashCap { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };
 enum CompositingQuality {
     CompositingQualityDefault = 0,
     CompositingQualityHighSpeed = 1,
@@ -339,6 +341,15 @@ public:
     const Brush* GetBrushFill() const { return m_brush.get(); }
     Status SetDashStyle(DashStyle style) { return m_dash = style, Ok; }
     DashStyle GetDashStyle() const { return m_dash; }
+    // The caps of the pen's line ends and of its dashes. A stroke is drawn with one cap at both
+    // ends: the start cap (flat, square or round; a triangle is drawn flat).
+    Status SetLineCap(LineCap startCap, LineCap endCap, DashCap dashCap)
+    {
+        return m_startCap = startCap, m_endCap = endCap, m_dashCap = dashCap, Ok;
+    }
+    LineCap GetStartCap() const { return m_startCap; }
+    LineCap GetEndCap() const { return m_endCap; }
+    DashCap GetDashCap() const { return m_dashCap; }
     // Dash and gap lengths in pen widths, alternating; sets the custom style. Every length must
     // be positive (count 1 or more).
     Status SetDashPattern(const REAL* dashArray, INT count);
@@ -352,6 +363,9 @@ private:
     Color m_color;
     REAL m_width;
     DashStyle m_dash { DashStyleSolid };
+    LineCap m_startCap { LineCapFlat };
+    LineCap m_endCap { LineCapFlat };
+    DashCap m_dashCap { DashCapFlat };
     std::vector<REAL> m_pattern;
     std::shared_ptr<const Brush> m_brush;
 };
