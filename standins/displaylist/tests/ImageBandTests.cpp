@@ -89,10 +89,12 @@ TEST(DisplayListImageBands, CarryTheTurnAndMirrorTheyWereTurnedBy)
         ASSERT_TRUE(band);
         band->SetPosition(0, 0);
         ASSERT_EQ(list->addImageBand(band), 0u);
-        if (f.turns)
+        if (f.turns) {
             ASSERT_EQ(list->rotate(f.turns), 0u) << f.name;
-        if (f.mirror)
+        }
+        if (f.mirror) {
             ASSERT_EQ(list->mirror(f.mirror), 0u) << f.name;
+        }
         std::vector<std::pair<uint16_t, uint16_t>> codes;
         list->visitImageBands(
             [](void* context, const DlImageBand& b) {

@@ -36,7 +36,8 @@ void InkDetailsComponent::Create(plat::HWND parentWindow, const RECT& area)
 }
 
 // A stack pane measures its rows before it creates them: until the picture exists, its size follows
-// from its bars and entries (the text column is measured once it draws).
+// from its bars and entries (the text column is measured once it draws). Answering 0 without the
+// picture, the layout made before the rows exist would size the window with no room for the bars.
 int InkDetailsComponent::GetPreferredValueWidth() { return m_control ? m_control->MeasureTextWidth() : UnbuiltWidth(); }
 
 int InkDetailsComponent::GetTotalWidth() { return m_control ? m_control->MeasureTextWidth() : UnbuiltWidth(); }

@@ -1001,8 +1001,9 @@ TEST(RasterizerFrame, TheSetUpWritesPatternTilesIntoTheListsPlaneLists)
             EXPECT_EQ(wrong, 0);
             // The byte pattern takes no one-bit pattern's tile: on one plane only its screened
             // grey, in list 3.
-            if (k < 3)
+            if (k < 3) {
                 EXPECT_EQ(lists[k][1].width, 0);
+            }
         }
         // The grey pattern screened into list 3: ink where it has ink (about 200 / 255 of its
         // pixels), none on its ink-0 pixels.

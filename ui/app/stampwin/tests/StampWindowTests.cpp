@@ -421,9 +421,11 @@ TEST_F(StampWindow, AWindowWithoutItsSettingsWritesNothingBack)
     auto w = Open();
     EXPECT_EQ(log.Messages(L"StampingWindowPresenter"),
               std::vector<std::wstring> { L"Could not retrieve stamping settings, UI creation cancelled." });
-    for (const ui_test::LogLine& line : log.Lines())
-        if (line.source == L"StampingWindowPresenter")
+    for (const ui_test::LogLine& line : log.Lines()) {
+        if (line.source == L"StampingWindowPresenter") {
             EXPECT_EQ(line.level, 1) << "a failure logged and absorbed";
+        }
+    }
     EXPECT_FALSE(w->IsBuilt());
     EXPECT_EQ(w->Window().GetControl(kStamp), nullptr);
     EXPECT_FALSE(w->Close(0));

@@ -344,8 +344,9 @@ TEST_F(CCInterpreterTest, ArcsAndCirclesAreQueuedWorkWithTheirLineType)
         // Every chord of an outline arc is drawn while the line type is solid.
         for (int guard = 0; guard < 10000; ++guard) {
             const bool chordsLeft = vurn->stack().depth() > 3;
-            if (solidWhileChords && chordsLeft)
+            if (solidWhileChords && chordsLeft) {
                 EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+            }
             if (vurn->stack().step() & deferred::kFinished)
                 return;
         }
@@ -914,12 +915,14 @@ TEST_F(CCInterpreterTest, FiguresTakeTheFillColourOfTheirIndex)
         HalftoneSet set {};
         set.outputType = c.type;
         ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
-        if (!c.colour.empty())
+        if (!c.colour.empty()) {
             EXPECT_EQ(command(83, { c.index, c.colour[0], c.colour[1], c.colour[2], 0 }), 0u);
-        if (c.command == 92)
+        }
+        if (c.command == 92) {
             EXPECT_EQ(command(92, { c.index }), 0u);
-        else
+        } else {
             EXPECT_EQ(command(c.command, { c.index, 2 }), 0u);
+        }
         ASSERT_TRUE(vurn->polygonMode());
         const FillRecord& f = vurn->fillRecord();
         EXPECT_EQ(f.type, 11);

@@ -275,8 +275,8 @@ TEST_F(JpegReader, FailuresComeBackAsCodes)
 {
     const std::vector<uint8_t> good = readBytes(make("g.jpg", "cjpeg"));
     // Scan data replaced by a bad marker: the library's error comes back as 512.
-    std::vector<uint8_t> bad = good;
-    bad.resize(bad.size() - 40);
+    ASSERT_GT(good.size(), 40u);
+    std::vector<uint8_t> bad(good.begin(), good.end() - 40);
     const std::vector<uint8_t> junk = { 0xFF, 0xC8, 0x00, 0x02 };
     bad.insert(bad.end(), junk.begin(), junk.end());
     bad.insert(bad.end(), { 0xFF, 0xD9 });

@@ -579,8 +579,9 @@ TEST_F(TiffImages, ABandAsksAgainOnlyForThePlanesRefused)
         EXPECT_EQ(bool(errors & raster::tifferror::kBandMemory), !c.drawn) << c.name;
         ASSERT_EQ(sink.pages.size(), 1u) << c.name;
         EXPECT_EQ(sink.pages[0].bands, c.drawn ? 2u : 1u) << c.name;
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_TRUE(sink.pages[0].planes[2] == whole) << c.name;
+        }
     }
 }
 
