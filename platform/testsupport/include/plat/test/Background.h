@@ -55,14 +55,16 @@ struct Background {
 };
 
 // An Xvfb server on a display number it picks itself (-displayfd): tests running side by
-// side never share or race for a display. ok() is false when no server came up in time.
+// side never share or race for a display. The server never resets (-noreset): when its last
+// client leaves, a program connecting at that moment is not refused and the root window keeps
+// its properties. ok() is false when no server came up in time.
 struct VirtualDisplay {
     std::unique_ptr<Background> server;
     int number { -1 };
     VirtualDisplay(const std::string& dir, const std::string& geometry)
     {
         const std::string numberFile = dir + "/xvfb.display";
-        server = std::make_unique<Background>("Xvfb -displayfd 3 -screen 0 " + geometry + " -nolisten tcp 3>'"
+        server = std::make_unique<Background>("Xvfb -displayfd 3 -noreset -screen 0 " + geometry + " -nolisten tcp 3>'"
                                               + numberFile + "' >'" + dir + "/xvfb.log' 2>&1");
         WaitFor(
             [&] {
@@ -77,30 +79,21 @@ struct VirtualDisplay {
     bool ok() const { return number >= 0; }
     // "DISPLAY=:N " to put before a shell command; programs shown there open no links.
     std::string env() const { return "DISPLAY=:" + std::to_string(number) + " QEL_UI_NO_LAUNCH=1 "; }
-    // Publishes a work area as a window manager does (_NET_WORKAREA on the root window, xprop);
-    // a client stays connected meanwhile, so that the server does not reset and drop it. False
-    // when it could not be read back within 10 s.
+    // Publishes a work area as a window manager does (_NET_WORKAREA on the root window, xprop).
+    // False when it could not be read back within 10 s.
     bool PublishWorkArea(int x, int y, int width, int height)
     {
-        keeper = std::make_unique<Background>(env() + "xprop -root -spy >/dev/null 2>&1");
         const std::string area
             = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," + std::to_string(height);
         const std::string expected = "_NET_WORKAREA(CARDINAL) = " + std::to_string(x) + ", " + std::to_string(y) + ", "
             + std::to_string(width) + ", " + std::to_string(height);
-        auto published
-            = [&] { return CaptureShell(env() + "xprop -root _NET_WORKAREA").find(expected) != std::string::npos; };
-        // Read back twice, apart: until the keeper is connected a reset may still drop it.
         return WaitFor(
             [&] {
                 RunShell(env() + "xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA " + area);
-                if (!published())
-                    return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                return published();
+                return CaptureShell(env() + "xprop -root _NET_WORKAREA").find(expected) != std::string::npos;
             },
             std::chrono::seconds(10));
     }
-    std::unique_ptr<Background> keeper; // ends before the server
 };
 
 } // namespace plat::test
