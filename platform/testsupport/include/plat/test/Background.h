@@ -25,7 +25,8 @@ inline std::string ReadAll(const std::string& path)
 }
 
 // Polls check() every 20 ms until it holds (true) or limit has passed (false).
-template <class Check> bool WaitFor(Check check, std::chrono::milliseconds limit)
+template <class Check>
+bool WaitFor(Check check, std::chrono::milliseconds limit)
 {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!check()) {
@@ -65,7 +66,7 @@ struct VirtualDisplay {
     {
         const std::string numberFile = dir + "/xvfb.display";
         server = std::make_unique<Background>("Xvfb -displayfd 3 -noreset -screen 0 " + geometry + " -nolisten tcp 3>'"
-                                              + numberFile + "' >'" + dir + "/xvfb.log' 2>&1");
+            + numberFile + "' >'" + dir + "/xvfb.log' 2>&1");
         WaitFor(
             [&] {
                 std::string text = ReadAll(numberFile);
