@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <streambuf>
 
@@ -37,7 +38,8 @@ bool EndsWith(const std::string& text, const char* end)
 
 // The trace as it is written: kept in the trace file when one was asked for, and each rendered
 // strip shown on standard error with the page's total ("strip 12 of 92"), on one line of a
-// terminal.
+// terminal. A page in partial frames renders each strip once a frame: its strips are shown once,
+// as its final frame renders them (the earlier frames' strips are drawn over again).
 class ProgressBuffer : public std::streambuf {
 public:
     ProgressBuffer(std::ostream* trace, std::vector<std::string> files, int stripLines)
@@ -67,10 +69,16 @@ private:
             *m_trace << line << '\n';
         unsigned section = 0;
         int id = 0, first = 0, last = 0, lines = 0;
+        char kind[16] = {};
         if (std::sscanf(line.c_str(), "section %u", &section) == 1 && section >= 1 && section <= m_files.size()) {
             m_file = m_files[section - 1];
+        } else if (std::sscanf(line.c_str(), "schedule %d %15s", &id, kind) == 2) {
+            if (std::strcmp(kind, "partial") == 0)
+                m_partial.insert(id);
+            else
+                m_partial.erase(id);
         } else if (std::sscanf(line.c_str(), "rendered %d (lines %d-%d of %d)", &id, &first, &last, &lines) == 4
-            && lines > 0) {
+            && lines > 0 && !m_partial.contains(id)) {
             const int total = (lines + m_stripLines - 1) / m_stripLines;
             const int strip = first / m_stripLines + 1;
             std::fprintf(stderr, "%sqelpdlrender: %s: strip %d of %d%s", m_terminal ? "\r" : "", m_file.c_str(), strip,
@@ -95,6 +103,8 @@ private:
     int m_stripLines;
     bool m_terminal;
     bool m_open { false };
+    // Frames scheduled as partial frames of a page.
+    std::set<int> m_partial;
     std::string m_file;
     std::string m_line;
 };
@@ -175,7 +185,8 @@ bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm)
     static constexpr struct {
         const char* name;
         int width, length;
-    } kSizes[] = { { "A0", 841, 1189 }, { "A1", 594, 841 }, { "A2", 420, 594 }, { "A3", 297, 420 }, { "A4", 210, 297 } };
+    } kSizes[]
+        = { { "A0", 841, 1189 }, { "A1", 594, 841 }, { "A2", 420, 594 }, { "A3", 297, 420 }, { "A4", 210, 297 } };
     for (const auto& size : kSizes)
         if (text == size.name || text == std::string(size.name).replace(0, 1, "a")) {
             widthMm = size.width;

@@ -38,7 +38,8 @@ class FileRender : public ::testing::Test {
 protected:
     plat::test::ShellRun Run(const std::string& arguments)
     {
-        return plat::test::RunShellCaptured("cd " + Quote(m_root.path().string()) + " && " + kProgram + " " + arguments);
+        return plat::test::RunShellCaptured(
+            "cd " + Quote(m_root.path().string()) + " && " + kProgram + " " + arguments);
     }
     std::string Path(const char* name) const { return (m_root.path() / name).string(); }
     plat::test::TempRoot m_root;
@@ -57,7 +58,8 @@ TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
     const std::string golden = kGoldens + "frame_preview.png";
     if (std::getenv("QEL_UPDATE_GOLDENS"))
         fs::copy_file(Path("frame.png"), golden, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(Path("frame.png")) + " " + Quote(golden) + " null: 2>&1"),
+    EXPECT_EQ(plat::test::CaptureShell(
+                  "compare -metric AE " + Quote(Path("frame.png")) + " " + Quote(golden) + " null: 2>&1"),
         "0");
 
     ASSERT_EQ(Run("-o frame.pbm --trace frame.trace " + Quote(kFiles + "frame.plt")).status, 0);
@@ -343,9 +345,24 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
     }
 }
 
+// The strip numbers of the progress lines "FILE: strip K of N" on standard error (not on a
+// terminal), in the order shown, and the last N.
+std::vector<int> ProgressStrips(const std::string& err, const std::string& file, int& total)
+{
+    std::vector<int> strips;
+    const std::string lead = file + ": strip ";
+    for (size_t at = err.find(lead); at != std::string::npos; at = err.find(lead, at + 1)) {
+        int strip = 0;
+        if (std::sscanf(err.c_str() + at + lead.size(), "%d of %d", &strip, &total) == 2)
+            strips.push_back(strip);
+    }
+    return strips;
+}
+
 // A drawing the heap given holds only in several partial frames, each drawn over the earlier ones:
 // its strips on several threads write the page of one thread, in as many frames, and --threads 0
-// (one per core) the same.
+// (one per core) the same. Each strip's progress line is shown once, in the page's order, however
+// many frames draw it.
 TEST_F(FileRender, PartialFramesOnThreadsWriteThePageOfOneThread)
 {
     std::ofstream(Path("lines.plt"), std::ios::binary) << ManyShortLines(60000);
@@ -366,6 +383,13 @@ TEST_F(FileRender, PartialFramesOnThreadsWriteThePageOfOneThread)
         if (frames == 0)
             frames = partial;
         EXPECT_EQ(partial, frames);
+        int total = 0;
+        const std::vector<int> shown = ProgressStrips(run.err, "lines.plt", total);
+        std::vector<int> each(size_t(std::max(total, 0)));
+        for (size_t k = 0; k < each.size(); ++k)
+            each[k] = int(k) + 1;
+        EXPECT_GT(total, 1);
+        EXPECT_EQ(shown, each) << run.err;
         std::ifstream page(Path((name + ".tif").c_str()), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
         if (one.empty()) {
