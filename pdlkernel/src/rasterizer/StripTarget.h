@@ -29,6 +29,10 @@ public:
         int32_t firstRow { 0 };
         int32_t rows { 0 };
         uint8_t* planes[4] {};
+        // Mode 1 only: three planes whose black is made from them after the band (the output's
+        // fourth plane is not the strip's). Ink of plane 3 (a pattern's black tile, bit 3 of a
+        // plane mask) is then inked on all three.
+        bool blackFromColour { false };
     };
 
     // False when the geometry cannot be painted (missing plane, line too short for the width).
@@ -200,6 +204,9 @@ private:
     } m_window;
     bool m_windowed { false };
     uint8_t m_planeMask { 1 };
+    // The planes the ink was asked for (bit 3: black of a fourth plane, inked on three when the
+    // target folds it).
+    uint8_t m_inkPlanes { 1 };
     uint8_t m_grey { 0 };
     uint8_t m_rgb[3] {};
     // The tiles of planes 0 to 3 and, at kMask, the mask of the current pattern; widened,
@@ -209,6 +216,18 @@ private:
     bool m_tiled { false };
     const PatternView* m_pattern { nullptr };
     bool m_solidMask { false }; // every bit of the pattern's mask set
+    // Three planes taking the black of a fourth (Geometry::blackFromColour): each plane's tile
+    // with the black tile's bits added (`foldBlack`), kept for the view they came from.
+    bool foldsBlack() const { return m_g.colourMode == 1 && m_g.blackFromColour; }
+    Tile foldBlack(int plane, const Tile& own, const Tile& black);
+    void foldBlackTiles(Tile (&tiles)[4]);
+    struct Folded {
+        Tile own, black;
+        std::vector<uint8_t> rows;
+        Tile tile;
+    };
+    Folded m_folded[3];
+    PatternView m_foldedView;
     Expanded m_expanded[kExpandedSlots];
     int m_expandedOf[5] { -1, -1, -1, -1, -1 }; // slot of each tile, -1 until painted
     int m_nextSlot { 0 };
