@@ -92,7 +92,6 @@ public:
     // After a band of four planes (mode 2, or mode 1 making black per band): black from the
     // three colour planes.
     void finishBand(StripTarget& target) const;
-    bool blackPerBand() const { return m_blackPerBand; }
 
     int32_t levelCount() const { return m_levelCount; }
     // Level table of a one-bit plane (0 C or grey, 1 M, 2 Y), null when not set up.

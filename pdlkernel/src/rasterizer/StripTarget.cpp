@@ -53,7 +53,7 @@ void StripTarget::attachMerger()
 
 bool StripTarget::mergerInk()
 {
-    if (!m_mergerReady || m_pattern || generalRop())
+    if (!m_mergerReady || m_mergerRefused || m_pattern || generalRop())
         return false;
     if (m_tiled)
         for (const Tile& t : m_tiles)
@@ -188,6 +188,7 @@ void StripTarget::chooseSpanRoutine()
 
 void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3])
 {
+    m_mergerRefused = false;
     // Black of a fourth plane is ink on all three.
     m_inkPlanes = planeMask;
     m_planeMask = foldsBlack() && (planeMask & 8) ? uint8_t(7) : planeMask;
@@ -604,6 +605,7 @@ void StripTarget::setBlack()
     m_planeMask = m_g.colourMode == 1 ? 7 : (m_g.colourMode == 2 ? 8 : 1);
     // Three planes making their black after the band: black is the fourth plane's ink.
     m_inkPlanes = foldsBlack() ? uint8_t(8) : m_planeMask;
+    m_mergerRefused = false;
     m_grey = 0;
     m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
     m_tiled = false;

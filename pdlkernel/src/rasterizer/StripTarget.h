@@ -127,7 +127,14 @@ public:
     void describeInk(ElementAttributes& attributes);
     // Sets the merge component up again for the current ink after others have told it what an
     // element paints with: its painters paint the strip's solid inks.
-    void restoreMergerInk() { chooseSpanRoutine(); }
+    // `refused`: the merge component refused the element's source (selectElementSource's 128),
+    // so it holds no source of this element and paints none of it: the strip's own routines do,
+    // until the ink is set again.
+    void restoreMergerInk(bool refused = false)
+    {
+        m_mergerRefused = refused;
+        chooseSpanRoutine();
+    }
 
     // The merger painter that paints the spans and rectangles of the current ink (its name), or
     // nullptr while the strip's own routines paint them (tiles, patterns, raster operations other
@@ -189,6 +196,7 @@ private:
     Bitmap1b m_inkBitmaps[5];
     const Bitmap1b* inkBitmap(int k, const Tile& tile);
     bool m_mergerReady { false };
+    bool m_mergerRefused { false }; // the current element's source was refused
 
     // The rows and columns spans and rectangles paint: the strip's, inside the window when one
     // is set, so a span is clipped once for both. Empty while no strip is attached.
