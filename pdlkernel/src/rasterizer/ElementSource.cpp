@@ -211,7 +211,8 @@ int selectStripElementSource(Rasterizer& r, StripTarget& target, const ElementFi
     }
     r.setMergeComponent(target.mergeComponent());
     const int result = selectElementSource(r, a, a.transparencyKind);
-    target.restoreMergerInk();
+    // A refused source leaves the element to the strip's own painters.
+    target.restoreMergerInk(result == 128);
     return result;
 }
 

@@ -44,7 +44,8 @@ int setElementTransparency(Rasterizer& rasterizer, const ElementAttributes& attr
 // sources from the ink the target was set to for `fill`, the source kind from the fill's kind
 // word, the transparency kind from its draw mode; black without a fill), told to the target's
 // merge component through selectElementSource; the target's own painters are then set up again.
-// selectElementSource's answer.
+// selectElementSource's answer: after 128 (a refused request) the merge component paints none of
+// the element, the target's own routines paint all of it.
 int selectStripElementSource(Rasterizer& rasterizer, StripTarget& target, const ElementFill* fill);
 
 } // namespace qz::raster

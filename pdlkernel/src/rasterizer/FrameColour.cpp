@@ -50,7 +50,7 @@ size_t FrameColour::memoryNeed(const ColourSetup& s)
     int use[3] {};
     const int n = distinctCells(planes, count, cells, use);
     size_t need = size_t(n) * cellMemory(cells[0]->levels, cells[0]->width, cells[0]->height);
-    if (s.colourMode == 2 && s.percentage < 100)
+    if ((s.colourMode == 2 || (s.colourMode == 1 && s.blackPerBand)) && s.percentage < 100)
         need += 3 * (blackMaskBytes(*cells[0]) + 8);
     if (s.colourMode == 2 && s.inkMode == 2)
         need += SpanMask::kFrameErrorBytes;
@@ -66,6 +66,7 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
 {
     clear();
     m_mode = s.colourMode;
+    m_blackPerBand = m_mode == 2 || (m_mode == 1 && s.blackPerBand);
     if (m_mode == 1 || m_mode == 2 || m_mode == 4)
         m_mapRgb = s.mapRgb, m_mapContext = s.mapContext;
     if (m_mode == 3 || m_mode == 4) {
@@ -81,7 +82,7 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
     int use[3] {};
     const int n = distinctCells(planes, count, cells, use);
     const HalftoneCell& primary = *cells[0];
-    const bool masked = m_mode == 2 && s.percentage < 100;
+    const bool masked = m_blackPerBand && s.percentage < 100;
     const uint8_t percentage = std::min<uint8_t>(s.percentage, 100);
     const size_t maskBytes = masked ? 3 * (blackMaskBytes(primary) + 8) : 0;
     if (bytes < maskBytes)
@@ -137,6 +138,7 @@ int FrameColour::setupLevels(TakeBlock take, void* context, const ColourSetup& s
 {
     clear();
     m_mode = s.colourMode;
+    m_blackPerBand = m_mode == 2 || (m_mode == 1 && s.blackPerBand);
     if (m_mode == 1 || m_mode == 2 || m_mode == 4)
         m_mapRgb = s.mapRgb, m_mapContext = s.mapContext;
     if (m_mode == 3 || m_mode == 4) {
@@ -186,9 +188,9 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
     }
     if ((kind == 3 || kind == 4) && fill->prepared && (m_mode == 1 || m_mode == 2)) {
         // A pattern per ink plane: each plane takes the set bits of its own pattern (C, M, Y, and
-        // K on four planes); a plane without one is left alone.
+        // K on four planes or on three making black per band); a plane without one is left alone.
         uint8_t planes = 0;
-        for (int p = 0; p < (m_mode == 1 ? 3 : 4); ++p)
+        for (int p = 0; p < (m_mode == 1 && !m_blackPerBand ? 3 : 4); ++p)
             if (fill->prepared->planes[p].data)
                 planes = uint8_t(planes | (1u << p));
         target.setInk(planes, 0, kBlack);
@@ -294,7 +296,7 @@ StripTarget::Tile FrameColour::wideTile(int plane, uint8_t level) const
 void FrameColour::finishBand(StripTarget& target) const
 {
     const StripTarget::Geometry& g = target.geometry();
-    if (m_mode != 2 || g.colourMode != 2)
+    if (!m_blackPerBand || g.colourMode != 2)
         return;
     uint8_t* const planes[4] = { g.planes[0], g.planes[1], g.planes[2], g.planes[3] };
     generateBlack(planes, g.width, g.lineBytes, g.rows, g.firstRow, m_masks);

@@ -37,6 +37,9 @@ struct ColourSetup {
     int32_t colourMode { 0 };
     // Part of the colour under generated black that is removed (mode 2), 0 to 100.
     uint8_t percentage { 100 };
+    // Mode 1 of a four-plane output: colour drawn into three planes, black made from them after
+    // each band into the fourth (masks by `percentage` as in mode 2).
+    bool blackPerBand { false };
     // Ink reduction of the one-bit modes: the converter's four ink levels (null: all 255) and
     // the frame's ink mode (0 none, 1 ordered, 2 error-carrying; mode 2 error lines in mode 2).
     const uint8_t* inkLevels { nullptr };
@@ -86,7 +89,8 @@ public:
 
     // Sets the target's ink for an element (null: black).
     void apply(StripTarget& target, const ElementFill* fill) const;
-    // After a band of mode 2: black from the three colour planes.
+    // After a band of four planes (mode 2, or mode 1 making black per band): black from the
+    // three colour planes.
     void finishBand(StripTarget& target) const;
 
     int32_t levelCount() const { return m_levelCount; }
@@ -99,6 +103,7 @@ private:
     int buildLevels(const HalftoneCell* const (&cells)[3], int n, const int (&use)[3], int count,
         uint8_t* const* buffers, size_t grant);
     int32_t m_mode { 0 };
+    bool m_blackPerBand { false }; // black made after each band (mode 2, or mode 1 of four planes)
     bool m_ready { false };
     void (*m_mapRgb)(void*, uint8_t*) { nullptr };
     void* m_mapContext { nullptr };

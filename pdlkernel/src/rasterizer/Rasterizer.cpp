@@ -259,23 +259,31 @@ uint32_t Rasterizer::fillBlackMask(int plane, const HalftoneCell& cell, uint8_t 
     return 0;
 }
 
-uint32_t Rasterizer::buildBlackMasks(const HalftoneCell* const (&cells)[3], uint8_t percentage)
+uint32_t Rasterizer::buildBlackMasks(const HalftoneCell* const (&cells)[3], uint8_t percentage, bool separateCells)
 {
     for (int p = 0; p < 3; ++p)
         m_blackMasks[p] = nullptr;
-    if (percentage >= 100 || !cells[0])
+    // Only for a list whose black is made per band, and only when some colour stays under it.
+    if (!m_displayList || m_displayList->blackPerBand() != 1 || percentage >= 100 || !cells[0])
         return 0;
     for (int p = 0; p < 3; ++p) {
-        const HalftoneCell* cell = cells[p] ? cells[p] : cells[0];
-        // A plane of the primary cell's mask shares it.
-        if (p > 0 && cell == cells[0]) {
+        // One cell for every plane (or one plane): masks 1 and 2 are mask 0.
+        if (p > 0 && (!separateCells || !cells[p])) {
             m_blackMasks[p] = m_blackMasks[0];
             continue;
         }
-        if (allocateBlackMask(p, *cell) != 0 || fillBlackMask(p, *cell, percentage) != 0)
+        if (allocateBlackMask(p, *cells[p]) != 0 || fillBlackMask(p, *cells[p], percentage) != 0)
             return 2;
     }
     return 0;
+}
+
+void Rasterizer::generateBlack()
+{
+    uint8_t* const planes[4] = { m_band.planes[0], m_band.planes[1], m_band.planes[2], m_band.planes[3] };
+    if (!planes[0] || !planes[1] || !planes[2] || !planes[3])
+        return;
+    qz::raster::generateBlack(planes, m_band.lineWidth, m_band.stride, m_band.lines, m_band.firstRow, m_blackMasks);
 }
 
 uint32_t Rasterizer::computeInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
@@ -373,23 +381,24 @@ uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftone
     };
     qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, false, m_cmmSettings);
     colour |= apply();
-    // A four-plane frame whose list generates black per band is set up as a three-plane one (its
-    // ink tables from cells 1, 2, 3 and 0), black made from the three after each band; without it
-    // the list may draw its colour content into the four planes itself.
+    // A four-plane frame whose list generates black per band is set up as a three-plane one
+    // (ink tables, level bitmaps, patterns, processor and merger of three planes), black made
+    // from the three into the fourth after each band; without it the list may draw its colour
+    // content into the four planes itself.
     uint32_t listResult = 0;
     const bool blackPerBand = m_displayList->blackPerBand() == 1;
     if (outputType == 2 && !blackPerBand && m_displayList->holdsColourContent() == 1)
         listResult |= m_displayList->setFourPlaneColour(1);
     m_blackPerBand = outputType == 2 && blackPerBand;
+    HalftoneSet inUse = halftoneSet ? *halftoneSet : HalftoneSet {};
+    if (m_blackPerBand)
+        inUse.outputType = 1;
     m_displayList->beginRasterFrame();
     m_displayList->readyRasterPatterns();
-    uint32_t result
-        = setupFrame(halftoneSet, pixelTranslation, rasterDescription, lineWidth, inkMode, scaleMode, status);
+    uint32_t result = setupFrame(
+        halftoneSet ? &inUse : nullptr, pixelTranslation, rasterDescription, lineWidth, inkMode, scaleMode, status);
     if (result == 0) {
         // The list takes the frame as it is set up.
-        HalftoneSet inUse = halftoneSet ? *halftoneSet : HalftoneSet {};
-        if (m_blackPerBand)
-            inUse.outputType = 1;
         const LevelBitmap* const tables[4]
             = { m_colour.planeLevels(0), m_colour.planeLevels(1), m_colour.planeLevels(2), m_colour.planeLevels(0) };
         listResult |= m_displayList->takeRasterSetup(
@@ -479,8 +488,8 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     if (!continuous) {
         if (uint32_t r = allocateInkTables())
             return r;
-        if (uint32_t r = computeInkTables(m_colourConverter.raw(), *halftoneSet, m_blackPerBand ? 1 : outputType,
-                m_inkTables, translation, m_inkLevels))
+        if (uint32_t r = computeInkTables(
+                m_colourConverter.raw(), *halftoneSet, outputType, m_inkTables, translation, m_inkLevels))
             return r;
     }
     // The list's element count, at least 128 when it asks for that.
@@ -489,6 +498,7 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     m_outputType = outputType;
     m_colourOutput = outputType != 0 ? 1 : 0;
     ColourSetup colour { halftoneSet, outputType, pixelTranslation ? pixelTranslation->percentage : uint8_t(100) };
+    colour.blackPerBand = m_blackPerBand;
     colour.mapRgb = m_mapRgb, colour.mapContext = m_mapContext;
     colour.inkLevels = m_inkLevels;
     colour.inkMode = inkMode;
@@ -497,21 +507,21 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     colour.colourConverter = m_colourConverter;
     void* errorLines = nullptr;
     if (!continuous) {
-        // Error lines for ink reduction of four-plane frames in ink mode 2.
-        if (outputType == 2 && inkMode == 2
+        // Error lines for ink reduction of four-plane outputs in ink mode 2 (one set up as three
+        // planes too: its masker still thins four components, its images' K among them).
+        if ((outputType == 2 || m_blackPerBand) && inkMode == 2
             && !(errorLines = takeBuffer(kErrorLinesBuffer, kErrorLinesBytes, kErrorLinesBytes)))
             return 2;
         if (m_colour.setupLevels(takeColourBlock, this, colour) != 0)
             return 2;
-        // Four planes whose black is made per band draw colour into three.
-        if (m_blackPerBand) {
-            const HalftoneCell* cells[3] {};
-            FrameColour::planeCellsOf(colour, cells);
-            const uint8_t percentage = std::min<uint8_t>(colour.percentage, 100);
-            if (uint32_t r = buildBlackMasks(cells, percentage))
-                return r;
-            m_colour.setMasks(m_blackMasks);
-        }
+        // The black-removal masks of the cells of planes 0, 1 and 2, when the list makes black
+        // per band and some colour stays under it.
+        const HalftoneCell* cells[3] {};
+        FrameColour::planeCellsOf(colour, cells);
+        const bool separate = outputType == 1 && !frameCells(halftoneSet, outputType, false).shared;
+        if (uint32_t r = buildBlackMasks(cells, colour.percentage, separate))
+            return r;
+        m_colour.setMasks(m_blackMasks);
         if (m_rasterProcessor.configure(halftoneSet, translation, inkMode, m_convertMonochrome, m_colourConverter) == 2)
             return 2;
         // The selector screens with the processor's threshold matrices (K, C, M, Y).
@@ -579,6 +589,12 @@ uint32_t Rasterizer::rasterizeBand(
     uint8_t* const planes[4] = { plane0, plane1, plane2, plane3 };
     for (int p = 0; p < 4; ++p)
         g.planes[p] = planes[p];
+    // A four-plane output set up as three: the elements draw into the three colour planes, its
+    // black is made into the fourth after the band.
+    if (m_blackPerBand) {
+        g.planes[3] = nullptr;
+        g.blackFromColour = true;
+    }
     if (!m_bandTarget->attach(g))
         return 2;
     m_band = BandRecord {};
@@ -594,8 +610,8 @@ uint32_t Rasterizer::rasterizeBand(
     uint32_t result = m_bandSource ? m_bandSource->drawBand(*this, *m_bandTarget) : 0;
     if (result & 2)
         status.flags |= kAreaElementFailed;
-    if (m_blackPerBand && m_displayList->generatesBlack() == 1)
-        finishStrip(*m_bandTarget);
+    if (m_blackPerBand && m_displayList->blackPerBand() == 1 && m_displayList->generatesBlack() == 1)
+        generateBlack();
     m_maskLineCounter += uint32_t(lines);
     const uint32_t word = m_bandSource ? m_bandSource->bandDone(status) : kBandComplete;
     if (word & (kFrameEnded | kFrameEndedAbort)) {

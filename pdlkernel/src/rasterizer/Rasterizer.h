@@ -143,9 +143,14 @@ public:
     // The mask of `plane` from the first trunc(width x height x (100 - percentage) / 100)
     // positions of `cell`: 0, or kFrameMemoryRefused when its buffer is too small.
     uint32_t fillBlackMask(int plane, const HalftoneCell& cell, uint8_t percentage);
-    // The masks of a four-plane frame whose black is made per band (none when `percentage` is 100):
-    // planes sharing a cell share a mask. 0, or kFrameMemoryRefused.
-    uint32_t buildBlackMasks(const HalftoneCell* const (&cells)[3], uint8_t percentage);
+    // The black-removal masks of the cells of planes 0, 1 and 2 (the level tables 0, 2 and 3),
+    // built when the list makes black per band (operation 33) and `percentage` is below 100, none
+    // otherwise: mask 0 in buffer 18, and with `separateCells` masks 1 and 2 in buffers 19 and 20,
+    // else masks 1 and 2 are mask 0. 0, or kFrameMemoryRefused.
+    uint32_t buildBlackMasks(const HalftoneCell* const (&cells)[3], uint8_t percentage, bool separateCells);
+    // After a band of a four-plane output set up as three: black = C & M & Y into the band's fourth
+    // plane, the colour under it removed but where the masks keep it.
+    void generateBlack();
     // The frame's ink tables on `converter` (colour mode 0-2): planes C, M, Y and K (or grey), from
     // cell 0 alone when the cells are shared or on grey (its size), from cells 1, 2, 3 and 0 on
     // three planes (cell 0's size), from cells 4 to 7 on four (cell 4's size); then the

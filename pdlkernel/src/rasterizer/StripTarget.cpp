@@ -53,7 +53,7 @@ void StripTarget::attachMerger()
 
 bool StripTarget::mergerInk()
 {
-    if (!m_mergerReady || m_pattern || generalRop())
+    if (!m_mergerReady || m_mergerRefused || m_pattern || generalRop())
         return false;
     if (m_tiled)
         for (const Tile& t : m_tiles)
@@ -188,7 +188,10 @@ void StripTarget::chooseSpanRoutine()
 
 void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3])
 {
-    m_planeMask = planeMask;
+    m_mergerRefused = false;
+    // Black of a fourth plane is ink on all three.
+    m_inkPlanes = planeMask;
+    m_planeMask = foldsBlack() && (planeMask & 8) ? uint8_t(7) : planeMask;
     m_grey = grey;
     std::memcpy(m_rgb, rgb, 3);
     m_tiled = false;
@@ -293,6 +296,13 @@ void StripTarget::ropRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
     }
 }
 
+namespace {
+bool usableTile(const StripTarget::Tile& t)
+{
+    return t.data && t.width > 0 && t.height > 0 && int64_t(t.bytesPerRow) * 8 >= t.width;
+}
+} // namespace
+
 void StripTarget::setTiles(const Tile (&tiles)[4])
 {
     m_tiled = false;
@@ -300,15 +310,70 @@ void StripTarget::setTiles(const Tile (&tiles)[4])
     m_tiles[kMask] = Tile {};
     m_expandedOf[kMask] = -1;
     m_rowPhase[kMask] = RowPhase {};
+    Tile use[4] {};
+    for (int p = 0; p < 4; ++p)
+        if (usableTile(tiles[p]))
+            use[p] = tiles[p];
+    if (foldsBlack() && (m_inkPlanes & 8)) {
+        // Plane p is inked where its own ink is or where the black is: a solid black inks all
+        // three, a black tile is added to each plane's own tile (a solid plane stays solid, a
+        // plane without ink takes the black tile).
+        for (int p = 0; p < 3; ++p) {
+            if (!use[3].data)
+                use[p] = Tile {};
+            else if (!(m_inkPlanes >> p & 1))
+                use[p] = use[3];
+            else if (use[p].data)
+                use[p] = foldBlack(p, use[p], use[3]);
+        }
+        m_planeMask = 7;
+        use[3] = Tile {};
+    }
     for (int p = 0; p < 4; ++p) {
         m_expandedOf[p] = -1;
         m_rowPhase[p] = RowPhase {};
-        m_tiles[p] = tiles[p];
-        if (!tiles[p].data || tiles[p].width <= 0 || tiles[p].height <= 0 || tiles[p].bytesPerRow * 8 < tiles[p].width)
-            m_tiles[p] = Tile {};
+        m_tiles[p] = use[p];
         m_tiled = m_tiled || m_tiles[p].data;
     }
     chooseSpanRoutine();
+}
+
+StripTarget::Tile StripTarget::foldBlack(int plane, const Tile& own, const Tile& black)
+{
+    if (!usableTile(black))
+        return own;
+    if (!usableTile(own))
+        return black;
+    if (own.data == black.data && own.width == black.width && own.height == black.height
+        && own.bytesPerRow == black.bytesPerRow)
+        return own;
+    Folded& f = m_folded[plane];
+    auto same = [](const Tile& a, const Tile& b) {
+        return a.data == b.data && a.width == b.width && a.height == b.height && a.bytesPerRow == b.bytesPerRow;
+    };
+    if (f.tile.data && same(f.own, own) && same(f.black, black))
+        return f.tile;
+    // The two repeat together over the least common multiple of their sizes.
+    const int64_t width = std::lcm(int64_t(own.width), int64_t(black.width));
+    const int64_t height = std::lcm(int64_t(own.height), int64_t(black.height));
+    const int64_t stride = (width + 7) / 8;
+    if (width > INT32_MAX || height > INT32_MAX || stride * height > int64_t(kExpandedLimit) * 4)
+        return own; // too large to combine: the plane keeps its own tile
+    f.rows.assign(size_t(stride * height), 0);
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x)
+            if (tileBit(own, y, x) || tileBit(black, y, x))
+                f.rows[size_t(y * stride + x / 8)] |= uint8_t(0x80u >> (x & 7));
+    f.own = own, f.black = black;
+    f.tile = Tile { f.rows.data(), int32_t(width), int32_t(height), int32_t(stride) };
+    return f.tile;
+}
+
+void StripTarget::foldBlackTiles(Tile (&tiles)[4])
+{
+    for (int p = 0; p < 3; ++p)
+        tiles[p] = foldBlack(p, tiles[p], tiles[3]);
+    tiles[3] = Tile {};
 }
 
 bool StripTarget::tileBit(const Tile& t, int64_t row, int64_t column)
@@ -538,6 +603,9 @@ void StripTarget::tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, i
 void StripTarget::setBlack()
 {
     m_planeMask = m_g.colourMode == 1 ? 7 : (m_g.colourMode == 2 ? 8 : 1);
+    // Three planes making their black after the band: black is the fourth plane's ink.
+    m_inkPlanes = foldsBlack() ? uint8_t(8) : m_planeMask;
+    m_mergerRefused = false;
     m_grey = 0;
     m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
     m_tiled = false;
@@ -559,6 +627,14 @@ void StripTarget::setPattern(const PatternView& view)
     }
     m_tiled = false;
     m_pattern = &view;
+    if (foldsBlack() && tiles[3].data) {
+        // Under the mask each plane takes its own bit or the black tile's.
+        m_foldedView = view;
+        foldBlackTiles(tiles);
+        for (int p = 0; p < 4; ++p)
+            m_foldedView.planes[p] = tiles[p];
+        m_pattern = &m_foldedView;
+    }
     m_tiles[kMask] = view.mask;
     // A mask whose rows are whole bytes of set bits (the opaque inks'): every column replaced.
     const Tile& mask = view.mask;

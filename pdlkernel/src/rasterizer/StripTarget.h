@@ -29,6 +29,10 @@ public:
         int32_t firstRow { 0 };
         int32_t rows { 0 };
         uint8_t* planes[4] {};
+        // Mode 1 only: three planes whose black is made from them after the band (the output's
+        // fourth plane is not the strip's). Ink of plane 3 (a pattern's black tile, bit 3 of a
+        // plane mask) is then inked on all three.
+        bool blackFromColour { false };
     };
 
     // False when the geometry cannot be painted (missing plane, line too short for the width).
@@ -123,7 +127,14 @@ public:
     void describeInk(ElementAttributes& attributes);
     // Sets the merge component up again for the current ink after others have told it what an
     // element paints with: its painters paint the strip's solid inks.
-    void restoreMergerInk() { chooseSpanRoutine(); }
+    // `refused`: the merge component refused the element's source (selectElementSource's 128),
+    // so it holds no source of this element and paints none of it: the strip's own routines do,
+    // until the ink is set again.
+    void restoreMergerInk(bool refused = false)
+    {
+        m_mergerRefused = refused;
+        chooseSpanRoutine();
+    }
 
     // The merger painter that paints the spans and rectangles of the current ink (its name), or
     // nullptr while the strip's own routines paint them (tiles, patterns, raster operations other
@@ -185,6 +196,7 @@ private:
     Bitmap1b m_inkBitmaps[5];
     const Bitmap1b* inkBitmap(int k, const Tile& tile);
     bool m_mergerReady { false };
+    bool m_mergerRefused { false }; // the current element's source was refused
 
     // The rows and columns spans and rectangles paint: the strip's, inside the window when one
     // is set, so a span is clipped once for both. Empty while no strip is attached.
@@ -200,6 +212,9 @@ private:
     } m_window;
     bool m_windowed { false };
     uint8_t m_planeMask { 1 };
+    // The planes the ink was asked for (bit 3: black of a fourth plane, inked on three when the
+    // target folds it).
+    uint8_t m_inkPlanes { 1 };
     uint8_t m_grey { 0 };
     uint8_t m_rgb[3] {};
     // The tiles of planes 0 to 3 and, at kMask, the mask of the current pattern; widened,
@@ -209,6 +224,18 @@ private:
     bool m_tiled { false };
     const PatternView* m_pattern { nullptr };
     bool m_solidMask { false }; // every bit of the pattern's mask set
+    // Three planes taking the black of a fourth (Geometry::blackFromColour): each plane's tile
+    // with the black tile's bits added (`foldBlack`), kept for the view they came from.
+    bool foldsBlack() const { return m_g.colourMode == 1 && m_g.blackFromColour; }
+    Tile foldBlack(int plane, const Tile& own, const Tile& black);
+    void foldBlackTiles(Tile (&tiles)[4]);
+    struct Folded {
+        Tile own, black;
+        std::vector<uint8_t> rows;
+        Tile tile;
+    };
+    Folded m_folded[3];
+    PatternView m_foldedView;
     Expanded m_expanded[kExpandedSlots];
     int m_expandedOf[5] { -1, -1, -1, -1, -1 }; // slot of each tile, -1 until painted
     int m_nextSlot { 0 };

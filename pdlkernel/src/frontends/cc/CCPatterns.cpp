@@ -263,8 +263,14 @@ uint32_t CCPatterns::storePatternRow(int index, int n, const uint8_t* row, int s
     if (p.width != s) {
         if (n != 1 && p.width != 0)
             return 0x40000;
-        p = blank(uint16_t(s));
         m_userComplete[u] = false;
+        // No memory for the pattern: none is made (the pen keeps the solid stand-in).
+        try {
+            p = blank(uint16_t(s));
+        } catch (const std::bad_alloc&) {
+            p = CCPattern {};
+            return 4;
+        }
     }
     std::copy_n(row, s / 8, p.rows.begin() + (n - 1) * (s / 8));
     if (n == s) {

@@ -394,7 +394,7 @@ int TiffInterpreter::beginImage()
     if ((bits + 7) / 8 >= kLimit)
         return reject(kUnsupported);
     m_decodedBpl = uint32_t((bits + 7) / 8);
-    m_decodeIntoBand = m_convert == Convert::Copy1;
+    m_decodeIntoBand = m_convert == Convert::Copy1 ? 0 : 1;
     m_sink.bandBudget(m_settings.bandBudget);
     if (!m_direct && (m_rotation || m_mirror))
         m_sink.orientationCodes(m_rotation, m_mirror);
@@ -636,7 +636,7 @@ bool TiffInterpreter::allocateBand()
         std::memset(m_band.planes[k], 0, size_t(planeBytes));
     // The decompression buffer, grown only when too small: the band's rows, else one row (the
     // decompressor then fills it a row at a time).
-    if (!m_decodeIntoBand && m_decodedRows < rows && !takeDecodeBuffer(rows) && !takeDecodeBuffer(1)) {
+    if (m_decodeIntoBand && m_decodedRows < rows && !takeDecodeBuffer(rows) && !takeDecodeBuffer(1)) {
         freeBand();
         m_aborted = 1;
         setStatus(kMemory | kFailed);
@@ -680,7 +680,7 @@ void TiffInterpreter::freeBand()
 
 void TiffInterpreter::bindOutput()
 {
-    if (m_decodeIntoBand) {
+    if (!m_decodeIntoBand) {
         // Straight after the band's rows: its bytes per row are the decoded rows'.
         const uint32_t rows = std::min(m_bandCapacity - m_band.rows, unitRowsLeft());
         *m_descriptor = qz::ImageDescriptor { m_unitColumns, 0, m_band.bytesPerRow,
@@ -701,7 +701,7 @@ bool TiffInterpreter::convertRows(uint32_t rows)
 {
     if (rows == 0)
         return true;
-    if (m_decodeIntoBand) {
+    if (!m_decodeIntoBand) {
         // The decompressor wrote the rows into the band's plane.
         m_band.rows += rows;
         return true;
@@ -749,7 +749,7 @@ bool TiffInterpreter::drawBand()
     if (!m_bandActive)
         return true;
     const uint32_t rowsDrawn = band.rows;
-    if (m_decodeIntoBand) {
+    if (!m_decodeIntoBand) {
         // BlackIsZero bits are complemented in place; bits past the last column stay clear.
         const uint8_t tail = (m_unitColumns & 7) ? uint8_t(0xFF << (8 - (m_unitColumns & 7))) : 0xFF;
         for (uint32_t y = 0; y < band.rows && band.bytesPerRow > 0; ++y) {
@@ -1102,7 +1102,7 @@ void TiffInterpreter::resetImage()
     m_decoded.clear();
     m_decoded.shrink_to_fit();
     m_decodedRows = 0;
-    m_decodeIntoBand = 0;
+    m_decodeIntoBand = 1;
     m_begun = 0;
     m_placed = 0;
     m_aborted = 1;

@@ -317,8 +317,9 @@ private:
     qz::HwSwDecompressor* codec() const { return m_codec.decompressor(); }
     QuorbAutomate* m_automate { nullptr };
     bool m_predictor16 { false };
-    // One-bit grey: the decompressor writes into the band's plane, there is no decoded buffer.
-    int m_decodeIntoBand { 0 };
+    // 1: the decompressor writes into a decompression buffer of its own; 0 (one-bit grey): into
+    // the band's plane, without a decoded buffer.
+    int m_decodeIntoBand { 1 };
     int m_invert { 0 };
     int m_aborted { 1 };
     int m_begun { 0 };

@@ -503,3 +503,43 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
         EXPECT_EQ(m.pattern.bitsPerPixel, row.bits);
     }
 }
+
+// A source the merge component refuses (a colour-raster fill on grey output, drawn in black: the
+// empty description) leaves the element to the strip's own painters: the merger paints none of
+// it, yet its pixels are those the merger paints for black; the next element's accepted source
+// gives the merger its painters back.
+TEST(ElementSource, ARefusedSourceIsPaintedByTheStrip)
+{
+    std::vector<uint64_t> memory(1 << 15);
+    Rasterizer r;
+    ColourSetup setup { nullptr, 3, 100 };
+    ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 63, 63 }, 16, 1.0f, &setup));
+    std::vector<uint8_t> refusedPlane(64 * 16, 0xFF), acceptedPlane(64 * 16, 0xFF);
+    ElementFill raster;
+    const int32_t rgbRaster = kSourceRgbRaster;
+    std::memcpy(raster.record, &rgbRaster, 4);
+    const ElementFill black;
+    struct Case {
+        const ElementFill* fill;
+        std::vector<uint8_t>* plane;
+        int answer;
+        bool merger;
+    } const cases[] = { { &raster, &refusedPlane, 128, false }, { &black, &acceptedPlane, 0, true } };
+    StripTarget t;
+    for (const Case& c : cases) {
+        StripTarget::Geometry g;
+        g.colourMode = 3, g.width = 64, g.lineBytes = 64, g.firstRow = 0, g.rows = 16;
+        g.planes[0] = c.plane->data();
+        ASSERT_TRUE(t.attach(g));
+        r.colour().apply(t, c.fill);
+        EXPECT_EQ(selectStripElementSource(r, t, c.fill), c.answer);
+        EXPECT_EQ(t.mergePainter() != nullptr, c.merger);
+        t.mergeRect(2, 9, 5, 40);
+        t.mergeSpan(12, 0, 64);
+    }
+    EXPECT_EQ(refusedPlane, acceptedPlane);
+    EXPECT_EQ(acceptedPlane[2 * 64 + 5], 0);
+    // Setting an ink again lets the merger paint it.
+    r.colour().apply(t, &raster);
+    EXPECT_NE(t.mergePainter(), nullptr);
+}

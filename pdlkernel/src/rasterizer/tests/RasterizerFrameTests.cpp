@@ -1,6 +1,7 @@
 // The rasterizer through its interface: the two size operations, attaching a display list, a
 // frame's buffers through the memory callbacks (refusals, hand-backs, the status record) and bands
 // drawn by rasterizeBand against the same elements drawn strip by strip from one piece of memory.
+#include "AnsweringList.h"
 #include "rasterizer/IRasterizer.h"
 #include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
@@ -150,10 +151,12 @@ struct TestBand final : BandSource {
     int drawn { 0 };
     int32_t bandLines(const FrameStatus&) override { return lines; }
     BandRecord seen;
+    StripTarget::Geometry seenTarget;
     uint32_t drawBand(Rasterizer& r, StripTarget& target) override
     {
         ++drawn;
         seen = r.band();
+        seenTarget = target.geometry();
         int result = 0;
         for (size_t i = 0; scene && i < scene->elements.size(); ++i)
             result |= r.renderElement(int32_t(i), scene->elements[i], target);
@@ -196,11 +199,17 @@ struct Begin {
     // The caller's colour-profile selection and list.
     int32_t profileMode { 0 };
     std::vector<const qz::imaging::ProfileEntry*> profiles {};
+    // The frame's cells (its type is `type`); null: the built-in cell for all planes.
+    const HalftoneSet* cells { nullptr };
 };
 
 uint32_t begin(Rasterizer& r, FrameStatus& status, Lender& lender, const Begin& b)
 {
-    const HalftoneSet set = setOf(b.type);
+    HalftoneSet set = setOf(b.type);
+    if (b.cells) {
+        set = *b.cells;
+        set.outputType = b.type;
+    }
     const PixelTranslationTable translation = translationOf(b.percentage);
     const int32_t description[4] { 0, 0, 0, 1001 };
     const uint32_t result = r.beginFrame(status, &set, &translation, description, &Lender::allocate, &Lender::release,
@@ -686,12 +695,14 @@ TEST(RasterizerFrame, BandsAreTheBytesOfTheStripsOfOnePiece)
             got[p].assign(size_t(lineBytes) * kRows, paper);
         }
         const uint8_t percentage = 40;
-        // The strips of one piece.
+        // The strips of one piece. Four planes (the list makes black per band) are drawn as
+        // three, their black made after each strip.
         {
             Rasterizer r;
             std::vector<uint64_t> memory(1 << 17);
             const HalftoneSet set = setOf(type);
-            ColourSetup colour { &set, type, percentage };
+            ColourSetup colour { &set, type == 2 ? 1 : type, percentage };
+            colour.blackPerBand = type == 2;
             ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, scene.elements.data(),
                 int32_t(scene.elements.size()), ClipRect { 0, 0, INT32_MAX - 1, kWidth - 1 }, 64, 1.0f, &colour));
             ASSERT_EQ(r.colourResult(), 0);
@@ -702,10 +713,15 @@ TEST(RasterizerFrame, BandsAreTheBytesOfTheStripsOfOnePiece)
                 g.rows = std::min(kBand, kRows - first);
                 for (int p = 0; p < planes; ++p)
                     g.planes[p] = want[p].data() + size_t(first) * size_t(lineBytes);
-                ASSERT_TRUE(t.attach(g));
+                StripTarget::Geometry drawn = g;
+                if (type == 2)
+                    drawn.colourMode = 1, drawn.planes[3] = nullptr, drawn.blackFromColour = true;
+                ASSERT_TRUE(t.attach(drawn));
                 for (size_t i = 0; i < scene.elements.size(); ++i)
                     EXPECT_EQ(r.renderElement(int32_t(i), scene.elements[i], t), 0);
-                r.finishStrip(t);
+                StripTarget four;
+                ASSERT_TRUE(four.attach(g));
+                r.finishStrip(four);
             }
         }
         // The bands of a frame.
@@ -725,6 +741,29 @@ TEST(RasterizerFrame, BandsAreTheBytesOfTheStripsOfOnePiece)
             for (int k = 0; k < planes; ++k)
                 p[k] = got[k].data() + size_t(first) * size_t(lineBytes);
             ASSERT_EQ(r.rasterizeBand(p[0], p[1], p[2], p[3], status), 0u);
+            // The merger of a four-plane frame making black per band has the three colour planes.
+            EXPECT_EQ(band.seenTarget.colourMode, type == 2 ? 1 : type);
+            EXPECT_EQ(band.seenTarget.planes[3], nullptr);
+            EXPECT_EQ(band.seenTarget.blackFromColour, type == 2);
+        }
+        if (type == 2) {
+            // Black is where C, M and Y were all inked: none of it is left on three planes, and
+            // colour stays under it only where the masks (60 % of the cell) keep it.
+            const Bitmap1b* mask = r.blackMasks(0);
+            ASSERT_NE(mask, nullptr);
+            int kept = 0, black = 0;
+            for (size_t b = 0; b < got[0].size(); ++b) {
+                EXPECT_EQ(got[0][b] & got[1][b] & got[2][b] & ~got[3][b], 0) << b;
+                black += __builtin_popcount(got[3][b]);
+                kept += __builtin_popcount(got[0][b] & got[3][b]);
+                const int32_t row = int32_t(b / size_t(lineBytes)), column = int32_t(b % size_t(lineBytes)) * 8;
+                for (int k = 0; k < 8; ++k)
+                    if ((got[0][b] & got[3][b]) >> (7 - k) & 1)
+                        EXPECT_TRUE(mask->pixel(uint16_t(row % 32), uint16_t((column + k) % 32))) << row;
+            }
+            EXPECT_GT(black, 0);
+            EXPECT_GT(kept, 0);
+            EXPECT_LT(kept, black);
         }
         bool inked = false;
         for (int p = 0; p < planes; ++p) {
@@ -740,16 +779,20 @@ TEST(RasterizerFrame, BandsAreTheBytesOfTheStripsOfOnePiece)
 TEST(RasterizerFrame, PatternPlanesByOutputType)
 {
     List list(1);
+    // A list that leaves black to the output's planes (operation 33 answering 0).
+    rastertest::AnsweringList ownBlack(*list.list, 0, 0);
     struct Case {
         int32_t type;
+        bool blackPerBand;
         int planes;
         uint64_t bytes; // each, for 30 patterns
         int32_t layout;
-    } const cases[] = { { 0, 1, 240, 1 }, { 1, 3, 80, 3 }, { 2, 4, 60, 4 } };
+    } const cases[] = { { 0, true, 1, 240, 1 }, { 1, true, 3, 80, 3 }, { 2, false, 4, 60, 4 },
+        { 2, true, 3, 80, 3 } }; // four planes making black per band: three
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(testing::Message() << c.type << (c.blackPerBand ? " black per band" : ""));
         Rasterizer r;
-        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        ASSERT_EQ(r.attachDisplayList(c.blackPerBand ? list.list.get() : &ownBlack), 0u);
         Lender lender;
         FrameStatus status;
         ASSERT_EQ(begin(r, status, lender, Begin { c.type }), 0u);
@@ -863,6 +906,75 @@ TEST(RasterizerFrame, BlackMasksKeepTheirPartOfTheCell)
         EXPECT_EQ(r.blackMasks(2), mask);
         // The mask lives in buffer 18, 16 bytes after its start.
         EXPECT_EQ(mask->data, static_cast<uint8_t*>(r.maskBlocks(0).memory) + 16);
+    }
+}
+
+// Black-removal masks are built for any one-bit frame whose list makes black per band
+// (operation 33) while some colour stays under it: mask 0 from the primary cell in buffer 18,
+// masks 1 and 2 from the cells of level tables 2 and 3 in buffers 19 and 20 when a colour frame
+// has cells of its own per plane, else the same mask as plane 0.
+TEST(RasterizerFrame, BlackMasksByFrame)
+{
+    List list(1);
+    HalftoneCell own[8];
+    HalftoneSet separate {};
+    for (int k = 0; k < 8; ++k) {
+        own[k] = RasterProcessor::builtInCell();
+        separate.cells[k] = &own[k];
+    }
+    struct Case {
+        const char* name;
+        int32_t type;
+        int op33;
+        uint8_t percentage;
+        const HalftoneSet* cells; // null: one cell for all planes
+        std::vector<int32_t> ids; // of 18, 19 and 20, in the order asked
+    };
+    const Case cases[] = {
+        { "grey", 0, 1, 40, &separate, { 18 } },
+        { "three planes, one cell", 1, 1, 40, nullptr, { 18 } },
+        { "three planes, a cell each", 1, 1, 40, &separate, { 18, 19, 20 } },
+        { "four planes set up as three", 2, 1, 40, &separate, { 18, 19, 20 } },
+        { "four planes, black of its own", 2, 0, 40, &separate, {} },
+        { "a list without black per band", 1, 0, 40, nullptr, {} },
+        { "all colour removed", 1, 1, 100, &separate, {} },
+        { "grey keeping all colour", 0, 1, 0, nullptr, { 18 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rastertest::AnsweringList answering(*list.list, c.op33, c.op33);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(&answering), 0u);
+        Lender lender;
+        FrameStatus status;
+        Begin b { c.type, 1, c.percentage };
+        b.cells = c.cells;
+        ASSERT_EQ(begin(r, status, lender, b), 0u);
+        std::vector<int32_t> ids;
+        for (const Lender::Call& call : lender.calls)
+            if (call.id >= 18 && call.id <= 20)
+                ids.push_back(call.id);
+        EXPECT_EQ(ids, c.ids);
+        if (c.ids.empty()) {
+            for (int p = 0; p < 3; ++p)
+                EXPECT_EQ(r.blackMasks(p), nullptr) << p;
+            continue;
+        }
+        for (int p = 0; p < 3; ++p) {
+            SCOPED_TRACE(p);
+            const Bitmap1b* mask = r.blackMasks(p);
+            ASSERT_NE(mask, nullptr);
+            // Each mask in its own buffer, 16 bytes after its start; or plane 0's.
+            const int owner = p < int(c.ids.size()) ? p : 0;
+            EXPECT_EQ(mask, r.blackMasks(owner));
+            EXPECT_EQ(mask->data, static_cast<uint8_t*>(r.maskBlocks(owner).memory) + 16);
+            int on = 0;
+            for (uint16_t row = 0; row < 32; ++row)
+                for (uint16_t column = 0; column < 32; ++column)
+                    on += mask->pixel(row, column);
+            EXPECT_EQ(on, 1024 * (100 - c.percentage) / 100);
+        }
+        r.releaseFrameBuffers();
     }
 }
 
@@ -1157,6 +1269,7 @@ TEST(RasterizerFrame, ColourPatternsAreConvertedForEachOutputType)
         int inkedLists; // bit k: list k's tile has ink
         const char* outputType;
         int32_t moduleAfter;
+        bool blackPerBand { false };
     } const cases[] = {
         { 0, 0, 0b1000, "GREY", 0 },
         { 1, 0, 0b0001, "CMYK32", 0 }, // nothing to convert: the converter keeps its default
@@ -1164,13 +1277,16 @@ TEST(RasterizerFrame, ColourPatternsAreConvertedForEachOutputType)
         { 0, 3, 0b1000, "GREY", 0 },
         { 1, 3, 0b0001, "CMY24", 3 },
         { 2, 3, 0b0001, "CMYK32", 3 },
+        // Four planes whose black is made per band: the patterns of three.
+        { 2, 3, 0b0001, "CMY24", 3, true },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " module " << c.module);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " module " << c.module << " " << c.blackPerBand);
         List list(1);
         ASSERT_EQ(list.list->defineBytePattern(cyan, 8, 8, 3, white, 1000), 0u);
+        rastertest::AnsweringList ownBlack(*list.list, c.type == 2 && !c.blackPerBand ? 0 : 1, 0);
         Rasterizer r;
-        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        ASSERT_EQ(r.attachDisplayList(&ownBlack), 0u);
         ConverterParameters parameters(r);
         ASSERT_TRUE(parameters.set);
         // The frame's profile entry names the module.
@@ -1190,7 +1306,7 @@ TEST(RasterizerFrame, ColourPatternsAreConvertedForEachOutputType)
             SCOPED_TRACE(k);
             ASSERT_NE(lists[k], nullptr);
             const DlTile& t = lists[k][0];
-            const bool planeOfOutput = c.type == 0 ? k == 3 : c.type == 1 ? k < 3 : true;
+            const bool planeOfOutput = c.type == 0 ? k == 3 : c.type == 1 || c.blackPerBand ? k < 3 : true;
             if (!planeOfOutput) {
                 EXPECT_EQ(t.width, 0);
                 continue;
@@ -1571,9 +1687,11 @@ TEST(RasterizerFrame, ThePatternModeAsksForThePatternPlanes)
     struct Case {
         int32_t mode, type;
         int planes;
-    } const cases[] = { { 0, 0, 0 }, { 1, 0, 1 }, { 2, 1, 3 }, { 1, 2, 4 } };
+        bool blackPerBand;
+    } const cases[]
+        = { { 0, 0, 0, true }, { 1, 0, 1, true }, { 2, 1, 3, true }, { 1, 2, 4, false }, { 1, 2, 3, true } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " type " << c.type);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " type " << c.type << " " << c.blackPerBand);
         List list(1);
         ASSERT_EQ(list.list->defineBytePattern(grey, 16, 4, 1, none, 1000), 0u);
         DlOption mode;
@@ -1581,8 +1699,9 @@ TEST(RasterizerFrame, ThePatternModeAsksForThePatternPlanes)
         ASSERT_EQ(list.list->setOption(74, mode), 0u);
         const int32_t units = list.list->patternPlaneCount();
         EXPECT_EQ(units, 8);
+        rastertest::AnsweringList ownBlack(*list.list, 0, 0);
         Rasterizer r;
-        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        ASSERT_EQ(r.attachDisplayList(c.blackPerBand ? list.list.get() : &ownBlack), 0u);
         Lender lender;
         FrameStatus status;
         ASSERT_EQ(begin(r, status, lender, Begin { c.type, 0 }), 0u);

@@ -785,3 +785,84 @@ TEST(StripTargetMerger, OtherInksAndStripsKeepTheStripRoutines)
     target.setInk(2, 0, { 0, 0, 0 });
     EXPECT_EQ(target.mergePainter(), nullptr);
 }
+
+// Three planes whose black is made after the band (a four-plane output set up as three): what
+// would ink the fourth plane inks all three, so the black made from them lands where it was
+// asked for. Under a mask each plane takes its own tile's bit or the black tile's (tiles of
+// other sizes repeating together); without one the tiles' set bits are added to the planes of
+// the ink; a plain three-plane strip leaves a fourth tile alone.
+TEST(StripTargetPatterns, BlackOfAFourthPlaneInksAllThree)
+{
+    const TileData c(5, 3, 11), y(8, 4, 12), k(7, 2, 13);
+    TileData mask(13, 3, 14);
+    enum class Ink { kBlack, kCyanAndBlack, kSolidBlack };
+    struct Case {
+        const char* name;
+        bool folds;
+        bool masked;
+        Ink ink;
+        const TileData* tiles[4];
+    };
+    const Case cases[] = {
+        { "masked pattern", true, true, Ink::kBlack, { &c, nullptr, &y, &k } },
+        { "masked, black tile only", true, true, Ink::kBlack, { nullptr, nullptr, nullptr, &k } },
+        { "tiles inked black", true, false, Ink::kBlack, { &c, nullptr, &y, &k } },
+        { "a tile per ink plane", true, false, Ink::kCyanAndBlack, { &c, nullptr, nullptr, &k } },
+        { "solid black", true, false, Ink::kSolidBlack, { nullptr, nullptr, nullptr, nullptr } },
+        { "plain three planes", false, true, Ink::kBlack, { &c, nullptr, &y, &k } },
+    };
+    constexpr int32_t kWidth = 96, kFirst = 37, kRows = 6;
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        std::vector<uint8_t> planes[3], before[3];
+        StripTarget t;
+        StripTarget::Geometry g;
+        g.colourMode = 1, g.width = kWidth, g.lineBytes = kWidth / 8, g.firstRow = kFirst, g.rows = kRows;
+        g.blackFromColour = cs.folds;
+        Bytes noise { 99 };
+        for (int p = 0; p < 3; ++p) {
+            planes[p] = before[p] = noise.take(size_t(g.lineBytes) * kRows);
+            g.planes[p] = planes[p].data();
+        }
+        ASSERT_TRUE(t.attach(g));
+        StripTarget::PatternView view;
+        for (int p = 0; p < 4; ++p)
+            if (cs.tiles[p])
+                view.planes[p] = cs.tiles[p]->tile();
+        if (cs.masked)
+            view.mask = mask.tile();
+        const uint8_t rgb[3] {};
+        if (cs.ink == Ink::kCyanAndBlack)
+            t.setInk(0b1001, 0, rgb);
+        else if (cs.ink == Ink::kSolidBlack)
+            t.setInk(0b1000, 0, rgb);
+        else
+            t.setBlack();
+        if (cs.ink != Ink::kSolidBlack)
+            t.setPattern(view);
+        const int64_t row0 = kFirst + 1, row1 = kFirst + 4, c0 = 3, c1 = 90;
+        t.mergeRect(row0, row1, c0, c1 - c0 + 1);
+        auto bit = [&](const std::vector<uint8_t>& v, int64_t r, int64_t col) {
+            return (v[size_t(r - kFirst) * size_t(g.lineBytes) + size_t(col / 8)] >> (7 - col % 8)) & 1;
+        };
+        for (int p = 0; p < 3; ++p)
+            for (int64_t r = kFirst; r < kFirst + kRows; ++r)
+                for (int64_t col = 0; col < kWidth; ++col) {
+                    bool want = bit(before[p], r, col);
+                    if (r >= row0 && r <= row1 && col >= c0 && col <= c1) {
+                        const TileData* own = cs.tiles[p];
+                        const bool black = cs.folds && cs.tiles[3] && cs.tiles[3]->at(r, col);
+                        if (cs.ink == Ink::kSolidBlack)
+                            want = true;
+                        else if (cs.masked && mask.at(r, col))
+                            want = (own && own->at(r, col)) || black;
+                        else if (!cs.masked) {
+                            // Black inks every plane through its tile; cyan adds its own tile.
+                            const bool inked = cs.ink == Ink::kCyanAndBlack && p == 0 && own && own->at(r, col);
+                            want = want || black || inked;
+                        }
+                    }
+                    ASSERT_EQ(bit(planes[p], r, col), want) << "plane " << p << " row " << r << " column " << col;
+                }
+    }
+}

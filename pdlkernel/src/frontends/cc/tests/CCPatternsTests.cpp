@@ -162,6 +162,37 @@ TEST(CCPatterns, DownloadedPatternIsTurnedWhenComplete)
     EXPECT_EQ(inked(p.lookUp(100)), 1024);
 }
 
+// A pattern whose memory is refused is not made: the row answers 4, the index keeps the solid
+// stand-in, and once memory is there again the pattern is downloaded as usual.
+TEST(CCPatterns, APatternWithoutMemoryAnswers4)
+{
+    const uint8_t row[4] = { 0xFF, 0, 0, 0 };
+    for (const int s : { 16, 32 }) {
+        SCOPED_TRACE(s);
+        CCPatterns p;
+        const size_t bytes = size_t(s) * size_t(s / 8);
+        {
+            plat::test::FailingAllocations refuse(plat::test::FailingAllocations::Rule { bytes, bytes });
+            EXPECT_EQ(p.storePatternRow(30, 1, row, s), 4u);
+            EXPECT_EQ(refuse.refused(), 1u);
+        }
+        EXPECT_EQ(inked(p.lookUp(30)), 1024);
+        // A pattern of the other size given up for want of memory is not kept either.
+        CCPatterns q;
+        const int other = s == 16 ? 32 : 16;
+        for (int n = 1; n <= other; ++n)
+            ASSERT_EQ(q.storePatternRow(30, n, row, other), 0u);
+        {
+            plat::test::FailingAllocations refuse(plat::test::FailingAllocations::Rule { bytes, bytes });
+            EXPECT_EQ(q.storePatternRow(30, 1, row, s), 4u);
+        }
+        EXPECT_EQ(inked(q.lookUp(30)), 1024);
+        for (int n = 1; n <= s; ++n)
+            ASSERT_EQ(p.storePatternRow(30, n, row, s), 0u);
+        EXPECT_EQ(inked(p.lookUp(30)), 8 * s); // the first byte of each row
+    }
+}
+
 // Every pixel of a downloaded pattern of either size goes to (s - 1 - column, row).
 TEST(CCPatterns, DownloadedPatternTurnsPixelForPixel)
 {
