@@ -581,6 +581,7 @@ void QzPdlFrameAdministrator::setUpPatterns(
         for (int p = 0; p < 4; ++p)
             ps.inkLevels[p] = st.rasterizer->inkLevel((p + 1) % 4);
     ps.inkMode = inkMode;
+    ps.blackPerBand = st.rasterizer->blackPerBand();
     st.patterns.setup(ps);
 }
 

@@ -270,7 +270,9 @@ const StripTarget::PatternView* FramePatterns::listView(int32_t entry, const Pat
             p.view.planes[3] = tile(e.planes[3]);
             first = last = 3;
         } else {
-            last = mode == 1 ? 2 : 3;
+            // A four-plane frame drawn as three planes has no black tiles of colour patterns:
+            // their black is made from the three after the band.
+            last = mode == 1 || m_setup.blackPerBand ? 2 : 3;
             for (int k = 0; k <= last; ++k)
                 p.view.planes[k] = tile(s.components == 1 ? e.planes[3] : e.planes[k]);
         }

@@ -42,6 +42,9 @@ struct FrameSetup {
     int inkMode { 0 };
     // The display list's scaling flag, handed to the scaler of the tiles.
     uint8_t scalingFlag { 0xFF };
+    // A four-plane frame drawn as three planes (black made after each band): the list's tiles
+    // are those of three planes.
+    bool blackPerBand { false };
 };
 
 class FramePatterns {

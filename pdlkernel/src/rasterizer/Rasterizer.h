@@ -334,6 +334,8 @@ public:
     // After the last element of a strip: black generation of four-plane strips.
     void finishStrip(StripTarget& target) const { m_colour.finishBand(target); }
     bool prepared() const { return m_state != nullptr; }
+    // A four-plane frame set up as three planes, its black made after each band.
+    bool blackPerBand() const { return m_blackPerBand; }
     // The frame's ink-reduction masker (one-bit modes), for the block scaling of its images.
     SpanMask& spanMask() { return m_spanMask; }
     // The frame's raster processor: configured by prepare for the one-bit modes with the
