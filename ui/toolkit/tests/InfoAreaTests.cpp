@@ -181,8 +181,8 @@ TEST_F(ToolkitInfoArea, HeaderTextKeepsItsLinesInsideItsBand)
         { 8, L"Attention<br>Paper", false, true },
         { 9, L"Attention<Br/>Paper", false, true },
         { 10, L"Attention\nPaper", false, true },
-        { 11, L"Attention<BR/><BR/>Paper<BR/>Roll", false, true },
-        { 12, L"Attention\n\nPaper\u2026", false, true },
+        { 11, L"Ink<BR/><BR/>Paper<BR/>Roll", false, true },
+        { 12, L"Ink\n\nPaper\u2026", false, true },
         { 13,
             L"plotter-7: Attention<BR/><BR/>The paper roll is nearly empty: load a new roll before the next drawing "
             L"is sent.",
@@ -226,8 +226,8 @@ TEST_F(ToolkitInfoArea, HeaderTextKeepsItsLinesInsideItsBand)
             EXPECT_EQ(hitBox(id).first, oneWidth) << id << ": \"Paper\" is the shorter line";
             EXPECT_GE(hitBox(id).second, 2 * oneLine - 2) << id;
         }
-        // Four lines where three fit: the third ends in the ellipsis, the fourth is not drawn
-        // under the band.
+        // Four lines where three fit: three are shown, the third ending in the ellipsis and so as
+        // wide as "Paper" with it.
         EXPECT_GT(hitBox(12).second, hitBox(10).second);
         EXPECT_EQ(hitBox(11), hitBox(12)) << "three lines shown, the last ending in the ellipsis";
         std::string png = (m_root.tmp() / "info_area_lines.png").string();
