@@ -4,6 +4,8 @@
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <cmath>
+#include <cwchar>
+#include <cwctype>
 
 namespace qelan {
 
@@ -225,6 +227,58 @@ void InfoHeaderControl::MakeHeaderFormat(Gp::StringFormat& format)
     format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
 }
 
+std::wstring InfoHeaderControl::HeaderText() const
+{
+    std::wstring text = m_item.text;
+    auto tagAt = [&text](std::size_t at, const wchar_t* tag) {
+        for (std::size_t i = 0; tag[i]; ++i)
+            if (at + i >= text.size()
+                || static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(text[at + i]))) != tag[i])
+                return std::size_t { 0 };
+        return std::wcslen(tag);
+    };
+    for (std::size_t at = text.find(L'<'); at != std::wstring::npos; at = text.find(L'<', at + 1)) {
+        std::size_t length = tagAt(at, L"<BR/>");
+        if (!length)
+            length = tagAt(at, L"<BR>");
+        if (length)
+            text.replace(at, length, 1, L'\n');
+    }
+    return text;
+}
+
+std::wstring InfoHeaderControl::FittedHeaderText(Gp::Graphics* g, Gp::Font* font, const RECT& box) const
+{
+    std::wstring text = HeaderText();
+    const Gp::REAL width = static_cast<Gp::REAL>(box.right - box.left);
+    const Gp::REAL height = static_cast<Gp::REAL>(box.bottom - box.top);
+    if (!g || !font || width <= 0 || height <= 0 || text.find(L'\n') == std::wstring::npos)
+        return text;
+    // Drawing ends the last line of a cut paragraph in an ellipsis, but a line break after the
+    // last line that fits would drop the lines under it without one: such a text is cut here.
+    Gp::StringFormat format;
+    MakeHeaderFormat(format);
+    auto fits = [&](const std::wstring& part) {
+        Gp::RectF measured;
+        g->MeasureString(
+            part.c_str(), static_cast<plat::INT>(part.size()), font, Gp::RectF(0, 0, width, 0), &format, &measured);
+        return measured.Height <= height;
+    };
+    if (fits(text))
+        return text;
+    // The paragraphs that fit whole end at `end`, before the first one that does not.
+    std::size_t end = std::wstring::npos;
+    for (std::size_t next = text.find(L'\n'); next != std::wstring::npos && fits(text.substr(0, next));
+         next = text.find(L'\n', next + 1))
+        end = next;
+    if (end == std::wstring::npos) // the first paragraph itself is too long: it is cut with its ellipsis
+        return text.substr(0, text.find(L'\n'));
+    const std::size_t following = text.find(L'\n', end + 1);
+    if (fits(text.substr(0, end) + L"\nLyph")) // the next paragraph starts in the band and is cut in it
+        return text.substr(0, following);
+    return text.substr(0, end) + L"\u2026";
+}
+
 void InfoHeaderControl::DrawHeader(Gp::Graphics* g, const RECT& rect, Gp::ARGB textColor, Gp::Font* font)
 {
     // The band is drawn at the top of the window, as high as the header band; a window taller
@@ -241,7 +295,9 @@ void InfoHeaderControl::DrawHeader(Gp::Graphics* g, const RECT& rect, Gp::ARGB t
     Gp::StringFormat format;
     MakeHeaderFormat(format);
     Gp::SolidBrush brush { Gp::Color(textColor) };
-    g->DrawString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), font, ToRectF(t), &format, &brush);
+    // Lines the band cannot hold are cut, the last one shown ending in an ellipsis.
+    const std::wstring text = FittedHeaderText(g, font, t);
+    g->DrawString(text.c_str(), static_cast<plat::INT>(text.size()), font, ToRectF(t), &format, &brush);
 }
 
 StaticInfoHeaderControl::StaticInfoHeaderControl(IDoubleBuffer* host, Component* owner, const Item& item)
@@ -315,8 +371,9 @@ void ClickableInfoHeaderControl::SetRect(const RECT& rect)
     Gp::StringFormat format;
     MakeHeaderFormat(format);
     Gp::RectF box;
-    g->MeasureString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), m_font.get(),
-                     ToRectF(GetTextRect()), &format, &box);
+    const RECT area = GetTextRect();
+    const std::wstring text = FittedHeaderText(g, m_font.get(), area);
+    g->MeasureString(text.c_str(), static_cast<plat::INT>(text.size()), m_font.get(), ToRectF(area), &format, &box);
     PlaceWindow(Truncate(box));
 }
 

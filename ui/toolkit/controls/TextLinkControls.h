@@ -73,6 +73,11 @@ protected:
     // x = left + indent, y = top, height = the band's height.
     RECT TextRectFor(const RECT& rect);
     static void MakeHeaderFormat(Gp::StringFormat& format);
+    // The item's text with its line-break tags ("<BR>", "<BR/>", in any case) as line feeds.
+    std::wstring HeaderText() const;
+    // That text as shown in the box: when its lines do not all fit, the last one shown ends in an
+    // ellipsis.
+    std::wstring FittedHeaderText(Gp::Graphics* graphics, Gp::Font* font, const RECT& box) const;
     void DrawHeader(Gp::Graphics* graphics, const RECT& rect, Gp::ARGB textColor, Gp::Font* font);
 
     Item m_item;

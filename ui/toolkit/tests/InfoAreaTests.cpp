@@ -15,8 +15,10 @@
 
 #include "plat/UiDriver.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 using namespace qelan;
 using namespace qelan::test;
@@ -151,6 +153,86 @@ TEST_F(ToolkitInfoArea, ButtonAndLinkReportToTheirCallbacksAndStateOneDisablesTh
         PumpModal();
         ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
         ExpectPngGolden(png, "info_area_long_button_96");
+        dialog->OnCancelRequest();
+    });
+}
+
+// A header's text keeps its line breaks ("<BR/>", "<BR>" in any case, a line feed) and its band
+// stays 45 pixels high: a long line wraps inside it, and a text of more lines than it holds is cut,
+// its last shown line ending in an ellipsis. A clickable header's window, the area that takes the
+// clicks, covers the lines as drawn.
+TEST_F(ToolkitInfoArea, HeaderTextKeepsItsLinesInsideItsBand)
+{
+    struct Row {
+        int id;
+        const wchar_t* text;
+        bool button, clickable;
+    } rows[] = {
+        { 1, L"The printer keeps a margin of 5 mm.", false, false },
+        { 2, L"Choose what is printed.\nThe inked area leaves white out.", false, false },
+        { 3, L"plotter-7: Attention<BR/><BR/>The paper roll is nearly empty.", false, false },
+        { 4,
+            L"The legend is placed on the top of the folded packet. Choose the corner of the drawing that holds "
+            L"it.",
+            false, false },
+        { 5, L"Ink is low.<br>Order ink<BR>before the next job.", true, false },
+        { 6, L"Attention", false, true },
+        { 7, L"Attention<BR/>Paper", false, true },
+        { 8, L"Attention<br>Paper", false, true },
+        { 9, L"Attention<Br/>Paper", false, true },
+        { 10, L"Attention\nPaper", false, true },
+        { 11, L"Ink<BR/><BR/>Paper<BR/>Roll", false, true },
+        { 12, L"Ink\n\nPaper\u2026", false, true },
+        { 13,
+            L"plotter-7: Attention<BR/><BR/>The paper roll is nearly empty: load a new roll before the next drawing "
+            L"is sent.",
+            false, false },
+        { 14,
+            L"The legend is placed on the top of the folded packet, in the corner of the drawing chosen below, at "
+            L"the size of the title block, with the date, the sheet number and the name of the drawing.<BR/>Choose "
+            L"the corner.",
+            false, false },
+    };
+    std::map<int, InfoAreaDialogComponent*> made;
+    for (const Row& row : rows) {
+        ActionCallback* onHeader = row.clickable ? &link : nullptr;
+        auto* area = row.button
+            ? CreateInfoAreaDialogComponent(
+                Content(), 101, row.id, Item(0, 3100, row.text), { Item(0, 0, L"Details") }, &button, onHeader)
+            : CreateInfoAreaDialogComponent(Content(), 101, row.id, Item(0, 3100, row.text), onHeader);
+        made[row.id] = dynamic_cast<InfoAreaDialogComponent*>(area);
+        ASSERT_NE(made[row.id], nullptr);
+    }
+    RunModal(*dialog, [&] {
+        PumpModal();
+        for (const Row& row : rows) {
+            InfoAreaDialogComponent* area = made[row.id];
+            const RECT r = *area->GetRect();
+            const RECT band = area->GetHeader()->GetHeaderBand();
+            EXPECT_EQ(r.bottom - r.top, 45 + (row.button ? 40 : 0)) << row.id;
+            EXPECT_EQ(r.bottom - r.top, area->GetPreferredHeight()) << row.id;
+            EXPECT_EQ(std::make_tuple(band.top, band.bottom), std::make_tuple(r.top, r.top + 45)) << row.id;
+        }
+        // The clickable headers' windows, as wide as the longest line and as high as the lines.
+        auto hitBox = [&](int id) {
+            plat::RECT w {};
+            plat::GetWindowRect(dynamic_cast<ClickableInfoHeaderControl*>(made[id]->GetHeader())->m_hWnd, &w);
+            return std::make_pair(w.right - w.left, w.bottom - w.top);
+        };
+        const auto [oneWidth, oneLine] = hitBox(6);
+        ASSERT_GT(oneLine, 0);
+        for (int id : { 7, 8, 9, 10 }) {
+            EXPECT_EQ(hitBox(id), hitBox(10)) << id << ": the same two lines as with a line feed";
+            EXPECT_EQ(hitBox(id).first, oneWidth) << id << ": \"Paper\" is the shorter line";
+            EXPECT_GE(hitBox(id).second, 2 * oneLine - 2) << id;
+        }
+        // Four lines where three fit: three are shown, the third ending in the ellipsis and so as
+        // wide as "Paper" with it.
+        EXPECT_GT(hitBox(12).second, hitBox(10).second);
+        EXPECT_EQ(hitBox(11), hitBox(12)) << "three lines shown, the last ending in the ellipsis";
+        std::string png = (m_root.tmp() / "info_area_lines.png").string();
+        ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        ExpectPngGolden(png, "info_area_lines_96");
         dialog->OnCancelRequest();
     });
 }
