@@ -557,6 +557,21 @@ void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
     m_pil->pilReportError(qz::kErrorStripFailed);
 }
 
+uint8_t QzPdlFrameAdministrator::colourFromMonochrome(int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode)
+{
+    const bool monochrome = plotRenderMode == 1 || plotRenderMode == 2 || plotRenderMode == 3 || pageColourMode == 0
+        || pageColourMode == 3;
+    return monochrome && (stripMode == 1 || stripMode == 2) ? 1 : 0;
+}
+
+uint8_t QzPdlFrameAdministrator::colourFromMonochrome(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const
+{
+    const Frame* frame = find(parms.frame_id);
+    if (!frame || !frame->link)
+        return 0;
+    return colourFromMonochrome(frame->link->plotRenderMode(), frame->link->colorMode(), parms.render_parms.color_mode);
+}
+
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
 {
     if (request == 0)
@@ -588,8 +603,8 @@ void* QzPdlFrameAdministrator::rasterMemory(StripState& st, size_t need, size_t&
 
 // The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them, and
 // the ink levels the rasterizer's set-up thins one-bit tiles with.
-void QzPdlFrameAdministrator::setUpPatterns(
-    StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode)
+void QzPdlFrameAdministrator::setUpPatterns(StripState& st, IDisplayList& list,
+    const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode, uint8_t convertMonochrome)
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
     qz::patterns::FrameSetup ps;
@@ -606,6 +621,7 @@ void QzPdlFrameAdministrator::setUpPatterns(
         for (int p = 0; p < 4; ++p)
             ps.inkLevels[p] = st.rasterizer->inkLevel((p + 1) % 4);
     ps.inkMode = inkMode;
+    ps.convertMonochrome = convertMonochrome;
     st.patterns.setup(ps);
 }
 
@@ -663,10 +679,11 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     const int32_t strategy = profileEntries(parms, entries, entryList);
     // As many edge nodes as the memory holds beyond the minimum.
     const int32_t description[4] { 0, 0, 0, INT32_MAX };
+    const uint8_t convertMonochrome = colourFromMonochrome(parms);
     const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
         reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, QzPdlRaster::allocateBlock,
         QzPdlRaster::releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode,
-        st.scaleMode, st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), 0);
+        st.scaleMode, st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), convertMonochrome);
     st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
     st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
         && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
@@ -683,7 +700,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
             m_pil->pilReportError(qz::kErrorStripFailed);
         return false;
     }
-    setUpPatterns(st, list, parms, colour.inkMode);
+    setUpPatterns(st, list, parms, colour.inkMode, convertMonochrome);
     st.patterns.takeListTiles(list);
     DlBox clip;
     list.clipBox(clip);

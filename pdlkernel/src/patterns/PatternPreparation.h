@@ -42,6 +42,9 @@ struct FrameSetup {
     int inkMode { 0 };
     // The display list's scaling flag, handed to the scaler of the tiles.
     uint8_t scalingFlag { 0xFF };
+    // 1: a monochrome page converted to colour; its byte patterns of one component are prepared
+    // as colour patterns, in the tiles of every plane.
+    uint8_t convertMonochrome { 0 };
 };
 
 class FramePatterns {
