@@ -237,7 +237,8 @@ std::vector<std::string> scriptedPage(const std::filesystem::path& dir, const st
 // A level stroke (line 100, pixels 50 to 300) and an upright one (pixel 200, lines 150 to 350):
 // the first is as many lines thick as the pen's first size, the second as many pixels wide as
 // its second. A pen below the list's smallest pen size (forwarded under 59) is drawn at that
-// size, in strips thinner than it and on several renderers; a pen of two sizes keeps both.
+// size, whole in strips thinner than it and on several renderers (each renderer's strips reach
+// the element by its widest pen); a pen of two sizes keeps both.
 TEST(StrokeHost, PensAreDrawnWithTheListsSmallestPenSize)
 {
     struct Row {
@@ -245,7 +246,7 @@ TEST(StrokeHost, PensAreDrawnWithTheListsSmallestPenSize)
         int lines, pixels; // ink across the level and the upright stroke
     } const rows[] = {
         { "data pen 2\n", 2, 2 },
-        { "data option 59 24\ndata pen 2\n", 24, 24 },
+        { "data option 59 40\ndata pen 2\n", 40, 40 },
         { "data option 59 6\ndata pen 8 10\n", 8, 10 },
         { "data option 59 6\ndata pen 3 9\n", 6, 9 },
         { "data pen 3 5\n", 3, 5 },
