@@ -1082,6 +1082,46 @@ TEST_F(KernelFrame, EffectiveColourMode)
     }
 }
 
+// A page's link keeps its plot render mode and effective colour mode; strips of three or four
+// planes of a monochrome page convert it to colour.
+TEST_F(KernelFrame, ColourFromMonochromeOnStripsOfThreeOrFourPlanes)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    struct Row {
+        int32_t render, capability, mode;
+        uint8_t flag[5]; // on strips of colour modes 0 to 4
+    };
+    const Row rows[] = {
+        { 0, 4, 0, { 0, 1, 1, 0, 0 } }, // a monochrome section
+        { 0, 4, 3, { 0, 1, 1, 0, 0 } }, // grey
+        { 0, 4, 2, { 0, 0, 0, 0, 0 } }, // colour
+        { 0, 1, 2, { 0, 0, 0, 0, 0 } },
+        { 1, 4, 4, { 0, 1, 1, 0, 0 } }, // monochrome from a monochrome page
+        { 2, 4, 4, { 0, 1, 1, 0, 0 } },
+        { 3, 4, 4, { 0, 1, 1, 0, 0 } },
+        { 7, 4, 4, { 0, 0, 0, 0, 0 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.render << " " << row.capability << " " << row.mode);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = row.capability;
+        QzPdlSectionContext c;
+        c.applyStartup(init);
+        c.applySettings(tagQZ_PDL_SETTINGS {});
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        ctx.global.colorMode = row.mode;
+        SECTION_CONTEXT_EXTENSIONS ext {};
+        ext.color_plot_render = row.render;
+        c.selectLanguage(5, ctx, ext);
+        QzPdlRdl link(c, core.get());
+        EXPECT_EQ(link.plotRenderMode(), row.render);
+        for (int32_t strip = 0; strip <= 4; ++strip)
+            EXPECT_EQ(QzPdlFrameAdministrator::colourFromMonochrome(link.plotRenderMode(), link.colorMode(), strip),
+                row.flag[strip])
+                << strip;
+    }
+}
+
 } // namespace
 
 #include "frontend/QuorbAutomate.h"

@@ -77,6 +77,10 @@ public:
     // The frame's ink mode from the host's request (0: the display list decides, raster content
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);
+    // The colour-from-monochrome flag of a strip in colour mode `stripMode`: 1 when the page is
+    // monochrome (its link's plot render mode 1, 2 or 3, or its effective colour mode 0 or 3)
+    // and the strip has three or four planes (modes 1 and 2).
+    static uint8_t colourFromMonochrome(int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode);
     // The most a frame's path elements take in the display list at the section's resolution.
     static int64_t framePathBytes(int32_t resolutionX, int32_t resolutionY);
     int32_t frameCount() const { return m_frames.count(); }
@@ -127,8 +131,10 @@ private:
     bool prepareRasterizer(StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
     // The memory that set-up is handed out of (`bytes` its size), and the frame's pattern set-up.
     void* rasterMemory(StripState& st, size_t need, size_t& bytes);
-    void setUpPatterns(
-        StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode);
+    void setUpPatterns(StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms,
+        int32_t inkMode, uint8_t convertMonochrome);
+    // The colour-from-monochrome flag of the strip's frame (colourFromMonochrome of its link).
+    uint8_t colourFromMonochrome(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const;
 
     // The frame's drawing ORed into the strip's planes.
     void renderStrip(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);

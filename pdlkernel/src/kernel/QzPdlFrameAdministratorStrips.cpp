@@ -133,14 +133,31 @@ DlLines linesOf(const qz::raster::Rasterizer& r, int32_t index)
         return DlLines {};
     return clampedLines(first, last);
 }
-// The lines an element may draw in before any strip: what a renderer finds at its first visit.
-DlLines firstLinesOf(void*, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t fill,
-    uint32_t pen, const DlStroke& stroke)
+// The element's pen sizes as added and its transform record, for the band's pen-size rule.
+struct ElementPens {
+    explicit ElementPens(const DlStroke& stroke)
+    {
+        sizes[0] = stroke.penSizes[0], sizes[1] = stroke.penSizes[1];
+        record.scaleFlag = stroke.scaleFlag;
+        record.factors[0] = stroke.penFactors[0], record.factors[1] = stroke.penFactors[1];
+        transform = stroke.transformed ? &record : nullptr;
+    }
+    uint16_t sizes[2];
+    qz::raster::Rasterizer::PenTransform record;
+    const qz::raster::Rasterizer::PenTransform* transform;
+};
+// The lines an element may draw in before any strip: what a renderer finds at its first visit
+// (`context` the pens the frame's bands start with).
+DlLines firstLinesOf(void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours,
+    uint8_t fill, uint32_t pen, const DlStroke& stroke)
 {
     qz::raster::RasterElement e;
     e.kind = fill == 0 ? qz::raster::RasterElement::kPolyline : qz::raster::RasterElement::kPolygon;
     e.points = points, e.counts = counts, e.contours = contours;
     e.pen = pen, e.join = stroke.join, e.miterLimit = stroke.miterLimit;
+    const ElementPens pens(stroke);
+    e.reachLines = qz::raster::Rasterizer::widestPenLines(
+        *static_cast<const qz::raster::Rasterizer::BandPens*>(context), pens.sizes, pens.transform);
     int64_t first = 0, last = 0;
     qz::raster::Rasterizer::firstLines(e, first, last);
     return clampedLines(first, last);
@@ -149,11 +166,15 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     uint8_t fill, uint32_t pen, const DlStroke& stroke)
 {
     auto* v = static_cast<VectorStrip*>(context);
+    const ElementPens pens(stroke);
+    const uint16_t reach
+        = qz::raster::Rasterizer::widestPenLines(v->rasterizer->framePens(), pens.sizes, pens.transform);
     if (v->skip && fill == 0) {
         // A polyline keeps nothing from strip to strip but its lines.
         qz::raster::RasterElement e;
         e.points = points, e.counts = counts, e.contours = contours;
         e.pen = pen, e.join = stroke.join, e.miterLimit = stroke.miterLimit;
+        e.reachLines = reach;
         v->rasterizer->skipElement(index, e, v->first, v->last, v->width);
         return linesOf(*v->rasterizer, index);
     }
@@ -169,7 +190,10 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     e.points = points;
     e.counts = counts;
     e.contours = contours;
-    e.pen = pen;
+    // The pen the band draws the element with: its sizes as added, through the band's rule (the
+    // ratio kept from the band's element before, the map-lookup memory of the band).
+    e.pen = v->skip ? pen : v->rasterizer->bandPen(pens.sizes, pens.transform);
+    e.reachLines = reach;
     e.cap = stroke.cap;
     e.join = stroke.join;
     e.miterLimit = stroke.miterLimit;
@@ -400,7 +424,8 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     if (vectors) {
         // Each renderer starts from the elements' lines worked out once here, on as many threads
         // as will render (firstLinesOf keeps nothing between calls).
-        list->seedVisitPasses(firstLinesOf, nullptr, count);
+        qz::raster::Rasterizer::BandPens framePens = qz::raster::Rasterizer::listPens(*list);
+        list->seedVisitPasses(firstLinesOf, &framePens, count);
         m_main.pass = list->newVisitPass();
         if (!m_main.pass)
             return 0;
@@ -532,6 +557,21 @@ void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
     m_pil->pilReportError(qz::kErrorStripFailed);
 }
 
+uint8_t QzPdlFrameAdministrator::colourFromMonochrome(int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode)
+{
+    const bool monochrome = plotRenderMode == 1 || plotRenderMode == 2 || plotRenderMode == 3 || pageColourMode == 0
+        || pageColourMode == 3;
+    return monochrome && (stripMode == 1 || stripMode == 2) ? 1 : 0;
+}
+
+uint8_t QzPdlFrameAdministrator::colourFromMonochrome(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const
+{
+    const Frame* frame = find(parms.frame_id);
+    if (!frame || !frame->link)
+        return 0;
+    return colourFromMonochrome(frame->link->plotRenderMode(), frame->link->colorMode(), parms.render_parms.color_mode);
+}
+
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
 {
     if (request == 0)
@@ -563,8 +603,8 @@ void* QzPdlFrameAdministrator::rasterMemory(StripState& st, size_t need, size_t&
 
 // The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them, and
 // the ink levels the rasterizer's set-up thins one-bit tiles with.
-void QzPdlFrameAdministrator::setUpPatterns(
-    StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode)
+void QzPdlFrameAdministrator::setUpPatterns(StripState& st, IDisplayList& list,
+    const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int32_t inkMode, uint8_t convertMonochrome)
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
     qz::patterns::FrameSetup ps;
@@ -582,6 +622,7 @@ void QzPdlFrameAdministrator::setUpPatterns(
             ps.inkLevels[p] = st.rasterizer->inkLevel((p + 1) % 4);
     ps.inkMode = inkMode;
     ps.blackPerBand = st.rasterizer->blackPerBand();
+    ps.convertMonochrome = convertMonochrome;
     st.patterns.setup(ps);
 }
 
@@ -639,10 +680,11 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     const int32_t strategy = profileEntries(parms, entries, entryList);
     // As many edge nodes as the memory holds beyond the minimum.
     const int32_t description[4] { 0, 0, 0, INT32_MAX };
+    const uint8_t convertMonochrome = colourFromMonochrome(parms);
     const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
         reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, QzPdlRaster::allocateBlock,
         QzPdlRaster::releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode,
-        st.scaleMode, st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), 0);
+        st.scaleMode, st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), convertMonochrome);
     st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
     st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
         && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
@@ -659,7 +701,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
             m_pil->pilReportError(qz::kErrorStripFailed);
         return false;
     }
-    setUpPatterns(st, list, parms, colour.inkMode);
+    setUpPatterns(st, list, parms, colour.inkMode, convertMonochrome);
     st.patterns.takeListTiles(list);
     DlBox clip;
     list.clipBox(clip);

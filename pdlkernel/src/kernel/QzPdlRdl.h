@@ -82,6 +82,7 @@ public:
     uint8_t lineWidth() const { return m_lineWidth; }
     int32_t languageCode() const { return m_language; }
     int32_t colorMode() const { return m_colorMode; }
+    int32_t plotRenderMode() const { return m_plotRenderMode; }
     int32_t scalingMode() const { return m_scalingMode; }
     int32_t halftoning() const { return m_halftoning; }
     // The turn (quarter turns) and mirror (1) of a raster image as its front-end drew the bands.

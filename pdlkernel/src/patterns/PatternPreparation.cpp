@@ -261,8 +261,10 @@ const StripTarget::PatternView* FramePatterns::listView(int32_t entry, const Pat
     } else if (mode >= 0 && mode <= 2) {
         // The planes of the output: list 3 on one plane; lists 0 to 2 on three (a pattern of one
         // component is written into list 3 alone and inks all three); on four planes lists 0 to
-        // 3, list 3 alone for one-component and one-bit patterns (black).
-        const bool black = s.components != 3;
+        // 3, list 3 alone for one-component and one-bit patterns (black). A monochrome page
+        // converted to colour has its one-component patterns in the tiles of every plane.
+        const bool colour = s.components == 3 || (s.components == 1 && m_setup.convertMonochrome == 1);
+        const bool black = !colour;
         int first = 0, last = 0; // the output's planes the pattern inks
         if (mode == 0) {
             p.view.planes[0] = tile(e.planes[3]);
@@ -274,7 +276,7 @@ const StripTarget::PatternView* FramePatterns::listView(int32_t entry, const Pat
             // their black is made from the three after the band.
             last = mode == 1 || m_setup.blackPerBand ? 2 : 3;
             for (int k = 0; k <= last; ++k)
-                p.view.planes[k] = tile(s.components == 1 ? e.planes[3] : e.planes[k]);
+                p.view.planes[k] = tile(s.components == 1 && !colour ? e.planes[3] : e.planes[k]);
         }
         // Byte patterns take the mask of their opaque pixels; one-bit patterns ink their set bits.
         if (s.components != 0)

@@ -45,6 +45,9 @@ struct FrameSetup {
     // A four-plane frame drawn as three planes (black made after each band): the list's tiles
     // are those of three planes.
     bool blackPerBand { false };
+    // 1: a monochrome page converted to colour; its byte patterns of one component are prepared
+    // as colour patterns, in the tiles of every plane.
+    uint8_t convertMonochrome { 0 };
 };
 
 class FramePatterns {

@@ -79,6 +79,46 @@ void Rasterizer::bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTra
     sizes[0] = rounded(s1), sizes[1] = rounded(s2);
 }
 
+Rasterizer::BandPens Rasterizer::listPens(IDisplayList& list)
+{
+    BandPens pens;
+    pens.map = list.penWidthMap();
+    pens.smallest = list.smallestPenSize();
+    DlOption aspect, factors;
+    if (list.lastOption(75, aspect))
+        pens.aspect = aspect.values[0];
+    if (list.lastOption(76, factors))
+        pens.listFactors[0] = factors.values[0], pens.listFactors[1] = factors.values[1];
+    return pens;
+}
+
+uint16_t Rasterizer::widestPenLines(const BandPens& frame, const uint16_t (&sizes)[2], const PenTransform* transform)
+{
+    float ratio = 1.0f;
+    if (transform) {
+        const float* f = transform->scaleFlag == 1 ? transform->factors : frame.listFactors;
+        if (f[0] > 1e-6f)
+            ratio = f[1] / f[0];
+    }
+    uint16_t widest = 0;
+    for (const float r : { 1.0f, ratio })
+        for (const bool mapped : { false, true }) {
+            BandPens band = frame;
+            band.ratio = r, band.mapped = mapped;
+            uint16_t drawn[2] = { sizes[0], sizes[1] };
+            bandPenSizes(band, drawn, transform);
+            widest = std::max(widest, drawn[0]);
+        }
+    return widest;
+}
+
+uint32_t Rasterizer::bandPen(const uint16_t (&sizes)[2], const PenTransform* transform)
+{
+    uint16_t drawn[2] = { sizes[0], sizes[1] };
+    bandPenSizes(m_bandPens, drawn, transform);
+    return uint32_t(drawn[0]) | uint32_t(drawn[1]) << 16;
+}
+
 namespace {
 
 // The kind-2 and kind-1 entries of profile mode 2 and the kind-0 entry of mode 1 are read from
@@ -470,8 +510,8 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     m_boundsComputer.setScalor(m_activeScaler);
     m_displayList->setRasterScalingMode(scaleMode);
     // Round pens: the pen table stretched for the list's pen aspect (operation 75).
-    DlOption penAspect;
-    setPenAspect(m_displayList->lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
+    m_framePens = listPens(*m_displayList);
+    setPenAspect(m_framePens.aspect);
     m_patternMode = m_displayList->patternMode();
     readPatternTable();
     // The pattern factors: the list's pair (operation 76) at its device resolution (54).
@@ -607,6 +647,8 @@ uint32_t Rasterizer::rasterizeBand(
     m_band.lastColumn = status.lineWidth - 1;
     for (int p = 0; p < 4; ++p)
         m_band.planes[p] = planes[p];
+    // The band's pens: the ratio 1.0 and no map lookup yet, the list's map and smallest size.
+    m_bandPens = listPens(*m_displayList);
     uint32_t result = m_bandSource ? m_bandSource->drawBand(*this, *m_bandTarget) : 0;
     if (result & 2)
         status.flags |= kAreaElementFailed;
@@ -794,7 +836,7 @@ void Rasterizer::bound(ElementState& s, const RasterElement& e)
     if (e.kind == RasterElement::kPolyline) {
         // Rows a stroke reaches beyond its points: the pen, and a miter tip up to the limit
         // times half the pen from its joint.
-        const int64_t wr = int64_t(e.pen & 0xFFFF);
+        const int64_t wr = int64_t(std::max<uint32_t>(e.pen & 0xFFFF, e.reachLines));
         int64_t reach = wr + 1;
         if (e.join == kJoinMitered || e.join == kJoinMiteredBeveled || e.join == 0 || e.join > kJoinNone) {
             const double limit = std::isfinite(e.miterLimit) ? std::max(double(e.miterLimit), 1.0) : 5.0;

@@ -51,6 +51,9 @@ struct RasterElement {
     float dotDirection[2] {};
     // The element's colour or pattern (null: black).
     const ElementFill* fill { nullptr };
+    // The widest extent in lines that any band may draw the pen with (0: the pen's own): the lines
+    // the element reaches are worked out once, from the wider of the two.
+    uint16_t reachLines { 0 };
 };
 
 // One entry of the display list's pattern table as a frame's set-up reads it: its four words
@@ -315,6 +318,17 @@ public:
         float listFactors[2] { 1.0f, 1.0f };
     };
     static void bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTransform* transform);
+    // The state a band of `list` starts with: its map, smallest pen size, pen aspect and factors.
+    static BandPens listPens(IDisplayList& list);
+    // The widest extent in lines an element of these sizes and this record is drawn with in any
+    // band of a frame whose bands start as `frame` does: the ratio a band reaches it with is 1.0
+    // or the record's, and a map lookup may have happened before it or not.
+    static uint16_t widestPenLines(const BandPens& frame, const uint16_t (&sizes)[2], const PenTransform* transform);
+    // The pen (low 16 bits its extent in lines, high 16 bits in pixels) the band being rasterized
+    // draws the next element with: bandPenSizes with the band's state.
+    uint32_t bandPen(const uint16_t (&sizes)[2], const PenTransform* transform);
+    // The state of the frame's bands, read when the frame is set up.
+    const BandPens& framePens() const { return m_framePens; }
 
     // Memory needed for `elements` elements and an edge reserve of `reserve`: the smallest
     // element-node buffer a frame of them asks for (48 bytes for 2 x elements + 1) and the edge
@@ -398,6 +412,10 @@ private:
     float m_aspect { 1.0f };
     PenTable m_penTable {};
     bool m_penStretched { false };
+    // The pens of the frame's bands as the frame's set-up read them, and the pens of the band
+    // being rasterized (read again when each band starts).
+    BandPens m_framePens;
+    BandPens m_bandPens;
     FrameColour m_colour;
     int m_colourResult { 0 };
     SpanMask m_spanMask;

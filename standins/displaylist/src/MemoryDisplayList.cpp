@@ -222,7 +222,10 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
         && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
         && a.patternEntry == b.patternEntry
         && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0
-        && std::memcmp(a.dotDirection, b.dotDirection, sizeof a.dotDirection) == 0 && a.windowed == b.windowed
+        && std::memcmp(a.dotDirection, b.dotDirection, sizeof a.dotDirection) == 0
+        && std::memcmp(a.penSizes, b.penSizes, sizeof a.penSizes) == 0 && a.transformed == b.transformed
+        && a.scaleFlag == b.scaleFlag && std::memcmp(a.penFactors, b.penFactors, sizeof a.penFactors) == 0
+        && a.windowed == b.windowed
         && (!a.windowed
             || (a.window.x0 == b.window.x0 && a.window.y0 == b.window.y0 && a.window.x1 == b.window.x1
                 && a.window.y1 == b.window.y1));
@@ -311,6 +314,7 @@ void MemoryDisplayList::fillVisitCache()
             if (p->windowed)
                 stroke.windowed = true, stroke.window = windowAfterMatrix(p->window);
             std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
+            penRecord(p->penWidth, stroke);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);
             // Graphics-layer paths in white leave no ink (they keep their place in the order).
@@ -1239,6 +1243,7 @@ uint32_t MemoryDisplayList::scale(float x, float y, int lineWidthScaling)
     // Pens grow with the frame only when asked; otherwise a scaled drawing keeps its line widths.
     if (lineWidthScaling)
         m_penScale[0] *= x, m_penScale[1] *= y;
+    m_scaled = true;
     m_maxScale = std::max({ m_maxScale, double(x), double(y) });
     return 0;
 }
@@ -1252,6 +1257,36 @@ void MemoryDisplayList::setLineWidthFactor(float factor)
     if (taken != m_lineWidthFactor)
         m_visitCache.clear();
     m_lineWidthFactor = taken;
+}
+
+void MemoryDisplayList::penRecord(const float (&width)[2], DlStroke& stroke) const
+{
+    // The pen goes out as one whole size for both axes and a transform record whose factors carry
+    // it to the widths it was added with (lines, pixels), times what the frame's scales and a
+    // resolution conversion do to pens. A pen the factors would leave as it is goes without
+    // them: with no record, or, in a scaled frame, with a record of the list's factors.
+    auto finite = [](float w) { return std::isfinite(w) ? double(w) : 1.0; };
+    const double w0 = finite(width[0]), w1 = finite(width[1]);
+    const double base = std::clamp(std::floor(w0 + 0.5), 1.0, 65535.0);
+    const float f[2] = { float(w0 / base * m_penScale[0] * m_lineWidthFactor), float(w1 / base * m_penScale[1]) };
+    const bool own = f[0] != 1.0f || f[1] != 1.0f;
+    stroke.penSizes[0] = stroke.penSizes[1] = uint16_t(base);
+    stroke.transformed = own || m_scaled;
+    stroke.scaleFlag = own ? 1 : 0;
+    stroke.penFactors[0] = own ? f[0] : 1.0f, stroke.penFactors[1] = own ? f[1] : 1.0f;
+}
+
+uint16_t MemoryDisplayList::smallestPenSize()
+{
+    // A pen is a pixel wide at least, unless a front-end forwarded another smallest size.
+    DlOption o;
+    return lastOption(59, o) ? uint16_t(std::clamp<intptr_t>(o.words[0], 0, 65535)) : uint16_t(1);
+}
+
+const uint8_t* MemoryDisplayList::penWidthMap()
+{
+    DlOption o;
+    return lastOption(71, o) ? reinterpret_cast<const uint8_t*>(o.words[0]) : nullptr;
 }
 
 uint32_t MemoryDisplayList::anisotropicScale(float x, float y, int quarterTurns)
@@ -1269,6 +1304,7 @@ uint32_t MemoryDisplayList::undo()
 {
     m_matrix = Affine {};
     m_penScale[0] = m_penScale[1] = 1.0;
+    m_scaled = false;
     m_visitCache.clear();
     dropTurnedBands();
     m_quarterTurns = 0;

@@ -173,6 +173,10 @@ public:
     int32_t patternPlaneCount() override;
     void deviceResolution(float& x, float& y) override { x = float(m_resX), y = float(m_resY); }
     uint32_t setOption(uint16_t number, const DlOption& args) override;
+    // Operation 59: the smallest pen size, 1 unless forwarded under 59 (its first word); operation
+    // 71: the pen-width map forwarded under 71 (its first word the table's address), else none.
+    uint16_t smallestPenSize() override;
+    const uint8_t* penWidthMap() override;
     bool lastOption(uint16_t number, DlOption& out) override
     {
         const auto it = m_options.find(number);
@@ -400,6 +404,8 @@ private:
     Affine m_matrix;
     // What the frame's scales did to the pens' widths, along the page raster's two axes.
     double m_penScale[2] { 1.0, 1.0 };
+    bool m_scaled { false }; // a scale of the frame is in force
+    void penRecord(const float (&width)[2], DlStroke& stroke) const;
     int m_quarterTurns { 0 };
     int m_mirrorCode { 0 };
     double m_maxScale { 1.0 };

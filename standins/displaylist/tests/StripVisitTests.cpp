@@ -465,3 +465,62 @@ TEST(DisplayListStripVisit, PointsMapToTheirNearestPixelWhereverTheListsPointsLi
         }
     }
 }
+
+// Each element's pen goes to the rasterizer as one whole size and, where that size is not the pen
+// as drawn, a transform record whose factors carry it to the widths it was added with times what
+// the frame's scales do to pens; a scaled frame's pens that the scales leave alone take the list's
+// factors (scale flag 0).
+TEST(DisplayListStripVisit, PensGoAsTheirSizeAndTheirTransformRecord)
+{
+    struct Row {
+        const char* what;
+        float widths[2];
+        void (*frame)(IDisplayList&);
+        uint16_t size;
+        bool transformed;
+        uint8_t scaleFlag;
+        float drawn[2]; // size x factors
+    };
+    const Row rows[] = {
+        { "a whole pen", { 3, 3 }, [](IDisplayList&) {}, 3, false, 0, { 3, 3 } },
+        { "a fraction", { 2.4f, 2.4f }, [](IDisplayList&) {}, 2, true, 1, { 2.4f, 2.4f } },
+        { "two sizes", { 3, 5 }, [](IDisplayList&) {}, 3, true, 1, { 3, 5 } },
+        { "below a pixel", { 0.2f, 0.2f }, [](IDisplayList&) {}, 1, true, 1, { 0.2f, 0.2f } },
+        { "scaled with the pens", { 3, 3 }, [](IDisplayList& l) { l.scale(2, 3, 1); }, 3, true, 1, { 6, 9 } },
+        { "scaled, then turned", { 3, 3 }, [](IDisplayList& l) { l.scale(2, 3, 1), l.rotate(1); }, 3, true, 1,
+            { 9, 6 } },
+        { "scaled without the pens", { 3, 3 }, [](IDisplayList& l) { l.scale(2, 3, 0); }, 3, true, 0, { 3, 3 } },
+        { "converted", { 4, 4 }, [](IDisplayList& l) { l.setLineWidthFactor(2); }, 4, true, 1, { 8, 4 } },
+        { "scaled, then undone", { 3, 3 }, [](IDisplayList& l) { l.scale(2, 2, 1), l.undo(); }, 3, false, 0, { 3, 3 } },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        dltest::KernelList kernel;
+        auto& list = *kernel.list;
+        list.setPenWidth(r.widths[0], r.widths[1]);
+        addLine(list, 10, 20);
+        r.frame(list);
+        DlStroke seen;
+        list.visitVectorPaths([](void* context, int32_t, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t,
+                                  const DlStroke& stroke) { *static_cast<DlStroke*>(context) = stroke; },
+            &seen);
+        EXPECT_EQ(seen.penSizes[0], r.size);
+        EXPECT_EQ(seen.penSizes[1], r.size);
+        EXPECT_EQ(seen.transformed, r.transformed);
+        EXPECT_EQ(seen.scaleFlag, r.scaleFlag);
+        EXPECT_NEAR(seen.penSizes[0] * seen.penFactors[0], r.drawn[0], 1e-5);
+        EXPECT_NEAR(seen.penSizes[1] * seen.penFactors[1], r.drawn[1], 1e-5);
+    }
+    // The smallest pen size is a pixel and there is no pen-width map, unless front-ends forward them.
+    dltest::KernelList kernel;
+    auto& list = *kernel.list;
+    EXPECT_EQ(list.smallestPenSize(), 1);
+    EXPECT_EQ(list.penWidthMap(), nullptr);
+    static const uint8_t map[] = { 2, 1, 3 };
+    DlOption smallest, mapOption;
+    smallest.words[0] = 4, mapOption.words[0] = reinterpret_cast<intptr_t>(map);
+    list.setOption(59, smallest);
+    list.setOption(71, mapOption);
+    EXPECT_EQ(list.smallestPenSize(), 4);
+    EXPECT_EQ(list.penWidthMap(), map);
+}

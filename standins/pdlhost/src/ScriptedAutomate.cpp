@@ -78,11 +78,21 @@ private:
             return vector(line);
         if (line.rfind("image4 ", 0) == 0)
             return image4(line);
-        if (std::sscanf(line.c_str(), "pen %d", &a) == 1 && a >= 1 && a <= 1000) {
+        // "pen W" or "pen W1 W2": the pen's sizes in lines and pixels.
+        if (const int n = std::sscanf(line.c_str(), "pen %d %d", &a, &b);
+            n >= 1 && a >= 1 && a <= 1000 && (n == 1 || (b >= 1 && b <= 1000))) {
             if (!m_list)
                 return qzstep::kDisplayListDenied;
-            m_list->setPenWidth(float(a), float(a));
+            m_list->setPenWidth(float(a), float(n == 2 ? b : a));
             return 0;
+        }
+        // "option N WORD": WORD forwarded to the list under number N.
+        if (std::sscanf(line.c_str(), "option %d %d", &a, &b) == 2 && a >= 0 && a <= 0xFFFF) {
+            if (!m_list)
+                return qzstep::kDisplayListDenied;
+            DlOption o;
+            o.words[0] = b;
+            return m_list->setOption(uint16_t(a), o);
         }
         if (line.rfind("colour ", 0) == 0 || line.rfind("grey ", 0) == 0 || line.rfind("fill-pattern ", 0) == 0
             || line.rfind("pattern ", 0) == 0 || line.rfind("byte-pattern ", 0) == 0 || line.rfind("colour-pattern ", 0) == 0

@@ -145,6 +145,13 @@ struct DlStroke {
     // transformations: it draws only inside lines x0..x1 and pixels y0..y1 (inclusive).
     bool windowed { false };
     DlBox window {};
+    // The element's two pen sizes (lines, pixels; whole, 65535 at most) and its transform record
+    // when it has one (`transformed`): `scaleFlag` 1 when the record carries the factors its
+    // sizes take along the two axes (`penFactors`), 0 when the list's factors (operation 76) apply.
+    uint16_t penSizes[2] { 1, 1 };
+    bool transformed { false };
+    uint8_t scaleFlag { 0 };
+    float penFactors[2] { 1.0f, 1.0f };
 };
 // One band of an image element for the renderer: the element's destination after the
 // transformations (line = x, pixel = y, inclusive), its source size, and the band's rows

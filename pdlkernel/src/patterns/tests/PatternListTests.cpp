@@ -96,7 +96,7 @@ TEST_F(PatternList, OutputPlanesTakeTheirLists)
 {
     writeOneBitTiles();
     struct Row {
-        int mode, entry;
+        int mode, entry; // mode + 8: with the colour-from-monochrome flag
         int planes[4]; // the list each plane's tile is from, -1 none
         bool mask;
     } const rows[] = {
@@ -112,11 +112,20 @@ TEST_F(PatternList, OutputPlanesTakeTheirLists)
         { 0, 2, { 3, -1, -1, -1 }, true },
         { 1, 2, { 0, 1, 2, -1 }, true },
         { 2, 2, { 0, 1, 2, 3 }, true },
+        // A monochrome page converted to colour (modes 1 and 2): one component as a colour
+        // pattern, one bit and colour as before.
+        { 1 + 8, 1, { 0, 1, 2, -1 }, true },
+        { 2 + 8, 1, { 0, 1, 2, 3 }, true },
+        { 1 + 8, 0, { 0, 1, 2, -1 }, false },
+        { 2 + 8, 0, { -1, -1, -1, 3 }, false },
+        { 2 + 8, 2, { 0, 1, 2, 3 }, true },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("mode " + std::to_string(r.mode) + " entry " + std::to_string(r.entry));
         FramePatterns patterns;
-        patterns.setup(setup(r.mode));
+        FrameSetup s = setup(r.mode % 8);
+        s.convertMonochrome = r.mode >= 8 ? 1 : 0;
+        patterns.setup(s);
         patterns.takeListTiles(*kernel.list);
         const StripTarget::PatternView* view = patterns.listView(r.entry, source(r.entry));
         ASSERT_NE(view, nullptr);

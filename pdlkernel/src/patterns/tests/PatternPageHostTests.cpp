@@ -140,6 +140,39 @@ TEST_F(PatternPage, GreyPatternOnAOneBitPage)
     }
 }
 
+// A monochrome page (the section's colour mode 0) drawn into three and four planes is converted
+// to colour: its grey pattern (over black and paper, its paper opaque, its lower half
+// transparent) and a flat grey come out as on the one-bit page, pixel for pixel (neutral, nothing
+// left out), in strips of any height and on several renderers.
+TEST_F(PatternPage, AMonochromePageInColourKeepsItsGreys)
+{
+    const std::string pixels = hexPixels(64, 64, [](int r, int c) { return hex(r >= 32 ? 7 : (c < 32 ? 128 : 0)); });
+    const std::string body = "data colour 0 0 0\n"
+                             "data polygon evenodd 0 128 0 256 256 256 256 128\n"
+                             "data byte-pattern 3 64 64 7 "
+        + pixels
+        + "\n"
+          "data fill-pattern 3\n"
+          "data polygon nonzero 0 0 0 256 256 256 256 0\n"
+          "data grey 128\n"
+          "data polygon evenodd 300 0 300 390 390 390 390 0\n";
+    ASSERT_TRUE(render(0, 64, "mono", body, 300, 1)) << trace;
+    EXPECT_NEAR(mean("mono", "32x32+0+0"), 1 - 128 / 255.0, 0.03);
+    EXPECT_NEAR(mean("mono", "390x90+0+300"), 1 - 128 / 255.0, 0.03);
+    EXPECT_EQ(mean("mono", "32x32+160+0"), 1.0);
+    EXPECT_EQ(mean("mono", "64x32+128+32"), 0.0);
+    for (int mode : { 1, 2 })
+        for (int strip : { 64, 7 })
+            for (int threads : { 1, 4 }) {
+                SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(strip) + "-line strips, threads "
+                    + std::to_string(threads));
+                ASSERT_TRUE(render(mode, strip, "colour", body, 300, threads)) << trace;
+                const std::string differing = plat::test::CaptureShell(
+                    "compare -metric AE " + file("mono-1.tif") + " " + file("colour-1.tif") + " null: 2>&1");
+                EXPECT_EQ(differing, "0");
+            }
+}
+
 TEST_F(PatternPage, PatternModeTwoDoublesPatternsAt600Dpi)
 {
     // One pixel of ink every 8 pixels and lines: a one-bit pattern and a byte pattern (the other

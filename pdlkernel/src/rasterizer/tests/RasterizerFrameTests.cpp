@@ -496,6 +496,75 @@ TEST(RasterizerPens, BandPenSizes)
     EXPECT_EQ(later[1], 5);
 }
 
+// Bands of a frame take the list's answers (its pen-width map under 71, its smallest pen size
+// under 59) and each starts afresh: a lookup in the map leaves a later pen the map does not cover
+// as it is only in the same band, and the ratio a record left goes with its band.
+TEST(RasterizerPens, EachBandStartsFromTheListsPens)
+{
+    static const uint8_t map[] = { 4, 0, 7, 7, 9, 9 };
+    List list(1);
+    DlOption mapOption, smallest;
+    mapOption.words[0] = reinterpret_cast<intptr_t>(map);
+    smallest.words[0] = 3;
+    list.list->setOption(71, mapOption);
+    list.list->setOption(59, smallest);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+    using T = Rasterizer::PenTransform;
+    const T doubling { 1, { 1.0f, 2.0f } };
+    struct Pen {
+        uint16_t sizes[2];
+        const T* transform;
+    };
+    struct Band final : BandSource {
+        std::vector<Pen> pens;
+        std::vector<uint32_t> drawn;
+        int32_t bandLines(const FrameStatus&) override { return 32; }
+        uint32_t drawBand(Rasterizer& r, StripTarget&) override
+        {
+            for (const Pen& p : pens)
+                drawn.push_back(r.bandPen(p.sizes, p.transform));
+            return 0;
+        }
+        uint32_t bandDone(FrameStatus&) override { return kBandComplete; }
+    } band;
+    std::vector<uint8_t> plane(size_t(status.bytesPerLine) * 32);
+    r.setBandSource(&band);
+    auto pen = [](uint32_t lines, uint32_t pixels) { return lines | pixels << 16; };
+    struct Case {
+        const char* name;
+        std::vector<Pen> pens;
+        std::vector<uint32_t> drawn;
+    } const cases[] = {
+        { "a lookup, then a pen beyond the map", { { { 2, 2 }, nullptr }, { { 6, 5 }, nullptr } },
+            { pen(7, 7), pen(6, 5) } },
+        { "the next band: the same pen follows the ratio", { { { 6, 5 }, nullptr } }, { pen(5, 5) } },
+        { "a record's ratio for the elements after it", { { { 6, 5 }, &doubling }, { { 6, 5 }, nullptr } },
+            { pen(6, 12), pen(6, 12) } },
+        { "a band without the record: ratio 1.0 again, raised to the smallest size", { { { 5, 2 }, nullptr } },
+            { pen(3, 3) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        band.pens = c.pens, band.drawn.clear();
+        ASSERT_EQ(r.rasterizeBand(plane.data(), nullptr, nullptr, nullptr, status), 0u);
+        EXPECT_EQ(band.drawn, c.drawn);
+    }
+    // The lines any band may draw an element with: a lookup before it or none, the ratio 1.0 or
+    // its record's.
+    const Rasterizer::BandPens& frame = r.framePens();
+    EXPECT_EQ(frame.smallest, 3);
+    const uint16_t beyond[2] = { 6, 5 }, narrow[2] = { 5, 9 };
+    EXPECT_EQ(Rasterizer::widestPenLines(frame, beyond, nullptr), 6);
+    EXPECT_EQ(Rasterizer::widestPenLines(frame, narrow, nullptr), 9);
+    const T halving { 1, { 2.0f, 1.0f } };
+    EXPECT_EQ(Rasterizer::widestPenLines(frame, beyond, &halving), 12);
+    r.releaseFrameBuffers();
+}
+
 // A grant below its minimum fails the frame: bit 2, no band is drawn, and every block granted
 // (the short one too) goes back at the next set-up.
 TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
