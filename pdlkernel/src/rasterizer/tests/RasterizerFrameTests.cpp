@@ -826,9 +826,11 @@ TEST(RasterizerFrame, BandsAreTheBytesOfTheStripsOfOnePiece)
                 black += __builtin_popcount(got[3][b]);
                 kept += __builtin_popcount(got[0][b] & got[3][b]);
                 const int32_t row = int32_t(b / size_t(lineBytes)), column = int32_t(b % size_t(lineBytes)) * 8;
-                for (int k = 0; k < 8; ++k)
-                    if ((got[0][b] & got[3][b]) >> (7 - k) & 1)
+                for (int k = 0; k < 8; ++k) {
+                    if ((got[0][b] & got[3][b]) >> (7 - k) & 1) {
                         EXPECT_TRUE(mask->pixel(uint16_t(row % 32), uint16_t((column + k) % 32))) << row;
+                    }
+                }
             }
             EXPECT_GT(black, 0);
             EXPECT_GT(kept, 0);
