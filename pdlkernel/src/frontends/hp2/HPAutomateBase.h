@@ -75,7 +75,7 @@ protected:
     {
         m_pageWidth = static_cast<int32_t>(m_width);
         m_pageLength = static_cast<int32_t>(m_length);
-        return postPair(m_pageWidth, m_pageLength);
+        return postPair(m_pageLength, m_pageWidth);
     }
 
     uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override
@@ -113,7 +113,8 @@ protected:
         case hp2host::kLabelTerminator:
             return postByte(static_cast<uint8_t>(word(0)));
         case hp2host::kPageSize:
-            return postPair159(word(0), word(1));
+            // The kernel sizes its plot across the page first; the message takes the length first.
+            return postPair159(word(1), word(0));
         case hp2host::kStrayBytes:
             return postStatus154(word(0));
         case hp2host::kRtlWithoutPlotSize:

@@ -51,14 +51,15 @@ public:
         if (!(across > 0 && along > 0))
             return;
         m_pageLength = along;
-        m_plotPage[0] = static_cast<int32_t>(std::ceil(across)), m_plotPage[1] = static_cast<int32_t>(std::ceil(along));
+        m_plotPage[0] = static_cast<int32_t>(std::ceil(along)), m_plotPage[1] = static_cast<int32_t>(std::ceil(across));
         // The media's rows, and the plot size's, are measured down from the new page's top edge.
         if (m_mediaGiven)
             sendMedia();
         if (m_plotSizeGiven)
             sendPlotSize();
     }
-    // The page the plot size made, in whole pixels as message 159 gave it; 0, 0 when none did.
+    // The page the plot size made, in whole pixels as message 159 gave it (length, width); 0, 0
+    // when none did.
     const int32_t (&plotPageSize() const)[2] { return m_plotPage; }
     void setPixelSize(float x, float y, float zoomX, float zoomY) override
     {
@@ -629,7 +630,7 @@ public:
             // when one made the page.
             m_newPage = false;
             const int32_t(&plot)[2] = m_graphics.plotPageSize();
-            return plot[0] > 0 ? postPair(plot[0], plot[1]) : postPair(m_pageWidth, m_pageLength);
+            return plot[0] > 0 ? postPair(plot[0], plot[1]) : postPair(m_pageLength, m_pageWidth);
         }
         status = (m_decoder.decode() | m_graphics.take());
         if (status & HP2Decoder::kErrors) {

@@ -41,7 +41,7 @@ public:
         }
         if (m_newPage) {
             m_newPage = false;
-            return postPair(m_pageWidth, m_pageLength);
+            return postPair(m_pageLength, m_pageWidth);
         }
         uint32_t status = (m_decoder.decode() | m_graphics->take());
         if (status & HPDecoder::kErrors) {
