@@ -84,7 +84,7 @@ private:
         none.command = 241;
         m_interpreter.dispatch(none);
         m_graphics->take();
-        return postPageSize();
+        return postPageSize(m_interpreter);
     }
 
     // The begin-plot record: title length (16 bits), the title, copies and the two flags.
