@@ -264,6 +264,38 @@ std::vector<std::string> scheduledSizes(const std::vector<std::string>& trace)
     return sizes;
 }
 
+// The sheet the host gives: its length, or none for a roll without one, which the kernel takes
+// as media without length: the page is then as long as the plot fitted on the roll (the long
+// media's square root of two times its width), and the plot lies on it whole.
+TEST_F(HP2Host, ARollWithoutALengthIsAsLongAsThePlotFittedOnIt)
+{
+    const std::string body = "IN;SP1;PW0.5;PA1000,1000;PD11000,1000,11000,7000,1000,7000,1000,1000;PU;PG;";
+    struct Case {
+        const char* keys;
+        const char* size; // width x length in pixels at 100 dpi
+    };
+    const Case cases[] = {
+        { "", "826x1169" }, // none given: A4
+        { "width=300 length=200", "1181x787" }, // a sheet
+        { "width=300 length=0", "1181x1671" }, // a roll: 1181.1 x 1.4142 = 1670.3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        int status = -1;
+        const auto trace = render(kPjl + body + kEnd, status, c.keys);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(scheduledSizes(trace), (std::vector<std::string> { c.size }));
+    }
+    // On the roll the square is whole: its four sides (a 2-pixel pen in 5-pixel bands) are inked.
+    int status = -1;
+    render(kPjl + body + kEnd, status, "width=300 length=0");
+    const auto p = page(1);
+    EXPECT_GT(inkAt(p, 1100, 980, 10900, 1020), 0.2);
+    EXPECT_GT(inkAt(p, 1100, 6980, 10900, 7020), 0.2);
+    EXPECT_GT(inkAt(p, 980, 1100, 1020, 6900), 0.2);
+    EXPECT_GT(inkAt(p, 10980, 1100, 11020, 6900), 0.2);
+}
+
 TEST_F(HP2Host, FrameAdvanceGrowsThePageAndDrawsEachFrameInItsOwnPart)
 {
     // A4 at 100 dpi: a frame is the page's length, 11,880 plotter units (1,169.3 pixels), along
