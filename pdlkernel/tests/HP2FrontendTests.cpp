@@ -1466,7 +1466,8 @@ TEST(HP2Interpreter, ScreensAndPatternsRefuseWhatNamesNothing)
     interp.setPageEvents(&rec);
     interp.start();
     Stream s;
-    s.data = kPad + "RF1,8,8,1,1,1000,1,1;";
+    // Turned a quarter (RO90), the plot stores the pattern's cells in the order they are sent.
+    s.data = kPad + "RO90;RF1,8,8,1,1,1000,1,1;";
     s.limit = s.data.size();
     HP2Decoder dec(interp, s);
     uint32_t last = 0;

@@ -274,13 +274,12 @@ TEST(HPKernel, HatchPatternsAndTheirPhase)
     EXPECT_EQ(k.pattern(34).indices[0 * 16 + 15], 1);
     EXPECT_EQ(k.loadHatchPattern(7), HPKernel::kRange);
     EXPECT_FALSE(k.setPatternSize(12, 20, 0));
-    ASSERT_EQ(k.patternOrientation(), 0);
     Host host;
     k.setPageEvents(&host);
-    run(k, "RO270;");
+    run(k, "RO0;");
     k.updatePatternOrientation();
-    // Three quarter turns walk patterns with sizes swapped, columns from the right, each column
-    // top to bottom.
+    // An unturned plot lies a quarter turn from the device (its x along the paper): three quarter
+    // turns walk patterns with sizes swapped, columns from the right, each column top to bottom.
     ASSERT_EQ(k.patternOrientation(), 3);
     EXPECT_TRUE(k.setPatternSize(8, 20, 0));
     EXPECT_EQ(k.pattern(0).width, 20);
@@ -927,15 +926,17 @@ TEST(HPKernel, PatternsTurnWithThePlot)
         int32_t turnsPatterns;
         int orientation;
     };
+    // The device's x runs along the paper, a quarter turn from the plot as read: an unturned plot
+    // walks its patterns three quarter turns round.
     const Case cases[] = {
-        { "", 0, 0, 0 },
-        { "RO90;", 0, 0, 1 },
-        { "RO90;", 0, 1, 1 },
-        { "RO180;", 0, 0, 2 },
-        { "RO270;", 0, 0, 3 },
-        { "PS500,1000;", 0, 0, 3 },
-        { "RO90;PS500,1000;", 0, 0, 0 },
-        { "", 1, 0, 0 },
+        { "", 0, 0, 3 },
+        { "RO90;", 0, 0, 0 },
+        { "RO90;", 0, 1, 0 },
+        { "RO180;", 0, 0, 1 },
+        { "RO270;", 0, 0, 2 },
+        { "PS500,1000;", 0, 0, 2 },
+        { "RO90;PS500,1000;", 0, 0, 3 },
+        { "", 1, 0, 3 },
     };
     std::string rf = "RF1,8,16";
     for (int i = 0; i < 128; ++i)

@@ -62,6 +62,16 @@ void download(HP2Interpreter& in, const Bytes& bytes, std::vector<size_t> cuts =
     }
 }
 
+// The plot turned a quarter (RO90): the display list then stores patterns in the order they are
+// sent (the device's x runs along the paper, a quarter turn from the plot as read).
+void storeAsSent(HP2Interpreter& in)
+{
+    ParameterList angle;
+    angle.command = static_cast<int16_t>(hp2::lookup('R', 'O'));
+    angle.addFloat(90);
+    in.execute(angle);
+}
+
 TEST(RtlPattern, HeadersRefusalsAndOptions)
 {
     struct Case {
@@ -96,6 +106,7 @@ TEST(RtlPattern, HeadersRefusalsAndOptions)
     for (const Case& c : cases) {
         Options graphics;
         HP2Interpreter in(graphics);
+        storeAsSent(in);
         in.escape(command('c', 'G', 35)); // modulo 32
         graphics.sent.clear();
         download(in, c.bytes);
@@ -114,6 +125,7 @@ TEST(RtlPattern, PixelsAndSplitBlocks)
 {
     Options graphics;
     HP2Interpreter in(graphics);
+    storeAsSent(in);
     // A height field cut between its two bytes, pixels cut in the middle: 3 x 2 of 8-bit indices.
     Bytes b = header(1, 8, 2, 3);
     b.insert(b.end(), { 1, 2, 3, 4, 5, 6, 99 });
@@ -152,6 +164,7 @@ TEST(RtlPattern, DeletingAndRestingTheParser)
 {
     Options graphics;
     HP2Interpreter in(graphics);
+    storeAsSent(in);
     in.escape(command('c', 'G', 5));
     Bytes cut = header(1, 1, 2, 8);
     cut.push_back(0xF0);
@@ -207,17 +220,18 @@ public:
 
 TEST(RtlPattern, PixelsAreStoredTurnedWithThePlot)
 {
-    // Rows 1 2 3 and 4 5 6 as sent, stored as the page shows them under each quarter turn of the
-    // plot (counter-clockwise on the page).
+    // Rows 1 2 3 and 4 5 6 as sent, stored as the display list lays them under each quarter turn
+    // of the plot (counter-clockwise on the page as read); the device's x runs along the paper, so
+    // an unturned plot stores them three quarter turns round.
     struct Case {
         const char* rotation;
         int width;
         Bytes indices;
     } cases[] = {
-        { "RO0;", 3, { 1, 2, 3, 4, 5, 6 } },
-        { "RO90;", 2, { 3, 6, 2, 5, 1, 4 } },
-        { "RO180;", 3, { 6, 5, 4, 3, 2, 1 } },
-        { "RO270;", 2, { 4, 1, 5, 2, 6, 3 } },
+        { "RO0;", 2, { 4, 1, 5, 2, 6, 3 } },
+        { "RO90;", 3, { 1, 2, 3, 4, 5, 6 } },
+        { "RO180;", 2, { 3, 6, 2, 5, 1, 4 } },
+        { "RO270;", 3, { 6, 5, 4, 3, 2, 1 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);

@@ -482,12 +482,13 @@ int QzPdlInterpreter::handleMessage()
         }
         return 0;
     case 158:
+        // The page's length at the first value word, its width at the second.
         m_scan = m_message.documentInfo;
-        takePageSize(v[0], v[1]);
+        takePageSize(v[1], v[0]);
         return 0;
     case 159:
         if (!(m_language == qz::kHp2 && m_context.hp2().ps_type))
-            takePageSize(v[0], v[1]);
+            takePageSize(v[1], v[0]);
         return 0;
     case 176: m_scannedData = v[0]; return 0;
     default: return 0;

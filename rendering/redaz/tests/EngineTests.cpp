@@ -621,9 +621,10 @@ TEST_F(EngineTest, SymbolsMeasureAsTheKernelRendersThem)
         const Analysis a = Analyse(plot);
         ASSERT_EQ(a.run, 1u);
         ASSERT_EQ(a.page.hasInkedArea, 1);
-        // Plotter x runs along the rendered rows, the page's y.
-        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 2);
-        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 2);
+        // Plotter x, the box's y, runs down the rendered page from the paper's leading edge (its
+        // rows); plotter y across it (its columns).
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, rows, 2);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, columns, 2);
         std::filesystem::remove(m_root.path() / "page-1.pbm");
     }
 }
@@ -650,8 +651,8 @@ TEST_F(EngineTest, CharacterPlotsMeasureAsTheKernelRendersThem)
         const Analysis a = Analyse(plot);
         ASSERT_EQ(a.run, 1u);
         ASSERT_EQ(a.page.hasInkedArea, 1);
-        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 2);
-        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 2);
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, rows, 2);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, columns, 2);
         std::filesystem::remove(m_root.path() / "page-1.pbm");
     }
 }
@@ -682,8 +683,8 @@ TEST_F(EngineTest, LineAttributesReachTheBox)
         const Analysis a = Analyse(row.plot);
         ASSERT_EQ(a.run, 1u);
         ASSERT_EQ(a.page.hasInkedArea, 1);
-        EXPECT_GE(a.page.inkedY1 - a.page.inkedY0, columns - 1);
-        EXPECT_GE(a.page.inkedX1 - a.page.inkedX0, rows - 1);
+        EXPECT_GE(a.page.inkedY1 - a.page.inkedY0, rows - 1);
+        EXPECT_GE(a.page.inkedX1 - a.page.inkedX0, columns - 1);
         if (row.squareLength) {
             EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, row.squareLength, 1);
         }

@@ -57,7 +57,7 @@ private:
     {
         int a = 0, b = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, ink = 255;
         if (std::sscanf(line.c_str(), "page %d %d", &a, &b) == 2)
-            return postPair(a, b);
+            return postPair(b, a); // width a, length b: the message takes the length first
         if (std::sscanf(line.c_str(), "copies %d", &a) == 1)
             return postValue100(a);
         if (line == "endpage")

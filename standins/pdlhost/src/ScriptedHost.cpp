@@ -74,13 +74,21 @@ std::unique_ptr<std::iostream> openSwapFile()
     return file;
 }
 
-// An HP-GL section's parameters: the page of `width` and `length` (millimetres; 0 leaves the
-// reader's A4), the rest at the kernel's defaults after reset.
+// The sheet of an HP-GL or HP-GL/2 section in millimetres, across and along: the `width` and
+// `length` it gives, A4 when it gives neither; a width without a length is a roll, whose length
+// stays 0.
+void vectorSheet(const Section& s, uint32_t& across, uint32_t& along)
+{
+    const bool none = s.widthMm <= 0 && s.lengthMm <= 0;
+    across = none ? 210u : uint32_t(std::max(s.widthMm, 0));
+    along = none ? 297u : uint32_t(std::max(s.lengthMm, 0));
+}
+
+// An HP-GL section's parameters: its sheet, the rest at the kernel's defaults after reset.
 void hpglParameters(const Section& s, QZ_HP_PARAMS& hp)
 {
     hp.origin = 0;
-    hp.default_limits_x = uint32_t(s.widthMm);
-    hp.default_limits_y = uint32_t(s.lengthMm);
+    vectorSheet(s, hp.default_limits_x, hp.default_limits_y);
     hp.merge = 1;
     hp.sp0_type = 0;
     hp.pattern_rotation_supported = s.patternRotation;
@@ -472,8 +480,7 @@ void languageParameters(
     if (block == qz::LanguageParams::kHp2) {
         context.language.hp2.pen_priority = s.penPriority;
         context.language.hp2.lineAttributesSupported = s.lineAttributes;
-        context.language.hp2.default_limits_x = uint32_t(s.widthMm);
-        context.language.hp2.default_limits_y = uint32_t(s.lengthMm);
+        vectorSheet(s, context.language.hp2.default_limits_x, context.language.hp2.default_limits_y);
         context.language.hp2.shared_hp2_rtl_palette = s.sharedPalette;
         context.language.hp2.pattern_rotation_supported = s.patternRotation;
         context.language.hp2.ps_type = uint8_t(s.psType);

@@ -235,14 +235,17 @@ TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
         int status;
         const char* said; // the line on standard error after "qelpdlrender: "
     } rows[] = {
+        // The plot's x runs down the page from its top (leading) edge, its y across from the left.
         { "IN;PA-5000,-5000;PD-3000,-3000;PG;", 1,
             "section 1: nothing drawn: all of the drawing lies off the page (125 mm beyond the left edge, 125 mm "
-            "beyond the bottom edge)" },
+            "beyond the top edge)" },
         { "IN;SP1;PA-4000,-4000;PD4000,4000;PG;", 0,
             "warning: section 1: 75% of the drawing lies off the page (100 mm beyond the left edge, 100 mm beyond the "
-            "bottom edge)" },
-        // A landscape A4 drawing on the default portrait A4 page.
-        { "IN;SP1;PA0,0;PD11880,0,11880,8400,0,8400,0,0;PG;", 0,
+            "top edge)" },
+        // An A4 drawing 297 mm along x lies on the default A4 page whole; one 297 mm along y is
+        // 87 mm wider than the page.
+        { "IN;SP1;PA0,0;PD11880,0,11880,8400,0,8400,0,0;PG;", 0, nullptr },
+        { "IN;SP1;PA0,0;PD8400,0,8400,11880,0,11880,0,0;PG;", 0,
             "warning: section 1: 29% of the drawing lies off the page (87 mm beyond the right edge)" },
         { "IN;SP1;PA0,0;PD4000,4000;PG;", 0, nullptr },
         { "IN;", 1, "section 1: no page was drawn" },
@@ -274,7 +277,8 @@ TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
 }
 
 // A CAD-like drawing of `lines` short lines (half a millimetre each) laid in passes over a ring with
-// a notch cut into it, as HP-GL/2.
+// a notch cut into it, as HP-GL/2; the ring's long side runs along the plot's x (the paper's
+// length).
 std::string ManyShortLines(int lines)
 {
     std::vector<std::pair<int, int>> cells;
@@ -290,17 +294,19 @@ std::string ManyShortLines(int lines)
     for (int k = 0, pass = 0; k < lines; ++pass)
         for (size_t c = 0; c < cells.size() && k < lines; ++c, ++k) {
             const int x = cells[c].first + pass * 7 % 40, y = cells[c].second + pass * 13 % 40;
-            std::snprintf(line, sizeof line, "PU%d,%d;PD%d,%d;\n", x, y, x + 12, y + 6);
+            std::snprintf(line, sizeof line, "PU%d,%d;PD%d,%d;\n", y, x, y + 6, x + 12);
             plot += line;
         }
     return plot + "PU;SP0;\n";
 }
 
 // A page's inked area as a 64 x 64 mask of its drawing's box (a cell is ink when a tenth of it is).
-std::string InkMask(const std::string& page, const std::string& mask)
+// Our pages are read turned a quarter counter-clockwise (`turn`): the plot's x to the right, as
+// hp2xx draws it.
+std::string InkMask(const std::string& page, const std::string& mask, bool turn = false)
 {
-    return plat::test::CaptureShell(
-        "convert " + page + " -trim +repage -resize 64x64! -colorspace gray -threshold 90% " + mask + " 2>&1");
+    return plat::test::CaptureShell("convert " + page + (turn ? " -rotate -90" : "")
+        + " -trim +repage -resize 64x64! -colorspace gray -threshold 90% " + mask + " 2>&1");
 }
 
 // Drawings of many vectors, the larger far more than the kernel can render at once: that page is
@@ -326,7 +332,7 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
         ASSERT_EQ(plat::test::CaptureShell("cd " + Quote(m_root.path().string())
                       + " && hp2xx -q -m pbm -d 75 -f theirs.pbm lines.plt >/dev/null 2>&1; echo $?"),
             "0\n");
-        ASSERT_EQ(InkMask(Quote(Path("lines.pbm")), Quote(Path("ours.pbm"))), "");
+        ASSERT_EQ(InkMask(Quote(Path("lines.pbm")), Quote(Path("ours.pbm")), true), "");
         ASSERT_EQ(InkMask(Quote(Path("theirs.pbm")), Quote(Path("theirs-mask.pbm"))), "");
         // The edges of the ring differ by a few cells; a frame left out blanks hundreds.
         const std::string differ = plat::test::CaptureShell(
@@ -401,17 +407,18 @@ TEST_F(FileRender, PartialFramesOnThreadsWriteThePageOfOneThread)
     }
 }
 
-// A filled disc of `points` vertices, radius 75 mm about (105 mm, 150 mm): polygon mode, its
-// points in one PD (perPd 0) or in PDs of perPd points, then the fill.
+// A filled disc of `points` vertices, radius 75 mm about (150 mm, 105 mm), the middle of an A4
+// sheet whose length runs along the plot's x: polygon mode, its points in one PD (perPd 0) or in
+// PDs of perPd points, then the fill.
 std::string ManyPointDisc(int points, int perPd)
 {
-    std::string plot = "IN;SP1;PU7200,6000;PM0;";
+    std::string plot = "IN;SP1;PU9000,4200;PM0;";
     char point[32];
     for (int k = 1; k < points; ++k) {
         const double a = 2 * M_PI * k / points;
         const bool first = perPd > 0 ? (k - 1) % perPd == 0 : k == 1;
         std::snprintf(point, sizeof point, "%s%d,%d", first ? (k > 1 ? ";PD" : "PD") : ",",
-            int(std::lround(4200 + 3000 * std::cos(a))), int(std::lround(6000 + 3000 * std::sin(a))));
+            int(std::lround(6000 + 3000 * std::cos(a))), int(std::lround(4200 + 3000 * std::sin(a))));
         plot += point;
     }
     return plot + ";PM2;FP;PU;SP0;\n";
@@ -444,7 +451,7 @@ TEST_F(FileRender, FillsAPolygonOfManyPointsWhole)
         const auto run = Run("--resolution 75 -o disc.pbm disc.plt");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
-        ASSERT_EQ(InkMask(Quote(Path("disc.pbm")), Quote(Path("ours.pbm"))), "");
+        ASSERT_EQ(InkMask(Quote(Path("disc.pbm")), Quote(Path("ours.pbm")), true), "");
         // The rims differ by a few cells; a cut fill leaves most of the disc blank.
         const std::string differ = plat::test::CaptureShell(
             "compare -metric AE " + Quote(Path("ours.pbm")) + " " + Quote(Path("theirs-mask.pbm")) + " null: 2>&1");
@@ -644,10 +651,10 @@ TEST_F(FileRender, DamagedCutAndPaddedFilesAsTheLibrariesJudgeThem)
 }
 
 // A PBM or PNG page is as wide as the page, as its TIFF is, not as the strips (whole words of 32
-// pixels): a line drawn past the right edge ends at the page's edge.
+// pixels): a line drawn past the right edge (plotter y, across the page) ends at the page's edge.
 TEST_F(FileRender, PagesAreThePagesWidthNotTheStrips)
 {
-    std::ofstream(Path("wide.plt")) << "IN;SP1;PA0,4000;PD12000,4000;PG;";
+    std::ofstream(Path("wide.plt")) << "IN;SP1;PA4000,0;PD4000,12000;PG;";
     for (const char* resolution : { "100", "300" }) {
         SCOPED_TRACE(resolution);
         const std::string options = std::string("--resolution ") + resolution + " -o ";
@@ -669,11 +676,11 @@ TEST_F(FileRender, PagesAreThePagesWidthNotTheStrips)
 // A plot's line attributes reach the page: a 6 mm pen with butt ends and mitered joins (LA) ends
 // flush at its end point and turns a square outer corner, where round ends and joins would ink
 // before the end and cut the corner. The preview is compared with its golden
-// (QEL_UPDATE_GOLDENS=1 writes it).
+// (QEL_UPDATE_GOLDENS=1 writes it). The plot's x runs down the page from its top edge, y across.
 TEST_F(FileRender, APlotsLineEndsAndJoinsReachThePage)
 {
     std::ofstream(Path("ends.plt"))
-        << "IN;SP1;PW6;LA1,1,2,1,3,10;PU400,600;PD1400,600;PU1800,600;PD2600,600,2600,1300;PU;PG;";
+        << "IN;SP1;PW6;LA1,1,2,1,3,10;PU1000,400;PD1000,1400;PU1000,1800;PD1000,2600,300,2600;PU;PG;";
     const std::string options = "--resolution 100 --page-size 80x40 -o ";
     ASSERT_EQ(Run(options + "ends.pbm ends.plt").status, 0);
     // Left, top, width, height in pixels; the line's centre row is 98, its start at column 39.4, the

@@ -50,9 +50,10 @@ std::pair<int, int> inkExtent(const std::string& pbm)
 TEST(LineWidthScaling, ScaledFrameScalesPenWidthsOnlyWhenAsked)
 {
     plat::test::TempRoot root;
-    // A 1 mm pen at 150 dpi is 6 pixels; the line is 50 mm (295 pixels) long.
+    // A 1 mm pen at 150 dpi is 6 pixels; the line is 50 mm (295 pixels) long, across the page 22 mm
+    // below its top edge (the plot's x runs down the page, its y across).
     const fs::path data = root.path() / "line.plt";
-    std::ofstream(data, std::ios::binary) << kJob + "IN;SP1;PW1;PU400,11000;PD2400,11000;" + kEnd;
+    std::ofstream(data, std::ios::binary) << kJob + "IN;SP1;PW1;PU880,400;PD880,2400;" + kEnd;
     struct Case {
         const char* name;
         const char* transform;

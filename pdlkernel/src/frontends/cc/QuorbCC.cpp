@@ -40,7 +40,7 @@ public:
         if (m_announce) {
             // Every plot is announced with its page size.
             m_announce = false;
-            return postPair(m_interpreter.pageWidth(), m_interpreter.pageLength());
+            return postPair(m_interpreter.pageLength(), m_interpreter.pageWidth());
         }
         uint32_t r = 0;
         if (m_phase == 0) {

@@ -401,8 +401,9 @@ private:
         m_state = &QuorbDWF::pageFlag;
         m_geometryDone = false;
         computeScale();
-        // The page's width and length: the second extent runs across the page, the first down it.
-        return postPair(static_cast<int32_t>(float(m_extents[1]) * m_scaleX), static_cast<int32_t>(float(m_extents[0]) * m_scaleY));
+        // The page's length and width: the first extent runs down the page, the second across it.
+        return postPair(
+            static_cast<int32_t>(float(m_extents[0]) * m_scaleY), static_cast<int32_t>(float(m_extents[1]) * m_scaleX));
     }
 
     // 3. The page's kind to the kernel.

@@ -135,10 +135,10 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     float sx = 0, sy = 0;
     uint32_t status = fitPlotSize(sx, sy);
     // The kernel takes the size of message 159 as the page's unless the host's PS type fixes the
-    // page: device y then runs up from the lower edge of the page the plot size made.
+    // page: across it the device's y, along it its x.
     if (m_hostSettings.psType == 0)
-        m_graphics.plotPage(sx != 0 ? sx : m_page.mediaRect[2] - m_page.mediaRect[0],
-            sy != 0 ? sy : m_page.mediaRect[3] - m_page.mediaRect[1]);
+        m_graphics.plotPage(sy != 0 ? sy : m_page.mediaRect[3] - m_page.mediaRect[1],
+            sx != 0 ? sx : m_page.mediaRect[2] - m_page.mediaRect[0]);
     m_page.resetP1P2Pending = true;
     status |= updateTransform();
     m_page.resetP1P2Pending = false;

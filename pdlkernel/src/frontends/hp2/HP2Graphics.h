@@ -82,8 +82,8 @@ struct HPFillColour {
 
 class HP2Graphics {
 public:
-    // Plotter units to device pixels: a, b, c, d, tx, ty; device y runs up from the media's
-    // lower edge.
+    // Plotter units to device pixels: a, b, c, d, tx, ty; device x runs along the paper from its
+    // leading edge, device y across it.
     virtual void setPlotterMatrix(const float (&m)[6]) = 0;
     // Millimetres per device pixel and the host's zoom: pen widths in millimetres scale by them.
     virtual void setPixelSize(float, float, float, float) { }
@@ -201,8 +201,7 @@ public:
     // The media in device pixels: when the host's settings or the media are read, when a plot
     // size places the plot, and after a frame advance grew the page.
     virtual void pageRect(const float (&)[4]) { }
-    // The page in device pixels (across device x, along device y) once the plot size made it;
-    // the matrices set afterwards place device y = 0 on the page's lower edge.
+    // The page in device pixels (across: device y, along: device x) once the plot size made it.
     virtual void plotPage(float, float) { }
     // The rectangle the plot size gives in device pixels (x0, y0, x1, y1), or none (null).
     virtual void plotSizeRect(const float*) { }

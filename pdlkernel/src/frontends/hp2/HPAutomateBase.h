@@ -20,8 +20,9 @@ protected:
     }
 
     // The page in device pixels from the host's resolutions and default limits (Y limit then
-    // X limit, in millimetres; A4 portrait and 300 dpi where the host gives none), a fresh
-    // Vurn with its raster processor, and the device of the drawing seam.
+    // X limit, in millimetres; 210 mm wide and 300 dpi where the host gives none, and no length
+    // for a roll the host gives without one), a fresh Vurn with its raster processor, and the
+    // device of the drawing seam.
     void setUpPage(Vurn& vurn, HPVurnGraphics& graphics)
     {
         uint16_t rx = 300, ry = 300;
@@ -29,7 +30,7 @@ protected:
         getResolutionY(ry);
         float limits[4] = { 0, 0, 0, 0 };
         getDefaultLimits(limits);
-        const float lengthMm = limits[2] > 0 ? limits[2] : 297.0f;
+        const float lengthMm = limits[2] > 0 ? limits[2] : 0.0f;
         const float widthMm = limits[3] > 0 ? limits[3] : 210.0f;
         m_length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
         m_width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
@@ -37,7 +38,8 @@ protected:
         vurn.initialise();
         // The output type decides how opaque figures are cleared.
         vurn.setupRasterProcessor();
-        graphics.setDevice(rx ? rx : 300, ry ? ry : 300, m_length);
+        // The device's x runs along the paper, down its lines: its resolution is the lines'.
+        graphics.setDevice(ry ? ry : 300, rx ? rx : 300, m_length);
     }
 
     // The setting changes both automates pass on to the kernel, which reads them again; other
@@ -70,12 +72,14 @@ protected:
         return std::find(std::begin(kSettingEvents), std::end(kSettingEvents), event) != std::end(kSettingEvents);
     }
 
-    // Announces the page size in whole pixels.
-    uint32_t postPageSize()
+    // Announces the page size in whole pixels. Media without a length is as long as the plot
+    // the kernel fitted on it.
+    uint32_t postPageSize(const HPKernel& kernel)
     {
         m_pageWidth = static_cast<int32_t>(m_width);
-        m_pageLength = static_cast<int32_t>(m_length);
-        return postPair(m_pageWidth, m_pageLength);
+        m_pageLength
+            = static_cast<int32_t>(m_length > 0 ? m_length : std::ceil(kernel.plotRect()[2] - kernel.plotRect()[0]));
+        return postPair(m_pageLength, m_pageWidth);
     }
 
     uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override
@@ -113,6 +117,7 @@ protected:
         case hp2host::kLabelTerminator:
             return postByte(static_cast<uint8_t>(word(0)));
         case hp2host::kPageSize:
+            // The kernel's x runs along the paper: its sizes are the page's length, then its width.
             return postPair159(word(0), word(1));
         case hp2host::kStrayBytes:
             return postStatus154(word(0));
@@ -138,10 +143,12 @@ protected:
 
     // Host settings of the kernel.
     uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
-    uint32_t pixelSize(float& x, float& y) override { return getPixelSize(x, y); }
+    // The pixel's size along the device's x (the lines, the second answer), then across.
+    uint32_t pixelSize(float& x, float& y) override { return getPixelSize(y, x); }
+    // The media limits in device pixels, the length first: the kernel's x runs along the paper.
     uint32_t defaultLimits(float (&out)[4]) override
     {
-        out[0] = out[1] = 0, out[2] = m_width, out[3] = m_length;
+        out[0] = out[1] = 0, out[2] = m_length, out[3] = m_width;
         return 0;
     }
     uint32_t scaling(float& x, float& y) override { return getScaling(x, y); }

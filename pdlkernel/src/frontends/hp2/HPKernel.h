@@ -192,14 +192,12 @@ public:
     uint32_t loadHatchPattern(int type);
     bool setPatternSize(int width, int height, int record);
     // Patterns are walked turned as the plot is (its RO and automatic turns), so a pattern lies on
-    // the page as the plot's drawing does. The device frame has x across the page and y up it;
-    // the display list lays a pattern's rows down the page and its columns along device x, so an
-    // unturned plot walks patterns in orientation 0, its rows in the order the pattern defines
-    // them. Adding three quarter turns (right for a device frame with x along the paper) would lay
-    // every pattern a quarter turn against the drawing here.
+    // the page as the plot's drawing does. The device frame has x along the paper (the display
+    // list's rows) and y across it, a quarter turn from the plot as it is read, so an unturned
+    // plot walks its patterns three quarter turns round.
     void updatePatternOrientation()
     {
-        m_stores.patternOrientation = static_cast<int16_t>((m_page.plotRotation + m_page.autoRotation) % 4);
+        m_stores.patternOrientation = static_cast<int16_t>((m_page.plotRotation + m_page.autoRotation + 3) % 4);
     }
     void resetPatternPhase(int record);
     void stepPattern(int record);

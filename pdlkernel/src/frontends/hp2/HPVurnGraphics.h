@@ -11,7 +11,8 @@ class Vurn;
 class HPVurnGraphics : public HP2Graphics {
 public:
     virtual ~HPVurnGraphics() = default;
-    // The device resolutions (across the page, along it) and the page length in pixels.
+    // The device resolutions (along device x, the lines; along device y, the pixels) and the page
+    // length in pixels.
     virtual void setDevice(float resolutionX, float resolutionY, float pageLengthPixels) = 0;
     // The drawing bits gathered since the last call.
     virtual uint32_t take() = 0;

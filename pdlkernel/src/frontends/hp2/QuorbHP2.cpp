@@ -25,7 +25,8 @@
 
 namespace {
 
-// The kernel's device x runs across the page, its y up from the page's lower edge.
+// The kernel's device x runs along the page from its leading edge (the display list's rows), its y
+// across the page (the list's columns), as a roll plotter draws: the plot's x along the paper.
 class VurnGraphics final : public HPVurnGraphics {
 public:
     VurnGraphics(Vurn& vurn, PtrOf<IMemoryManager> memory)
@@ -36,35 +37,27 @@ public:
     {
     }
 
-    void setDevice(float resolutionX, float resolutionY, float pageLengthPixels) override
+    void setDevice(float resolutionX, float resolutionY, float) override
     {
         m_pixelMm = 25.4f / resolutionX;
-        m_pageLength = pageLengthPixels;
         m_resolution[0] = resolutionX, m_resolution[1] = resolutionY;
         for (PenState& p : m_pens)
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
-        m_mediaGiven = m_plotSizeGiven = false;
     }
     void plotPage(float across, float along) override
     {
         if (!(across > 0 && along > 0))
             return;
-        m_pageLength = along;
-        m_plotPage[0] = static_cast<int32_t>(std::ceil(across)), m_plotPage[1] = static_cast<int32_t>(std::ceil(along));
-        // The media's rows, and the plot size's, are measured down from the new page's top edge.
-        if (m_mediaGiven)
-            sendMedia();
-        if (m_plotSizeGiven)
-            sendPlotSize();
+        m_plotPage[0] = static_cast<int32_t>(std::ceil(along)), m_plotPage[1] = static_cast<int32_t>(std::ceil(across));
     }
-    // The page the plot size made, in whole pixels as message 159 gave it; 0, 0 when none did.
+    // The page the plot size made, in whole pixels as message 159 gave it (length, width); 0, 0
+    // when none did.
     const int32_t (&plotPageSize() const)[2] { return m_plotPage; }
     void setPixelSize(float x, float y, float zoomX, float zoomY) override
     {
-        // Pen widths go to the display list as (rows, columns), as the plotter matrix below turns
-        // the plotter's x to columns and its y to rows.
-        m_status |= m_vurn.setScalingPoint1({ y, x }) | m_vurn.setScalingPoint2({ zoomY, zoomX });
+        // Pen widths go to the display list as (rows, columns): the device's x are its rows.
+        m_status |= m_vurn.setScalingPoint1({ x, y }) | m_vurn.setScalingPoint2({ zoomX, zoomY });
     }
     uint32_t refreshPenTables() override { return m_vurn.refreshPenTables(); }
     uint32_t setupRasterProcessor() override { return m_vurn.setupRasterProcessor(); }
@@ -74,8 +67,8 @@ public:
     void setPlotterMatrix(const float (&m)[6]) override
     {
         AffinMatrix a;
-        // Display-list points are (row, column): rows run down the page from its top edge.
-        a.set(-m[2], -m[3], m_pageLength - m[5], m[0], m[1], m[4]);
+        // Display-list points are (row, column): the device's x is the row, its y the column.
+        a.set(m[0], m[1], m[4], m[2], m[3], m[5]);
         m_status |= m_vurn.setDeviceMatrix(a) | m_vurn.setPhysicalMatrix(a);
     }
     uint32_t take() override
@@ -199,34 +192,13 @@ public:
     {
         return pen >= 0 && m_vurn.tablePenWidth(static_cast<uint16_t>(pen), width);
     }
-    // The layer clips to the page in display-list points (its rows and columns), as the plotter
-    // matrix below turns the kernel's device points: a rectangle of the kernel's frame given
-    // unturned would cut off what lies beyond the page's width down the page.
-    void pageRect(const float (&r)[4]) override
-    {
-        std::copy(r, r + 4, m_media);
-        m_mediaGiven = true;
-        sendMedia();
-    }
-    void sendMedia()
-    {
-        m_status |= m_vurn.setRect(m_pageLength - m_media[3], m_media[0], m_pageLength - m_media[1], m_media[2]);
-    }
+    // The layer clips to the page in display-list points (its rows and columns), which are the
+    // kernel's device x and y.
+    void pageRect(const float (&r)[4]) override { m_status |= m_vurn.setRect(r[0], r[1], r[2], r[3]); }
     // The plot size's rectangle lies in the display list's rows and columns as the media's does.
     void plotSizeRect(const float* r) override
     {
-        m_plotSizeGiven = r != nullptr;
-        if (!r) {
-            m_status |= m_vurn.clearDlRect118();
-            return;
-        }
-        std::copy(r, r + 4, m_plotSize);
-        sendPlotSize();
-    }
-    void sendPlotSize()
-    {
-        m_status |= m_vurn.setDlRect118(
-            m_pageLength - m_plotSize[3], m_plotSize[0], m_pageLength - m_plotSize[1], m_plotSize[2]);
+        m_status |= r ? m_vurn.setDlRect118(r[0], r[1], r[2], r[3]) : m_vurn.clearDlRect118();
     }
     void selectPen(int pen) override
     {
@@ -579,15 +551,7 @@ private:
     bool m_drawn { false };
     bool m_patterned { false };
     float m_pixelMm { 25.4f / 300 };
-    float m_pageLength { 0 };
     int32_t m_plotPage[2] { 0, 0 };
-    // The media rectangle the kernel handed over last (in its device frame); m_mediaGiven says
-    // whether this page set-up has received one yet.
-    float m_media[4] {};
-    bool m_mediaGiven { false };
-    // The plot size's rectangle the kernel handed over last (its device frame), while in force.
-    float m_plotSize[4] {};
-    bool m_plotSizeGiven { false };
     LabelRenderer m_labels;
     VurnLabelSink m_sink;
 };
@@ -629,7 +593,7 @@ public:
             // when one made the page.
             m_newPage = false;
             const int32_t(&plot)[2] = m_graphics.plotPageSize();
-            return plot[0] > 0 ? postPair(plot[0], plot[1]) : postPair(m_pageWidth, m_pageLength);
+            return plot[0] > 0 ? postPair(plot[0], plot[1]) : postPair(m_pageLength, m_pageWidth);
         }
         status = (m_decoder.decode() | m_graphics.take());
         if (status & HP2Decoder::kErrors) {
@@ -680,7 +644,7 @@ private:
         // The fusion setting the section starts with (its event comes before the first step).
         m_interpreter.fusionChanged();
         m_graphics.take();
-        return postPageSize();
+        return postPageSize(m_interpreter);
     }
 
     uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override

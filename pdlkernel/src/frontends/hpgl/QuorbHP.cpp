@@ -41,7 +41,7 @@ public:
         }
         if (m_newPage) {
             m_newPage = false;
-            return postPair(m_pageWidth, m_pageLength);
+            return postPair(m_pageLength, m_pageWidth);
         }
         uint32_t status = (m_decoder.decode() | m_graphics->take());
         if (status & HPDecoder::kErrors) {
@@ -84,7 +84,7 @@ private:
         none.command = 241;
         m_interpreter.dispatch(none);
         m_graphics->take();
-        return postPageSize();
+        return postPageSize(m_interpreter);
     }
 
     // The begin-plot record: title length (16 bits), the title, copies and the two flags.

@@ -540,10 +540,10 @@ private:
         m_info.arithmetic = image.arithmetic != 0;
         computeScale();
         warnOfPageSize();
-        // The page is as wide as the image's lines and as long as its columns, as a TIFF's: the x
-        // density scales the width, the y density the lines.
-        const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleX)),
-            static_cast<int32_t>(std::ceil(double(m_info.lines) * m_scaleY)));
+        // The page is as long as the image's lines and as wide as its columns, as a TIFF's: the
+        // length first (the lines, scaled by the y density), then the width (by the x density).
+        const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.lines) * m_scaleY)),
+            static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleX)));
         if (m_info.colourSpace < 0) {
             resetAndSkip();
             return qzstep::kWrongKind;

@@ -445,11 +445,9 @@ int TiffInterpreter::beginImage()
     const bool turned = m_rotation == 1 || m_rotation == 3;
     const int32_t w = ScaledSide(std::ceil(float(m_width) * m_band.scaleX));
     const int32_t l = ScaledSide(std::ceil(float(m_length) * m_band.scaleY));
-    // The page is as wide as the image's rows and as long as its column (turned: the other way).
-    // The host sizes the page from this pair as width, then length, while the image is placed
-    // with its rows along the page's lines: length first, a page of a wide image would be cut
-    // off at its length and lose the rest of every row.
-    if (m_sink.imageSize(turned ? l : w, turned ? w : l))
+    // The page is as long as the image's columns and as wide as its rows (turned: the other way):
+    // the host sizes the page from this pair as length, then width.
+    if (m_sink.imageSize(turned ? w : l, turned ? l : w))
         setStatus(kMessage);
     return 1;
 }

@@ -114,8 +114,9 @@ protected:
     uint32_t announce()
     {
         m_announce = false;
-        return postPair(int32_t(m_settings.pageMm[0] / m_settings.pixelSize[0]),
-            int32_t(m_settings.pageMm[1] / m_settings.pixelSize[1]));
+        // The page's length, then its width.
+        return postPair(int32_t(m_settings.pageMm[1] / m_settings.pixelSize[1]),
+            int32_t(m_settings.pageMm[0] / m_settings.pixelSize[0]));
     }
 
     uint32_t endOfPage() override

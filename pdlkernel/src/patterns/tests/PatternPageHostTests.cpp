@@ -224,7 +224,8 @@ TEST_F(PatternPage, StripHeightsGiveTheSamePage)
 TEST_F(PatternPage, HpGl2ColourPatternsKeepTheirColours)
 {
     // 8 x 8 patterns: red top half, blue lower left, white lower right (pen 0, or RGB white:
-    // transparent), filling a square (pixels 39 to 236, lines 933 to 1130 at 100 dpi). A user
+    // transparent), filling a square (pixels and lines 39 to 236 at 100 dpi: the plot's x runs
+    // down the lines from the paper's leading edge, its y along them). A user
     // pattern of pens (RF, FT 11) and an RTL download pattern of RGB pixels (format 22, FT 22).
     std::string user = "IN;NP8;PC2,255,0,0;PC3,0,0,255;RF1,8,8";
     std::string rgbPixels;
@@ -250,8 +251,8 @@ TEST_F(PatternPage, HpGl2ColourPatternsKeepTheirColours)
         for (int mode : { 4, 1 }) {
             SCOPED_TRACE(mode);
             ASSERT_TRUE(draw(mode));
-            const std::string histogram = plat::test::CaptureShell(
-                "convert " + file("user-1.tif") + " -crop 64x64+74+990 -alpha off -format %c histogram:info: 2>/dev/null");
+            const std::string histogram = plat::test::CaptureShell("convert " + file("user-1.tif")
+                + " -crop 64x64+74+74 -alpha off -format %c histogram:info: 2>/dev/null");
             for (const char* colour : { "(255,0,0)", "(0,0,255)", "(255,255,255)" }) {
                 const size_t at = histogram.find(colour);
                 ASSERT_NE(at, std::string::npos) << colour << "\n" << histogram;
@@ -263,7 +264,7 @@ TEST_F(PatternPage, HpGl2ColourPatternsKeepTheirColours)
         // One bit: red (darkness 179) and blue (227) halftoned, not inked solid (that would leave
         // 0.25 white). The quarters see only some of the cell's thresholds: a looser bound.
         ASSERT_TRUE(draw(0));
-        EXPECT_NEAR(mean("user", "64x64+74+990"), 1 - (0.5 * 179 + 0.25 * 227) / 255, 0.06);
+        EXPECT_NEAR(mean("user", "64x64+74+74"), 1 - (0.5 * 179 + 0.25 * 227) / 255, 0.06);
     }
 }
 

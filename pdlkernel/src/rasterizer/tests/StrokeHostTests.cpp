@@ -69,7 +69,8 @@ std::vector<std::string> rowsOf(const std::filesystem::path& p)
 // Ink in the box of pixels (x0..x1, y0..y1) around the plotter point (px, py) at 100 dpi.
 double inkNear(const std::vector<std::string>& rows, int px, int py, int x0, int y0, int x1, int y1)
 {
-    const int cx = int(px / 10.16f), cy = int(rows.size()) - 1 - int(py / 10.16f);
+    // The plot's x runs down the rows from the paper's leading edge, its y across the columns.
+    const int cx = int(py / 10.16f), cy = int(px / 10.16f);
     int set = 0, all = 0;
     for (int y = cy + y0; y <= cy + y1; ++y)
         for (int x = cx + x0; x <= cx + x1; ++x, ++all)
@@ -165,10 +166,10 @@ TEST(StrokeHost, InputWindowKeepsThePageOutsideItWhite)
 namespace {
 
 // Ink at the plotter point (px, py) of a page of 200 pixels and 100 lines an inch, in the box of
-// one pixel around it.
+// one pixel around it: the plot's x runs down the lines, its y along them.
 double inkAt200x100(const std::vector<std::string>& rows, double px, double py)
 {
-    const int cx = int(px / 5.08), cy = int(rows.size()) - 1 - int(py / 10.16);
+    const int cx = int(py / 5.08), cy = int(px / 10.16);
     int set = 0, all = 0;
     for (int y = cy - 1; y <= cy + 1; ++y)
         for (int x = cx - 1; x <= cx + 1; ++x, ++all)
@@ -193,14 +194,14 @@ TEST(StrokeHost, UnequalResolutionsKeepPensAndEndsTrueOnPaper)
     ASSERT_EQ(status, 0);
     const auto p = rowsOf(root.path() / "page-1.pbm");
     ASSERT_GT(p.size(), 500u);
-    // The level line: 39 lines of ink at its middle; the upright line: 79 pixels (right of the
-    // sloped one).
-    const int level = int(5000 / 5.08), upright = int(p.size()) - 1 - int(2000 / 10.16);
+    // The plot's x runs down the lines, its y along them. The line along x: 79 pixels of ink
+    // across its middle line; the line along y: 39 lines of ink (below the sloped one).
+    const int along = int(5000 / 10.16), across = int(2000 / 5.08);
     int lines = 0, pixels = 0;
-    for (const std::string& row : p)
-        lines += row[size_t(level)] == '1';
-    for (size_t x = size_t(6500 / 5.08); x < p[size_t(upright)].size(); ++x)
-        pixels += p[size_t(upright)][x] == '1';
+    for (const char c : p[size_t(along)])
+        pixels += c == '1';
+    for (size_t y = size_t(6500 / 10.16); y < p.size(); ++y)
+        lines += p[y][size_t(across)] == '1';
     EXPECT_NEAR(lines, 39, 2);
     EXPECT_NEAR(pixels, 79, 2);
     // 2.5 mm to either side of the sloped line's first point, 1 mm behind its end and 1 mm ahead.

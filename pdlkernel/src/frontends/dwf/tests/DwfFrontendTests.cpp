@@ -206,7 +206,7 @@ TEST_F(DwfFrontend, PagesOfTheLibraryArePlacedInOrderOrReversed)
         EXPECT_EQ(b.images[1], reverse ? first : third);
         EXPECT_EQ(b.sum, pictureSum(40, 30, 1) + pictureSum(24, 16, 3));
         ASSERT_EQ(o.sizes.size(), 2u);
-        EXPECT_EQ(o.sizes[reverse ? 1 : 0], std::make_pair(40, 30)); // width, length
+        EXPECT_EQ(o.sizes[reverse ? 1 : 0], std::make_pair(30, 40)); // length, width
         host.list->compact();
     }
 }
@@ -325,7 +325,7 @@ TEST_F(DwfFrontend, LibraryResolutionsFollowTheNativeOnes)
     // A 300-dpi device: the image covers its pixels scaled by 300 / the library's resolution, which
     // is the native one, 300 from 600 on, and 400 x 400 when either is 0. Pages of kind 1 are
     // always rendered at 300. The image's size is down the page (its lines) by across it.
-    // The page's size (width, length) is the image's.
+    // The page's size (length, width) is the image's.
     struct Case {
         uint16_t native[2];
         int kind;
@@ -333,12 +333,12 @@ TEST_F(DwfFrontend, LibraryResolutionsFollowTheNativeOnes)
         std::pair<int32_t, int32_t> page;
     };
     const Case cases[] = {
-        { { 720, 600 }, 0, "image 40x30 at 0,0 size 30x40", { 40, 30 } },
-        { { 0, 600 }, 0, "image 40x30 at 0,0 size 22x30", { 30, 22 } },
-        { { 600, 0 }, 0, "image 40x30 at 0,0 size 22x30", { 30, 22 } },
-        { { 150, 200 }, 0, "image 40x30 at 0,0 size 45x80", { 80, 45 } },
-        { { 599, 600 }, 0, "image 40x30 at 0,0 size 30x20", { 20, 30 } },
-        { { 150, 200 }, 1, "image 40x30 at 0,0 size 30x40", { 40, 30 } },
+        { { 720, 600 }, 0, "image 40x30 at 0,0 size 30x40", { 30, 40 } },
+        { { 0, 600 }, 0, "image 40x30 at 0,0 size 22x30", { 22, 30 } },
+        { { 600, 0 }, 0, "image 40x30 at 0,0 size 22x30", { 22, 30 } },
+        { { 150, 200 }, 0, "image 40x30 at 0,0 size 45x80", { 45, 80 } },
+        { { 599, 600 }, 0, "image 40x30 at 0,0 size 30x20", { 30, 20 } },
+        { { 150, 200 }, 1, "image 40x30 at 0,0 size 30x40", { 30, 40 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.native[0] << "x" << c.native[1] << " kind " << c.kind);

@@ -74,7 +74,7 @@ Bitmap render(const plat::test::TempRoot& root, const std::string& plot)
     hostrender::renderSection(root.path(), "arcs.plt", "IN;PS8000,4000;SP1;PW0.35;" + plot + "PG;",
         "emulation=5 pens=1 resolution=" + std::to_string(kDpi), status);
     EXPECT_EQ(status, 0);
-    return inkmap::readPbm(root.path() / "page-1.pbm");
+    return inkmap::asRead(inkmap::readPbm(root.path() / "page-1.pbm"));
 }
 
 enum class Figure { kAA, kAR, kAT, kWG, kEW };

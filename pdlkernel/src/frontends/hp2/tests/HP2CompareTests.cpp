@@ -103,17 +103,19 @@ TEST(HP2Compare, InkAgreesWithHp2xx)
             << body << "PG;\x1b%-12345X@PJL EOJ\n";
         std::ofstream(root.path() / "script.txt")
             << "strip 256\noutput " << (root.path() / "ours-%d.pbm").string()
-            << "\nsection emulation=5 pens=1 width=297 length=210 resolution=" << c.dpi << "\ndata-file "
+            << "\nsection emulation=5 pens=1 width=210 length=297 resolution=" << c.dpi << "\ndata-file "
             << (root.path() / "page.plt").string() << "\n";
         ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender "
                       + (root.path() / "script.txt").string() + " " + (root.path() / "trace.txt").string()),
             0);
-        // The whole A4 sheet, plotter y across (8400 units = 210 mm), x along it, at true size.
+        // The whole A4 sheet, plotter x along it (11,880 units = 297 mm) and y across (8,400 units
+        // = 210 mm), at true size; ours is read turned so that x runs to the right as in hp2xx's.
         ASSERT_EQ(plat::test::RunShell("cd " + root.path().string() + " && hp2xx -q -m pbm -t -d "
                       + std::to_string(c.dpi) + " -x 0 -X 11880 -y 0 -Y 8400 -f theirs.pbm plot.hpgl > hp2xx.log 2>&1"),
             0);
         const Bitmap theirs = readPbm(root.path() / "theirs.pbm");
-        const Bitmap ours = fromLowerLeft(readPbm(root.path() / "ours-1.pbm"), theirs.width, theirs.height);
+        const Bitmap ours
+            = fromLowerLeft(inkmap::asRead(readPbm(root.path() / "ours-1.pbm")), theirs.width, theirs.height);
         ASSERT_GT(theirs.width, 0);
         const int pen = int(std::ceil(c.penMm / 25.4 * c.dpi)) + 2;
         const Box a = inkBox(ours), b = inkBox(theirs);
@@ -161,7 +163,7 @@ TEST(HP2Compare, PlotSizeMakesThePageWhateverTheDefaultSize)
         { "width=841 length=1189", "1171x828", true }, // A0 portrait
         { "width=1189 length=841", "1171x828", true }, // A0 landscape
         { "", "1171x828", true }, // none: the front-end's own (A4)
-        { "ps-type=1", "206x292", false }, // the PS type keeps the default page (A4)
+        { "ps-type=1", "292x206", false }, // the PS type keeps the default page (A4, read turned)
     };
     std::vector<uint8_t> first;
     for (const Row& r : rows) {
@@ -169,7 +171,7 @@ TEST(HP2Compare, PlotSizeMakesThePageWhateverTheDefaultSize)
         renderOurs(root.path(), std::string(r.keys) + " resolution=" + std::to_string(dpi));
         std::ifstream in(root.path() / "ours-1.pbm", std::ios::binary);
         const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-        const Bitmap ours = readPbm(root.path() / "ours-1.pbm");
+        const Bitmap ours = inkmap::asRead(readPbm(root.path() / "ours-1.pbm"));
         EXPECT_EQ(std::to_string(ours.width) + "x" + std::to_string(ours.height), r.size);
         if (!r.whole)
             continue;

@@ -103,9 +103,9 @@ protected:
     {
         int status = -1;
         hostrender::renderSection(root.path(), "page.plt", hpgl,
-            "emulation=5 pens=1 width=297 length=210 resolution=" + std::to_string(kDpi), status);
+            "emulation=5 pens=1 width=210 length=297 resolution=" + std::to_string(kDpi), status);
         EXPECT_EQ(status, 0);
-        return inkmap::readPbm(root.path() / "page-1.pbm");
+        return inkmap::asRead(inkmap::readPbm(root.path() / "page-1.pbm"));
     }
     // hp2xx's page of the whole sheet.
     Bitmap theirs(const Placement& p)

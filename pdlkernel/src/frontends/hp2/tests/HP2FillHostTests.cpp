@@ -1,7 +1,9 @@
 // HP-GL/2 fills through the kernel library in the stand-in host (qelpdlrender): shaded and
 // patterned fills, screened vectors, the pattern anchor, opaque figures and the page of a plot
-// size left open, read back with ImageMagick. Pages are 100 dpi A4; 10.16 plotter units make a
-// pixel and the plot's origin is the page's lower-left corner.
+// size left open, read back with ImageMagick. Pages are 100 dpi, 297 mm wide and 210 mm long;
+// the plot's x runs along the paper from its leading edge and its y across it, and the page is
+// read turned a quarter counter-clockwise, as the plot is read: 10.16 plotter units make a pixel
+// and the plot's origin is the lower-left corner of what is read.
 #include "plat/test/TempRoot.h"
 #include "support/HostRender.h"
 
@@ -45,6 +47,10 @@ std::string dot()
     return s + ";";
 }
 
+// The sheet of the plots: the plot's y across its 297 mm. Read turned, its 1169 columns are rows.
+const char* const kSheet = "width=297 length=210";
+constexpr int kReadRows = 1169;
+
 class HP2Fill : public ::testing::Test {
 protected:
     // Renders the HP-GL/2 text in colour mode `mode` into NAME-1.tif; `keys` are further keys of
@@ -52,9 +58,10 @@ protected:
     void render(const std::string& plot, int mode, const std::string& name, const std::string& keys = "")
     {
         std::ofstream(file(name + ".plt"), std::ios::binary) << plot;
-        std::ofstream(file("script.txt")) << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\noutput "
-                                          << file(name + "-%d.tif") << "\nsection emulation=5 resolution=100 pens=1 color="
-                                          << mode << " " << keys << "\ndata-file " << file(name + ".plt") << "\n";
+        std::ofstream(file("script.txt"))
+            << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\noutput " << file(name + "-%d.tif")
+            << "\nsection emulation=5 resolution=100 pens=1 color=" << mode << " " << kSheet << " " << keys
+            << "\ndata-file " << file(name + ".plt") << "\n";
         ASSERT_EQ(hostrender::runScript(root.path()), 0);
     }
     std::string file(const std::string& name) const { return (root.path() / name).string(); }
@@ -69,10 +76,11 @@ protected:
     {
         return std::atof(magick(name, "%[fx:mean]", crop).c_str());
     }
+    // The page as read: turned a quarter counter-clockwise.
     std::string magick(const std::string& name, const std::string& format, const std::string& crop = "") const
     {
-        std::string out = plat::test::CaptureShell("convert " + file(name + "-1.tif") + (crop.empty() ? "" : " -crop " + crop)
-            + " -format '" + format + "' info: 2>/dev/null");
+        std::string out = plat::test::CaptureShell("convert " + file(name + "-1.tif") + " -rotate -90"
+            + (crop.empty() ? "" : " -crop " + crop) + " -format '" + format + "' info: 2>/dev/null");
         out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
         return out;
     }
@@ -333,7 +341,7 @@ TEST_F(HP2Fill, DotsOfASlantedDashedLineTakeItsDirection)
         render("IN;SP1;PW2;LA1," + std::to_string(r.cap) + ";LT4,80,1;PA1000,1000;PD9000,5000;", 0, "dots",
             "line-attributes=1");
         const std::string box = plat::test::CaptureShell("convert " + file("dots-1.tif")
-            + " -crop 24x24+340+932 +repage -trim +repage -format '%w %h %[fx:1-mean]' info: 2>/dev/null");
+            + " -rotate -90 -crop 24x24+340+932 +repage -trim +repage -format '%w %h %[fx:1-mean]' info: 2>/dev/null");
         int w = 0, h = 0;
         double ink = 1;
         ASSERT_EQ(std::sscanf(box.c_str(), "%d %d %lf", &w, &h, &ink), 3) << box;
@@ -361,8 +369,8 @@ TEST_F(HP2Fill, ColourPatternsPrintLikeSolidFillsUnderTheFrameProfiles)
         std::ofstream(file(name + ".plt"), std::ios::binary) << plot;
         std::ofstream(file("script.txt")) << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\n"
                                           << profiles << "output " << file(name + "-%d.tif")
-                                          << "\nsection emulation=5 resolution=100 pens=1 color=" << mode
-                                          << "\ndata-file " << file(name + ".plt") << "\n";
+                                          << "\nsection emulation=5 resolution=100 pens=1 color=" << mode << " "
+                                          << kSheet << "\ndata-file " << file(name + ".plt") << "\n";
         EXPECT_EQ(hostrender::runScript(root.path()), 0);
         const std::string m = magick(name, "%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]", "64x64+200+800");
         double v[3] {};
@@ -410,7 +418,8 @@ TEST_F(HP2Fill, PatternsServeTheFollowingPages)
         SCOPED_TRACE(page);
         const std::string crop = "64x64+74+990";
         const std::string name = file("pages-" + std::to_string(page) + ".tif");
-        EXPECT_EQ(plat::test::CaptureShell("convert " + name + " -crop " + crop + " -format '%[fx:mean]' info: 2>/dev/null"),
+        EXPECT_EQ(plat::test::CaptureShell(
+                      "convert " + name + " -rotate -90 -crop " + crop + " -format '%[fx:mean]' info: 2>/dev/null"),
             "0.9375");
     }
 }
@@ -495,16 +504,17 @@ TEST_F(HP2Fill, NarrowColourPatternsFillAsTheirRepeats)
 
 TEST_F(HP2Fill, PaletteModeOneSharesThePensWithRtl)
 {
-    // Pen 1 red; RTL rows of index 1 at one inch by one inch; in RTL entry 1 becomes green; after
-    // RTL a square in pen 1.
+    // Pen 1 red; RTL rows of index 1 one inch across and five down the page as printed (RTL's
+    // cursor is the device's: clear of the square at the plot's origin); in RTL entry 1 becomes
+    // green; after RTL a square in pen 1.
     const std::string rows = "\x1b*t100R\x1b*r32S\x1b*r1A" + [] {
         std::string s;
         for (int i = 0; i < 20; ++i)
             s += std::string("\x1b*b4W\xff\xff\xff\xff", 9);
         return s;
     }() + "\x1b*rC";
-    const std::string plot = "IN;NP8;PC1,255,0,0;\x1b%0A\x1b*p300x300Y" + rows + "\x1b*v0a255b0c1I\x1b%0BSP1;"
-        + kSquare;
+    const std::string plot
+        = "IN;NP8;PC1,255,0,0;\x1b%0A\x1b*p300x1500Y" + rows + "\x1b*v0a255b0c1I\x1b%0BSP1;" + kSquare;
     struct Row {
         const char* keys;
         const char* raster;
@@ -518,7 +528,7 @@ TEST_F(HP2Fill, PaletteModeOneSharesThePensWithRtl)
     for (const Row& r : table) {
         SCOPED_TRACE(r.keys);
         render(plot, 4, "shared", r.keys);
-        EXPECT_EQ(rgb("shared", 110, 110), r.raster);
+        EXPECT_EQ(rgb("shared", 510, kReadRows - 1 - 110), r.raster);
         EXPECT_EQ(rgb("shared", 138, 1031), r.square);
     }
 }

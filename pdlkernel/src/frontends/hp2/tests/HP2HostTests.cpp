@@ -21,9 +21,10 @@ namespace {
 
 class HP2Host : public ::testing::Test {
 protected:
-    std::vector<std::string> render(const std::string& page, int& status)
+    std::vector<std::string> render(const std::string& page, int& status, const std::string& keys = "")
     {
-        return hostrender::renderSection(root.path(), "page.plt", page, "emulation=5 resolution=100 pens=1", status);
+        return hostrender::renderSection(
+            root.path(), "page.plt", page, "emulation=5 resolution=100 pens=1 " + keys, status);
     }
 
     // The page's rows of '0' and '1'.
@@ -42,7 +43,14 @@ protected:
                 for (int bit = 0; bit < 8 && b * 8 + bit < w; ++bit)
                     rows[static_cast<size_t>(y)][static_cast<size_t>(b * 8 + bit)] = (v >> (7 - bit)) & 1 ? '1' : '0';
             }
-        return rows;
+        // As the plot is read: plotter x runs down the rows from the paper's leading edge, so the
+        // page is turned a quarter counter-clockwise.
+        std::vector<std::string> read(static_cast<size_t>(w), std::string(static_cast<size_t>(h), '0'));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                read[static_cast<size_t>(w - 1 - x)][static_cast<size_t>(y)]
+                    = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        return read;
     }
 
     plat::test::TempRoot root;
@@ -127,9 +135,10 @@ TEST_F(HP2Host, PagesWithRasterBecomeFrames)
     int status = -1;
     const auto trace = render(page, status);
     ASSERT_EQ(status, 0);
-    // The circle about the arc's end reaches past the left edge.
+    // The circle about the arc's end reaches past the paper's leading edge (plotter x below 0), the
+    // page's top.
     const std::vector<std::string> expected
-        = { "section 1", "message 2 QZ_PDL : off the page: 12% of the drawing (13 mm beyond the left edge)", "accept 1",
+        = { "section 1", "message 2 QZ_PDL : off the page: 12% of the drawing (13 mm beyond the top edge)", "accept 1",
               "secure 1", "secured 1", "page 1 written", "accept 2", "secure 2", "secured 2", "page 2 written",
               "end of section", "exit", "stopped" };
     std::vector<std::string> got;
@@ -197,11 +206,12 @@ TEST_F(HP2Host, BeginPlotGivesTheCopiesAndKeepsThePage)
 
 TEST_F(HP2Host, LabelsAndFillsAreDrawn)
 {
-    // A solid square, a hatched one and a label, each in its own place on an A4 page.
+    // A solid square, a hatched one and a label, each in its own place on a sheet 297 mm wide and
+    // 210 mm long (the label's y, 8,000 units, lies across the paper).
     const std::string body = "IN;SP1;PW0.3;PA1000,1000;RA5000,5000;PA6000,1000;FT3,400,45;RA7900,5000;FT;"
                              "PA1000,8000;SI0.5,0.7;LBLABEL\x03;";
     int status = -1;
-    render(kPjl + body + "PG;" + kEnd, status);
+    render(kPjl + body + "PG;" + kEnd, status, "width=297 length=210");
     ASSERT_EQ(status, 0);
     const auto p = page(1);
     auto box = [&](float x0, float y0, float x1, float y1) { return inkAt(p, x0, y0, x1, y1); };
@@ -241,37 +251,71 @@ TEST_F(HP2Host, StrayBytesInRtlAreReadAsCommandsOnEveryPage)
     EXPECT_EQ(inkAt(second, 1200, 2900, 2800, 3100), 0.0);
 }
 
-// The widths of the pages a trace schedules, in order.
-std::vector<int> scheduledWidths(const std::vector<std::string>& trace)
+// The sizes (width x length) of the pages a trace schedules, in order.
+std::vector<std::string> scheduledSizes(const std::vector<std::string>& trace)
 {
-    std::vector<int> widths;
+    std::vector<std::string> sizes;
     for (const auto& l : trace) {
         const size_t at = l.find("image=");
         if (l.rfind("schedule", 0) == 0 && at != std::string::npos)
-            widths.push_back(std::stoi(l.substr(at + 6)));
+            sizes.push_back(
+                l.substr(at + 6, l.find(' ', at) == std::string::npos ? std::string::npos : l.find(' ', at) - at - 6));
     }
-    return widths;
+    return sizes;
+}
+
+// The sheet the host gives: its length, or none for a roll without one, which the kernel takes
+// as media without length: the page is then as long as the plot fitted on the roll (the long
+// media's square root of two times its width), and the plot lies on it whole.
+TEST_F(HP2Host, ARollWithoutALengthIsAsLongAsThePlotFittedOnIt)
+{
+    const std::string body = "IN;SP1;PW0.5;PA1000,1000;PD11000,1000,11000,7000,1000,7000,1000,1000;PU;PG;";
+    struct Case {
+        const char* keys;
+        const char* size; // width x length in pixels at 100 dpi
+    };
+    const Case cases[] = {
+        { "", "826x1169" }, // none given: A4
+        { "width=300 length=200", "1181x787" }, // a sheet
+        { "width=300 length=0", "1181x1671" }, // a roll: 1181.1 x 1.4142 = 1670.3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        int status = -1;
+        const auto trace = render(kPjl + body + kEnd, status, c.keys);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(scheduledSizes(trace), (std::vector<std::string> { c.size }));
+    }
+    // On the roll the square is whole: its four sides (a 2-pixel pen in 5-pixel bands) are inked.
+    int status = -1;
+    render(kPjl + body + kEnd, status, "width=300 length=0");
+    const auto p = page(1);
+    EXPECT_GT(inkAt(p, 1100, 980, 10900, 1020), 0.2);
+    EXPECT_GT(inkAt(p, 1100, 6980, 10900, 7020), 0.2);
+    EXPECT_GT(inkAt(p, 980, 1100, 1020, 6900), 0.2);
+    EXPECT_GT(inkAt(p, 10980, 1100, 11020, 6900), 0.2);
 }
 
 TEST_F(HP2Host, FrameAdvanceGrowsThePageAndDrawsEachFrameInItsOwnPart)
 {
-    // A4 at 100 dpi: a frame is the page's width, 8,400 plotter units (826.8 pixels). Each frame
-    // draws the same square; FR with a value makes the next frame that long.
+    // A4 at 100 dpi: a frame is the page's length, 11,880 plotter units (1,169.3 pixels), along
+    // which the plot's x runs. Each frame draws the same square; FR with a value makes the next
+    // frame that long.
     const std::string square = "PA1000,1000;PD3000,1000,3000,3000,1000,3000,1000,1000;PU;";
     struct Case {
         const char* section;
         const char* advance;
-        std::vector<float> starts; // where each frame begins, plotter units from the page's left edge
-        int width;
+        std::vector<float> starts; // where each frame begins, plotter units from the leading edge
+        const char* size; // the page's width x length in pixels (message 159's, taken up: 826.8 is 827)
     };
     const char* const hp2 = "emulation=5 resolution=100 pens=1";
     const Case cases[] = {
-        { hp2, "FR;", { 0, 8400, 16800 }, 2481 },
-        { hp2, "FR0;", { 0, 8400, 16800 }, 2481 },
+        { hp2, "FR;", { 0, 11880, 23760 }, "827x3508" },
+        { hp2, "FR0;", { 0, 11880, 23760 }, "827x3508" },
         // 4,000 units: the second frame is that long, so the third starts 4,000 after it.
-        { hp2, "FR4000;", { 0, 8400, 12400 }, 1615 },
+        { hp2, "FR4000;", { 0, 11880, 15880 }, "827x1957" },
         // HP-GL: one frame on each time.
-        { "emulation=6 resolution=100", "FR;", { 0, 8400, 16800 }, 2481 },
+        { "emulation=6 resolution=100", "FR;", { 0, 11880, 23760 }, "827x3508" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + " " + c.advance);
@@ -283,8 +327,9 @@ TEST_F(HP2Host, FrameAdvanceGrowsThePageAndDrawsEachFrameInItsOwnPart)
         ASSERT_EQ(status, 0);
         for (const auto& l : trace)
             ASSERT_EQ(l.rfind("error", 0), std::string::npos) << l;
-        // The next page starts with the first frame again, as wide as the media.
-        EXPECT_EQ(scheduledWidths(trace), (std::vector<int> { c.width, 826 }));
+        // The page grows along the paper; the next page starts with the first frame again, as long
+        // as the media.
+        EXPECT_EQ(scheduledSizes(trace), (std::vector<std::string> { c.size, "826x1169" }));
         const auto first = page(1), second = page(2);
         ASSERT_FALSE(first.empty());
         for (float x : c.starts) {
@@ -298,7 +343,7 @@ TEST_F(HP2Host, FrameAdvanceGrowsThePageAndDrawsEachFrameInItsOwnPart)
 TEST_F(HP2Host, FrameAdvanceKeepsWhatEarlierPartialFramesDrew)
 {
     // A first frame too large for the display list goes to the host in parts at the media's
-    // width; the page then grows, and the parts already rendered stay on it.
+    // length; the page then grows along the paper, and the parts already rendered stay on it.
     // 2,400 strokes drawn five times over: more than the display list of the heap holds.
     std::string dense = "IN;SP1;PW0.3;";
     for (int layer = 0; layer < 5; ++layer)
@@ -322,11 +367,11 @@ TEST_F(HP2Host, FrameAdvanceKeepsWhatEarlierPartialFramesDrew)
     EXPECT_EQ(all.find("error"), std::string::npos) << all;
     const auto p = page(1);
     ASSERT_FALSE(p.empty());
-    EXPECT_EQ(p[0].size(), 1654u); // the page's own width, 1,654 pixels
+    EXPECT_EQ(p[0].size(), 2339u); // the page's own length as read, 2,339 pixels
     // The first frame's strokes, first and last ones drawn, and the second frame's square.
     EXPECT_GT(inkAt(p, 1000, 1000, 1050, 1050), 0.1);
     EXPECT_GT(inkAt(p, 4900, 6900, 4950, 6950), 0.1);
-    EXPECT_GT(inkAt(p, 8400 + 1100, 980, 8400 + 2900, 1020), 0.1);
+    EXPECT_GT(inkAt(p, 11880 + 1100, 980, 11880 + 2900, 1020), 0.1);
 }
 
 } // namespace

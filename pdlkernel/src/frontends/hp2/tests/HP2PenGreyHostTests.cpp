@@ -41,13 +41,13 @@ TEST(HP2DefaultPens, OnAMonochromePageEveryPenPrintsBlack)
         hostrender::renderSection(root.path(), "pens.plt", plot + "PG;", "emulation=5 resolution=100 pens=1", status);
         ASSERT_EQ(status, 0);
         const pbmpage::Pbm page = pbmpage::readPbm(root.path() / "page-1.pbm");
-        ASSERT_EQ(page.width, uint32_t(pixels(32000)) + 1);
-        const int h = int(page.height);
+        // The plot's x runs down the page from its leading edge (rows), y across it (columns).
+        ASSERT_EQ(page.height, uint32_t(pixels(32000)) + 1);
         for (int p = 1; p <= 8; ++p) {
             SCOPED_TRACE("pen " + std::to_string(p));
             const int x0 = pixels(4000 * (p - 1) + 500) + 8, x1 = pixels(4000 * (p - 1) + 3500) - 8;
-            EXPECT_NEAR(inkShare(page, x0, h - pixels(7500) + 8, x1, h - pixels(4500) - 8), 1.0, 0.02) << "fill";
-            EXPECT_NEAR(inkShare(page, x0, h - pixels(2000) - 4, x1, h - pixels(2000) + 4), 1.0, 0.02) << "line";
+            EXPECT_NEAR(inkShare(page, pixels(4500) + 8, x0, pixels(7500) - 8, x1), 1.0, 0.02) << "fill";
+            EXPECT_NEAR(inkShare(page, pixels(2000) - 4, x0, pixels(2000) + 4, x1), 1.0, 0.02) << "line";
         }
     }
 }

@@ -22,7 +22,10 @@ protected:
                                           << "\nsection emulation=5 resolution=100 pens=1 color=4\ndata-file " << name << "\n";
         if (hostrender::runScript(root.path()) != 0)
             return "render failed";
-        return plat::test::CaptureShell("convert " + file("page-1.tif") + " -trim -format '%wx%h' info: 2>/dev/null");
+        // The ink's size as the plot is read (x to the right): the page turned a quarter
+        // counter-clockwise.
+        return plat::test::CaptureShell(
+            "convert " + file("page-1.tif") + " -rotate -90 -trim -format '%wx%h' info: 2>/dev/null");
     }
     std::string file(const std::string& name) const { return (root.path() / name).string(); }
 

@@ -127,10 +127,11 @@ TEST_F(HP2RtlText, ColourOfTheIndexAtEscapeVPColoursTheCharacters)
     EXPECT_EQ(pixel(130, 92), "0,0,255");
     render("\x1b*r3U\x1b*v1S\x1b*vP\x1b" "E\x1b%0A" + downloadFont() + "\x1b*p300x300Y\x1b*c7DH");
     EXPECT_EQ(pixel(100, 92), "0,0,0");
-    // The pen keeps its own colour for what HP-GL/2 draws afterwards.
+    // The pen keeps its own colour for what HP-GL/2 draws afterwards: its line, plotter x 1,016 to
+    // 2,032 at y 1,016, runs down rows 100 to 200 of column 100.
     render("\x1b*r3U\x1b*v1S\x1b*vP\x1b*p300x300Y\x1b*c7DH\x1b%0BPA1016,1016;PD2032,1016;\x1b%0A");
     EXPECT_EQ(pixel(100, 92), "255,0,0");
-    EXPECT_EQ(pixel(150, 1069), "0,0,0");
+    EXPECT_EQ(pixel(100, 150), "0,0,0");
 }
 
 // What a person sees: a line of text in two colours, against the golden (QEL_UPDATE_GOLDENS=1

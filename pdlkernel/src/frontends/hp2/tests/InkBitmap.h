@@ -57,8 +57,22 @@ inline Box inkBox(const Bitmap& b)
     return box;
 }
 
-// Our page, a landscape sheet with plotter x across it and y up from its lower edge, seen as
-// hp2xx draws the plot: the two pictures share their lower-left corner.
+// Our page as the plot is read: plotter x runs along the paper from its leading edge (down the
+// page's rows) and y across it, so the page is turned a quarter counter-clockwise, its leading
+// edge to the left.
+inline Bitmap asRead(const Bitmap& b)
+{
+    Bitmap t;
+    t.width = b.height, t.height = b.width;
+    t.ink.assign(b.ink.size(), 0);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            t.ink[size_t(b.width - 1 - x) * size_t(t.width) + size_t(y)] = b.at(x, y);
+    return t;
+}
+
+// Our page as read (asRead), a landscape sheet with plotter x across it and y up from its lower
+// edge, seen as hp2xx draws the plot: the two pictures share their lower-left corner.
 inline Bitmap fromLowerLeft(const Bitmap& b, int width, int height)
 {
     Bitmap t;

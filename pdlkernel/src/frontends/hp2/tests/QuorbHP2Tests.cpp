@@ -223,10 +223,11 @@ TEST_F(QuorbHP2Test, LongMediaIsToldToTheDisplayListAndToEveryNewOne)
         float length, width;
         intptr_t expected;
     };
-    // The kernel's x runs across the page: media wider than twice its length is long.
+    // The kernel's x runs along the paper: media longer than twice its width is long.
     const Row rows[] = {
         { "A4 portrait", 297, 210, 0 },
-        { "a roll three times as wide as long", 100, 300, 1 },
+        { "a roll three times as long as wide", 300, 100, 1 },
+        { "a sheet three times as wide as long", 100, 300, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -255,21 +256,21 @@ TEST_F(QuorbHP2Test, PlotSizeSetsTheDisplayListsPlotRectangleAndPsWithoutOneClea
     DlOption none {};
     EXPECT_FALSE(heap.list->lastOption(118, none)) << "no plot size yet";
     // 4000 by 2000 plotter units are 100 by 50 mm: 1181.1 by 590.55 pixels at 300 dpi, the
-    // length across the page. The display list takes the rectangle as it takes the media's, in
-    // rows down the page from the top edge of the page the plot size made, then columns: first
-    // row, first column, last row, last column.
+    // length along the paper. The display list takes the rectangle as it takes the media's, in
+    // rows along the paper from its leading edge, then columns: first row, first column, last
+    // row, last column.
     struct Row {
         const char* name;
         const char* commands;
         float rect[4];
     };
-    const float a4Length = 297 / 25.4f * 300;
+    const float a4Width = 210 / 25.4f * 300;
     const Row rows[] = {
-        { "length and width", "PS4000,2000;", { 0, 0, 590.55f, 1181.1f } },
+        { "length and width", "PS4000,2000;", { 0, 0, 1181.1f, 590.55f } },
         // Larger than the media: the rectangle keeps the size the command gave.
-        { "larger than the media", "PS40000,20000;", { 0, 0, 5905.5f, 11811.0f } },
+        { "larger than the media", "PS40000,20000;", { 0, 0, 11811.0f, 5905.5f } },
         // No width: the media's extent on that axis.
-        { "a length only", "PS4000;", { 0, 0, a4Length, 1181.1f } },
+        { "a length only", "PS4000;", { 0, 0, 1181.1f, a4Width } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -633,24 +634,25 @@ struct TurnCase {
     PageL l;
 };
 constexpr TurnCase kTurns[] = {
-    { 0, 0, { 0, 1, 1, 0, 0, -1 } },
-    { 0, 63, { 1, 1, -1, 0, 0, -1 } },
-    { 0, 960, { 1, 0, -1, 0, 0, 1 } },
-    { 0, 0xFC00, { 0, 0, 1, 0, 0, 1 } },
-    { 1, 0, { 1, 1, 0, -1, -1, 0 } },
-    { 1, 63, { 0, 1, 0, -1, 1, 0 } },
-    { 1, 960, { 0, 0, 0, 1, 1, 0 } },
-    { 1, 0xFC00, { 1, 0, 0, 1, -1, 0 } },
-    { 2, 0, { 1, 0, -1, 0, 0, 1 } },
-    { 2, 63, { 0, 0, 1, 0, 0, 1 } },
-    { 2, 960, { 0, 1, 1, 0, 0, -1 } },
-    { 2, 0xFC00, { 1, 1, -1, 0, 0, -1 } },
-    { 3, 0, { 0, 0, 0, 1, 1, 0 } },
-    { 3, 63, { 1, 0, 0, 1, -1, 0 } },
-    { 3, 960, { 1, 1, 0, -1, -1, 0 } },
-    { 3, 0xFC00, { 0, 1, 0, -1, 1, 0 } },
+    // Plotter x along the paper from its leading edge (rows), y across it (columns).
+    { 0, 0, { 0, 0, 0, 1, 1, 0 } },
+    { 0, 63, { 0, 1, 0, -1, 1, 0 } },
+    { 0, 960, { 1, 1, 0, -1, -1, 0 } },
+    { 0, 0xFC00, { 1, 0, 0, 1, -1, 0 } },
+    { 1, 0, { 0, 1, 1, 0, 0, -1 } },
+    { 1, 63, { 0, 0, 1, 0, 0, 1 } },
+    { 1, 960, { 1, 0, -1, 0, 0, 1 } },
+    { 1, 0xFC00, { 1, 1, -1, 0, 0, -1 } },
+    { 2, 0, { 1, 1, 0, -1, -1, 0 } },
+    { 2, 63, { 1, 0, 0, 1, -1, 0 } },
+    { 2, 960, { 0, 0, 0, 1, 1, 0 } },
+    { 2, 0xFC00, { 0, 1, 0, -1, 1, 0 } },
+    { 3, 0, { 1, 0, -1, 0, 0, 1 } },
+    { 3, 63, { 1, 1, -1, 0, 0, -1 } },
+    { 3, 960, { 0, 1, 1, 0, 0, -1 } },
+    { 3, 0xFC00, { 0, 0, 1, 0, 0, 1 } },
     // Another mirror code is none; the rotation counts in quarter turns modulo 4.
-    { 5, 17, { 1, 1, 0, -1, -1, 0 } },
+    { 5, 17, { 0, 1, 1, 0, 0, -1 } },
 };
 constexpr float kA4Columns = 210 / 25.4f * 300, kA4Rows = 297 / 25.4f * 300, kStep = 1000 * 0.025f / 25.4f * 300;
 

@@ -223,7 +223,7 @@ protected:
             for (const char* name : p.skipped)
                 EXPECT_NE(errors.find(std::string(" ") + name + " (byte "), std::string::npos) << name << "\n" << errors;
         }
-        const Bitmap page = readPbm(root.path() / "page-1.pbm");
+        const Bitmap page = inkmap::asRead(readPbm(root.path() / "page-1.pbm"));
         ASSERT_GT(page.width, 0);
         ASSERT_GT(page.count(), 0u) << "a blank page";
         if (p.compare == Compare::kNone)
@@ -266,6 +266,9 @@ const std::vector<Plot>& Hp2xxPlots()
     // HP-GL/2 reads them all, with the file's pens and line attributes.
     const char* const k = "emulation=hpgl2 pens=1 line-attributes=1";
     const char* const a3 = "emulation=hpgl2 pens=1 line-attributes=1 width=420 length=297";
+    // An A4 sheet across the paper: 210 mm along the plot's x and 297 mm along its y, for plots
+    // whose y runs past 210 mm.
+    const char* const wide = "emulation=hpgl2 pens=1 line-attributes=1 width=297 length=210";
     static const std::vector<Plot> plots = {
         // Plot sizes and rotations: hp2xx turns the plot its own way (its turned rows compare ours
         // turned a quarter).
@@ -273,7 +276,7 @@ const std::vector<Plot>& Hp2xxPlots()
         { "286x192.5_lq.hpg", k, {}, Compare::kInk, 0.9 },
         { "286x192.5_qh.hpg", k, {}, Compare::kInk, 0.93, true },
         { "286x192.5_qh2.hpg", k, {}, Compare::kInk, 0.9, true },
-        { "286x192.5_qq.hpg", k, {}, Compare::kInk, 0.93, true },
+        { "286x192.5_qq.hpg", wide, {}, Compare::kInk, 0.93, true },
         { "acad.hp", k, {}, Compare::kInk, 0.95 },
         // Scaled to P1 and P2 without IP, anisotropic: hp2xx draws its circles as ellipses, and what
         // lies left of x 0 is off the sheet here.
@@ -313,7 +316,7 @@ const std::vector<Plot>& Hp2xxPlots()
         // Its first label has no terminator: the rest of the file is its text.
         { "pages.hp", k, {}, Compare::kNone, 0 },
         { "pw.hpg", k, {}, Compare::kInk, 0.56 },
-        { "spectrum.plt", k, { "XC" }, Compare::kInk, 0.87 },
+        { "spectrum.plt", wide, { "XC" }, Compare::kInk, 0.87 },
         { "symbols.hp", k, {}, Compare::kLabels, 0 },
         { "thick.hp", k, { "QU", "RA" }, Compare::kInk, 0.04 }, // about (0, 0) as colors.hp
         { "ul.hp", k, {}, Compare::kInk, 0.8 },
@@ -372,13 +375,16 @@ TEST_F(RealPlots, GnuplotAndPlotutilsFiles)
     ASSERT_EQ(plat::test::RunShell("graph -T hpgl < " + dir + "/data.txt > " + dir + "/graph.hpgl"), 0);
     ASSERT_EQ(plat::test::RunShell("pic2plot -T hpgl " + dir + "/picture.pic > " + dir + "/pic2plot.hpgl"), 0);
     const Plot plots[] = {
-        // gnuplot's pen-plotter escapes, in both emulations.
-        { "gnuplot.hpgl", "emulation=hpgl", {}, Compare::kFit, 0.45 },
-        { "gnuplot.hpgl", "emulation=hpgl2", {}, Compare::kFit, 0.95 },
+        // gnuplot's pen-plotter escapes, in both emulations. Its plot is scaled to P1 and P2, the
+        // media's corners: on a sheet 210 mm long and 297 mm wide, x runs 210 mm as on hp2xx's.
+        { "gnuplot.hpgl", "emulation=hpgl width=297 length=210", {}, Compare::kFit, 0.45 },
+        { "gnuplot.hpgl", "emulation=hpgl2 width=297 length=210", {}, Compare::kFit, 0.95 },
         // PCL 5: a typeface the kernel has no strokes for is refused; the labels keep the one set.
         { "gnuplot.pcl", "emulation=hpgl2", { "SD" }, Compare::kNone, 0 },
-        { "graph.hpgl", "emulation=hpgl2 pens=1 line-attributes=1", {}, Compare::kInk, 0.58, true },
-        { "pic2plot.hpgl", "emulation=hpgl2 pens=1 line-attributes=1", {}, Compare::kInk, 0.6, true },
+        // plotutils' plots (a plot size of their length): read along the paper they lie as hp2xx
+        // draws them.
+        { "graph.hpgl", "emulation=hpgl2 pens=1 line-attributes=1", {}, Compare::kInk, 0.58 },
+        { "pic2plot.hpgl", "emulation=hpgl2 pens=1 line-attributes=1", {}, Compare::kInk, 0.6 },
     };
     for (const Plot& p : plots) {
         const fs::path file = root.path() / p.file;
@@ -386,8 +392,9 @@ TEST_F(RealPlots, GnuplotAndPlotutilsFiles)
     }
 }
 
-// Whether any ink lies in the rectangle of plotter units (x0, y0)-(x1, y1), y up from the page's
-// lower edge, at 100 dpi (10.16 plotter units a pixel).
+// Whether any ink lies in the rectangle of plotter units (x0, y0)-(x1, y1) of the page as read
+// (inkmap::asRead: x to the right, y up from the lower edge), at 100 dpi (10.16 plotter units a
+// pixel).
 bool inkIn(const Bitmap& page, int x0, int y0, int x1, int y1)
 {
     const auto px = [](int u) { return int(u / 10.16); };
@@ -441,10 +448,10 @@ TEST_F(RealPlots, WhatTheirFilesShowed)
         { "a plot that neither resets nor selects a pen draws with pen 1", "emulation=hpgl", "PU100,2000;PD4000,2000;",
             none, [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1900, 3000, 2100)); } },
         { "an HP-GL page is the section's sheet", "emulation=hpgl width=420 length=297",
-            "IN;SP1;PU100,400;PD16000,400;", none,
+            "IN;SP1;PU400,100;PD400,16000;", none,
             [](const Bitmap& page) {
-                EXPECT_EQ(page.width, 1653); // 420 mm, not A4's 210
-                EXPECT_TRUE(inkIn(page, 15000, 300, 15800, 500));
+                EXPECT_EQ(page.height, 1653); // 420 mm across the paper, not A4's 210
+                EXPECT_TRUE(inkIn(page, 300, 15000, 500, 15800));
             } },
         { "device-control escapes in HP-GL/2", "emulation=hpgl2", escapes, none,
             [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 200, 0, 1900, 200)); } },
@@ -487,7 +494,7 @@ TEST_F(RealPlots, WhatTheirFilesShowed)
         renderOurs(r.data, r.section, status, errors);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(errors, r.errors);
-        const Bitmap page = readPbm(root.path() / "page-1.pbm");
+        const Bitmap page = inkmap::asRead(readPbm(root.path() / "page-1.pbm"));
         ASSERT_GT(page.width, 0);
         r.check(page);
     }
@@ -501,7 +508,8 @@ TEST_F(RealPlots, SpZeroEndsAPageAndTheNextOneIsDrawn)
     renderOurs("IN;SP1;PA100,100;PD1000,100;SP0;SP1;PU100,1000;PD1000,1000;", "emulation=hpgl", status, errors);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(errors, "");
-    const Bitmap first = readPbm(root.path() / "page-1.pbm"), second = readPbm(root.path() / "page-2.pbm");
+    const Bitmap first = inkmap::asRead(readPbm(root.path() / "page-1.pbm")),
+                 second = inkmap::asRead(readPbm(root.path() / "page-2.pbm"));
     ASSERT_EQ(second.width, first.width);
     EXPECT_TRUE(inkIn(first, 200, 0, 900, 200));
     EXPECT_TRUE(inkIn(second, 200, 900, 900, 1100));

@@ -197,11 +197,11 @@ TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
         up.cursor = "\x1b*p300x" + std::to_string(3 * (200 + kH - 1)) + "Y";
         pages.push_back(up);
     }
-    // Entering RTL in mode 1 takes the pen position: plotter (1016, 9848) is drawn at pixel 100,
-    // line 200 of the A4 page at 100 dpi.
+    // Entering RTL in mode 1 takes the pen position: plotter (2032, 1016) is drawn at pixel 100,
+    // line 200 of the A4 page at 100 dpi (the plot's x runs down the lines, its y along them).
     {
         Page pen { "cursor from the pen", rowsIn(0), "", 1, false };
-        pen.enter = "\x1b%0BPA1016,9848;\x1b%1A";
+        pen.enter = "\x1b%0BPA2032,1016;\x1b%1A";
         pen.cursor = "";
         pages.push_back(pen);
     }
@@ -379,7 +379,7 @@ TEST_F(RtlImage, ImagesEnteredAtThePenStartWhereThePenDraws)
 // a cross at the pen is).
 TEST_F(RtlImage, RepeatedLanguageSwitchesKeepCursorAndPen)
 {
-    const std::string at = "PA1016,9848;", cross = "PR-40,0;PD80,0;PU-40,-40;PD0,80;PU0,-40;";
+    const std::string at = "PA2032,1016;", cross = "PR-40,0;PD80,0;PU-40,-40;PD0,80;PU0,-40;";
     auto raster = [](const std::string& rows) {
         return "\x1b*t100R\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*r1A" + rows
             + "\x1b*rC";
@@ -451,10 +451,11 @@ TEST_F(RtlImage, CursorFarOffThePage)
 
 TEST_F(RtlImage, OpaqueImagesClearWhatIsBelow)
 {
-    // A filled rectangle over lines 100-300 and pixels 50-250, then the picture at line 200, pixel
-    // 100: transparent it adds its ink, opaque (escape * v 1 N) its paper clears the rectangle.
+    // A filled rectangle over lines 100-300 and pixels 50-250 (plotter x down the lines, y along
+    // them), then the picture at line 200, pixel 100: transparent it adds its ink, opaque (escape
+    // * v 1 N) its paper clears the rectangle.
     for (bool opaque : { false, true }) {
-        std::string file = kPjl + "IN;SP1;PA508,8832;RA2540,10864;PU;\x1b%0A\x1b*t100R" + (opaque ? "\x1b*v1N" : "")
+        std::string file = kPjl + "IN;SP1;PA1016,508;RA3048,2540;PU;\x1b%0A\x1b*t100R" + (opaque ? "\x1b*v1N" : "")
             + "\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*p300x600Y\x1b*r1A" + rowsIn(0)
             + "\x1b*rC\x1b%0BPG;" + kEnd;
         int width = 0;

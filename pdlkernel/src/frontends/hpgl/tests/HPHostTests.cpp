@@ -36,6 +36,19 @@ Rows readPbm(const fs::path& path)
     return rows;
 }
 
+// Our page as the plot is read: plotter x runs down the rows from the paper's leading edge and y
+// across, so the page is turned a quarter counter-clockwise (x to the right, y up).
+Rows pageAsRead(const fs::path& path)
+{
+    const Rows rows = readPbm(path);
+    const size_t h = rows.size(), w = h ? rows[0].size() : 0;
+    Rows read(w, std::string(h, '0'));
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x)
+            read[w - 1 - x][y] = rows[y][x];
+    return read;
+}
+
 struct Box {
     int x0 { 1 << 30 }, y0 { 1 << 30 }, x1 { -1 }, y1 { -1 };
     bool empty() const { return x1 < 0; }
@@ -105,7 +118,7 @@ TEST_F(HPHost, PlotsAgreeWithAnIndependentRasterizer)
         const auto trace = render(plot, status);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
-        const Rows ours = readPbm(root.path() / "page-1.pbm");
+        const Rows ours = pageAsRead(root.path() / "page-1.pbm");
 
         const fs::path theirsPath = root.path() / ("other-" + std::to_string(index++) + ".pbm");
         ASSERT_EQ(plat::test::RunShell("hp2xx -q -t -m pbm -d 100 -D 100 -f " + theirsPath.string() + " "
@@ -133,7 +146,7 @@ TEST_F(HPHost, CharacterModeFallbackDrawsUndefinedCharactersAsTheBox)
         const auto trace = render(plot, status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
-        return inkBox(readPbm(root.path() / "page-1.pbm"));
+        return inkBox(pageAsRead(root.path() / "page-1.pbm"));
     };
     const Box line = inkOf("0");
     const Box boxes = inkOf("1");
@@ -158,8 +171,8 @@ TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 2 written"), 1);
     for (const std::string& line : trace)
         EXPECT_EQ(line.find("no interpreter"), std::string::npos) << line;
-    const Box first = inkBox(readPbm(root.path() / "page-1.pbm"));
-    const Box second = inkBox(readPbm(root.path() / "page-2.pbm"));
+    const Box first = inkBox(pageAsRead(root.path() / "page-1.pbm"));
+    const Box second = inkBox(pageAsRead(root.path() / "page-2.pbm"));
     // A horizontal line of 1900 plotter units (47.5 mm) on page 1, a vertical one on page 2.
     EXPECT_NEAR(first.x1 - first.x0, 187, 3);
     EXPECT_LE(first.y1 - first.y0, 2);
@@ -180,8 +193,8 @@ TEST_F(HPHost, AdvanceFullPageHalfPageAndNotReadyEndThePage)
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(fs::exists(root.path() / "page-2.pbm"));
         EXPECT_FALSE(fs::exists(root.path() / "page-3.pbm"));
-        const Box first = inkBox(readPbm(root.path() / "page-1.pbm"));
-        const Box second = inkBox(readPbm(root.path() / "page-2.pbm"));
+        const Box first = inkBox(pageAsRead(root.path() / "page-1.pbm"));
+        const Box second = inkBox(pageAsRead(root.path() / "page-2.pbm"));
         EXPECT_NEAR(first.x1 - first.x0, 187, 3);
         EXPECT_LE(first.y1 - first.y0, 2);
         EXPECT_NEAR(second.y1 - second.y0, 187, 3);
@@ -198,7 +211,7 @@ TEST_F(HPHost, UserDefinedFillsCutTheHatchLinesByTheirGaps)
         int status = -1;
         render("IN;SP1;PA1000,1000;" + fill + "RA3000,3000;PU;", status);
         EXPECT_EQ(status, 0) << fill;
-        const Rows rows = readPbm(root.path() / "page-1.pbm");
+        const Rows rows = pageAsRead(root.path() / "page-1.pbm");
         const Box box = inkBox(rows);
         const size_t x = size_t(box.x0 + box.x1) / 2;
         int runs = 0;
@@ -226,7 +239,7 @@ TEST_F(HPHost, LabelsStandOnTheCurrentPoint)
     const auto trace = render("IN;SP1;SI0.5,1;PA1000,1000;LBHELLO\x03", status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
-    const Rows page = readPbm(root.path() / "page-1.pbm");
+    const Rows page = pageAsRead(root.path() / "page-1.pbm");
     const Box box = inkBox(page);
     EXPECT_NEAR(box.x0, 98, 4);
     EXPECT_NEAR(box.y1, int(page.size()) - 1 - 98, 3);

@@ -216,7 +216,9 @@ TEST_F(QuorbJFIFTest, ImagesInARowArePlacedAsInkBands)
         EXPECT_EQ(b.kinds.back(), "1x8");
         // No density: 72 dots per inch at 300 dpi.
         ASSERT_EQ(r.sizes.size(), 2u);
-        EXPECT_EQ(r.sizes[0], std::make_pair(int32_t(std::ceil(123 * 300.0 / 72)), int32_t(std::ceil(77 * 300.0 / 72))));
+        // The page's length (the lines), then its width.
+        EXPECT_EQ(
+            r.sizes[0], std::make_pair(int32_t(std::ceil(77 * 300.0 / 72)), int32_t(std::ceil(123 * 300.0 / 72))));
     }
 }
 
@@ -268,13 +270,14 @@ TEST_F(QuorbJFIFTest, DensityGivesScaleAndSourceResolution)
     EXPECT_EQ(r.resolutionY.values[0], 127.0f);
     EXPECT_EQ(r.resolutionX.words[0], 0);
     ASSERT_EQ(r.sizes.size(), 1u);
-    // Width by the x density, lines by the y density.
-    EXPECT_EQ(r.sizes[0], std::make_pair(int32_t(std::ceil(50 * (300 / 100.0 / 2.54))), int32_t(std::ceil(40 * (300 / 50.0 / 2.54)))));
+    // The length first, the lines by the y density; then the width by the x density.
+    EXPECT_EQ(r.sizes[0],
+        std::make_pair(int32_t(std::ceil(40 * (300 / 50.0 / 2.54))), int32_t(std::ceil(50 * (300 / 100.0 / 2.54)))));
     // An EXIF photo of 300 dpi without ResolutionUnit prints at its size: one pixel per dot.
     const std::vector<uint8_t> exif = withSegments(readBytes(jpeg("e.jpg", "cjpeg", 50, 40)), exifSegment({ false, 300, 1, 300, 1, -1 }));
     const Outcome e = run(exif, 4092);
     ASSERT_EQ(e.sizes.size(), 1u);
-    EXPECT_EQ(e.sizes[0], std::make_pair(50, 40));
+    EXPECT_EQ(e.sizes[0], std::make_pair(40, 50));
 }
 
 TEST_F(QuorbJFIFTest, DataBeforeAnImageIsSkippedToItsEnd)

@@ -593,8 +593,8 @@ TEST_F(QuorbTIFFTest, CalsSectionsStepThroughTheirStates)
     auto count = [](const std::vector<int32_t>& v, int32_t code) { return std::count(v.begin(), v.end(), code); };
 
     const Outcome both = run(two, 0, createQuorbCALS);
-    // 64 x 40 pixels of 200 dpi on the host's 300 dpi.
-    EXPECT_EQ(both.sizes, (std::vector<std::pair<int32_t, int32_t>> { { 96, 60 }, { 96, 60 } }));
+    // 64 x 40 pixels of 200 dpi on the host's 300 dpi: 60 long, 96 wide.
+    EXPECT_EQ(both.sizes, (std::vector<std::pair<int32_t, int32_t>> { { 60, 96 }, { 60, 96 } }));
     EXPECT_EQ(count(both.messages, 113), 2);
 
     const Outcome other = run(skipped, 0, createQuorbCALS);
@@ -648,7 +648,7 @@ TEST_F(QuorbTIFFTest, CalsBytesWithoutAKeywordAreRefusedOnce)
     EXPECT_TRUE(none.sizes.empty());
     const Outcome found = run(after, 0, createQuorbCALS);
     EXPECT_EQ(found.results & 0x20000u, 0x20000u);
-    EXPECT_EQ(found.sizes, (std::vector<std::pair<int32_t, int32_t>> { { 96, 60 } }));
+    EXPECT_EQ(found.sizes, (std::vector<std::pair<int32_t, int32_t>> { { 60, 96 } }));
 }
 
 // The CALS and C4 automates' step runs one state function of their decoder, as a decoder stepped
@@ -1031,13 +1031,13 @@ TEST_F(QuorbTIFFTest, CalsOrientationAndLinesOverTheBudget)
         std::vector<std::pair<int32_t, int32_t>> sizes;
     };
     const Row rows[] = {
-        { "000,270", 1, 32000, { 158, 113 }, { { 96, 60 } } },
-        { "090,270", 1, 32000, { 158, 115, 113 }, { { 60, 96 } } },
-        { "180,270", 1, 32000, { 158, 115, 113 }, { { 96, 60 } } },
-        { "000,090", 1, 32000, { 158, 115, 113 }, { { 96, 60 } } },
-        { "090,270", 0, 32000, { 158, 113 }, { { 96, 60 } } },
+        { "000,270", 1, 32000, { 158, 113 }, { { 60, 96 } } },
+        { "090,270", 1, 32000, { 158, 115, 113 }, { { 96, 60 } } },
+        { "180,270", 1, 32000, { 158, 115, 113 }, { { 60, 96 } } },
+        { "000,090", 1, 32000, { 158, 115, 113 }, { { 60, 96 } } },
+        { "090,270", 0, 32000, { 158, 113 }, { { 60, 96 } } },
         // Eight bytes a line.
-        { "000,270", 0, 8, { 158, 113 }, { { 96, 60 } } },
+        { "000,270", 0, 8, { 158, 113 }, { { 60, 96 } } },
         { "000,270", 0, 7, { 148, 113 }, {} },
     };
     for (const Row& row : rows) {

@@ -638,7 +638,8 @@ TEST_F(TiffImages, ResolutionAndOrientationFromTiffset)
         ASSERT_EQ(sink.sizes.size(), 1u) << c.tags;
         const bool turned = c.rotation == 1 || c.rotation == 3;
         const int32_t l = int32_t(std::ceil(kHeight * c.factor)), w = int32_t(std::ceil(kWidth * c.factor));
-        EXPECT_EQ(sink.sizes[0], std::make_pair(turned ? l : w, turned ? w : l)) << c.tags;
+        // The page's length, then its width (turned: the image's rows run down the page).
+        EXPECT_EQ(sink.sizes[0], std::make_pair(turned ? w : l, turned ? l : w)) << c.tags;
         EXPECT_EQ(sink.pages[0].x1, int32_t(std::lround(kHeight * c.factor))) << c.tags;
         EXPECT_EQ(sink.pages[0].y1, int32_t(std::lround(kWidth * c.factor))) << c.tags;
         const std::vector<std::pair<uint16_t, uint16_t>> turns
