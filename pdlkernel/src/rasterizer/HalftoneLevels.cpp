@@ -193,6 +193,20 @@ void blackUnits(uint8_t* const (&planes)[4], int32_t units, int32_t lineBytes, i
 
 } // namespace
 
+void foldBlackIntoColour(uint8_t* const (&planes)[4], int32_t lineBytes, int32_t lines)
+{
+    if (lineBytes <= 0 || lines <= 0)
+        return;
+    const size_t bytes = size_t(lineBytes) * size_t(lines);
+    uint8_t* const k = planes[3];
+    for (size_t b = 0; b < bytes; ++b) {
+        if (const uint8_t black = k[b]) {
+            planes[0][b] |= black, planes[1][b] |= black, planes[2][b] |= black;
+            k[b] = 0;
+        }
+    }
+}
+
 void generateBlack(uint8_t* const (&planes)[4], int32_t width, int32_t lineBytes, int32_t lines, int64_t firstRow,
     const BlackMask* const (&masks)[3])
 {

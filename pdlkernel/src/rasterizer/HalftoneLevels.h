@@ -105,5 +105,12 @@ bool buildBlackMask(const HalftoneCell& cell, uint8_t percentage, uint8_t* buffe
 // is a multiple of 32, bytes when a multiple of 8, single pixels otherwise.
 void generateBlack(uint8_t* const (&planes)[4], int32_t width, int32_t lineBytes, int32_t lines, int64_t firstRow,
     const BlackMask* const (&masks)[3]);
+// The inverse of generateBlack on a band drawn again (the next partial frame of a page over the
+// kept strip): black goes back into the three colour planes and plane 3 is emptied, so that what
+// the band draws now covers or joins the colours as it would have in one frame, and the black is
+// made again after it (without it an opaque element of a later frame left the black of the
+// frames before under it).
+void foldBlackIntoColour(uint8_t* const (&planes)[4], int32_t lineBytes, int32_t lines);
+
 
 } // namespace qz::raster

@@ -649,10 +649,16 @@ uint32_t Rasterizer::rasterizeBand(
         m_band.planes[p] = planes[p];
     // The band's pens: the ratio 1.0 and no map lookup yet, the list's map and smallest size.
     m_bandPens = listPens(*m_displayList);
+    // A band drawn over what an earlier frame left (a page in partial frames) takes its black
+    // back into the colours before it draws, and has it made again after.
+    const bool makesBlack
+        = m_blackPerBand && m_displayList->blackPerBand() == 1 && m_displayList->generatesBlack() == 1;
+    if (makesBlack && plane0 && plane1 && plane2 && plane3)
+        qz::raster::foldBlackIntoColour(planes, status.bytesPerLine, lines);
     uint32_t result = m_bandSource ? m_bandSource->drawBand(*this, *m_bandTarget) : 0;
     if (result & 2)
         status.flags |= kAreaElementFailed;
-    if (m_blackPerBand && m_displayList->blackPerBand() == 1 && m_displayList->generatesBlack() == 1)
+    if (makesBlack)
         generateBlack();
     m_maskLineCounter += uint32_t(lines);
     const uint32_t word = m_bandSource ? m_bandSource->bandDone(status) : kBandComplete;
