@@ -128,6 +128,10 @@ void roundJoin(const ThinLineContext& c, int64_t jRow, int64_t jColumn, uint32_t
 // in pen widths, clipped there for code 1 and beveled for code 2; code 5 beveled).
 void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
     int64_t bColumn, uint32_t pen, int join, float miterLimit);
+// The same for the joint where `arriving` ends and `leaving` starts, taking the two segments'
+// outlines from them (worked out there only when the join needs them and they are not ready).
+void drawJoin(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOutlineOnce& leaving, uint32_t pen,
+    int join, float miterLimit);
 
 // Fills the rows of a convex polygon of (row, column) vertices inside the context's rows: the
 // pixels whose centres lie inside or on its edges.
