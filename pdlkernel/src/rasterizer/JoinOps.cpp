@@ -552,10 +552,14 @@ bool outlines(const ThinLineContext& c, SegmentOutlineOnce& previousOnce, Segmen
         return false; // a point: nothing between the two bodies
     // Parallel (the sine of the turn below 1e-9): nothing between the two bodies either. The
     // sine from the squared lengths decides all but the turns near the bound, which the unit
-    // vectors decide.
-    const double sine = std::fabs(cross(d1, d2)) / std::sqrt((d1.y * d1.y + d1.x * d1.x) * (d2.y * d2.y + d2.x * d2.x));
-    if (sine < 0.5e-9 || (sine < 2e-9 && std::fabs(cross(d1 * (1 / length(d1)), d2 * (1 / length(d2)))) < 1e-9))
-        return false;
+    // vectors decide; a squared sine above 16e-18 (most turns) needs neither the root nor the
+    // quotient to tell that it is no parallel.
+    const double area = cross(d1, d2), lengths = (d1.y * d1.y + d1.x * d1.x) * (d2.y * d2.y + d2.x * d2.x);
+    if (!(area * area > 16e-18 * lengths)) {
+        const double sine = std::fabs(area) / std::sqrt(lengths);
+        if (sine < 0.5e-9 || (sine < 2e-9 && std::fabs(cross(d1 * (1 / length(d1)), d2 * (1 / length(d2)))) < 1e-9))
+            return false;
+    }
     previous = &previousOnce.get(c, pen);
     current = &currentOnce.get(c, pen);
     code = jointCode(aRow, aColumn, jRow, jColumn, bRow, bColumn);

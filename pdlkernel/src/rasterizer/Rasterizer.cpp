@@ -666,9 +666,8 @@ class BodyOutlines {
 public:
     static constexpr int32_t kKept = 64;
 
-    // The record the next body works its outline out in; kept by `keep` when that is the
-    // segment's.
-    SegmentOutline& scratch()
+    // Where the next body works its outline out; kept by `keep` when that is ready.
+    SegmentOutlineOnce& next()
     {
         if (m_count == kKept)
             return m_spare;
@@ -676,15 +675,13 @@ public:
             new (&m_slots[m_count]) Slot {};
             ++m_built;
         }
-        return m_slots[m_count].once.outline;
+        return m_slots[m_count].once;
     }
-    void keep(int32_t index, const Segment& s)
+    void keep(int32_t index)
     {
-        if (m_count == kKept)
+        if (m_count == kKept || !m_slots[m_count].once.ready)
             return;
-        Slot& slot = m_slots[m_count++];
-        slot.index = index;
-        slot.once.segment = s, slot.once.ready = true;
+        m_slots[m_count++].index = index;
     }
     // The kept outline of segment `index`, asked for in increasing order; null when not kept.
     SegmentOutlineOnce* find(int32_t index)
@@ -711,7 +708,7 @@ private:
     };
     Slots m_slots;
     int32_t m_count { 0 }, m_built { 0 }, m_next { 0 };
-    SegmentOutline m_spare;
+    SegmentOutlineOnce m_spare;
 };
 
 // The joints of one contour: between each two segments of non-zero length, and where a closed
@@ -806,10 +803,12 @@ void drawWideContour(const ThinLineContext& c, const int32_t* p, int32_t n, cons
             continue;
         const int32_t* a = p + 2 * k;
         const Segment s { a[0], a[1], a[2], a[3] };
-        if (!keep)
+        if (keep) {
+            drawButtSegment(c, s, e.pen, bodies.next());
+            bodies.keep(index);
+        } else {
             drawStrokeSegment(c, s, e.pen, 1);
-        else if (drawButtSegment(c, s, e.pen, bodies.scratch()))
-            bodies.keep(index, s);
+        }
         ++index;
     }
     drawJoins(c, p, n, e, bodies);

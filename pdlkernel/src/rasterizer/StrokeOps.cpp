@@ -1152,8 +1152,9 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
     }
 }
 
-bool drawButtSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, SegmentOutline& outline)
+void drawButtSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, SegmentOutlineOnce& outline)
 {
+    outline.segment = seg, outline.ready = false;
     int64_t r0 = seg.line0, c0 = seg.pixel0, r1 = seg.line1, c1 = seg.pixel1;
     if (r1 < r0) {
         std::swap(r0, r1);
@@ -1161,26 +1162,22 @@ bool drawButtSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen,
     }
     const int64_t reach = int64_t(pen & 0xFFFF) + int64_t(pen >> 16) + 2;
     if (r1 + reach < c.clipFirstRow || r0 - reach > c.clipLastRow)
-        return false;
-    if (c0 == c1) {
+        return;
+    if (c0 == c1)
         fillColumnSegment(c, r0, r1, c0, int32_t(pen >> 16));
-        return false;
-    }
-    if (r0 == r1) {
+    else if (r0 == r1)
         fillRowSegment(c, r0, c0, c1, pen);
-        return false;
-    }
-    // Both ends in the order outlineSegment takes them: the diagonal's outline is its.
-    return diagonal(c, r0, r1, c0, c1, pen, false, outline);
+    else // both ends in the order outlineSegment takes them: the diagonal's outline is its
+        outline.ready = diagonal(c, r0, r1, c0, c1, pen, false, outline.record());
 }
 
 const SegmentOutline& SegmentOutlineOnce::get(const ThinLineContext& c, uint32_t pen)
 {
     if (!ready) {
-        outlineSegment(c, segment, pen, outline);
+        outlineSegment(c, segment, pen, record());
         ready = true;
     }
-    return outline;
+    return m_outline;
 }
 
 bool drawDirectedDot(
