@@ -611,8 +611,10 @@ void triangularJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int
     triangularJoin(c, arriving, leaving, pen);
 }
 
-void drawJoin(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOutlineOnce& leaving, uint32_t pen,
-    int join, float miterLimit)
+namespace {
+
+void joinOf(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOutlineOnce& leaving, uint32_t pen, int join,
+    float miterLimit)
 {
     if (join == kJoinNone || (pen & 0xFFFF) < 1)
         return;
@@ -635,12 +637,18 @@ void drawJoin(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOut
         miterJoin(c, arriving, leaving, pen, join, miterLimit);
 }
 
+} // namespace
+
 void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, int join, float miterLimit)
+    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving,
+    SegmentOutlineOnce* leaving)
 {
-    SegmentOutlineOnce arriving, leaving;
-    jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, arriving, leaving);
-    drawJoin(c, arriving, leaving, pen, join, miterLimit);
+    SegmentOutlineOnce ownArriving, ownLeaving;
+    if (!arriving || !leaving) {
+        jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, ownArriving, ownLeaving);
+        arriving = &ownArriving, leaving = &ownLeaving;
+    }
+    joinOf(c, *arriving, *leaving, pen, join, miterLimit);
 }
 
 } // namespace qz::raster

@@ -125,13 +125,13 @@ void roundJoin(const ThinLineContext& c, int64_t jRow, int64_t jColumn, uint32_t
 // Fills the join at (jRow, jColumn) between the segment arriving from (aRow, aColumn) and the one
 // leaving to (bRow, bColumn), for a pen of (pen & 0xFFFF) rows and (pen >> 16) columns: round
 // (roundJoin), triangular (triangularJoin) or mitered (miterJoin: a tip beyond the miter limit,
-// in pen widths, clipped there for code 1 and beveled for code 2; code 5 beveled).
+// in pen widths, clipped there for code 1 and beveled for code 2; code 5 beveled). `arriving` and
+// `leaving`, when given, hold those two segments and their outlines: the join takes the outlines
+// from them (worked out there only when it needs them and they are not ready yet), else it works
+// them out itself.
 void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, int join, float miterLimit);
-// The same for the joint where `arriving` ends and `leaving` starts, taking the two segments'
-// outlines from them (worked out there only when the join needs them and they are not ready).
-void drawJoin(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOutlineOnce& leaving, uint32_t pen,
-    int join, float miterLimit);
+    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving = nullptr,
+    SegmentOutlineOnce* leaving = nullptr);
 
 // Fills the rows of a convex polygon of (row, column) vertices inside the context's rows: the
 // pixels whose centres lie inside or on its edges.

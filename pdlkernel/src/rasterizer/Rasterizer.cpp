@@ -672,7 +672,7 @@ public:
         if (m_count == kKept)
             return m_spare;
         if (m_built == m_count) {
-            new (&m_slots[m_count]) Slot {};
+            new (&m_slots[m_count]) Slot; // its index set when kept
             ++m_built;
         }
         return m_slots[m_count].once;
@@ -738,7 +738,8 @@ void drawJoins(const ThinLineContext& c, const int32_t* p, int32_t n, const Rast
             SegmentOutlineOnce& leaving
                 = outlineOf(segments++, Segment { p[2 * joint], p[2 * joint + 1], p[2 * k], p[2 * k + 1] });
             if (previous >= 0)
-                drawJoin(c, *arriving, leaving, e.pen, e.join, e.miterLimit);
+                drawJoin(c, p[2 * previous], p[2 * previous + 1], p[2 * joint], p[2 * joint + 1], p[2 * k],
+                    p[2 * k + 1], e.pen, e.join, e.miterLimit, arriving, &leaving);
             arriving = &leaving;
         }
         previous = joint, joint = k;
@@ -754,7 +755,8 @@ void drawJoins(const ThinLineContext& c, const int32_t* p, int32_t n, const Rast
             SegmentOutlineOnce* start = bodies.first();
             if (!start)
                 start = &head;
-            drawJoin(c, *arriving, *start, e.pen, e.join, e.miterLimit);
+            drawJoin(c, p[2 * previous], p[2 * previous + 1], p[0], p[1], p[2 * second], p[2 * second + 1], e.pen,
+                e.join, e.miterLimit, arriving, start);
         }
     }
 }
