@@ -596,29 +596,34 @@ void jointSegments(int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn,
 } // namespace
 
 void miterJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, int join, float miterLimit)
+    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving,
+    SegmentOutlineOnce* leaving)
 {
-    SegmentOutlineOnce arriving, leaving;
-    jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, arriving, leaving);
-    miterJoin(c, arriving, leaving, pen, join, miterLimit);
+    SegmentOutlineOnce ownArriving, ownLeaving;
+    if (!arriving || !leaving) {
+        jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, ownArriving, ownLeaving);
+        arriving = &ownArriving, leaving = &ownLeaving;
+    }
+    miterJoin(c, *arriving, *leaving, pen, join, miterLimit);
 }
 
 void triangularJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn,
-    int64_t bRow, int64_t bColumn, uint32_t pen)
+    int64_t bRow, int64_t bColumn, uint32_t pen, SegmentOutlineOnce* arriving, SegmentOutlineOnce* leaving)
 {
-    SegmentOutlineOnce arriving, leaving;
-    jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, arriving, leaving);
-    triangularJoin(c, arriving, leaving, pen);
+    SegmentOutlineOnce ownArriving, ownLeaving;
+    if (!arriving || !leaving) {
+        jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, ownArriving, ownLeaving);
+        arriving = &ownArriving, leaving = &ownLeaving;
+    }
+    triangularJoin(c, *arriving, *leaving, pen);
 }
 
-namespace {
-
-void joinOf(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOutlineOnce& leaving, uint32_t pen, int join,
-    float miterLimit)
+void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
+    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving,
+    SegmentOutlineOnce* leaving)
 {
     if (join == kJoinNone || (pen & 0xFFFF) < 1)
         return;
-    const int64_t jRow = arriving.segment.line1, jColumn = arriving.segment.pixel1;
     // A joint whose rows lie far from the strip's: its outlines, miter points and wedge need not
     // be worked out. Everything a join fills lies within the pen's extents of the joint, a miter
     // tip within the limit times them (a triangle's tip within the pen).
@@ -632,23 +637,9 @@ void joinOf(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOutli
     if (join == kJoinRound)
         roundJoin(c, jRow, jColumn, pen);
     else if (join == kJoinTriangular)
-        triangularJoin(c, arriving, leaving, pen);
+        triangularJoin(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, arriving, leaving);
     else
-        miterJoin(c, arriving, leaving, pen, join, miterLimit);
-}
-
-} // namespace
-
-void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving,
-    SegmentOutlineOnce* leaving)
-{
-    SegmentOutlineOnce ownArriving, ownLeaving;
-    if (!arriving || !leaving) {
-        jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, ownArriving, ownLeaving);
-        arriving = &ownArriving, leaving = &ownLeaving;
-    }
-    joinOf(c, *arriving, *leaving, pen, join, miterLimit);
+        miterJoin(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, join, miterLimit, arriving, leaving);
 }
 
 } // namespace qz::raster
