@@ -537,52 +537,90 @@ void roundJoin(const ThinLineContext& c, const SegmentOutline&, const SegmentOut
 
 namespace {
 
-// The two butt outlines of the segments meeting at the joint and the joint code; false for a
-// point or parallel segments.
-bool outlines(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, SegmentOutline& previous, SegmentOutline& current, int& code)
+// The two butt outlines of the segments meeting at the joint (the previous segment's end, the
+// current one's start) and the joint code; false for a point or parallel segments.
+bool outlines(const ThinLineContext& c, SegmentOutlineOnce& previousOnce, SegmentOutlineOnce& currentOnce, uint32_t pen,
+    const SegmentOutline*& previous, const SegmentOutline*& current, int& code)
 {
     const float rho = c.aspectRatio;
+    const Segment &p = previousOnce.segment, &q = currentOnce.segment;
+    const int64_t aRow = p.line0, aColumn = p.pixel0, jRow = p.line1, jColumn = p.pixel1, bRow = q.line1,
+                  bColumn = q.pixel1;
     const Vec d1 { double(jRow - aRow), double(jColumn - aColumn) / double(rho) };
     const Vec d2 { double(bRow - jRow), double(bColumn - jColumn) / double(rho) };
     if ((d1.y == 0 && d1.x == 0) || (d2.y == 0 && d2.x == 0))
         return false; // a point: nothing between the two bodies
     // Parallel (the sine of the turn below 1e-9): nothing between the two bodies either. The
     // sine from the squared lengths decides all but the turns near the bound, which the unit
-    // vectors decide.
-    const double sine = std::fabs(cross(d1, d2)) / std::sqrt((d1.y * d1.y + d1.x * d1.x) * (d2.y * d2.y + d2.x * d2.x));
-    if (sine < 0.5e-9 || (sine < 2e-9 && std::fabs(cross(d1 * (1 / length(d1)), d2 * (1 / length(d2)))) < 1e-9))
-        return false;
-    outlineSegment(c, Segment { int32_t(aRow), int32_t(aColumn), int32_t(jRow), int32_t(jColumn) }, pen, previous);
-    outlineSegment(c, Segment { int32_t(jRow), int32_t(jColumn), int32_t(bRow), int32_t(bColumn) }, pen, current);
+    // vectors decide; a squared sine above 16e-18 (most turns) needs neither the root nor the
+    // quotient to tell that it is no parallel.
+    const double area = cross(d1, d2), lengths = (d1.y * d1.y + d1.x * d1.x) * (d2.y * d2.y + d2.x * d2.x);
+    if (!(area * area > 16e-18 * lengths)) {
+        const double sine = std::fabs(area) / std::sqrt(lengths);
+        if (sine < 0.5e-9 || (sine < 2e-9 && std::fabs(cross(d1 * (1 / length(d1)), d2 * (1 / length(d2)))) < 1e-9))
+            return false;
+    }
+    previous = &previousOnce.get(c, pen);
+    current = &currentOnce.get(c, pen);
     code = jointCode(aRow, aColumn, jRow, jColumn, bRow, bColumn);
     return true;
+}
+
+void miterJoin(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOutlineOnce& leaving, uint32_t pen,
+    int join, float miterLimit)
+{
+    const SegmentOutline *previous = nullptr, *current = nullptr;
+    int code = 0;
+    const int64_t jRow = arriving.segment.line1, jColumn = arriving.segment.pixel1;
+    if (!outsideColumns(c, jColumn, 32767) && outlines(c, arriving, leaving, pen, previous, current, code))
+        miterJoin(c, *previous, *current, jRow, jColumn, code, JoinPen { pen, join, miterLimit });
+}
+
+void triangularJoin(const ThinLineContext& c, SegmentOutlineOnce& arriving, SegmentOutlineOnce& leaving, uint32_t pen)
+{
+    const SegmentOutline *previous = nullptr, *current = nullptr;
+    int code = 0;
+    const int64_t jRow = arriving.segment.line1, jColumn = arriving.segment.pixel1;
+    if (!outsideColumns(c, jColumn, 32768) && outlines(c, arriving, leaving, pen, previous, current, code))
+        triangularJoin(c, *previous, *current, jRow, jColumn, code, JoinPen { pen, kJoinTriangular, 5.0f });
+}
+
+// The two segments of a joint, their outlines still to be worked out.
+void jointSegments(int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow, int64_t bColumn,
+    SegmentOutlineOnce& arriving, SegmentOutlineOnce& leaving)
+{
+    arriving.segment = Segment { int32_t(aRow), int32_t(aColumn), int32_t(jRow), int32_t(jColumn) };
+    leaving.segment = Segment { int32_t(jRow), int32_t(jColumn), int32_t(bRow), int32_t(bColumn) };
 }
 
 } // namespace
 
 void miterJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, int join, float miterLimit)
+    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving,
+    SegmentOutlineOnce* leaving)
 {
-    SegmentOutline previous, current;
-    int code = 0;
-    if (!outsideColumns(c, jColumn, 32767)
-        && outlines(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, previous, current, code))
-        miterJoin(c, previous, current, jRow, jColumn, code, JoinPen { pen, join, miterLimit });
+    SegmentOutlineOnce ownArriving, ownLeaving;
+    if (!arriving || !leaving) {
+        jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, ownArriving, ownLeaving);
+        arriving = &ownArriving, leaving = &ownLeaving;
+    }
+    miterJoin(c, *arriving, *leaving, pen, join, miterLimit);
 }
 
 void triangularJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn,
-    int64_t bRow, int64_t bColumn, uint32_t pen)
+    int64_t bRow, int64_t bColumn, uint32_t pen, SegmentOutlineOnce* arriving, SegmentOutlineOnce* leaving)
 {
-    SegmentOutline previous, current;
-    int code = 0;
-    if (!outsideColumns(c, jColumn, 32768)
-        && outlines(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, previous, current, code))
-        triangularJoin(c, previous, current, jRow, jColumn, code, JoinPen { pen, kJoinTriangular, 5.0f });
+    SegmentOutlineOnce ownArriving, ownLeaving;
+    if (!arriving || !leaving) {
+        jointSegments(aRow, aColumn, jRow, jColumn, bRow, bColumn, ownArriving, ownLeaving);
+        arriving = &ownArriving, leaving = &ownLeaving;
+    }
+    triangularJoin(c, *arriving, *leaving, pen);
 }
 
 void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, int join, float miterLimit)
+    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving,
+    SegmentOutlineOnce* leaving)
 {
     if (join == kJoinNone || (pen & 0xFFFF) < 1)
         return;
@@ -599,9 +637,9 @@ void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t j
     if (join == kJoinRound)
         roundJoin(c, jRow, jColumn, pen);
     else if (join == kJoinTriangular)
-        triangularJoin(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen);
+        triangularJoin(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, arriving, leaving);
     else
-        miterJoin(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, join, miterLimit);
+        miterJoin(c, aRow, aColumn, jRow, jColumn, bRow, bColumn, pen, join, miterLimit, arriving, leaving);
 }
 
 } // namespace qz::raster

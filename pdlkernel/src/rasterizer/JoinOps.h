@@ -114,20 +114,26 @@ void triangularJoin(const ThinLineContext& c, const SegmentOutline& previous, co
 void roundJoin(const ThinLineContext& c, const SegmentOutline& previous, const SegmentOutline& current, int64_t jRow,
     int64_t jColumn, int jointCode, const JoinPen& pen);
 // The same from the segment arriving from (aRow, aColumn) and the one leaving to (bRow, bColumn)
-// at (jRow, jColumn): their butt outlines and joint code.
+// at (jRow, jColumn): their butt outlines and joint code. `arriving` and `leaving`, when given,
+// hold those two segments and their outlines: the join takes the outlines from them (worked out
+// there only when it needs them and they are not ready yet), else it works them out itself.
 void miterJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, int join, float miterLimit);
+    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving = nullptr,
+    SegmentOutlineOnce* leaving = nullptr);
 void triangularJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn,
-    int64_t bRow, int64_t bColumn, uint32_t pen);
+    int64_t bRow, int64_t bColumn, uint32_t pen, SegmentOutlineOnce* arriving = nullptr,
+    SegmentOutlineOnce* leaving = nullptr);
 // The pen's disc at the joint (pens of 64 rows and more: their ellipse).
 void roundJoin(const ThinLineContext& c, int64_t jRow, int64_t jColumn, uint32_t pen);
 
 // Fills the join at (jRow, jColumn) between the segment arriving from (aRow, aColumn) and the one
 // leaving to (bRow, bColumn), for a pen of (pen & 0xFFFF) rows and (pen >> 16) columns: round
 // (roundJoin), triangular (triangularJoin) or mitered (miterJoin: a tip beyond the miter limit,
-// in pen widths, clipped there for code 1 and beveled for code 2; code 5 beveled).
+// in pen widths, clipped there for code 1 and beveled for code 2; code 5 beveled), handing
+// `arriving` and `leaving` on to the mitered and triangular joins.
 void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t jRow, int64_t jColumn, int64_t bRow,
-    int64_t bColumn, uint32_t pen, int join, float miterLimit);
+    int64_t bColumn, uint32_t pen, int join, float miterLimit, SegmentOutlineOnce* arriving = nullptr,
+    SegmentOutlineOnce* leaving = nullptr);
 
 // Fills the rows of a convex polygon of (row, column) vertices inside the context's rows: the
 // pixels whose centres lie inside or on its edges.

@@ -723,19 +723,89 @@ bool Rasterizer::prepare(void* memory, size_t bytes, const RasterElement* elemen
 
 namespace {
 
+// The butt outlines a contour's bodies worked out, for its joints: those of the first
+// kKept diagonals drawn whole, by their segment's index in the contour (segments of length zero
+// not counted).
+class BodyOutlines {
+public:
+    static constexpr int32_t kKept = 64;
+
+    // Where the next body works its outline out; kept by `keep` when that is ready.
+    SegmentOutlineOnce& next()
+    {
+        if (m_count == kKept)
+            return m_spare;
+        if (m_built == m_count) {
+            new (&m_slots[m_count]) Slot; // its index set when kept
+            ++m_built;
+        }
+        return m_slots[m_count].once;
+    }
+    void keep(int32_t index)
+    {
+        if (m_count == kKept || !m_slots[m_count].once.ready)
+            return;
+        m_slots[m_count++].index = index;
+    }
+    // The kept outline of segment `index`, asked for in increasing order; null when not kept.
+    SegmentOutlineOnce* find(int32_t index)
+    {
+        while (m_next < m_count && m_slots[m_next].index < index)
+            ++m_next;
+        return m_next < m_count && m_slots[m_next].index == index ? &m_slots[m_next].once : nullptr;
+    }
+    SegmentOutlineOnce* first() { return m_count > 0 && m_slots[0].index == 0 ? &m_slots[0].once : nullptr; }
+
+private:
+    struct Slot {
+        int32_t index;
+        SegmentOutlineOnce once;
+    };
+    // Each built when a body first needs it: most contours keep a few outlines or none.
+    union Storage {
+        Storage() { }
+        Slot slot;
+    };
+    struct Slots {
+        Storage storage[kKept];
+        Slot& operator[](int32_t k) { return storage[k].slot; }
+    };
+    Slots m_slots;
+    int32_t m_count { 0 }, m_built { 0 }, m_next { 0 };
+    SegmentOutlineOnce m_spare;
+};
+
 // The joints of one contour: between each two segments of non-zero length, and where a closed
-// contour meets its start.
-void drawJoins(const ThinLineContext& c, const int32_t* p, int32_t n, const RasterElement& e)
+// contour meets its start. A segment's outline comes from its body when that kept it, else it is
+// worked out at the first joint that needs it, once.
+void drawJoins(const ThinLineContext& c, const int32_t* p, int32_t n, const RasterElement& e, BodyOutlines& bodies)
 {
     auto same = [&](int32_t a, int32_t b) { return p[2 * a] == p[2 * b] && p[2 * a + 1] == p[2 * b + 1]; };
+    // The segments' outlines not kept by the bodies: the first one's (for a closed contour's last
+    // joint) and the last two.
+    SegmentOutlineOnce head, rolling[2];
+    int roll = 0;
+    auto outlineOf = [&](int32_t index, const Segment& s) -> SegmentOutlineOnce& {
+        if (SegmentOutlineOnce* kept = bodies.find(index))
+            return *kept;
+        SegmentOutlineOnce& o = index == 0 ? head : rolling[roll ^= 1];
+        o.segment = s, o.ready = false;
+        return o;
+    };
     // Distinct points only.
-    int32_t previous = -1, joint = -1;
+    int32_t previous = -1, joint = -1, segments = 0;
+    SegmentOutlineOnce* arriving = nullptr; // the segment ending at the joint
     auto visit = [&](int32_t k) {
         if (joint >= 0 && same(k, joint))
             return;
-        if (previous >= 0 && joint >= 0)
-            drawJoin(c, p[2 * previous], p[2 * previous + 1], p[2 * joint], p[2 * joint + 1], p[2 * k], p[2 * k + 1], e.pen,
-                e.join, e.miterLimit);
+        if (joint >= 0) {
+            SegmentOutlineOnce& leaving
+                = outlineOf(segments++, Segment { p[2 * joint], p[2 * joint + 1], p[2 * k], p[2 * k + 1] });
+            if (previous >= 0)
+                drawJoin(c, p[2 * previous], p[2 * previous + 1], p[2 * joint], p[2 * joint + 1], p[2 * k],
+                    p[2 * k + 1], e.pen, e.join, e.miterLimit, arriving, &leaving);
+            arriving = &leaving;
+        }
         previous = joint, joint = k;
     };
     for (int32_t k = 0; k < n; ++k)
@@ -745,9 +815,13 @@ void drawJoins(const ThinLineContext& c, const int32_t* p, int32_t n, const Rast
         int32_t second = 1;
         while (second < n && same(second, 0))
             ++second;
-        if (second < n && previous >= 0)
-            drawJoin(c, p[2 * previous], p[2 * previous + 1], p[0], p[1], p[2 * second], p[2 * second + 1], e.pen, e.join,
-                e.miterLimit);
+        if (second < n && previous >= 0) {
+            SegmentOutlineOnce* start = bodies.first();
+            if (!start)
+                start = &head;
+            drawJoin(c, p[2 * previous], p[2 * previous + 1], p[0], p[1], p[2 * second], p[2 * second + 1], e.pen,
+                e.join, e.miterLimit, arriving, start);
+        }
     }
 }
 
@@ -777,15 +851,33 @@ void drawWideContour(const ThinLineContext& c, const int32_t* p, int32_t n, cons
     }
     const bool joined = segments >= 2 && (e.pen & 0xFFFF) >= 4 && e.join != kJoinNone
         && !(e.join == kJoinRound && e.cap == 4);
+    if (!joined) {
+        for (int32_t k = 0; k + 1 < n; ++k) {
+            if (same(k, k + 1))
+                continue;
+            const int32_t* a = p + 2 * k;
+            drawStrokeSegment(c, Segment { a[0], a[1], a[2], a[3] }, e.pen, e.cap);
+        }
+        return;
+    }
+    // Butt bodies, keeping their outlines for the joints (round joins need none).
+    BodyOutlines bodies;
+    const bool keep = e.join != kJoinRound;
+    int32_t index = 0;
     for (int32_t k = 0; k + 1 < n; ++k) {
         if (same(k, k + 1))
             continue;
         const int32_t* a = p + 2 * k;
-        drawStrokeSegment(c, Segment { a[0], a[1], a[2], a[3] }, e.pen, joined ? 1 : e.cap);
+        const Segment s { a[0], a[1], a[2], a[3] };
+        if (keep) {
+            drawButtSegment(c, s, e.pen, bodies.next());
+            bodies.keep(index);
+        } else {
+            drawStrokeSegment(c, s, e.pen, 1);
+        }
+        ++index;
     }
-    if (!joined)
-        return;
-    drawJoins(c, p, n, e);
+    drawJoins(c, p, n, e, bodies);
     if (same(0, n - 1))
         return; // closed: no free ends
     const int32_t* s = p + 2 * first;

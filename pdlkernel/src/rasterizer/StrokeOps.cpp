@@ -252,18 +252,21 @@ namespace {
 bool outlineDiagonalEnds(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
     uint32_t pen, bool square, SegmentOutline& o);
 
-void diagonal(
-    const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen, bool square)
+// Draws the diagonal from its outline `o` (a scratch record): true when `o` is then the whole
+// segment's outline, not one of the piece left by the columns' clipping.
+bool diagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen,
+    bool square, SegmentOutline& o)
 {
     ThinLineContext wide = c;
     const int64_t wr = pen & 0xFFFF;
     wide.columnLimit = c.columnLimit + (square ? int64_t(double(wr) * 0.7071067812) : wr / 2);
+    const int64_t fromRow = row0, toRow = row1, fromColumn = column0, toColumn = column1;
     if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
-        return;
+        return false;
     // The outline, filled with its switch points on the two cap lines.
-    SegmentOutline o;
     if (!outlineDiagonalEnds(c, row0, row1, column0, column1, pen, square, o))
-        return;
+        return false;
+    const bool whole = row0 == fromRow && row1 == toRow && column0 == fromColumn && column1 == toColumn;
     const int64_t u = o.shortSlope;
     const int64_t r1 = o.corners[0].row, r2 = o.corners[2].row + 1;
     const OutlinePoint p1 { r1, o.startCap.column + u * (r1 - o.startCap.row) };
@@ -272,19 +275,22 @@ void diagonal(
         fillOutlineForward(c, o, p1, p2);
     else
         fillOutlineBackward(c, o, p1, p2);
+    return whole;
 }
 
 } // namespace
 
 void fillDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
 {
-    diagonal(c, row0, row1, column0, column1, pen, false);
+    SegmentOutline o;
+    diagonal(c, row0, row1, column0, column1, pen, false, o);
 }
 
 void squareDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
     uint32_t pen)
 {
-    diagonal(c, row0, row1, column0, column1, pen, true);
+    SegmentOutline o;
+    diagonal(c, row0, row1, column0, column1, pen, true, o);
 }
 
 void startCorners(const ThinLineContext& c, int64_t row, int64_t column, const DiagonalSlopes& s, uint32_t pen,
@@ -1144,6 +1150,34 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
     } else {
         fillDiagonal(c, r0, r1, c0, c1, pen);
     }
+}
+
+void drawButtSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, SegmentOutlineOnce& outline)
+{
+    outline.segment = seg, outline.ready = false;
+    int64_t r0 = seg.line0, c0 = seg.pixel0, r1 = seg.line1, c1 = seg.pixel1;
+    if (r1 < r0) {
+        std::swap(r0, r1);
+        std::swap(c0, c1);
+    }
+    const int64_t reach = int64_t(pen & 0xFFFF) + int64_t(pen >> 16) + 2;
+    if (r1 + reach < c.clipFirstRow || r0 - reach > c.clipLastRow)
+        return;
+    if (c0 == c1)
+        fillColumnSegment(c, r0, r1, c0, int32_t(pen >> 16));
+    else if (r0 == r1)
+        fillRowSegment(c, r0, c0, c1, pen);
+    else // both ends in the order outlineSegment takes them: the diagonal's outline is its
+        outline.ready = diagonal(c, r0, r1, c0, c1, pen, false, outline.record());
+}
+
+const SegmentOutline& SegmentOutlineOnce::get(const ThinLineContext& c, uint32_t pen)
+{
+    if (!ready) {
+        outlineSegment(c, segment, pen, record());
+        ready = true;
+    }
+    return m_outline;
 }
 
 bool drawDirectedDot(

@@ -5,6 +5,7 @@
 #include "rasterizer/ThinLine.h"
 
 #include <cstdint>
+#include <new>
 
 namespace qz::raster {
 
@@ -56,6 +57,24 @@ bool outlineDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64
     uint32_t pen, SegmentOutline& out);
 // The butt outline of any segment (ends in either order), without drawing it.
 void outlineSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, SegmentOutline& out);
+// A segment's butt outline, worked out the first time it is asked for (`ready` when it is held
+// already, as a body that has drawn the segment hands it on). The record is set up only when an
+// outline is worked out in it: most segments of a strip's contours need none.
+class SegmentOutlineOnce {
+public:
+    Segment segment;
+    bool ready { false };
+
+    SegmentOutlineOnce() { }
+    // The record to work the outline out in, set up afresh (`ready` is left to the caller).
+    SegmentOutline& record() { return *new (&m_outline) SegmentOutline; }
+    const SegmentOutline& get(const ThinLineContext& c, uint32_t pen);
+
+private:
+    union {
+        SegmentOutline m_outline;
+    };
+};
 // Fill an outline whose long edges have a non-negative (forward) or negative (backward) device
 // slope, with the switch points p1 on its start cap edge and p2 on its end cap edge: every row
 // from the highest corner to the lowest spans [left >> 15, right >> 15) between the boundaries
@@ -134,6 +153,11 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
 // pen's footprint at the point, drawn as a segment in one column (butt: a run of the pen's
 // columns in the point's row).
 void drawStrokeSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, int cap);
+// The same with butt ends (cap 1), working the outline out in `outline` (whose segment it
+// becomes): `ready` when that is the segment's butt outline as outlineSegment gives it (a
+// diagonal drawn whole, not cut short at the columns' limits; not for rows, columns and segments
+// far from the context's rows).
+void drawButtSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, SegmentOutlineOnce& outline);
 // A butt (cap 1), square (cap 2) or triangular (cap 3) dot at (row, column) of a line running along
 // (dRow, dColumn) (unit length): the pen's cross-section across the line as a thin line, the pen's
 // square turned with the line (the pen rectangle along a row or a column, else the square cap

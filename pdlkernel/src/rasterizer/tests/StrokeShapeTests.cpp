@@ -218,6 +218,90 @@ TEST(StrokeShapes, JoinedPolylinesCapOnlyTheirFreeEnds)
     }
 }
 
+namespace {
+
+// A joined contour drawn piece by piece, each joint working out both segments' outlines afresh:
+// the butt bodies, the joints (a closed contour's at its start too) and the two free ends' caps.
+void renderPieces(Page& page, const Line& l)
+{
+    StripTarget t = page.strip(0, page.rows);
+    ThinLineContext c;
+    c.target = &t;
+    c.clipFirstRow = 0, c.clipLastRow = page.rows - 1;
+    c.columnLimit = page.width;
+    const std::vector<int32_t>& p = l.points;
+    std::vector<std::pair<int32_t, int32_t>> points; // distinct from the one before
+    for (size_t k = 0; k + 1 < p.size(); k += 2)
+        if (points.empty() || points.back() != std::make_pair(p[k], p[k + 1]))
+            points.emplace_back(p[k], p[k + 1]);
+    t.beginUnion();
+    for (size_t k = 0; k + 1 < points.size(); ++k)
+        drawStrokeSegment(
+            c, Segment { points[k].first, points[k].second, points[k + 1].first, points[k + 1].second }, l.pen, 1);
+    const bool closed = points.size() >= 3 && points.front() == points.back();
+    if (closed)
+        points.push_back(points[1]);
+    for (size_t k = 1; k + 1 < points.size(); ++k)
+        drawJoin(c, points[k - 1].first, points[k - 1].second, points[k].first, points[k].second, points[k + 1].first,
+            points[k + 1].second, l.pen, l.join, l.miterLimit);
+    if (!closed) {
+        const size_t n = points.size();
+        drawEndCap(c, points[1].first, points[1].second, points[0].first, points[0].second, l.pen, l.cap);
+        drawEndCap(
+            c, points[n - 2].first, points[n - 2].second, points[n - 1].first, points[n - 1].second, l.pen, l.cap);
+    }
+    t.endUnion();
+}
+
+} // namespace
+
+// A joined contour takes its joints' outlines from the bodies that worked them out (or works each
+// out once): the same pixels as every joint working both out afresh, in strips of every height.
+// The contours have more diagonals than the bodies keep, repeated points, bodies cut short at the
+// page's columns (their outlines are not the segments'), steep and shallow turns, and closed
+// contours whose last joint takes the first segment's outline.
+TEST(StrokeShapes, JoinedContoursJoinAsTheirPiecesDo)
+{
+    std::vector<int32_t> zigzag, spiral;
+    for (int32_t k = 0; k < 150; ++k)
+        zigzag.insert(zigzag.end(), { 20 + (k % 2) * 30 + (k % 7), 10 + k * 3 / 2 + (k % 3) });
+    for (int32_t k = 0; k < 200; ++k) {
+        const double a = k * 0.31, r = 20 + k * 0.5;
+        spiral.insert(spiral.end(), { int32_t(128 + r * std::sin(a)), int32_t(128 + r * std::cos(a)) });
+    }
+    struct Shape {
+        std::vector<int32_t> points;
+        std::vector<uint32_t> pens;
+    };
+    const std::vector<uint32_t> pens { 0x00090009, 0x000C0007 };
+    const Shape shapes[] = {
+        { zigzag, pens },
+        { spiral, pens },
+        { { 200, 60, 200, 60, 230, 230, 150, 230, 150, 230, 200, 60, 200, 60 }, pens }, // closed, points repeated
+        { { 30, 100, 230, 101, 30, 103, 230, 150, 231, 20, 30, 100 }, pens }, // steep and shallow, closed
+        // Bodies cut at the columns' limits, right and left: their outlines are not the segments'.
+        { { 89, 146, 112, 73, 53, 40668, 166, 112 }, { 0x00160016 } },
+        { { 83, 23, 142, 204, 86, -33895, 162, 195 }, { 0x00110011 } },
+    };
+    for (const Shape& shape : shapes)
+        for (uint8_t join : { 1, 2, 3, 4, 5 })
+            for (uint8_t cap : { 1, 3 })
+                for (uint32_t pen : shape.pens) {
+                    const std::vector<int32_t>& points = shape.points;
+                    const Line l { points, pen, cap, join };
+                    SCOPED_TRACE(testing::Message() << "from " << points[0] << "," << points[1] << " join " << int(join)
+                                                    << " cap " << int(cap) << " pen " << std::hex << pen);
+                    Page pieces(256, 256);
+                    renderPieces(pieces, l);
+                    ASSERT_GT(pieces.inked(), 0);
+                    for (int32_t rows : { 1, 7, 256 }) {
+                        Page whole(256, 256);
+                        render(whole, { l }, rows);
+                        EXPECT_TRUE(whole.bits == pieces.bits) << rows << "-line strips";
+                    }
+                }
+}
+
 // Round pens of 64 lines and more: the stroke of one point is the pen's ellipse, also wider than
 // tall, and a round join of such a pen is that ellipse at the joint.
 TEST(StrokeShapes, WideRoundPensAreEllipses)
