@@ -6,7 +6,6 @@
 namespace {
 // Sign flip only: 0 becomes -0.
 float neg(float v) { return std::copysign(std::fabs(v), std::signbit(v) ? 1.0f : -1.0f); }
-bool positiveZero(float v) { return v == 0.0f && !std::signbit(v); }
 } // namespace
 
 AffinMatrix& AffinMatrix::setIdentity() { return set(1, 0, 0, 0, 1, 0); }
@@ -94,14 +93,6 @@ void AffinMatrix::mirror(MirrorCode code)
         a = neg(a), b = neg(b), c = neg(c);
     if (code & 0xFC00)
         d = neg(d), e = neg(e), f = neg(f);
-}
-
-FloatPoint& AffinMatrix::transformPoint(const FloatPoint& in, FloatPoint& out) const
-{
-    const float x = in.x, y = in.y;
-    out.x = (positiveZero(b) ? a * x : a * x + b * y) + c;
-    out.y = (positiveZero(d) ? e * y : d * x + e * y) + f;
-    return out;
 }
 
 FloatSegment& AffinMatrix::transformSegment(const FloatSegment& in, FloatSegment& out) const

@@ -1,5 +1,6 @@
 #pragma once
 // The kernel's 2 x 3 float affine transformation: (x, y) -> (a x + b y + c, d x + e y + f).
+#include <cmath>
 #include <cstdint>
 
 struct FloatPoint {
@@ -62,12 +63,23 @@ struct AffinMatrix {
     void scale(const FloatPoint& s);
     void rotateQuarterTurn(QuarterTurnCode code);
     void mirror(MirrorCode code);
-    FloatPoint& transformPoint(const FloatPoint& in, FloatPoint& out) const;
+    // In the header: the graphics layer maps every point of a path through it, and the result
+    // stays in registers.
+    FloatPoint& transformPoint(const FloatPoint& in, FloatPoint& out) const
+    {
+        const float x = in.x, y = in.y;
+        out.x = (positiveZero(b) ? a * x : a * x + b * y) + c;
+        out.y = (positiveZero(d) ? e * y : d * x + e * y) + f;
+        return out;
+    }
     FloatSegment& transformSegment(const FloatSegment& in, FloatSegment& out) const;
     AffinMatrix& multiplyLinear(const LinearPart& p, AffinMatrix& out) const;
     // out = this after m (m applied first).
     AffinMatrix& compose(const AffinMatrix& m, AffinMatrix& out) const;
     // Division by 0 leaves the matrix as it is.
     AffinMatrix& divide(float s);
+
+private:
+    static bool positiveZero(float v) { return v == 0.0f && !std::signbit(v); }
 };
 static_assert(sizeof(AffinMatrix) == 24);

@@ -95,6 +95,13 @@ uint32_t VurnLight::lineTo(const FloatPoint& user)
 {
     m_userPoint = user;
     m_pageBlank = 0;
+    // A solid line (most of a drawing) goes straight to the path: its point is a value of its
+    // own there, kept in registers rather than read back from memory.
+    if (m_lineType.mode == 0) {
+        FloatPoint solid;
+        m_deviceMatrix.transformPoint(user, solid);
+        return lineToDevice(solid);
+    }
     FloatPoint q;
     m_deviceMatrix.transformPoint(user, q);
     return lineToDevicePatterned(q);

@@ -107,6 +107,28 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
 uint32_t MemoryDisplayList::setOption(uint16_t number, const DlOption& args)
 {
     m_options[number] = args;
+    switch (number) {
+    case 109:
+        m_pathOptions.rasterOperation = uint8_t(args.words[0]);
+        break;
+    case 112:
+        m_pathOptions.cap = uint8_t(std::clamp<intptr_t>(args.words[0], 0, 255));
+        break;
+    case 121:
+        m_pathOptions.fillRule = args.words[0] == 1 ? 1 : 0;
+        break;
+    case 128:
+        m_pathOptions.join = uint8_t(std::clamp<intptr_t>(args.words[0], 0, 255));
+        break;
+    case 138:
+        m_pathOptions.miterLimit = args.values[0];
+        break;
+    case 148:
+        m_pathOptions.pixelPlacement = args.words[0] != 0 ? 1 : 0;
+        break;
+    default:
+        break;
+    }
     if (number == 64) {
         // The block allocator, where the caller asks for it; nothing without one.
         auto* record = reinterpret_cast<const DlBlockAllocator**>(args.words[0]);
@@ -193,19 +215,6 @@ uint32_t MemoryDisplayList::addDot(const float (&point)[2], const float (&segmen
 uint32_t MemoryDisplayList::addVectorPath(const DlPath& path, uint8_t fill)
 {
     return addPoints(path.kinds, path.points, path.count, false, uint8_t(1 + std::min<uint8_t>(fill, 2)));
-}
-
-int32_t MemoryDisplayList::outlineCount(const uint8_t* kinds, int32_t count)
-{
-    int32_t contours = 0, run = 0;
-    for (int32_t i = 0; i <= count; ++i) {
-        if (i == count || kinds[i] == 1) {
-            contours += run >= 2 ? 1 : 0;
-            run = 0;
-        }
-        ++run;
-    }
-    return contours;
 }
 
 namespace {
@@ -774,7 +783,29 @@ uint32_t MemoryDisplayList::addPoints(
         return 0x40000;
     const uint16_t count = uint16_t(n);
     const size_t bytes = (pathBytes(count) + 7) / 8 * 8;
-    const int32_t added = vector || filled ? 1 : outlineCount(kinds, count);
+    // One pass over the points before anything is taken: the contours (an outline draws those of
+    // two points or more) and the extent, worked out in copies so that they stay in registers.
+    size_t contours = 0;
+    int32_t outlines = 0, run = 0;
+    PointExtent x = m_pointExtent;
+    if (!x.any)
+        x.x0 = x.x1 = points[0][0], x.y0 = x.y1 = points[0][1], x.any = true;
+    float nonFinite = 0; // a coordinate less itself: 0 while each is finite, else not a number
+    for (int32_t i = 0; i < count; ++i) {
+        if (i == 0 || kinds[i] == 1) {
+            ++contours;
+            outlines += run >= 2 ? 1 : 0;
+            run = 0;
+        }
+        ++run;
+        const float px = points[i][0], py = points[i][1];
+        nonFinite += (px - px) + (py - py);
+        x.x0 = std::min(x.x0, px), x.x1 = std::max(x.x1, px);
+        x.y0 = std::min(x.y0, py), x.y1 = std::max(x.y1, py);
+    }
+    outlines += run >= 2 ? 1 : 0;
+    x.finite = x.finite && nonFinite == 0;
+    const int32_t added = vector || filled ? 1 : outlines;
     if (m_vectorCount > 0 && added > 0 && beyondReserve(int64_t(m_vectorCount) + added, pathCharge(bytes))) {
         // Too little left to render the elements with this one: the frame is rendered first.
         return kDlDrain;
@@ -789,22 +820,13 @@ uint32_t MemoryDisplayList::addPoints(
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
-    e->rasterOperation = 252;
-    if (const auto rop = m_options.find(109); rop != m_options.end())
-        e->rasterOperation = uint8_t(rop->second.words[0]);
-    const auto rule = m_options.find(121);
-    e->fillRule = rule != m_options.end() && rule->second.words[0] == 1 ? 1 : 0;
-    const auto placement = m_options.find(148);
-    e->pixelPlacement = placement == m_options.end() || placement->second.words[0] != 0 ? 1 : 0;
-    // Line cap (112), join (128) and miter limit (138) as the graphics layer last gave them.
-    const DlStroke defaults;
-    e->cap = defaults.cap, e->join = defaults.join, e->miterLimit = defaults.miterLimit;
-    if (const auto cap = m_options.find(112); cap != m_options.end())
-        e->cap = uint8_t(std::clamp<intptr_t>(cap->second.words[0], 0, 255));
-    if (const auto join = m_options.find(128); join != m_options.end())
-        e->join = uint8_t(std::clamp<intptr_t>(join->second.words[0], 0, 255));
-    if (const auto miter = m_options.find(138); miter != m_options.end())
-        e->miterLimit = miter->second.values[0];
+    // Raster operation, fill rule, pixel placement, line cap, join and miter limit as the
+    // graphics layer last gave them.
+    const PathOptions& o = m_pathOptions;
+    e->rasterOperation = o.rasterOperation;
+    e->fillRule = o.fillRule;
+    e->pixelPlacement = o.pixelPlacement;
+    e->cap = o.cap, e->join = o.join, e->miterLimit = o.miterLimit;
     e->filled = filled ? 1 : 0;
     e->vector = vector;
     e->dot = dot ? 1 : 0;
@@ -816,19 +838,8 @@ uint32_t MemoryDisplayList::addPoints(
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
     m_heldPoints += count;
-    for (uint16_t i = 0; i < count; ++i)
-        m_heldContours += (i == 0 || kinds[i] == 1) ? 1 : 0;
-    // Worked out in a copy, so it stays in registers over the points (they might alias the list).
-    PointExtent x = m_pointExtent;
-    for (int32_t i = 0; i < count; ++i) {
-        const float px = points[i][0], py = points[i][1];
-        x.finite = x.finite && std::isfinite(px) && std::isfinite(py);
-        if (!x.any)
-            x.x0 = x.x1 = px, x.y0 = x.y1 = py, x.any = true;
-        x.x0 = std::min(x.x0, px), x.x1 = std::max(x.x1, px);
-        x.y0 = std::min(x.y0, py), x.y1 = std::max(x.y1, py);
-    }
     m_pointExtent = x;
+    m_heldContours += contours;
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += added;

@@ -267,8 +267,6 @@ private:
         int32_t length;
     };
     std::vector<BandBytes> m_bandSums;
-    // Contours of two points or more in a graphics-layer outline.
-    static int32_t outlineCount(const uint8_t* kinds, int32_t count);
     static float* pathPoints(PathElement* e);
     // x' = a x + b y + tx, y' = c x + d y + ty
     struct Affine {
@@ -303,6 +301,16 @@ private:
     float m_anchor[2] {};
     uint16_t m_axesSwapped { 0 };
     std::map<uint16_t, DlOption> m_options;
+    // What operations 109, 112, 121, 128, 138 and 148 last gave, as each new path element takes
+    // it (worked out when the option is set rather than looked up for every element).
+    struct PathOptions {
+        uint8_t rasterOperation { 252 };
+        uint8_t fillRule { 0 };
+        uint8_t pixelPlacement { 1 };
+        uint8_t cap { DlStroke {}.cap }, join { DlStroke {}.join };
+        float miterLimit { DlStroke {}.miterLimit };
+    };
+    PathOptions m_pathOptions;
     // Patterns by number (the last definition counts), their rows in the partition.
     struct PatternView {
         const uint8_t* rows;

@@ -354,6 +354,73 @@ TEST(DisplayListStripVisit, VisitsHandEachEntrysOwnPoints)
     }
 }
 
+// Each element keeps the raster operation, fill rule, pixel placement, cap, join and miter limit
+// in force when it was added; an option set later changes only the elements after it, and one
+// not given again keeps its last value.
+TEST(DisplayListStripVisit, ElementsKeepTheOptionsInForceWhenTheyWereAdded)
+{
+    struct Step {
+        const char* name;
+        std::vector<std::pair<uint16_t, intptr_t>> words; // operation, first word
+        float miter; // operation 138 when not 0
+        uint8_t fill, rasterOperation, pixelPlacement, cap, join;
+        float miterLimit;
+    } steps[] = {
+        { "none given", {}, 0, 1, 252, 1, DlStroke {}.cap, DlStroke {}.join, DlStroke {}.miterLimit },
+        { "each given", { { 121, 1 }, { 109, 136 }, { 148, 0 }, { 112, 3 }, { 128, 2 } }, 9.5f, 2, 136, 0, 3, 2, 9.5f },
+        { "some given again", { { 121, 0 }, { 148, 7 }, { 112, 300 }, { 128, -4 } }, 0, 1, 136, 1, 255, 0, 9.5f },
+        { "an unrelated option", { { 150, 1 } }, 0, 1, 136, 1, 255, 0, 9.5f },
+    };
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    IDisplayList& list = *kernel.list;
+    const uint8_t kinds[] = { 1, 2, 2 };
+    const float points[][2] = { { 0, 0 }, { 8, 0 }, { 8, 8 } };
+    for (const Step& step : steps) {
+        for (const auto& [number, word] : step.words) {
+            DlOption option;
+            option.words[0] = word;
+            ASSERT_EQ(list.setOption(number, option), 0u) << number;
+        }
+        if (step.miter != 0) {
+            DlOption option;
+            option.values[0] = step.miter;
+            ASSERT_EQ(list.setOption(138, option), 0u);
+        }
+        ASSERT_EQ(list.fillPolygon(points, kinds, 3), 0u);
+        DlPath outline {};
+        outline.count = 3;
+        std::copy_n(kinds, 3, outline.kinds);
+        std::copy_n(&points[0][0], 6, &outline.points[0][0]);
+        ASSERT_EQ(list.addPath(outline), 0u);
+    }
+    struct Element {
+        uint8_t fill;
+        DlStroke stroke;
+    };
+    std::vector<Element> seen;
+    list.visitVectorPaths(
+        [](void* context, int32_t, const int32_t*, const int32_t*, int32_t, uint8_t fill, uint32_t,
+            const DlStroke& stroke) {
+            static_cast<std::vector<Element>*>(context)->push_back({ fill, stroke });
+        },
+        &seen);
+    ASSERT_EQ(seen.size(), 2 * std::size(steps));
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        const Step& step = steps[k];
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(int(seen[2 * k].fill), int(step.fill)); // the polygon: 1 even-odd, 2 nonzero winding
+        EXPECT_EQ(int(seen[2 * k + 1].fill), 0); // the outline
+        for (const Element& e : { seen[2 * k], seen[2 * k + 1] }) {
+            EXPECT_EQ(int(e.stroke.rasterOperation), int(step.rasterOperation));
+            EXPECT_EQ(int(e.stroke.pixelPlacement), int(step.pixelPlacement));
+            EXPECT_EQ(int(e.stroke.cap), int(step.cap));
+            EXPECT_EQ(int(e.stroke.join), int(step.join));
+            EXPECT_EQ(e.stroke.miterLimit, step.miterLimit);
+        }
+    }
+}
+
 // What the list holds for strip visits follows its entries, not their points, and goes back when
 // the frame's elements are freed: long outlines (every other one of two contours) and polygons.
 TEST(DisplayListStripVisit, VisitMemoryFollowsTheEntriesAndIsGivenBack)
