@@ -302,24 +302,31 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
 {
     List list(5);
     list.list->markFinal(1); // the page's last frame: no element minimum
+    // A list that leaves black to the output's planes (operation 33 answering 0): its four-plane
+    // frames stay four planes.
+    rastertest::AnsweringList ownBlack(*list.list, 0, 0);
     Rasterizer r;
-    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
     struct Case {
         const char* name;
         Begin b;
+        bool blackPerBand;
         std::vector<int32_t> ids; // in the order asked
     };
     const Case cases[] = {
-        { "grey", { 0, 1, 100 }, { 17, 1, 0 } },
-        { "three planes", { 1, 1, 100 }, { 17, 1, 0 } },
-        { "four planes, black removed wholly", { 2, 1, 100 }, { 17, 1, 0 } },
-        { "four planes, masks, error lines", { 2, 2, 40 }, { 17, 16, 1, 18, 0 } },
-        { "8-bit grey", { 3, 1, 100 }, { 0 } },
-        { "RGB", { 4, 2, 40 }, { 0 } },
+        { "grey", { 0, 1, 100 }, true, { 17, 1, 0 } },
+        { "three planes", { 1, 1, 100 }, true, { 17, 1, 0 } },
+        { "four planes, black removed wholly", { 2, 1, 100 }, true, { 17, 1, 0 } },
+        // Black made per band: set up as three planes, masks and no error lines.
+        { "four planes as three, masks", { 2, 2, 40 }, true, { 17, 1, 18, 0 } },
+        // Four planes kept: error lines for ink mode 2, no black-removal masks.
+        { "four planes, error lines", { 2, 2, 40 }, false, { 17, 16, 1, 0 } },
+        { "8-bit grey", { 3, 1, 100 }, true, { 0 } },
+        { "RGB", { 4, 2, 40 }, true, { 0 } },
     };
     Lender lender;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(r.attachDisplayList(c.blackPerBand ? list.list.get() : &ownBlack), 0u);
         lender.restart();
         FrameStatus status;
         ASSERT_EQ(begin(r, status, lender, c.b), 0u);
