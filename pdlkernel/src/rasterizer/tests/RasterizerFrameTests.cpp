@@ -579,16 +579,19 @@ TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
     List list(4);
     list.list->markFinal(1);
     const Scene scene = sceneOf();
+    // A list that leaves black to the output's planes: its four-plane frames ask for error lines.
+    rastertest::AnsweringList ownBlack(*list.list, 0, 0);
     struct Case {
         int32_t id;
         Begin b;
         uint64_t shortBy;
+        bool fourPlanes { false }; // the list leaves black to the output's planes
     };
     const Case cases[] = {
         { 17, { 0 }, 1 },
         { 1, { 0 }, 36864 - 287 },
         { 1, { 1 }, 36864 - 287 },
-        { 16, { 2, 2, 100 }, 8 },
+        { 16, { 2, 2, 100 }, 8, true },
         { 18, { 2, 1, 50 }, 8 },
         // Element nodes: 1,001 preferred, 2 x 4 + 1 the minimum.
         { 0, { 0 }, 48 * (1001 - 9) + 8 },
@@ -597,7 +600,7 @@ TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id) + " type " + std::to_string(c.b.type));
         Rasterizer r;
-        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        ASSERT_EQ(r.attachDisplayList(c.fourPlanes ? &ownBlack : list.list.get()), 0u);
         Lender lender;
         lender.shortId = c.id;
         lender.shortBy = c.shortBy;
@@ -650,7 +653,7 @@ TEST(RasterizerFrame, EveryBlockGoesBackAtTheNextFrameAndAtTheFrameEnd)
     const Begin b { 2, 2, 30, 0, 32, 256 };
     ASSERT_EQ(begin(r, status, lender, b), 0u);
     const size_t first = lender.held.size();
-    ASSERT_EQ(first, 5u); // 17, 16, 1, 18, 0
+    ASSERT_EQ(first, 4u); // 17, 1, 18, 0 (black made per band: no error lines)
     lender.used = lender.memory.size() * 4;
     ASSERT_EQ(begin(r, status, lender, b), 0u);
     EXPECT_EQ(lender.releases, int(first));
@@ -681,9 +684,9 @@ TEST(RasterizerFrame, EveryBlockGoesBackAtTheNextFrameAndAtTheFrameEnd)
             r.rasterizeBand(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(), status), e.result);
         EXPECT_EQ(status.frameComplete, e.complete);
         EXPECT_EQ(lender.held.empty(), e.released);
-        EXPECT_EQ(lender.releases - before, e.released ? 5 : 0);
+        EXPECT_EQ(lender.releases - before, e.released ? int(first) : 0);
         EXPECT_EQ(lender.foreign, 0);
-        for (int32_t id : { 0, 1, 16, 17, 18 })
+        for (int32_t id : { 0, 1, 17, 18 })
             EXPECT_EQ(r.frameBuffer(id).memory == nullptr && r.frameBuffer(id).size == 0, e.released) << id;
         // After the end no band is drawn until the next set-up.
         if (e.released) {
