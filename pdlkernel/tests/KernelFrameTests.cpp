@@ -2828,3 +2828,137 @@ TEST(KernelErrorClasses, EachBitIsOneRowOfOneKind)
     EXPECT_EQ(qz::kCommandErrorClasses, 0x1u | 0x2u | 0x4u | 0x400u);
     EXPECT_EQ(qz::kWarningErrorClasses, uint32_t(qz::kErrorPolygonFull));
 }
+
+#include "kernel/QzImageStrip.h"
+
+namespace {
+
+// Frame memory handed out of one vector, in order.
+struct FramePool {
+    std::vector<uint64_t> memory = std::vector<uint64_t>(1 << 19);
+    size_t used { 0 };
+    static int allocate(void* self, int32_t, const qz::raster::MemoryRequest& request, qz::raster::MemoryBlock& block)
+    {
+        auto& p = *static_cast<FramePool*>(self);
+        const uint64_t grant = std::min<uint64_t>(request.preferred, p.memory.size() * 8 - p.used) / 8 * 8;
+        block = qz::raster::MemoryBlock {};
+        if (grant == 0)
+            return 0;
+        block.memory = reinterpret_cast<uint8_t*>(p.memory.data()) + p.used;
+        block.size = grant;
+        p.used += size_t(grant);
+        return 1;
+    }
+    static void release(void*, int32_t, qz::raster::MemoryBlock& block) { block = qz::raster::MemoryBlock {}; }
+};
+
+// A four-plane frame whose list makes black per band is set up as three planes (its processor
+// holds cells 1 to 3): its images are still drawn into the four planes, screened with the section's
+// four-plane cells 4 to 7 (not cell 1 for K).
+TEST(KernelImageStrip, FourPlaneImagesOfAFrameMakingBlackPerBandScreenWithTheFourPlaneCells)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->blackPerBand(), 1);
+    list->markFinal(1);
+
+    // Cells 1, 2 and 3 each the built-in cell's positions in an order of their own; 4 to 7 reversed.
+    const HalftoneCell& b = RasterProcessor::builtInCell();
+    const size_t n = size_t(b.width) * b.height;
+    std::vector<HalftonePosition> orders[8];
+    HalftoneCell cells[8];
+    HalftoneSet set {};
+    for (int k = 0; k < 8; ++k) {
+        orders[k].assign(b.positions, b.positions + n);
+        if (k >= 4)
+            std::reverse(orders[k].begin(), orders[k].end());
+        else
+            std::rotate(orders[k].begin(), orders[k].begin() + ptrdiff_t(n * size_t(k) / 4), orders[k].end());
+        cells[k] = b;
+        cells[k].positions = orders[k].data();
+        set.cells[k] = &cells[k];
+    }
+    set.outputType = 2;
+    qz::raster::PixelTranslationTable translation {};
+    for (int i = 0; i < 256; ++i)
+        translation.table[i] = uint8_t(i);
+    translation.percentage = 100;
+
+    constexpr int32_t kWidth = 64, kLines = 8, kLineBytes = kWidth / 8;
+    qz::raster::Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.get()), 0u);
+    FramePool pool;
+    qz::raster::FrameStatus status;
+    const int32_t description[4] { 0, 0, 0, 1001 };
+    ASSERT_EQ(r.beginFrame(status, &set, &translation, description, &FramePool::allocate, &FramePool::release, &pool, 0,
+                  kLines, kWidth, 1, 1, 2, 0, 0, nullptr, 0),
+        0u);
+    ASSERT_TRUE(r.blackPerBand());
+
+    // An 8-bit image of a level between half and full ink over the whole strip.
+    std::vector<uint8_t> source(size_t(kWidth) * kLines);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint8_t(100 + i % 7 * 20);
+    DlImageBand band;
+    band.destination = { 0, 0, kLines - 1, kWidth - 1 };
+    band.sourceWidth = kWidth, band.sourceHeight = kLines;
+    band.rows = kLines, band.pixels = kWidth, band.bytesPerLine = kWidth;
+    band.bits = 8, band.components = 1;
+    band.data = source.data();
+    band.element = source.data();
+
+    std::vector<uint8_t> planes[4];
+    QZ_RENDER_PARMS rp {};
+    for (int p = 0; p < 4; ++p) {
+        planes[p].assign(size_t(kLineBytes) * kLines, 0);
+        rp.bitmap.address[p] = planes[p].data();
+    }
+    rp.color_mode = 2, rp.pa_x_size = kWidth, rp.pa_y_size = kLines, rp.pa_org_y = 0;
+
+    // The band on a four-plane strip screened with the matrices of a processor of `cells`.
+    const auto screened = [&](const HalftoneSet& cells) {
+        RasterProcessor processor;
+        EXPECT_EQ(processor.configure(&cells, nullptr, 1, 0, {}), 0);
+        const HalftoneMatrices m = processor.halftoneMatrices();
+        std::vector<uint8_t> out[4];
+        qz::raster::OneBitStrip strip;
+        for (int p = 0; p < 4; ++p) {
+            out[p].assign(planes[p].size(), 0);
+            strip.planes[p] = out[p].data();
+        }
+        strip.mode = 2, strip.lineBytes = kLineBytes, strip.width = kWidth, strip.lines = kLines;
+        const ::DitherMatrix* const held[4] = { &m.k, &m.c, &m.m, &m.y };
+        for (int k = 0; k < 4; ++k)
+            strip.matrices[k] = { held[k]->width, held[k]->height, held[k]->cells };
+        strip.sharedMatrices = m.shared;
+        qz::raster::OneBitImageBands bands;
+        std::string error;
+        bool special = false;
+        EXPECT_TRUE(bands.draw(band, strip, error, special));
+        return out[3];
+    };
+    const std::vector<uint8_t> withCell7 = screened(set);
+    HalftoneSet three = set;
+    three.outputType = 1;
+    const std::vector<uint8_t> withCell1 = screened(three);
+    // The fixture's cells screen differently, and the level inks part of the cells.
+    ASSERT_NE(withCell7, withCell1);
+    EXPECT_NE(withCell7, std::vector<uint8_t>(withCell7.size(), 0));
+
+    QzImageStrip strip { &rp, kLineBytes, 2, {}, 0 };
+    strip.rasterProcessor = &r.rasterProcessor();
+    strip.inkMode = 1;
+    ASSERT_EQ(strip.screenWithFourPlaneCells(set, nullptr), 0);
+    strip.bands.push_back(band);
+    strip.renderBefore(-1);
+    EXPECT_EQ(planes[3], withCell7);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(planes[p], std::vector<uint8_t>(planes[p].size(), 0)) << "plane " << p;
+    r.releaseFrameBuffers();
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 using ImageStrip = QzImageStrip;
@@ -124,9 +125,9 @@ bool renderOneBitImage(ImageStrip& s, const DlImageBand& band)
     // Four-plane images go through the frame's mask whenever the frame reduces ink; how the
     // mask thins (ordered or error-carrying, and by how much) is its set-up.
     strip.spanMask = s.inkMode != 0 ? s.spanMask : nullptr;
-    // 8-bit sources are screened with the frame's matrices.
-    if (s.rasterProcessor) {
-        const HalftoneMatrices m = s.rasterProcessor->halftoneMatrices();
+    // 8-bit sources are screened with the frame's matrices (of the four planes they ink).
+    if (const RasterProcessor* screens = s.fourPlaneMatrices ? s.fourPlaneMatrices.get() : s.rasterProcessor) {
+        const HalftoneMatrices m = screens->halftoneMatrices();
         const DitherMatrix* const held[4] = { &m.k, &m.c, &m.m, &m.y };
         for (int k = 0; k < 4; ++k)
             strip.matrices[k] = { held[k]->width, held[k]->height, held[k]->cells };
@@ -214,6 +215,17 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
 }
 
 } // namespace
+
+int32_t QzImageStrip::screenWithFourPlaneCells(const HalftoneSet& fourPlanes, const void* pixelTranslation)
+{
+    HalftoneSet set = fourPlanes;
+    set.outputType = 2;
+    auto processor = std::make_unique<RasterProcessor>();
+    if (processor->configure(&set, pixelTranslation, inkMode, 0) == 2)
+        return 2;
+    fourPlaneMatrices = std::move(processor);
+    return 0;
+}
 
 void QzImageStrip::keep(void* context, const DlImageBand& band)
 {

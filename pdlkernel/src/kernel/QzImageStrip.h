@@ -41,6 +41,13 @@ struct QzImageStrip {
     // drawn with a mode byte.
     IDisplayList* list { nullptr };
 
+    // A four-plane frame whose list makes black per band is set up as three planes, its processor
+    // holding the three-plane cells; its images are still drawn into the four planes (thinned by
+    // the frame's ink reduction there) and screened with the four-plane cells 4 to 7 of
+    // `fourPlanes`. 0 done, 2 out of memory (the images keep the frame's matrices).
+    std::unique_ptr<RasterProcessor> fourPlaneMatrices {};
+    int32_t screenWithFourPlaneCells(const HalftoneSet& fourPlanes, const void* pixelTranslation);
+
     // Keeps a band of the display list's (`context` the strip): a visitor of its image bands.
     static void keep(void* context, const DlImageBand& band);
     // The host's strip as the rasterizer's target.

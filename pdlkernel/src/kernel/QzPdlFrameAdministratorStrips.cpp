@@ -357,6 +357,14 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         images.spanMask = &m_main.rasterizer->spanMask();
         images.rasterProcessor = &m_main.rasterizer->rasterProcessor();
         images.inkMode = m_main.cache.inkMode;
+        if (m_main.rasterizer->blackPerBand() && !images.bands.empty()) {
+            HalftoneCell fourPlaneCells[8] {};
+            HalftoneSet fourPlanes {};
+            sectionCells(m_context, mode, fourPlaneCells, fourPlanes);
+            if (images.screenWithFourPlaneCells(fourPlanes, m_context.inkTable()) != 0)
+                qz::message(1, "QZ_PDL : the images of frame %d are screened with the frame's cells (no memory)",
+                    int(parms.frame_id));
+        }
         if (m_main.rasterizer->colourResult() == 0)
             images.colour = &m_main.rasterizer->colour();
     }

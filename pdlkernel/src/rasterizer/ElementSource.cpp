@@ -211,7 +211,8 @@ int selectStripElementSource(Rasterizer& r, StripTarget& target, const ElementFi
     }
     r.setMergeComponent(target.mergeComponent());
     const int result = selectElementSource(r, a, a.transparencyKind);
-    // A refused source leaves the element to the strip's own painters.
+    // A refused source leaves the element to the strip's own painters: painting it through the
+    // merger would use a stale source (the previous element's) or the refused one.
     target.restoreMergerInk(result == 128);
     return result;
 }

@@ -41,8 +41,8 @@ FrameCells frameCells(const HalftoneSet* set, int32_t outputType, bool blackPerB
 // levels, plane p's headers and bitmaps in buffers[p] of `grant` bytes each. The level count is
 // the first cell's, or as many as fit the grant. Returns the number of bitmaps made (0 when the
 // grant is below two bitmaps); tables[p] points at plane p's headers.
-int32_t buildLevelBitmaps(const HalftoneCell* const* cells, int planes, uint8_t* const* buffers, size_t grant,
-    LevelBitmap** tables);
+int32_t buildLevelBitmaps(
+    const HalftoneCell* const* cells, int planes, uint8_t* const* buffers, size_t grant, LevelBitmap** tables);
 
 // For each ink value 0..255 the bitmap whose coverage is nearest to it.
 void levelIndexTable(const LevelBitmap* table, int32_t count, uint8_t (&index)[256]);
@@ -98,10 +98,12 @@ size_t blackMaskBytes(const HalftoneCell& cell);
 // (colour is kept under black there). False when `bytes` is too small.
 bool buildBlackMask(const HalftoneCell& cell, uint8_t percentage, uint8_t* buffer, size_t bytes, BlackMask& out);
 
-// Black from three colour planes: black = C & M & Y goes into plane 3 (added to what it holds);
-// colour stays under black only where the plane's mask is on (no masks: none stays). Mask rows
-// are taken at (page row mod mask height), page row = `firstRow` + the row in the band, so the
-// result does not depend on how a page is cut into bands. Words of 32 bits when every mask width
+// Black from three colour planes: black = C & M & Y is ORed into plane 3 (assigning it would erase
+// the black the band's images already wrote there); colour stays under black only where the
+// plane's mask is on (no masks: none stays). Mask rows are taken at (page row mod mask height),
+// page row = `firstRow` + the row in the band: a line counter would phase the masks differently
+// in each of a page's strip renderers (each keeps its own) and again in a strip's second black
+// pass after its image bands. Words of 32 bits when every mask width
 // is a multiple of 32, bytes when a multiple of 8, single pixels otherwise.
 void generateBlack(uint8_t* const (&planes)[4], int32_t width, int32_t lineBytes, int32_t lines, int64_t firstRow,
     const BlackMask* const (&masks)[3]);

@@ -547,9 +547,8 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     colour.colourConverter = m_colourConverter;
     void* errorLines = nullptr;
     if (!continuous) {
-        // Error lines for ink reduction of four-plane outputs in ink mode 2 (one set up as three
-        // planes too: its masker still thins four components, its images' K among them).
-        if ((outputType == 2 || m_blackPerBand) && inkMode == 2
+        // Error lines for ink reduction of four-plane outputs in ink mode 2.
+        if (outputType == 2 && inkMode == 2
             && !(errorLines = takeBuffer(kErrorLinesBuffer, kErrorLinesBytes, kErrorLinesBytes)))
             return 2;
         if (m_colour.setupLevels(takeColourBlock, this, colour) != 0)

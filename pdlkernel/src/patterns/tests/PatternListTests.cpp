@@ -134,6 +134,25 @@ TEST_F(PatternList, OutputPlanesTakeTheirLists)
         EXPECT_EQ(listOf(view->mask, r.entry), r.mask ? 4 : -1);
         EXPECT_EQ(view->contone, nullptr);
     }
+    // A four-plane frame set up as three planes (black made per band) writes the colour pattern's
+    // lists 0 to 2 only: the pattern inks the three, its black made from them after the band.
+    {
+        DlTile* black = kernel.list->planeList3();
+        const DlTile kept = black[2];
+        black[2].width = 0, black[2].height = 0;
+        FramePatterns patterns;
+        FrameSetup s = setup(2);
+        s.blackPerBand = true;
+        patterns.setup(s);
+        patterns.takeListTiles(*kernel.list);
+        black[2] = kept;
+        const StripTarget::PatternView* view = patterns.listView(2, source(2));
+        ASSERT_NE(view, nullptr);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(listOf(view->planes[p], 2), p) << p;
+        EXPECT_EQ(view->planes[3].data, nullptr);
+        EXPECT_EQ(listOf(view->mask, 2), 4);
+    }
     // Per ink plane (kinds 3 and 4): plane p takes list p's tile of slot p's entry.
     FramePatterns patterns;
     patterns.setup(setup(2));

@@ -302,24 +302,31 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
 {
     List list(5);
     list.list->markFinal(1); // the page's last frame: no element minimum
+    // A list that leaves black to the output's planes (operation 33 answering 0): its four-plane
+    // frames stay four planes.
+    rastertest::AnsweringList ownBlack(*list.list, 0, 0);
     Rasterizer r;
-    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
     struct Case {
         const char* name;
         Begin b;
+        bool blackPerBand;
         std::vector<int32_t> ids; // in the order asked
     };
     const Case cases[] = {
-        { "grey", { 0, 1, 100 }, { 17, 1, 0 } },
-        { "three planes", { 1, 1, 100 }, { 17, 1, 0 } },
-        { "four planes, black removed wholly", { 2, 1, 100 }, { 17, 1, 0 } },
-        { "four planes, masks, error lines", { 2, 2, 40 }, { 17, 16, 1, 18, 0 } },
-        { "8-bit grey", { 3, 1, 100 }, { 0 } },
-        { "RGB", { 4, 2, 40 }, { 0 } },
+        { "grey", { 0, 1, 100 }, true, { 17, 1, 0 } },
+        { "three planes", { 1, 1, 100 }, true, { 17, 1, 0 } },
+        { "four planes, black removed wholly", { 2, 1, 100 }, true, { 17, 1, 0 } },
+        // Black made per band: set up as three planes, masks and no error lines.
+        { "four planes as three, masks", { 2, 2, 40 }, true, { 17, 1, 18, 0 } },
+        // Four planes kept: error lines for ink mode 2, no black-removal masks.
+        { "four planes, error lines", { 2, 2, 40 }, false, { 17, 16, 1, 0 } },
+        { "8-bit grey", { 3, 1, 100 }, true, { 0 } },
+        { "RGB", { 4, 2, 40 }, true, { 0 } },
     };
     Lender lender;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(r.attachDisplayList(c.blackPerBand ? list.list.get() : &ownBlack), 0u);
         lender.restart();
         FrameStatus status;
         ASSERT_EQ(begin(r, status, lender, c.b), 0u);
@@ -572,16 +579,19 @@ TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
     List list(4);
     list.list->markFinal(1);
     const Scene scene = sceneOf();
+    // A list that leaves black to the output's planes: its four-plane frames ask for error lines.
+    rastertest::AnsweringList ownBlack(*list.list, 0, 0);
     struct Case {
         int32_t id;
         Begin b;
         uint64_t shortBy;
+        bool fourPlanes { false }; // the list leaves black to the output's planes
     };
     const Case cases[] = {
         { 17, { 0 }, 1 },
         { 1, { 0 }, 36864 - 287 },
         { 1, { 1 }, 36864 - 287 },
-        { 16, { 2, 2, 100 }, 8 },
+        { 16, { 2, 2, 100 }, 8, true },
         { 18, { 2, 1, 50 }, 8 },
         // Element nodes: 1,001 preferred, 2 x 4 + 1 the minimum.
         { 0, { 0 }, 48 * (1001 - 9) + 8 },
@@ -590,7 +600,7 @@ TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id) + " type " + std::to_string(c.b.type));
         Rasterizer r;
-        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        ASSERT_EQ(r.attachDisplayList(c.fourPlanes ? &ownBlack : list.list.get()), 0u);
         Lender lender;
         lender.shortId = c.id;
         lender.shortBy = c.shortBy;
@@ -643,7 +653,7 @@ TEST(RasterizerFrame, EveryBlockGoesBackAtTheNextFrameAndAtTheFrameEnd)
     const Begin b { 2, 2, 30, 0, 32, 256 };
     ASSERT_EQ(begin(r, status, lender, b), 0u);
     const size_t first = lender.held.size();
-    ASSERT_EQ(first, 5u); // 17, 16, 1, 18, 0
+    ASSERT_EQ(first, 4u); // 17, 1, 18, 0 (black made per band: no error lines)
     lender.used = lender.memory.size() * 4;
     ASSERT_EQ(begin(r, status, lender, b), 0u);
     EXPECT_EQ(lender.releases, int(first));
@@ -674,9 +684,9 @@ TEST(RasterizerFrame, EveryBlockGoesBackAtTheNextFrameAndAtTheFrameEnd)
             r.rasterizeBand(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(), status), e.result);
         EXPECT_EQ(status.frameComplete, e.complete);
         EXPECT_EQ(lender.held.empty(), e.released);
-        EXPECT_EQ(lender.releases - before, e.released ? 5 : 0);
+        EXPECT_EQ(lender.releases - before, e.released ? int(first) : 0);
         EXPECT_EQ(lender.foreign, 0);
-        for (int32_t id : { 0, 1, 16, 17, 18 })
+        for (int32_t id : { 0, 1, 17, 18 })
             EXPECT_EQ(r.frameBuffer(id).memory == nullptr && r.frameBuffer(id).size == 0, e.released) << id;
         // After the end no band is drawn until the next set-up.
         if (e.released) {
