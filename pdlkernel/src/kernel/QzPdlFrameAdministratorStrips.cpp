@@ -424,7 +424,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     if (vectors) {
         // Each renderer starts from the elements' lines worked out once here, on as many threads
         // as will render (firstLinesOf keeps nothing between calls).
-        qz::raster::Rasterizer::BandPens framePens = qz::raster::Rasterizer::listPens(*list);
+        qz::raster::Rasterizer::BandPens framePens = qz::raster::Rasterizer::framePensOf(*list);
         list->seedVisitPasses(firstLinesOf, &framePens, count);
         m_main.pass = list->newVisitPass();
         if (!m_main.pass)

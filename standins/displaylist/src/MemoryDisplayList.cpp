@@ -1283,6 +1283,24 @@ uint16_t MemoryDisplayList::smallestPenSize()
     return lastOption(59, o) ? uint16_t(std::clamp<intptr_t>(o.words[0], 0, 65535)) : uint16_t(1);
 }
 
+bool MemoryDisplayList::penRatios(float& smallest, float& largest)
+{
+    // The records as a visit hands them: the same pens, scales and conversion factor.
+    bool any = false;
+    for (const PathElement* p = m_paths; p; p = p->next) {
+        DlStroke stroke;
+        penRecord(p->penWidth, stroke);
+        if (stroke.scaleFlag != 1 || !(stroke.penFactors[0] > 1e-6f))
+            continue;
+        const float r = stroke.penFactors[1] / stroke.penFactors[0];
+        if (!std::isfinite(r))
+            continue;
+        smallest = any ? std::min(smallest, r) : r, largest = any ? std::max(largest, r) : r;
+        any = true;
+    }
+    return any;
+}
+
 const uint8_t* MemoryDisplayList::penWidthMap()
 {
     DlOption o;

@@ -176,6 +176,7 @@ public:
     // Operation 59: the smallest pen size, 1 unless forwarded under 59 (its first word); operation
     // 71: the pen-width map forwarded under 71 (its first word the table's address), else none.
     uint16_t smallestPenSize() override;
+    bool penRatios(float& smallest, float& largest) override;
     const uint8_t* penWidthMap() override;
     bool lastOption(uint16_t number, DlOption& out) override
     {

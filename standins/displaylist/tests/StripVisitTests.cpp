@@ -510,6 +510,26 @@ TEST(DisplayListStripVisit, PensGoAsTheirSizeAndTheirTransformRecord)
         EXPECT_EQ(seen.scaleFlag, r.scaleFlag);
         EXPECT_NEAR(seen.penSizes[0] * seen.penFactors[0], r.drawn[0], 1e-5);
         EXPECT_NEAR(seen.penSizes[1] * seen.penFactors[1], r.drawn[1], 1e-5);
+        // The list's range of ratios is that of the records it hands.
+        float smallest = 0, largest = 0;
+        ASSERT_EQ(list.penRatios(smallest, largest), r.scaleFlag == 1);
+        if (r.scaleFlag == 1) {
+            EXPECT_NEAR(smallest, r.drawn[1] / r.drawn[0], 1e-5);
+            EXPECT_NEAR(largest, r.drawn[1] / r.drawn[0], 1e-5);
+        }
+    }
+    {
+        // Of several records: the smallest and the largest.
+        dltest::KernelList kernel;
+        auto& list = *kernel.list;
+        for (const float w : { 4.0f, 1.0f, 2.0f }) {
+            list.setPenWidth(2, w);
+            addLine(list, 10, 20);
+        }
+        float smallest = 0, largest = 0;
+        ASSERT_TRUE(list.penRatios(smallest, largest));
+        EXPECT_FLOAT_EQ(smallest, 0.5f);
+        EXPECT_FLOAT_EQ(largest, 2.0f);
     }
     // The smallest pen size is a pixel and there is no pen-width map, unless front-ends forward them.
     dltest::KernelList kernel;

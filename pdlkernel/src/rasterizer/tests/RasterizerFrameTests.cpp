@@ -563,6 +563,30 @@ TEST(RasterizerPens, EachBandStartsFromTheListsPens)
     const T halving { 1, { 2.0f, 1.0f } };
     EXPECT_EQ(Rasterizer::widestPenLines(frame, beyond, &halving), 12);
     r.releaseFrameBuffers();
+
+    // A frame holding a record that halves the ratio: a later pen without a record may be drawn
+    // after it in one band, its first size then twice its second. Every band of the frame may
+    // draw it so, and one whose first factor is zero keeps the ratio too.
+    List halved(0);
+    ASSERT_EQ(halved.list->setPenWidth(2, 1), 0u);
+    DlPath path {};
+    path.count = 2;
+    path.kinds[0] = 1, path.kinds[1] = 0;
+    path.points[1][1] = 10;
+    ASSERT_EQ(halved.list->addVectorPath(path, 0), 0u);
+    Rasterizer h;
+    ASSERT_EQ(h.attachDisplayList(halved.list.get()), 0u);
+    ASSERT_EQ(begin(h, status, lender, Begin {}), 0u);
+    const T none { 1, { 0.0f, 3.0f } };
+    EXPECT_EQ(Rasterizer::widestPenLines(h.framePens(), beyond, nullptr), 10);
+    EXPECT_EQ(Rasterizer::widestPenLines(h.framePens(), beyond, &none), 30); // 5 x 3 over 1/2
+    EXPECT_EQ(Rasterizer::widestPenLines(h.framePens(), beyond, &doubling), 6);
+    Rasterizer::BandPens pens = h.framePens();
+    uint16_t first[2] = { 2, 2 }, later[2] = { 6, 5 };
+    Rasterizer::bandPenSizes(pens, first, &halving);
+    Rasterizer::bandPenSizes(pens, later, nullptr);
+    EXPECT_EQ(later[0], 10);
+    h.releaseFrameBuffers();
 }
 
 // A grant below its minimum fails the frame: bit 2, no band is drawn, and every block granted

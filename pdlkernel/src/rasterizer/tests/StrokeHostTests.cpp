@@ -238,7 +238,9 @@ std::vector<std::string> scriptedPage(const std::filesystem::path& dir, const st
 // the first is as many lines thick as the pen's first size, the second as many pixels wide as
 // its second. A pen below the list's smallest pen size (forwarded under 59) is drawn at that
 // size, whole in strips thinner than it and on several renderers (each renderer's strips reach
-// the element by its widest pen); a pen of two sizes keeps both.
+// the element by its widest pen); a pen of two sizes keeps both. A pen after a record of ratio
+// 1/10 (an upright line through every strip) keeps that ratio: its first size is ten times its
+// second, and every renderer's strips reach it by that much.
 TEST(StrokeHost, PensAreDrawnWithTheListsSmallestPenSize)
 {
     struct Row {
@@ -250,6 +252,7 @@ TEST(StrokeHost, PensAreDrawnWithTheListsSmallestPenSize)
         { "data option 59 6\ndata pen 8 10\n", 8, 10 },
         { "data option 59 6\ndata pen 3 9\n", 6, 9 },
         { "data pen 3 5\n", 3, 5 },
+        { "data pen 10 1\ndata line 0 390 399 390\ndata pen 6\n", 60, 7 },
     };
     plat::test::TempRoot root;
     for (const Row& r : rows)
