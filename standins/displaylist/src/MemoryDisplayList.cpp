@@ -1276,11 +1276,22 @@ void MemoryDisplayList::penRecord(const float (&width)[2], DlStroke& stroke) con
     stroke.penFactors[0] = own ? f[0] : 1.0f, stroke.penFactors[1] = own ? f[1] : 1.0f;
 }
 
+void MemoryDisplayList::setLineWidth(uint8_t width)
+{
+    // The elements' entries were worked out with the pens' smallest size.
+    if (width != m_lineWidth)
+        m_visitCache.clear();
+    m_lineWidth = width;
+}
+
 uint16_t MemoryDisplayList::smallestPenSize()
 {
-    // A pen is a pixel wide at least, unless a front-end forwarded another smallest size.
+    // A pen is a pixel wide at least, or as wide as the transformation's line width, unless a
+    // front-end forwarded another smallest size.
     DlOption o;
-    return lastOption(59, o) ? uint16_t(std::clamp<intptr_t>(o.words[0], 0, 65535)) : uint16_t(1);
+    if (lastOption(59, o))
+        return uint16_t(std::clamp<intptr_t>(o.words[0], 0, 65535));
+    return m_lineWidth != 0 ? uint16_t(m_lineWidth) : uint16_t(1);
 }
 
 bool MemoryDisplayList::penRatios(float& smallest, float& largest)

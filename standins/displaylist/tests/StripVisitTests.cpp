@@ -531,11 +531,17 @@ TEST(DisplayListStripVisit, PensGoAsTheirSizeAndTheirTransformRecord)
         EXPECT_FLOAT_EQ(smallest, 0.5f);
         EXPECT_FLOAT_EQ(largest, 2.0f);
     }
-    // The smallest pen size is a pixel and there is no pen-width map, unless front-ends forward them.
+    // The smallest pen size is a pixel, or the transformation's line width (0 for none), and there
+    // is no pen-width map, unless front-ends forward them.
     dltest::KernelList kernel;
     auto& list = *kernel.list;
     EXPECT_EQ(list.smallestPenSize(), 1);
     EXPECT_EQ(list.penWidthMap(), nullptr);
+    list.setLineWidth(5);
+    EXPECT_EQ(list.smallestPenSize(), 5);
+    list.setLineWidth(0);
+    EXPECT_EQ(list.smallestPenSize(), 1);
+    list.setLineWidth(5);
     static const uint8_t map[] = { 2, 1, 3 };
     DlOption smallest, mapOption;
     smallest.words[0] = 4, mapOption.words[0] = reinterpret_cast<intptr_t>(map);
