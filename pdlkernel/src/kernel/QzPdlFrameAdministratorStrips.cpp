@@ -557,10 +557,12 @@ void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
     m_pil->pilReportError(qz::kErrorStripFailed);
 }
 
-uint8_t QzPdlFrameAdministrator::colourFromMonochrome(int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode)
+uint8_t QzPdlFrameAdministrator::colourFromMonochrome(
+    int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode, int32_t colourCapability)
 {
-    const bool monochrome = plotRenderMode == 1 || plotRenderMode == 2 || plotRenderMode == 3 || pageColourMode == 0
-        || pageColourMode == 3;
+    if (plotRenderMode == 1 || colourCapability == 0)
+        return 0;
+    const bool monochrome = plotRenderMode == 2 || plotRenderMode == 3 || pageColourMode == 0 || pageColourMode == 3;
     return monochrome && (stripMode == 1 || stripMode == 2) ? 1 : 0;
 }
 
@@ -569,7 +571,8 @@ uint8_t QzPdlFrameAdministrator::colourFromMonochrome(const QZ_PDL_RENDER_FRAME_
     const Frame* frame = find(parms.frame_id);
     if (!frame || !frame->link)
         return 0;
-    return colourFromMonochrome(frame->link->plotRenderMode(), frame->link->colorMode(), parms.render_parms.color_mode);
+    return colourFromMonochrome(frame->link->plotRenderMode(), frame->link->colorMode(), parms.render_parms.color_mode,
+        m_context.colorCapability());
 }
 
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
