@@ -69,9 +69,10 @@ void Rasterizer::bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTra
     } else if (!band.mapped) {
         if (band.ratio > 1.0f)
             s2 = band.ratio * s1;
-        else if (band.ratio > 0.0f)
+        else if (band.ratio > 0.0f) // a ratio of 0 or below would divide by zero or flip the size
             s1 = s2 / band.ratio;
     }
+    // Sizes past 65535 or not finite (a huge factor, a tiny ratio) are held at 65535, not wrapped.
     auto rounded = [&](float size) {
         const float v = std::max(size, float(band.smallest)) + 0.5f;
         return std::isfinite(v) ? uint16_t(std::clamp(v, 0.0f, 65535.0f)) : uint16_t(65535);
