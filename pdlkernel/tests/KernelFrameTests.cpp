@@ -1096,7 +1096,8 @@ TEST_F(KernelFrame, ColourFromMonochromeOnStripsOfThreeOrFourPlanes)
         { 0, 4, 3, { 0, 1, 1, 0, 0 } }, // grey
         { 0, 4, 2, { 0, 0, 0, 0, 0 } }, // colour
         { 0, 1, 2, { 0, 0, 0, 0, 0 } },
-        { 1, 4, 4, { 0, 1, 1, 0, 0 } }, // monochrome from a monochrome page
+        { 0, 0, 0, { 0, 0, 0, 0, 0 } }, // a target without colour
+        { 1, 4, 4, { 0, 0, 0, 0, 0 } }, // monochrome from a monochrome page: one plane
         { 2, 4, 4, { 0, 1, 1, 0, 0 } },
         { 3, 4, 4, { 0, 1, 1, 0, 0 } },
         { 7, 4, 4, { 0, 0, 0, 0, 0 } },
@@ -1116,7 +1117,8 @@ TEST_F(KernelFrame, ColourFromMonochromeOnStripsOfThreeOrFourPlanes)
         QzPdlRdl link(c, core.get());
         EXPECT_EQ(link.plotRenderMode(), row.render);
         for (int32_t strip = 0; strip <= 4; ++strip)
-            EXPECT_EQ(QzPdlFrameAdministrator::colourFromMonochrome(link.plotRenderMode(), link.colorMode(), strip),
+            EXPECT_EQ(QzPdlFrameAdministrator::colourFromMonochrome(
+                          link.plotRenderMode(), link.colorMode(), strip, c.colorCapability()),
                 row.flag[strip])
                 << strip;
     }

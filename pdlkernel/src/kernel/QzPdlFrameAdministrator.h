@@ -78,9 +78,11 @@ public:
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);
     // The colour-from-monochrome flag of a strip in colour mode `stripMode`: 1 when the page is
-    // monochrome (its link's plot render mode 1, 2 or 3, or its effective colour mode 0 or 3)
-    // and the strip has three or four planes (modes 1 and 2).
-    static uint8_t colourFromMonochrome(int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode);
+    // monochrome (its link's plot render mode 2 or 3, or its effective colour mode 0 or 3) and the
+    // strip has three or four planes (modes 1 and 2). Plot render mode 1 renders monochrome, and
+    // so does a target without colour (capability 0): their output has one plane, the flag is 0.
+    static uint8_t colourFromMonochrome(
+        int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode, int32_t colourCapability);
     // The most a frame's path elements take in the display list at the section's resolution.
     static int64_t framePathBytes(int32_t resolutionX, int32_t resolutionY);
     int32_t frameCount() const { return m_frames.count(); }

@@ -432,7 +432,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     if (vectors) {
         // Each renderer starts from the elements' lines worked out once here, on as many threads
         // as will render (firstLinesOf keeps nothing between calls).
-        qz::raster::Rasterizer::BandPens framePens = qz::raster::Rasterizer::listPens(*list);
+        qz::raster::Rasterizer::BandPens framePens = qz::raster::Rasterizer::framePensOf(*list);
         list->seedVisitPasses(firstLinesOf, &framePens, count);
         m_main.pass = list->newVisitPass();
         if (!m_main.pass)
@@ -565,10 +565,12 @@ void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
     m_pil->pilReportError(qz::kErrorStripFailed);
 }
 
-uint8_t QzPdlFrameAdministrator::colourFromMonochrome(int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode)
+uint8_t QzPdlFrameAdministrator::colourFromMonochrome(
+    int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode, int32_t colourCapability)
 {
-    const bool monochrome = plotRenderMode == 1 || plotRenderMode == 2 || plotRenderMode == 3 || pageColourMode == 0
-        || pageColourMode == 3;
+    if (plotRenderMode == 1 || colourCapability == 0)
+        return 0;
+    const bool monochrome = plotRenderMode == 2 || plotRenderMode == 3 || pageColourMode == 0 || pageColourMode == 3;
     return monochrome && (stripMode == 1 || stripMode == 2) ? 1 : 0;
 }
 
@@ -577,7 +579,8 @@ uint8_t QzPdlFrameAdministrator::colourFromMonochrome(const QZ_PDL_RENDER_FRAME_
     const Frame* frame = find(parms.frame_id);
     if (!frame || !frame->link)
         return 0;
-    return colourFromMonochrome(frame->link->plotRenderMode(), frame->link->colorMode(), parms.render_parms.color_mode);
+    return colourFromMonochrome(frame->link->plotRenderMode(), frame->link->colorMode(), parms.render_parms.color_mode,
+        m_context.colorCapability());
 }
 
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)

@@ -653,14 +653,16 @@ void Rasterizer::prepareColourPatterns()
         DlTile& out = masks[p.tiles[4]];
         out.width = size.width, out.height = size.height;
         BitTile mask = bitTileOf(out);
-        if (colour && three) {
+        const uint16_t id = p.words[3] == kDlColourPattern ? p.words[0] : p.words[3];
+        if (colour && three && m_convertMonochrome != 1) {
             // A colour pattern's three planes, with its transparent colour.
             uint8_t rgb[3] {};
-            dl.colourPatternTransparent(p.words[3] == kDlColourPattern ? p.words[0] : p.words[3], rgb);
+            dl.colourPatternTransparent(id, rgb);
             buildColourPatternMask(mask, planes, first.width, first.height, rgb, f);
         } else if (colour) {
-            // Converted as a colour: three copies of the complement of its transparent byte.
-            const uint8_t t = uint8_t(255 - dl.patternTransparent(p.words[3]));
+            // Converted as a colour (any pattern of a monochrome page going out as colour): three
+            // copies of the complement of its transparent byte.
+            const uint8_t t = uint8_t(255 - dl.patternTransparent(id));
             const uint8_t rgb[3] { t, t, t };
             buildColourPatternMask(mask, planes, first.width, first.height, rgb, f);
         } else {

@@ -69,9 +69,10 @@ void Rasterizer::bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTra
     } else if (!band.mapped) {
         if (band.ratio > 1.0f)
             s2 = band.ratio * s1;
-        else if (band.ratio > 0.0f)
+        else if (band.ratio > 0.0f) // a ratio of 0 or below would divide by zero or flip the size
             s1 = s2 / band.ratio;
     }
+    // Sizes past 65535 or not finite (a huge factor, a tiny ratio) are held at 65535, not wrapped.
     auto rounded = [&](float size) {
         const float v = std::max(size, float(band.smallest)) + 0.5f;
         return std::isfinite(v) ? uint16_t(std::clamp(v, 0.0f, 65535.0f)) : uint16_t(65535);
@@ -92,19 +93,37 @@ Rasterizer::BandPens Rasterizer::listPens(IDisplayList& list)
     return pens;
 }
 
+Rasterizer::BandPens Rasterizer::framePensOf(IDisplayList& list)
+{
+    BandPens pens = listPens(list);
+    float range[2] { 1.0f, 1.0f };
+    if (!list.penRatios(range[0], range[1]))
+        range[0] = range[1] = 1.0f;
+    // A record without its own factors takes the list's.
+    if (pens.listFactors[0] > 1e-6f) {
+        const float r = pens.listFactors[1] / pens.listFactors[0];
+        range[0] = std::min(range[0], r), range[1] = std::max(range[1], r);
+    }
+    pens.ratioRange[0] = std::min(range[0], 1.0f), pens.ratioRange[1] = std::max(range[1], 1.0f);
+    return pens;
+}
+
 uint16_t Rasterizer::widestPenLines(const BandPens& frame, const uint16_t (&sizes)[2], const PenTransform* transform)
 {
-    float ratio = 1.0f;
-    if (transform) {
+    // The first size a ratio r leaves grows as r falls below 1, so the frame's smallest ratio is
+    // the widest an earlier element can make it.
+    float ratios[3] = { 1.0f, frame.ratioRange[0], frame.ratioRange[1] };
+    int count = 3;
+    if (transform && sizes[0] != 65535 && sizes[1] != 65535) {
         const float* f = transform->scaleFlag == 1 ? transform->factors : frame.listFactors;
         if (f[0] > 1e-6f)
-            ratio = f[1] / f[0];
+            ratios[0] = f[1] / f[0], count = 1;
     }
     uint16_t widest = 0;
-    for (const float r : { 1.0f, ratio })
+    for (int k = 0; k < count; ++k)
         for (const bool mapped : { false, true }) {
             BandPens band = frame;
-            band.ratio = r, band.mapped = mapped;
+            band.ratio = ratios[k], band.mapped = mapped;
             uint16_t drawn[2] = { sizes[0], sizes[1] };
             bandPenSizes(band, drawn, transform);
             widest = std::max(widest, drawn[0]);
@@ -510,7 +529,7 @@ uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTrans
     m_boundsComputer.setScalor(m_activeScaler);
     m_displayList->setRasterScalingMode(scaleMode);
     // Round pens: the pen table stretched for the list's pen aspect (operation 75).
-    m_framePens = listPens(*m_displayList);
+    m_framePens = framePensOf(*m_displayList);
     setPenAspect(m_framePens.aspect);
     m_patternMode = m_displayList->patternMode();
     readPatternTable();

@@ -316,13 +316,19 @@ public:
         uint16_t smallest { 0 };
         float aspect { 1.0f };
         float listFactors[2] { 1.0f, 1.0f };
+        // The smallest and largest ratio f2 / f1 a band of the frame can carry into an element:
+        // those of the frame's transform records and of the list's factors (1.0 when none).
+        float ratioRange[2] { 1.0f, 1.0f };
     };
     static void bandPenSizes(BandPens& band, uint16_t (&sizes)[2], const PenTransform* transform);
     // The state a band of `list` starts with: its map, smallest pen size, pen aspect and factors.
     static BandPens listPens(IDisplayList& list);
+    // listPens with the frame's range of ratios: what a frame's elements are measured against.
+    static BandPens framePensOf(IDisplayList& list);
     // The widest extent in lines an element of these sizes and this record is drawn with in any
-    // band of a frame whose bands start as `frame` does: the ratio a band reaches it with is 1.0
-    // or the record's, and a map lookup may have happened before it or not.
+    // band of a frame whose bands start as `frame` does: the ratio it is drawn with is its
+    // record's, or, where its record sets none, 1.0 or one an element before it in the band left
+    // (within the frame's range), and a map lookup may have happened before it or not.
     static uint16_t widestPenLines(const BandPens& frame, const uint16_t (&sizes)[2], const PenTransform* transform);
     // The pen (low 16 bits its extent in lines, high 16 bits in pixels) the band being rasterized
     // draws the next element with: bandPenSizes with the band's state.

@@ -1287,11 +1287,40 @@ void MemoryDisplayList::penRecord(const float (&width)[2], DlStroke& stroke) con
     stroke.penFactors[0] = own ? f[0] : 1.0f, stroke.penFactors[1] = own ? f[1] : 1.0f;
 }
 
+void MemoryDisplayList::setLineWidth(uint8_t width)
+{
+    // The elements' entries were worked out with the pens' smallest size.
+    if (width != m_lineWidth)
+        m_visitCache.clear();
+    m_lineWidth = width;
+}
+
 uint16_t MemoryDisplayList::smallestPenSize()
 {
-    // A pen is a pixel wide at least, unless a front-end forwarded another smallest size.
+    // A pen is a pixel wide at least, or as wide as the transformation's line width, unless a
+    // front-end forwarded another smallest size.
     DlOption o;
-    return lastOption(59, o) ? uint16_t(std::clamp<intptr_t>(o.words[0], 0, 65535)) : uint16_t(1);
+    if (lastOption(59, o))
+        return uint16_t(std::clamp<intptr_t>(o.words[0], 0, 65535));
+    return m_lineWidth != 0 ? uint16_t(m_lineWidth) : uint16_t(1);
+}
+
+bool MemoryDisplayList::penRatios(float& smallest, float& largest)
+{
+    // The records as a visit hands them: the same pens, scales and conversion factor.
+    bool any = false;
+    for (const PathElement* p = m_paths; p; p = p->next) {
+        DlStroke stroke;
+        penRecord(p->penWidth, stroke);
+        if (stroke.scaleFlag != 1 || !(stroke.penFactors[0] > 1e-6f))
+            continue;
+        const float r = stroke.penFactors[1] / stroke.penFactors[0];
+        if (!std::isfinite(r))
+            continue;
+        smallest = any ? std::min(smallest, r) : r, largest = any ? std::max(largest, r) : r;
+        any = true;
+    }
+    return any;
 }
 
 const uint8_t* MemoryDisplayList::penWidthMap()

@@ -54,7 +54,8 @@ public:
     void contains1BitData(int32_t& flag) override { flag = m_elementCount > 0 ? 1 : 0; }
     // Images are drawn with the scaling mode the kernel sets, area mapping included.
     int areaMappingPossible(DlInformation&) override { return 1; }
-    void setLineWidth(uint8_t width) override { m_lineWidth = width; }
+    // The transformation's line width (0: none), the smallest pen size unless 59 is forwarded.
+    void setLineWidth(uint8_t width) override;
     uint32_t mirror(int code) override;
     int compact() override;
     uint32_t undo() override;
@@ -173,9 +174,11 @@ public:
     int32_t patternPlaneCount() override;
     void deviceResolution(float& x, float& y) override { x = float(m_resX), y = float(m_resY); }
     uint32_t setOption(uint16_t number, const DlOption& args) override;
-    // Operation 59: the smallest pen size, 1 unless forwarded under 59 (its first word); operation
+    // Operation 59: the smallest pen size forwarded under 59 (its first word), else the line width
+    // handed to the list when it is not 0, else 1; operation
     // 71: the pen-width map forwarded under 71 (its first word the table's address), else none.
     uint16_t smallestPenSize() override;
+    bool penRatios(float& smallest, float& largest) override;
     const uint8_t* penWidthMap() override;
     bool lastOption(uint16_t number, DlOption& out) override
     {

@@ -577,12 +577,38 @@ TEST(DisplayListStripVisit, PensGoAsTheirSizeAndTheirTransformRecord)
         EXPECT_EQ(seen.scaleFlag, r.scaleFlag);
         EXPECT_NEAR(seen.penSizes[0] * seen.penFactors[0], r.drawn[0], 1e-5);
         EXPECT_NEAR(seen.penSizes[1] * seen.penFactors[1], r.drawn[1], 1e-5);
+        // The list's range of ratios is that of the records it hands.
+        float smallest = 0, largest = 0;
+        ASSERT_EQ(list.penRatios(smallest, largest), r.scaleFlag == 1);
+        if (r.scaleFlag == 1) {
+            EXPECT_NEAR(smallest, r.drawn[1] / r.drawn[0], 1e-5);
+            EXPECT_NEAR(largest, r.drawn[1] / r.drawn[0], 1e-5);
+        }
     }
-    // The smallest pen size is a pixel and there is no pen-width map, unless front-ends forward them.
+    {
+        // Of several records: the smallest and the largest.
+        dltest::KernelList kernel;
+        auto& list = *kernel.list;
+        for (const float w : { 4.0f, 1.0f, 2.0f }) {
+            list.setPenWidth(2, w);
+            addLine(list, 10, 20);
+        }
+        float smallest = 0, largest = 0;
+        ASSERT_TRUE(list.penRatios(smallest, largest));
+        EXPECT_FLOAT_EQ(smallest, 0.5f);
+        EXPECT_FLOAT_EQ(largest, 2.0f);
+    }
+    // The smallest pen size is a pixel, or the transformation's line width (0 for none), and there
+    // is no pen-width map, unless front-ends forward them.
     dltest::KernelList kernel;
     auto& list = *kernel.list;
     EXPECT_EQ(list.smallestPenSize(), 1);
     EXPECT_EQ(list.penWidthMap(), nullptr);
+    list.setLineWidth(5);
+    EXPECT_EQ(list.smallestPenSize(), 5);
+    list.setLineWidth(0);
+    EXPECT_EQ(list.smallestPenSize(), 1);
+    list.setLineWidth(5);
     static const uint8_t map[] = { 2, 1, 3 };
     DlOption smallest, mapOption;
     smallest.words[0] = 4, mapOption.words[0] = reinterpret_cast<intptr_t>(map);

@@ -879,6 +879,11 @@ public:
     // Operation 170 (see setBandFirstLine).
     virtual void setBandLineOffset(int32_t /*offset*/) { }
 
+    // Past the numbered operations: the smallest and largest ratio of second to first factor of
+    // the elements' own transform records (scale flag 1, a first factor above 1e-6), as a visit
+    // would hand them now; false when there are none.
+    virtual bool penRatios(float& /*smallest*/, float& /*largest*/) { return false; }
+
 protected:
     ~IDisplayList() = default;
 };

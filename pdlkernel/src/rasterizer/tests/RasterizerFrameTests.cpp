@@ -201,6 +201,8 @@ struct Begin {
     std::vector<const qz::imaging::ProfileEntry*> profiles {};
     // The frame's cells (its type is `type`); null: the built-in cell for all planes.
     const HalftoneSet* cells { nullptr };
+    // 1: the frame's monochrome page goes out as colour.
+    uint8_t convertMonochrome { 0 };
 };
 
 uint32_t begin(Rasterizer& r, FrameStatus& status, Lender& lender, const Begin& b)
@@ -214,7 +216,7 @@ uint32_t begin(Rasterizer& r, FrameStatus& status, Lender& lender, const Begin& 
     const int32_t description[4] { 0, 0, 0, 1001 };
     const uint32_t result = r.beginFrame(status, &set, &translation, description, &Lender::allocate, &Lender::release,
         &lender, b.firstLine, b.lines, b.width, b.inkMode, 1, 2, b.profileMode, int32_t(b.profiles.size()),
-        b.profiles.empty() ? nullptr : b.profiles.data(), 0);
+        b.profiles.empty() ? nullptr : b.profiles.data(), b.convertMonochrome);
     status.bytesPerLine = lineBytesOf(b.type, b.width);
     return result;
 }
@@ -570,6 +572,30 @@ TEST(RasterizerPens, EachBandStartsFromTheListsPens)
     const T halving { 1, { 2.0f, 1.0f } };
     EXPECT_EQ(Rasterizer::widestPenLines(frame, beyond, &halving), 12);
     r.releaseFrameBuffers();
+
+    // A frame holding a record that halves the ratio: a later pen without a record may be drawn
+    // after it in one band, its first size then twice its second. Every band of the frame may
+    // draw it so, and one whose first factor is zero keeps the ratio too.
+    List halved(0);
+    ASSERT_EQ(halved.list->setPenWidth(2, 1), 0u);
+    DlPath path {};
+    path.count = 2;
+    path.kinds[0] = 1, path.kinds[1] = 0;
+    path.points[1][1] = 10;
+    ASSERT_EQ(halved.list->addVectorPath(path, 0), 0u);
+    Rasterizer h;
+    ASSERT_EQ(h.attachDisplayList(halved.list.get()), 0u);
+    ASSERT_EQ(begin(h, status, lender, Begin {}), 0u);
+    const T none { 1, { 0.0f, 3.0f } };
+    EXPECT_EQ(Rasterizer::widestPenLines(h.framePens(), beyond, nullptr), 10);
+    EXPECT_EQ(Rasterizer::widestPenLines(h.framePens(), beyond, &none), 30); // 5 x 3 over 1/2
+    EXPECT_EQ(Rasterizer::widestPenLines(h.framePens(), beyond, &doubling), 6);
+    Rasterizer::BandPens pens = h.framePens();
+    uint16_t first[2] = { 2, 2 }, later[2] = { 6, 5 };
+    Rasterizer::bandPenSizes(pens, first, &halving);
+    Rasterizer::bandPenSizes(pens, later, nullptr);
+    EXPECT_EQ(later[0], 10);
+    h.releaseFrameBuffers();
 }
 
 // A grant below its minimum fails the frame: bit 2, no band is drawn, and every block granted
@@ -1402,6 +1428,39 @@ TEST(RasterizerFrame, ColourPatternsAreConvertedForEachOutputType)
         }
         EXPECT_EQ(parameters.text("outputType"), c.outputType);
         EXPECT_EQ(parameters.integer("CmmModule"), c.moduleAfter);
+    }
+}
+
+// A colour pattern's mask leaves out its transparent colour; when a monochrome page goes out as
+// colour, it leaves out three copies of the complement of the pattern's transparent byte instead.
+// The top half of the pattern holds the colour's inks, the bottom half the byte's (inks are the
+// complements of colours).
+TEST(RasterizerFrame, ColourPatternMasksFollowTheTransparentByteOfAMonochromePageGoingOutAsColour)
+{
+    const uint8_t transparent[3] { 10, 200, 30 }; // its byte: 10
+    uint8_t pattern[3 * 8 * 8];
+    for (int plane = 0; plane < 3; ++plane)
+        for (int i = 0; i < 64; ++i)
+            pattern[plane * 64 + i] = i < 32 ? uint8_t(255 - transparent[plane]) : uint8_t(10);
+    for (const uint8_t flag : { 0, 1 }) {
+        SCOPED_TRACE(int(flag));
+        List list(1);
+        ASSERT_EQ(list.list->defineBytePattern(pattern, 8, 8, 3, transparent, 1000), 0u);
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Begin b { 1, 0 };
+        b.convertMonochrome = flag;
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, b), 0u);
+        const DlTile& mask = list.list->maskList()[0];
+        ASSERT_GT(mask.height, 1);
+        const size_t row = size_t((mask.width + 7) / 8);
+        // The top row opaque only under the byte, the bottom row only under the colour.
+        EXPECT_EQ(mask.data[0], flag ? 0xFF : 0x00);
+        EXPECT_EQ(mask.data[row * size_t(mask.height - 1)], flag ? 0x00 : 0xFF);
+        EXPECT_EQ(inkedBits(mask), mask.width * mask.height / 2);
+        r.releaseFrameBuffers();
     }
 }
 

@@ -222,12 +222,13 @@ namespace {
 
 // Renders a 400 x 400 page of the scripted language ("data" lines of `body`) with strips of
 // `strip` lines on `threads` renderers (0: the host's choice) into DIR/pens-1.pbm; its rows.
-std::vector<std::string> scriptedPage(const std::filesystem::path& dir, const std::string& body, int strip, int threads)
+std::vector<std::string> scriptedPage(
+    const std::filesystem::path& dir, const std::string& body, int strip, int threads, const std::string& head = "")
 {
     std::string trace;
     const std::string script = "threads " + std::to_string(threads) + "\nscripted 7\nstrip " + std::to_string(strip)
-        + "\ncolor-mode 0\noutput " + (dir / "pens-%d.pbm").string()
-        + "\nsection emulation=0 resolution=300\ndata page 400 400\n" + body + "data endpage\n";
+        + "\ncolor-mode 0\noutput " + (dir / "pens-%d.pbm").string() + "\n" + head
+        + "section emulation=0 resolution=300\ndata page 400 400\n" + body + "data endpage\n";
     if (hostrender::runScript(dir, script, trace) != 0 || trace.find("page 1 written") == std::string::npos)
         return {};
     return rowsOf(dir / "pens-1.pbm");
@@ -239,27 +240,35 @@ std::vector<std::string> scriptedPage(const std::filesystem::path& dir, const st
 // the first is as many lines thick as the pen's first size, the second as many pixels wide as
 // its second. A pen below the list's smallest pen size (forwarded under 59) is drawn at that
 // size, whole in strips thinner than it and on several renderers (each renderer's strips reach
-// the element by its widest pen); a pen of two sizes keeps both.
+// the element by its widest pen); a pen of two sizes keeps both. A pen after a record of ratio
+// 1/10 (an upright line through every strip) keeps that ratio: its first size is ten times its
+// second, and every renderer's strips reach it by that much. The frame's transformation width is
+// the smallest pen size when none is forwarded.
 TEST(StrokeHost, PensAreDrawnWithTheListsSmallestPenSize)
 {
     struct Row {
         const char* setup;
         int lines, pixels; // ink across the level and the upright stroke
+        const char* transform = "";
     } const rows[] = {
         { "data pen 2\n", 2, 2 },
         { "data option 59 40\ndata pen 2\n", 40, 40 },
         { "data option 59 6\ndata pen 8 10\n", 8, 10 },
         { "data option 59 6\ndata pen 3 9\n", 6, 9 },
         { "data pen 3 5\n", 3, 5 },
+        { "data pen 10 1\ndata line 0 390 399 390\ndata pen 6\n", 60, 7 },
+        { "data pen 2\n", 6, 6, "transform width=6\n" },
+        { "data option 59 3\ndata pen 2\n", 3, 3, "transform width=6\n" },
     };
     plat::test::TempRoot root;
     for (const Row& r : rows)
         for (const int strip : { 256, 8 })
             for (const int threads : { 1, 4 }) {
-                SCOPED_TRACE(
-                    std::string(r.setup) + std::to_string(strip) + "-line strips, threads " + std::to_string(threads));
+                SCOPED_TRACE(std::string(r.transform) + r.setup + std::to_string(strip) + "-line strips, threads "
+                    + std::to_string(threads));
                 const auto p = scriptedPage(root.path(),
-                    std::string(r.setup) + "data line 100 50 100 300\ndata line 150 200 350 200\n", strip, threads);
+                    std::string(r.setup) + "data line 100 50 100 300\ndata line 150 200 350 200\n", strip, threads,
+                    r.transform);
                 ASSERT_EQ(p.size(), 400u);
                 int lines = 0, pixels = 0;
                 for (const std::string& row : p)
