@@ -114,5 +114,4 @@ void generateBlack(uint8_t* const (&planes)[4], int32_t width, int32_t lineBytes
 // frames before under it).
 void foldBlackIntoColour(uint8_t* const (&planes)[4], int32_t lineBytes, int32_t lines);
 
-
 } // namespace qz::raster
