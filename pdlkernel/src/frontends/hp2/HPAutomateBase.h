@@ -143,7 +143,9 @@ protected:
 
     // Host settings of the kernel.
     uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
-    // The pixel's size along the device's x (the lines, the second answer), then across.
+    // The pixel's size along the device's x (the lines, the second answer), then across. Taken in
+    // the host's order, the line resolution's size would run across the paper: on a section of
+    // unequal resolutions pens and line ends came out the wrong width and length on paper.
     uint32_t pixelSize(float& x, float& y) override { return getPixelSize(y, x); }
     // The media limits in device pixels, the length first: the kernel's x runs along the paper.
     uint32_t defaultLimits(float (&out)[4]) override
