@@ -72,13 +72,13 @@ protected:
         return std::find(std::begin(kSettingEvents), std::end(kSettingEvents), event) != std::end(kSettingEvents);
     }
 
-    // Announces the page size in whole pixels. Media without a length is as long as the plot
-    // the kernel fitted on it.
-    uint32_t postPageSize(const HPKernel& kernel)
+    // Announces the page size in whole pixels. Media without a length (a roll) posts a length of
+    // 0: the page is then as long as the drawing's frame. Posting the plot fitted on the roll cut
+    // off every drawing longer than that plot.
+    uint32_t postPageSize(const HPKernel&)
     {
         m_pageWidth = static_cast<int32_t>(m_width);
-        m_pageLength
-            = static_cast<int32_t>(m_length > 0 ? m_length : std::ceil(kernel.plotRect()[2] - kernel.plotRect()[0]));
+        m_pageLength = m_length > 0 ? static_cast<int32_t>(m_length) : 0;
         return postPair(m_pageLength, m_pageWidth);
     }
 
