@@ -83,10 +83,10 @@ public:
     {
         if (m_rendered < 1 || size_t(m_rendered) > m_pages.size())
             return 1;
-        // The page's length (its lines) and its width.
+        // The page's width (the pixels of a line), then its height (its lines).
         const Page& p = m_pages[size_t(m_rendered - 1)];
-        info[4] = p.height;
-        info[5] = p.width;
+        info[4] = p.width;
+        info[5] = p.height;
         return 0;
     }
 

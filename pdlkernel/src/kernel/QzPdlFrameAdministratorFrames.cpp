@@ -87,7 +87,14 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     if (!m_link)
         return;
     m_link->markFrame(partial);
-    m_link->setPageSize(m_interpreter->pageWidth(), m_interpreter->pageLength());
+    // A page without a length (a roll) is as long as its frame: the drawing's box, taken before the
+    // page size is set (a length of 0 ends the free clip the box is measured in).
+    float maxScale = 1.0f;
+    int32_t rasterKind = 0;
+    int32_t pageLength = std::max(m_interpreter->pageLength(), 0);
+    if (pageLength == 0)
+        pageLength = std::max(m_link->frameBox(maxScale, rasterKind).x1, 0);
+    m_link->setPageSize(m_interpreter->pageWidth(), pageLength);
     if (m_link->isTextPage())
         m_link->applyTextOrientation(m_context.text().rotation);
     QZ_FRAME_TAG tag {};
@@ -109,8 +116,6 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     tag.output_bin = -1;
     tag.num_copies = m_interpreter->copies();
     tag.content_type = 9;
-    float maxScale = 1.0f;
-    int32_t rasterKind = 0;
     const DlBox box = m_link->frameBox(maxScale, rasterKind);
     // The list takes the box the frame is offered with.
     if (IDisplayList* list = m_link->displayList())
@@ -123,7 +128,7 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     tag.frame_max_x = box.y1;
     tag.frame_max_y = box.x1;
     tag.image_width = static_cast<uint32_t>(std::max(m_interpreter->pageWidth(), 0));
-    tag.image_height = static_cast<uint32_t>(std::max(m_interpreter->pageLength(), 0));
+    tag.image_height = static_cast<uint32_t>(pageLength);
     if (m_link->textPageTurned())
         std::swap(tag.image_width, tag.image_height);
     if (m_swap.link != m_link)

@@ -61,7 +61,7 @@ public:
     // 0 or 2048: an element follows; 1024: the last of the page; anything else ends the document.
     virtual int32_t nextElement(PtrOf<IGraphicalElt>& out) = 0;
     virtual int32_t documentProperties(DwfDocumentProperties& out) = 0;
-    // The fifth and sixth words are the page's extents in library pixels.
+    // The fifth and sixth words are the page's extents in library pixels: its width, then its height.
     virtual int32_t pageInformation(int32_t (&info)[6]) = 0;
     // 4: the stream cannot be used; 32: the file is corrupt; else opened.
     virtual int32_t openDocument(PtrOf<IInOutStream> stream, const wchar_t* workDirectory,

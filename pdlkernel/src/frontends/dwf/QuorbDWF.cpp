@@ -401,9 +401,12 @@ private:
         m_state = &QuorbDWF::pageFlag;
         m_geometryDone = false;
         computeScale();
-        // The page's length and width: the first extent runs down the page, the second across it.
+        // The page's length (the second extent, the height, runs down the page) and its width (the
+        // first). The pair is the placed image's size: the height takes the y scale and the width the
+        // x scale, as the image does, else the page would differ from the image whenever the
+        // library's resolutions differ.
         return postPair(
-            static_cast<int32_t>(float(m_extents[0]) * m_scaleY), static_cast<int32_t>(float(m_extents[1]) * m_scaleX));
+            static_cast<int32_t>(float(m_extents[1]) * m_scaleY), static_cast<int32_t>(float(m_extents[0]) * m_scaleX));
     }
 
     // 3. The page's kind to the kernel.
@@ -528,10 +531,10 @@ private:
             }
             if (first == 0) {
                 flags |= option(125, 1);
-                // Device x runs down the page (the first extent, scaled as the page's length),
-                // y across it (the second, scaled as its width): the image covers the page posted.
-                const int32_t x1 = m_placement.originX + static_cast<int32_t>(float(m_extents[0]) * m_scaleY);
-                const int32_t y1 = m_placement.originY + static_cast<int32_t>(float(m_extents[1]) * m_scaleX);
+                // Device x runs down the page (the height, scaled as the page's length), y across it
+                // (the width, scaled as the page's width): the image covers the page posted.
+                const int32_t x1 = m_placement.originX + static_cast<int32_t>(float(m_extents[1]) * m_scaleY);
+                const int32_t y1 = m_placement.originY + static_cast<int32_t>(float(m_extents[0]) * m_scaleX);
                 flags |= m_vurn.placeImage(int32_t(length), int32_t(count), m_placement.originX, m_placement.originY, x1, y1, b);
             }
             flags |= m_vurn.drawImageBand(b);

@@ -72,13 +72,13 @@ protected:
         return std::find(std::begin(kSettingEvents), std::end(kSettingEvents), event) != std::end(kSettingEvents);
     }
 
-    // Announces the page size in whole pixels. Media without a length is as long as the plot
-    // the kernel fitted on it.
-    uint32_t postPageSize(const HPKernel& kernel)
+    // Announces the page size in whole pixels. Media without a length (a roll) posts a length of
+    // 0: the page is then as long as the drawing's frame. Posting the plot fitted on the roll cut
+    // off every drawing longer than that plot.
+    uint32_t postPageSize(const HPKernel&)
     {
         m_pageWidth = static_cast<int32_t>(m_width);
-        m_pageLength
-            = static_cast<int32_t>(m_length > 0 ? m_length : std::ceil(kernel.plotRect()[2] - kernel.plotRect()[0]));
+        m_pageLength = m_length > 0 ? static_cast<int32_t>(m_length) : 0;
         return postPair(m_pageLength, m_pageWidth);
     }
 
@@ -143,7 +143,9 @@ protected:
 
     // Host settings of the kernel.
     uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
-    // The pixel's size along the device's x (the lines, the second answer), then across.
+    // The pixel's size along the device's x (the lines, the second answer), then across. Taken in
+    // the host's order, the line resolution's size would run across the paper: on a section of
+    // unequal resolutions pens and line ends came out the wrong width and length on paper.
     uint32_t pixelSize(float& x, float& y) override { return getPixelSize(y, x); }
     // The media limits in device pixels, the length first: the kernel's x runs along the paper.
     uint32_t defaultLimits(float (&out)[4]) override

@@ -542,6 +542,8 @@ private:
         warnOfPageSize();
         // The page is as long as the image's lines and as wide as its columns, as a TIFF's: the
         // length first (the lines, scaled by the y density), then the width (by the x density).
+        // Each axis takes its own density: scaling the lines by the x density would stretch an
+        // image whose densities differ (100x50 dpi, 200x90 px: 0.9 in by 4 in, not 1.8 by 2).
         const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.lines) * m_scaleY)),
             static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleX)));
         if (m_info.colourSpace < 0) {
@@ -764,7 +766,8 @@ private:
         if (m_firstBand) {
             m_firstBand = false;
             flags |= option(125, 1);
-            // Lines run down the page (x), the pixels of a line across it (y).
+            // Lines run down the page (x), the pixels of a line across it (y), each at its own
+            // density: the lines at the x density would stretch an image of unequal densities.
             const int32_t x1 = static_cast<int32_t>(std::lround(double(m_info.lines) * m_scaleY));
             const int32_t y1 = static_cast<int32_t>(std::lround(double(m_info.width) * m_scaleX));
             flags |= m_vurn.placeImage(int32_t(m_info.width), int32_t(m_info.lines), 0, 0, x1, y1, band);

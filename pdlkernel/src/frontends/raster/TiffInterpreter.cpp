@@ -304,10 +304,13 @@ void TiffInterpreter::computeScale()
                 y = m_settings.nativeY;
             unit = 2;
         }
-        if (x != 0 && (!m_settings.downscaleOnly || x > deviceY))
-            fx = deviceY / x / (unit == 3 ? 2.54f : 1.0f);
-        if (y != 0 && (!m_settings.downscaleOnly || y > deviceX))
-            fy = deviceX / y / (unit == 3 ? 2.54f : 1.0f);
+        // Columns take the device's pixel resolution and rows, which run down the page, its line
+        // resolution, as JPEG and vector pages do: paired the other way, an image on a section of
+        // unequal resolutions came out stretched the other way from them.
+        if (x != 0 && (!m_settings.downscaleOnly || x > deviceX))
+            fx = deviceX / x / (unit == 3 ? 2.54f : 1.0f);
+        if (y != 0 && (!m_settings.downscaleOnly || y > deviceY))
+            fy = deviceY / y / (unit == 3 ? 2.54f : 1.0f);
     }
     m_band.scaleY = fy * m_settings.scaleY;
     m_band.scaleX = fx * m_settings.scaleX;

@@ -325,7 +325,8 @@ TEST_F(DwfFrontend, LibraryResolutionsFollowTheNativeOnes)
     // A 300-dpi device: the image covers its pixels scaled by 300 / the library's resolution, which
     // is the native one, 300 from 600 on, and 400 x 400 when either is 0. Pages of kind 1 are
     // always rendered at 300. The image's size is down the page (its lines) by across it.
-    // The page's size (length, width) is the image's.
+    // The page's size (length, width) is the image's. The library answers a 40 x 30 page with its
+    // width first: read the other way, the 720 x 600 and 150 x 200 pages come out turned.
     struct Case {
         uint16_t native[2];
         int kind;

@@ -267,24 +267,40 @@ std::vector<std::string> scheduledSizes(const std::vector<std::string>& trace)
 // The sheet the host gives: its length, or none for a roll without one, which the kernel takes
 // as media without length: the page is then as long as the plot fitted on the roll (the long
 // media's square root of two times its width), and the plot lies on it whole.
-TEST_F(HP2Host, ARollWithoutALengthIsAsLongAsThePlotFittedOnIt)
+TEST_F(HP2Host, ARollWithoutALengthIsAsLongAsItsDrawing)
 {
     const std::string body = "IN;SP1;PW0.5;PA1000,1000;PD11000,1000,11000,7000,1000,7000,1000,1000;PU;PG;";
+    // 24,000 units (600 mm) along the paper: longer than the plot fitted on a 300 mm roll.
+    const std::string line = "IN;SP1;PW0.5;PA0,1000;PD24000,7000;PU;PG;";
     struct Case {
         const char* keys;
+        const std::string* drawing;
         const char* size; // width x length in pixels at 100 dpi
+        bool onThePage; // no part of the drawing reported off the page
     };
     const Case cases[] = {
-        { "", "826x1169" }, // none given: A4
-        { "width=300 length=200", "1181x787" }, // a sheet
-        { "width=300 length=0", "1181x1671" }, // a roll: 1181.1 x 1.4142 = 1670.3
+        { "", &body, "826x1169", true }, // none given: A4
+        { "width=300 length=200", &body, "1181x787", false }, // a sheet shorter than the square
+        { "width=300 length=0", &body, "1181x1084", true }, // a roll: to the square's far side and its pen
+        { "width=300 length=0", &line, "1181x2363", true }, // to the line's end (2362.2) and its pen
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
+        SCOPED_TRACE(std::string(c.keys) + " " + *c.drawing);
         int status = -1;
-        const auto trace = render(kPjl + body + kEnd, status, c.keys);
+        const auto trace = render(kPjl + *c.drawing + kEnd, status, c.keys);
         ASSERT_EQ(status, 0);
         EXPECT_EQ(scheduledSizes(trace), (std::vector<std::string> { c.size }));
+        bool reported = false;
+        for (const std::string& l : trace) {
+            reported = reported || l.find("off the page") != std::string::npos;
+        }
+        EXPECT_EQ(reported, !c.onThePage);
+    }
+    // The line is whole on the roll: inked near its far end.
+    {
+        int status = -1;
+        render(kPjl + line + kEnd, status, "width=300 length=0");
+        EXPECT_GT(inkAt(page(1), 23500, 6700, 24000, 7000), 0.0);
     }
     // On the roll the square is whole: its four sides (a 2-pixel pen in 5-pixel bands) are inked.
     int status = -1;

@@ -658,4 +658,40 @@ TEST_F(RasterHost, ResolutionsNearThePrintersScaleTheImage)
     }
 }
 
+// On a section whose line resolution (down the page) differs from its pixel resolution, a TIFF's
+// rows take the line resolution and its columns the pixel one, as a JPEG's do: the same 100 x 60
+// picture at 100 dpi on 100 x 200 gives both a page 100 wide and 120 long, the TIFF's equal to the
+// source sampled twice down the page.
+TEST_F(RasterHost, UnequalResolutionsStretchTiffAndJpegPagesAlike)
+{
+    const std::string picture = "-size 100x60 xc:white -fill black -draw 'rectangle 5,5 94,54' -units "
+                                "PixelsPerInch -density 100 ";
+    const fs::path tiff = root.path() / "picture.tif", jpeg = root.path() / "picture.jpg";
+    sh("convert " + picture + "-compress Group4 " + q(tiff));
+    sh("convert " + picture + q(jpeg));
+    const fs::path stretched = root.path() / "stretched.pbm";
+    sh("convert " + q(tiff) + " -sample 100%x200% pbm:" + q(stretched));
+    const struct {
+        int emulation;
+        fs::path data;
+    } rows[] = { { 7, tiff }, { 15, jpeg } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.data.filename().string());
+        std::vector<Pbm> pages;
+        const auto trace = render(row.emulation, 100, row.data, pages, "", " line-resolution=200");
+        expectClean(trace);
+        std::string scheduled;
+        for (const auto& line : trace) {
+            if (line.rfind("schedule", 0) == 0) {
+                scheduled = line;
+            }
+        }
+        EXPECT_NE(scheduled.find(" box=0,0,99,119 image=100x120 "), std::string::npos) << scheduled;
+        ASSERT_EQ(pages.size(), 1u);
+        if (row.emulation == 7) {
+            expectPage(pages[0], readPbm(stretched.string()), "TIFF page");
+        }
+    }
+}
+
 } // namespace
