@@ -1756,6 +1756,36 @@ TEST_F(KernelFrame, TheCornerIsMeasuredOnTheScaledTurnedPage)
     EXPECT_EQ(link.startCornerY(), 99);
 }
 
+// A resolution conversion multiplies the link's line-width factor by its ratio; a later frame's
+// request or a reset takes the earlier conversion back first, so the factor is never compounded.
+TEST_F(KernelFrame, TheLineWidthFactorFollowsTheConversionInForce)
+{
+    struct Step {
+        int32_t reset;
+        float x, y, factor;
+    };
+    const Step steps[] = { { 0, 2, 1, 2 }, { 0, 2, 1, 2 }, { 0, 1, 4, 0.25f }, { 1, 1, 1, 1 }, { 1, 3, 2, 1.5f } };
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    c.selectLanguage(5, QZ_PDL_SECTION_CONTEXT {}, {});
+    QzPdlRdl link(c, core.get());
+    ASSERT_NE(link.displayList(), nullptr);
+    EXPECT_EQ(link.lineWidthFactor(), 1.0f);
+    link.setPageSize(100, 50);
+    link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
+    for (const Step& step : steps) {
+        tagQZ_PDL_TRANSFORMATION tr {};
+        tr.scaling = { 1, 1 };
+        tr.reset = step.reset;
+        tr.resolutionConversion = { step.x, step.y };
+        link.setTransformations(tr, 0);
+        EXPECT_FLOAT_EQ(link.lineWidthFactor(), step.factor) << step.x << " / " << step.y;
+        EXPECT_EQ(link.scaleFactorX(), 1.0f);
+        EXPECT_EQ(link.scaleFactorY(), 1.0f);
+    }
+}
+
 // The host's scaling and halftoning methods as the frame allows them. Our display list offers
 // error diffusion and no area mapping: area mapping is refused with its message and replication
 // off (mode 1), halftoning 3 then falls back to the default without a message; a neutral scaling

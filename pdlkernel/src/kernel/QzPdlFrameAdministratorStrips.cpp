@@ -333,6 +333,8 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
     list->setFrameNumber(frame.link->counter());
     list->setResolution(m_context.resolutionX(), m_context.resolutionY());
+    list->setLineWidthFactor(frame.link->lineWidthFactor());
+    list->setScaleFactors(frame.link->scaleFactorX(), frame.link->scaleFactorY());
     if (frame.final)
         list->markFinal(1);
     // A monochrome page: ink goes to the black plane (four planes) or to all three.
@@ -430,6 +432,9 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         return 0;
     list->setFrameNumber(frame->link->counter());
     list->setResolution(m_context.resolutionX(), m_context.resolutionY());
+    // Before the renderers start: they read the pens the factors give.
+    list->setLineWidthFactor(frame->link->lineWidthFactor());
+    list->setScaleFactors(frame->link->scaleFactorX(), frame->link->scaleFactorY());
     if (frame->final)
         list->markFinal(1);
     const bool vectors = list->vectorPathCount() > 0;
