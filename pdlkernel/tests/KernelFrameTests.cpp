@@ -1756,6 +1756,36 @@ TEST_F(KernelFrame, TheCornerIsMeasuredOnTheScaledTurnedPage)
     EXPECT_EQ(link.startCornerY(), 99);
 }
 
+// A resolution conversion multiplies the link's line-width factor by its ratio; a later frame's
+// request or a reset takes the earlier conversion back first, so the factor is never compounded.
+TEST_F(KernelFrame, TheLineWidthFactorFollowsTheConversionInForce)
+{
+    struct Step {
+        int32_t reset;
+        float x, y, factor;
+    };
+    const Step steps[] = { { 0, 2, 1, 2 }, { 0, 2, 1, 2 }, { 0, 1, 4, 0.25f }, { 1, 1, 1, 1 }, { 1, 3, 2, 1.5f } };
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    c.selectLanguage(5, QZ_PDL_SECTION_CONTEXT {}, {});
+    QzPdlRdl link(c, core.get());
+    ASSERT_NE(link.displayList(), nullptr);
+    EXPECT_EQ(link.lineWidthFactor(), 1.0f);
+    link.setPageSize(100, 50);
+    link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
+    for (const Step& step : steps) {
+        tagQZ_PDL_TRANSFORMATION tr {};
+        tr.scaling = { 1, 1 };
+        tr.reset = step.reset;
+        tr.resolutionConversion = { step.x, step.y };
+        link.setTransformations(tr, 0);
+        EXPECT_FLOAT_EQ(link.lineWidthFactor(), step.factor) << step.x << " / " << step.y;
+        EXPECT_EQ(link.scaleFactorX(), 1.0f);
+        EXPECT_EQ(link.scaleFactorY(), 1.0f);
+    }
+}
+
 // The host's scaling and halftoning methods as the frame allows them. Our display list offers
 // error diffusion and no area mapping: area mapping is refused with its message and replication
 // off (mode 1), halftoning 3 then falls back to the default without a message; a neutral scaling
@@ -2514,6 +2544,113 @@ TEST_F(KernelFrame, AFrameIdGivenAgainRendersTheNewFrame)
             SCOPED_TRACE("line " + std::to_string(line) + " byte " + std::to_string(byte));
             EXPECT_EQ(pil.strip[size_t(line * 16 + byte)], byte >= 8 && byte < 12 ? 0xFF : 0x00);
         }
+}
+
+// Renders the first page's top strip (128 x 8) in colour mode `mode` into four planes, then
+// secures every frame.
+struct PlanesPil final : QuietPil {
+    QzPdlFrameAdministrator* admin { nullptr };
+    int32_t mode { 0 };
+    bool started { false }, ended { false }, toAccept { false };
+    int toSecure { -1 }, pages { 0 };
+    std::vector<uint8_t> planes[4];
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { toAccept = true; }
+    void pilSecureFrame(int id) override { toSecure = id; }
+    void pilEndOfSection() override { ended = true; }
+    void pilPoll(int) override
+    {
+        if (!started) {
+            started = true;
+            admin->handleData();
+        }
+        if (toAccept) {
+            toAccept = false;
+            admin->frameScheduled(1);
+            if (pages++ == 0) {
+                QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
+                rp.frame_id = 1;
+                for (int p = 0; p < 4; ++p) {
+                    planes[p].assign(16 * 8, 0x5A); // the strip clears each of the host's planes
+                    rp.render_parms.bitmap.address[p] = planes[p].data();
+                }
+                rp.render_parms.color_mode = mode;
+                rp.render_parms.pa_x_size = 128;
+                rp.render_parms.pa_y_size = 8;
+                rp.render_parms.image_max_x = 127;
+                rp.render_parms.image_max_y = 15;
+                rp.render_parms.state = 1;
+                admin->renderFrame(rp);
+            }
+        }
+        if (toSecure >= 0) {
+            admin->frameSecured(toSecure);
+            toSecure = -1;
+        }
+        if (ended)
+            admin->exit();
+    }
+};
+
+// A monochrome page's rectangle on the planes its strip is rendered in: the plot render mode and
+// the target's colour decide the rendered mode, within the planes the host gave.
+TEST_F(KernelFrame, StripsRenderInTheColourModeOfThePlotRenderMode)
+{
+    struct Row {
+        int32_t render, capability, mode;
+        unsigned inked; // bit p: plane p holds the rectangle
+    };
+    const Row rows[] = {
+        { 0, 1, 0, 0x1 },
+        { 0, 1, 1, 0x7 }, // monochrome on three planes
+        { 0, 1, 2, 0x8 }, // and on four: the black plane
+        { 7, 1, 2, 0x8 },
+        { 1, 1, 1, 0x1 }, // monochrome from a monochrome page
+        { 1, 1, 2, 0x1 },
+        { 2, 1, 2, 0x7 }, // three planes from a monochrome page
+        { 2, 1, 1, 0x7 },
+        { 3, 1, 2, 0x7 },
+        { 2, 1, 0, 0x1 }, // the host's one plane
+        { 2, 0, 1, 0x1 }, // a target without colour
+        { 3, 0, 2, 0x1 },
+    };
+    const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
+    qzRegisterAutomate(qz::kHp2, &RectangleProbe::create);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message()
+            << "render " << row.render << " capability " << row.capability << " mode " << row.mode);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = row.capability;
+        init.max_image_width_with_rotation = 20000;
+        init.max_number_of_vertices_in_polygons = -1;
+        QzPdlFrameAdministrator admin;
+        PlanesPil pil;
+        pil.admin = &admin;
+        pil.mode = row.mode;
+        admin.initialization(&init, 40000000, 64, &pil);
+        ASSERT_NE(admin.core(), nullptr);
+        tagQZ_PDL_SETTINGS settings {};
+        settings.resolution_x = settings.resolution_y = 300;
+        admin.handleSettings(settings);
+        SECTION_CONTEXT_EXTENSIONS ext {};
+        ext.color_plot_render = row.render;
+        admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, ext);
+        admin.mainLoop();
+        ASSERT_EQ(pil.pages, 2);
+        const int given = row.mode == 1 ? 3 : (row.mode == 2 ? 4 : 1);
+        for (int p = 0; p < 4; ++p) {
+            const bool inked = (row.inked >> p) & 1;
+            for (int i = 0; i < 16 * 8; ++i) {
+                const int byte = i % 16;
+                const uint8_t want = p >= given ? 0x5A : (inked && byte < 4 ? 0xFF : 0x00);
+                if (pil.planes[p][size_t(i)] != want) {
+                    ADD_FAILURE() << "plane " << p << " line " << i / 16 << " byte " << byte << ": "
+                                  << int(pil.planes[p][size_t(i)]);
+                    break;
+                }
+            }
+        }
+    }
+    qzRegisterAutomate(qz::kHp2, original);
 }
 } // namespace
 

@@ -83,6 +83,12 @@ public:
     // so does a target without colour (capability 0): their output has one plane, the flag is 0.
     static uint8_t colourFromMonochrome(
         int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode, int32_t colourCapability);
+    // The colour mode a strip the host asked for in `requested` is rendered in: plot render mode 1
+    // renders monochrome (0), 2 and 3 three planes (1), or monochrome on a target without colour
+    // (capability 0); any other plot render mode the request. The rendered mode stays within the
+    // host's buffers: three planes only on a strip of three or four, and a strip of bytes (modes 3
+    // and 4) keeps its mode.
+    static int32_t renderedColourMode(int32_t plotRenderMode, int32_t requested, int32_t colourCapability);
     // The most a frame's path elements take in the display list at the section's resolution.
     static int64_t framePathBytes(int32_t resolutionX, int32_t resolutionY);
     int32_t frameCount() const { return m_frames.count(); }
@@ -137,6 +143,8 @@ private:
         int32_t inkMode, uint8_t convertMonochrome);
     // The colour-from-monochrome flag of the strip's frame (colourFromMonochrome of its link).
     uint8_t colourFromMonochrome(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const;
+    // The host's strip parameters with the colour mode the frame's strip is rendered in.
+    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED renderedParms(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const;
 
     // The frame's drawing ORed into the strip's planes.
     void renderStrip(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);

@@ -300,18 +300,21 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
                 for (int p = 0; p < planes; ++p)
                     std::memset(rp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0, planeBytes);
             }
+            // The host's planes cleared as it asked; drawn in the frame's rendered colour mode (the
+            // planes that mode leaves out stay cleared).
+            const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rendered = renderedParms(parms);
             if (!m_main.profiles)
                 m_main.profiles = std::make_unique<qz::imaging::VectorProfiles>();
-            selectProfiles(*m_main.profiles, parms, true);
+            selectProfiles(*m_main.profiles, rendered, true);
             if (m_swap.active && frame->link == m_swap.link) {
-                const uint32_t r = renderSwap(*frame, parms);
+                const uint32_t r = renderSwap(*frame, rendered);
                 if (r != 0) {
                     qz::message(
                         1, "QZ_PDL : the swap area failed for frame %d (0x%x)", int(parms.frame_id), unsigned(r));
                     m_pil->pilReportError(qz::kErrorStripFailed);
                 }
             } else {
-                renderStrip(*frame, parms);
+                renderStrip(*frame, rendered);
             }
         }
     }
@@ -330,6 +333,8 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
     list->setFrameNumber(frame.link->counter());
     list->setResolution(m_context.resolutionX(), m_context.resolutionY());
+    list->setLineWidthFactor(frame.link->lineWidthFactor());
+    list->setScaleFactors(frame.link->scaleFactorX(), frame.link->scaleFactorY());
     if (frame.final)
         list->markFinal(1);
     // A monochrome page: ink goes to the black plane (four planes) or to all three.
@@ -400,9 +405,10 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         m_main.advance(rp.pa_org_y, rp.pa_y_size);
 }
 
-int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int count)
+int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& host, int count)
 {
     closeStripRenderers();
+    const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED parms = renderedParms(host);
     const QZ_RENDER_PARMS& rp = parms.render_parms;
     Frame* frame = find(parms.frame_id);
     const int32_t mode = rp.color_mode;
@@ -426,6 +432,9 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         return 0;
     list->setFrameNumber(frame->link->counter());
     list->setResolution(m_context.resolutionX(), m_context.resolutionY());
+    // Before the renderers start: they read the pens the factors give.
+    list->setLineWidthFactor(frame->link->lineWidthFactor());
+    list->setScaleFactors(frame->link->scaleFactorX(), frame->link->scaleFactorY());
     if (frame->final)
         list->markFinal(1);
     const bool vectors = list->vectorPathCount() > 0;
@@ -468,26 +477,33 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     return 1 + int(m_workers.size());
 }
 
-void QzPdlFrameAdministrator::renderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+void QzPdlFrameAdministrator::renderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& host)
 {
-    if (worker < 0 || worker > int(m_workers.size()) || !m_workerList || parms.frame_id != m_workerFrame)
+    if (worker < 0 || worker > int(m_workers.size()) || !m_workerList || host.frame_id != m_workerFrame)
         return;
     StripState& st = worker == 0 ? m_main : *m_workers[size_t(worker - 1)];
+    {
+        // The host's planes, cleared as it asked for them.
+        const QZ_RENDER_PARMS& hp = host.render_parms;
+        const int32_t mode = hp.color_mode;
+        const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
+        if (hp.pa_y_size < 1 || hp.pa_x_size < 0 || hp.pa_x_size % 32 != 0 || mode < 0 || mode > 4)
+            return;
+        for (int p = 0; p < planes; ++p)
+            if (!hp.bitmap.address[p])
+                return;
+        if (hp.state == 1)
+            for (int p = 0; p < planes; ++p)
+                std::memset(hp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0,
+                    size_t(lineBytesOf(mode, hp.pa_x_size)) * size_t(hp.pa_y_size));
+    }
+    // Drawn in the frame's rendered colour mode: its planes are among the host's.
+    const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED parms = renderedParms(host);
     const QZ_RENDER_PARMS& rp = parms.render_parms;
     const int32_t mode = rp.color_mode;
-    const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
-    if (rp.pa_y_size < 1 || rp.pa_x_size < 0 || rp.pa_x_size % 32 != 0 || mode < 0 || mode > 4)
-        return;
     const int64_t width = rp.pa_x_size;
     const int32_t lineBytes
         = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
-    for (int p = 0; p < planes; ++p)
-        if (!rp.bitmap.address[p])
-            return;
-    if (rp.state == 1)
-        for (int p = 0; p < planes; ++p)
-            std::memset(rp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0,
-                size_t(lineBytes) * size_t(rp.pa_y_size));
     IDisplayList& list = *m_workerList;
     // The set-up has the kernel's memory size and parameters: made as the kernel's was (a
     // failure is reported, the renderer's strips then without vectors, as on the one road).
@@ -581,6 +597,28 @@ uint8_t QzPdlFrameAdministrator::colourFromMonochrome(const QZ_PDL_RENDER_FRAME_
         return 0;
     return colourFromMonochrome(frame->link->plotRenderMode(), frame->link->colorMode(), parms.render_parms.color_mode,
         m_context.colorCapability());
+}
+
+int32_t QzPdlFrameAdministrator::renderedColourMode(int32_t plotRenderMode, int32_t requested, int32_t colourCapability)
+{
+    if (requested < 0 || requested > 2)
+        return requested;
+    if (plotRenderMode == 1)
+        return 0;
+    if (plotRenderMode == 2 || plotRenderMode == 3)
+        return colourCapability == 0 || requested == 0 ? 0 : 1;
+    return requested;
+}
+
+QZ_PDL_RENDER_FRAME_PARMS_EXTENDED QzPdlFrameAdministrator::renderedParms(
+    const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const
+{
+    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rendered = parms;
+    const Frame* frame = find(parms.frame_id);
+    if (frame && frame->link)
+        rendered.render_parms.color_mode = renderedColourMode(
+            frame->link->plotRenderMode(), parms.render_parms.color_mode, m_context.colorCapability());
+    return rendered;
 }
 
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)

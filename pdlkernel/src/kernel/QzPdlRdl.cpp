@@ -317,6 +317,9 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
     m_list->resetTransformations();
     if (tr.reset || again) {
         status |= m_list->undo();
+        // The conversion the undo took back no longer widens the pens.
+        m_lineWidthFactor = 1;
+        m_list->setLineWidthFactor(m_lineWidthFactor);
         // A text page goes back to the box the kernel gave it (its own turn included).
         if (m_pageBoxKept)
             m_pageBox = isTextPage() ? m_beforeHost.pageBox : DlBox { 0, 0, m_pageWidth, m_pageLength };
@@ -454,7 +457,8 @@ uint32_t QzPdlRdl::applyScaling(const Allowed& allowed, float x, float y, int32_
 
 uint32_t QzPdlRdl::applyConversion(float x, float y)
 {
-    m_list->setLineWidthFactor(x / y);
+    m_lineWidthFactor *= x / y;
+    m_list->setLineWidthFactor(m_lineWidthFactor);
     return m_list->anisotropicScale(x, y, 0);
 }
 
@@ -483,6 +487,8 @@ uint32_t QzPdlRdl::reapplyForPostProcessing(bool on)
     const Allowed allowed = transformationsAllowed();
     m_list->resetTransformations();
     uint32_t status = m_list->undo();
+    m_lineWidthFactor = 1;
+    m_list->setLineWidthFactor(m_lineWidthFactor);
     if (notNeutral(m_requests.scaleX) || notNeutral(m_requests.scaleY))
         status |= applyScaling(allowed, m_requests.scaleX, m_requests.scaleY, m_requests.lineWidthScaling);
     // The list is converted along its own axes: factors exchanged by an earlier call are taken

@@ -85,6 +85,11 @@ public:
     int32_t plotRenderMode() const { return m_plotRenderMode; }
     int32_t scalingMode() const { return m_scalingMode; }
     int32_t halftoning() const { return m_halftoning; }
+    // The factors the display list is handed for its pens and scales when the page renders: the
+    // line-width factor is 1 until a resolution conversion multiplies it by its ratio x / y.
+    float lineWidthFactor() const { return m_lineWidthFactor; }
+    float scaleFactorX() const { return m_scaleFactorX; }
+    float scaleFactorY() const { return m_scaleFactorY; }
     // The turn (quarter turns) and mirror (1) of a raster image as its front-end drew the bands.
     void setRasterTransform(int rotation, int mirror) { m_rasterRotation = rotation, m_rasterMirror = mirror; }
     int rasterRotation() const { return m_rasterRotation; }
@@ -118,6 +123,7 @@ private:
     int32_t m_pageWidth { 0 }, m_pageLength { 0 };
     int32_t m_clipHalf { 0x80000 };
     uint8_t m_lineWidth { 0 };
+    float m_lineWidthFactor { 1 }, m_scaleFactorX { 1 }, m_scaleFactorY { 1 };
     int32_t m_scalingMode { 1 }, m_halftoning { 2 };
     bool m_partial { false }, m_final { true };
     uint8_t m_counter { 255 };
