@@ -2612,6 +2612,9 @@ TEST_F(KernelFrame, StripsRenderInTheColourModeOfThePlotRenderMode)
         { 2, 1, 0, 0x1 }, // the host's one plane
         { 2, 0, 1, 0x1 }, // a target without colour
         { 3, 0, 2, 0x1 },
+        { 0, 0, 1, 0x1 },
+        { 0, 0, 2, 0x1 },
+        { 7, 0, 1, 0x1 },
     };
     const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
     qzRegisterAutomate(qz::kHp2, &RectangleProbe::create);

@@ -83,9 +83,9 @@ public:
     // so does a target without colour (capability 0): their output has one plane, the flag is 0.
     static uint8_t colourFromMonochrome(
         int32_t plotRenderMode, int32_t pageColourMode, int32_t stripMode, int32_t colourCapability);
-    // The colour mode a strip the host asked for in `requested` is rendered in: plot render mode 1
-    // renders monochrome (0), 2 and 3 three planes (1), or monochrome on a target without colour
-    // (capability 0); any other plot render mode the request. The rendered mode stays within the
+    // The colour mode a strip the host asked for in `requested` is rendered in: a target without
+    // colour (capability 0) and plot render mode 1 render monochrome (0), modes 2 and 3 three planes
+    // (1), any other plot render mode the request. The rendered mode stays within the
     // host's buffers: three planes only on a strip of three or four, and a strip of bytes (modes 3
     // and 4) keeps its mode.
     static int32_t renderedColourMode(int32_t plotRenderMode, int32_t requested, int32_t colourCapability);

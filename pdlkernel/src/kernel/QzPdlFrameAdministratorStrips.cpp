@@ -603,10 +603,10 @@ int32_t QzPdlFrameAdministrator::renderedColourMode(int32_t plotRenderMode, int3
 {
     if (requested < 0 || requested > 2)
         return requested;
-    if (plotRenderMode == 1)
+    if (plotRenderMode == 1 || colourCapability == 0)
         return 0;
     if (plotRenderMode == 2 || plotRenderMode == 3)
-        return colourCapability == 0 || requested == 0 ? 0 : 1;
+        return requested == 0 ? 0 : 1;
     return requested;
 }
 

@@ -109,7 +109,9 @@ TEST_F(ContoneHost, HalftonedPlanesCarryTheInk)
     const int inks[5] = { 0, 64, 128, 192, 255 };
     for (int mode : { 0, 1, 2 }) {
         SCOPED_TRACE(mode);
-        const std::vector<uint8_t> page = render("grey.tif", mode, 64, kWidth, kHeight);
+        // A monochrome section on a target of the strips' colours.
+        const std::vector<uint8_t> page
+            = render("grey.tif", mode, 64, kWidth, kHeight, 0, false, "color-supported " + std::to_string(mode) + "\n");
         ASSERT_EQ(page.size(), size_t(kWidth) * kHeight * 3);
         for (int stripe = 0; stripe < 5; ++stripe)
             for (int c = 0; c < 3; ++c) {

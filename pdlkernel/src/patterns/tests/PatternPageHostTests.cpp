@@ -35,14 +35,17 @@ std::string hex(int v)
 class PatternPage : public ::testing::Test {
 protected:
     // Renders `body` (script data lines) on a 400 x 400 page in `mode` with strips of `strip`
-    // lines into NAME-1.tif, on `threads` renderers (0: the host's choice); false on failure.
-    bool render(
-        int mode, int strip, const std::string& name, const std::string& body, int resolution = 300, int threads = 0)
+    // lines into NAME-1.tif, on `threads` renderers (0: the host's choice), for a target of the
+    // strips' colours; the section is monochrome unless `colourSection`; false on failure.
+    bool render(int mode, int strip, const std::string& name, const std::string& body, int resolution = 300,
+        int threads = 0, bool colourSection = false)
     {
         std::string s = (threads > 0 ? "threads " + std::to_string(threads) + "\n" : std::string())
-            + "scripted 7\nstrip " + std::to_string(strip) + "\ncolor-mode " + std::to_string(mode) + "\noutput "
-            + file(name + "-%d.tif") + "\nsection emulation=0 resolution=" + std::to_string(resolution)
-            + "\ndata page 400 400\n" + body + "data endpage\n";
+            + "scripted 7\ncolor-supported " + std::to_string(mode) + "\nstrip " + std::to_string(strip)
+            + "\ncolor-mode " + std::to_string(mode) + "\noutput " + file(name + "-%d.tif")
+            + "\nsection emulation=0 resolution=" + std::to_string(resolution)
+            + (colourSection ? " color=" + std::to_string(mode) : std::string()) + "\ndata page 400 400\n" + body
+            + "data endpage\n";
         return hostrender::runScript(root.path(), s, trace) == 0 && trace.find("page 1 written") != std::string::npos;
     }
     std::string file(const std::string& name) const { return (root.path() / name).string(); }
@@ -97,7 +100,7 @@ TEST_F(PatternPage, ColourPatternInEveryMode)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.mode);
-        ASSERT_TRUE(render(r.mode, 32, "page", colourPatternPage())) << trace;
+        ASSERT_TRUE(render(r.mode, 32, "page", colourPatternPage(), 300, 0, true)) << trace;
         EXPECT_EQ(rgb("page", 65, 65), r.red);
         EXPECT_EQ(rgb("page", 69, 65), r.black);
         EXPECT_EQ(rgb("page", 65, 69), r.overYellow);

@@ -27,6 +27,8 @@ protected:
             trace += line + "\n";
         return status == 0 && trace.find("page 1 written") != std::string::npos;
     }
+    // The script line of a target of colour capability `mode` (the strips' own).
+    static std::string target(int mode) { return "color-supported " + std::to_string(mode) + "\n"; }
     static std::string page(int boxes)
     {
         std::string s = "data page 400 600\n"
@@ -95,19 +97,19 @@ TEST_F(ColourPage, ColoursArriveInEveryMode)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.mode);
-        ASSERT_TRUE(render(r.mode, 64, "page")) << trace;
+        ASSERT_TRUE(render(r.mode, 64, "page", target(r.mode))) << trace;
         EXPECT_EQ(rgb("page", r.x, r.y), r.expect) << r.x << "," << r.y;
     }
     // The one-bit modes halftone grey: 25 % and 63 % of the squares' pixels inked (ImageMagick's mean
     // is the share of white).
     for (int mode : { 0, 1, 2 }) {
         SCOPED_TRACE(mode);
-        ASSERT_TRUE(render(mode, 64, "page")) << trace;
+        ASSERT_TRUE(render(mode, 64, "page", target(mode))) << trace;
         EXPECT_NEAR(std::atof(magick("page", "%[fx:mean]", "128x128+36+36").c_str()), 0.75, 0.02);
         EXPECT_NEAR(std::atof(magick("page", "%[fx:mean]", "128x128+236+36").c_str()), 1 - 160 / 255.0, 0.02);
     }
     // The pattern repeats in the page's phase: line 400 (even) has pixels 112..119 on, 120..127 off.
-    ASSERT_TRUE(render(0, 64, "page"));
+    ASSERT_TRUE(render(0, 64, "page", target(0)));
     EXPECT_EQ(magick("page", "%[fx:mean]", "8x1+112+400"), "0");
     EXPECT_EQ(magick("page", "%[fx:mean]", "8x1+120+400"), "1");
     EXPECT_EQ(magick("page", "%[fx:mean]", "8x1+120+401"), "0");
