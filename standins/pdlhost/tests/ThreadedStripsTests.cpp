@@ -146,14 +146,14 @@ TEST_F(ThreadedStrips, PagesAreTheBytesOfOneThread)
         { "fills", fills(), "", "", true },
         { "rops", rasterOps(), "", "", true },
         { "text", text(), "", "", true },
-        { "colour", fills() + rasterOps(), "color-mode 2\n", "", true, false },
+        { "colour", fills() + rasterOps(), "color-supported 2\ncolor-mode 2\n", "", true, false },
         { "rotated", cadLines() + fills(), "transform rotation=1 auto_shift=1\n", "", true },
         // A drawing its heap holds in partial frames: each frame's strips drawn over the earlier
         // frames' on several threads, in one colour and in four planes.
         { "partial", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(), "heap 6500000\n", "",
             true, true, 4 },
         { "partial-colour", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(),
-            "heap 6500000\ncolor-mode 2\n", "", true, false, 4 },
+            "heap 6500000\ncolor-supported 2\ncolor-mode 2\n", "", true, false, 5 },
         // Strips of one line and of two: a group 4 strip whose every line, or whose one line below
         // its first, is coded apart from the strip above.
         { "one-line", cadLines() + fills(), "", "", true, true, 1, 1 },

@@ -77,7 +77,7 @@ protected:
     {
         const fs::path script = root.path() / (name + ".txt"), out = root.path() / (name + "-%d.pbm");
         std::ofstream text(script);
-        text << "strip 32\ncolor-mode " << mode << "\noutput " << out.string() << "\n";
+        text << "color-supported " << mode << "\nstrip 32\ncolor-mode " << mode << "\noutput " << out.string() << "\n";
         const size_t eol = section.find('\n');
         for (const Variant& v : variants)
             text << section.substr(0, eol) << " strip=" << v.strip << "\n"
