@@ -191,17 +191,17 @@ TEST(Palette, BitPlaneMapping)
     constexpr Rgb K { 0, 0, 0 }, W { 255, 255, 255 }, R { 255, 0, 0 }, G { 0, 255, 0 }, B { 0, 0, 255 }, Y { 255, 255, 0 },
         M { 255, 0, 255 }, C { 0, 255, 255 };
     const Palette rgb8 = withEntries({ K, R, G, Y, B, M, C, W });
-    EXPECT_EQ(rgb8.bitPlaneMapping(0), 1);
-    EXPECT_EQ(rgb8.bitPlaneMapping(1), 2);
-    EXPECT_EQ(rgb8.bitPlaneMapping(2), 4);
-    EXPECT_EQ(rgb8.bitPlaneMapping(8), 0);
-    EXPECT_EQ(withEntries({ K, W }).bitPlaneMapping(0), 0x80);
-    EXPECT_EQ(withEntries({ W, K }).bitPlaneMapping(0), 0x40);
-    EXPECT_EQ(withEntries({}).bitPlaneMapping(0), 0x80);
+    EXPECT_EQ(rgb8.planeInversion(0), 1);
+    EXPECT_EQ(rgb8.planeInversion(1), 2);
+    EXPECT_EQ(rgb8.planeInversion(2), 4);
+    EXPECT_EQ(rgb8.planeInversion(8), 0);
+    EXPECT_EQ(withEntries({ K, W }).planeInversion(0), 0x80);
+    EXPECT_EQ(withEntries({ W, K }).planeInversion(0), 0x40);
+    EXPECT_EQ(withEntries({}).planeInversion(0), 0x80);
     // The complement of the eight colours: each bit drives one component inverted.
-    EXPECT_EQ(withEntries({ W, C, M, B, Y, G, R, K }).bitPlaneMapping(1), 16);
+    EXPECT_EQ(withEntries({ W, C, M, B, Y, G, R, K }).planeInversion(1), 16);
     // No component follows bit 0 of white, red, black, black.
-    EXPECT_EQ(withEntries({ W, R, K, K }).bitPlaneMapping(0), 0);
+    EXPECT_EQ(withEntries({ W, R, K, K }).planeInversion(0), 0);
 }
 
 } // namespace

@@ -154,7 +154,7 @@ int Palette::classify() const
     return colour ? (between ? 3 : 1) : (between ? 2 : 0);
 }
 
-int Palette::bitPlaneMapping(int bit) const
+int Palette::planeInversion(int bit) const
 {
     if (bit < 0 || bit > 7)
         return 0;

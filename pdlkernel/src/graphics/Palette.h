@@ -51,7 +51,7 @@ public:
     // How index bit `bit` drives the components: 0x80 R, G and B on with the bit, 0x40 on without
     // it, else bits 1, 2, 4 (R, G, B follow the bit) and 8, 16, 32 (follow it inverted) that every
     // entry keeps; 0 when none does.
-    int bitPlaneMapping(int bit) const;
+    int planeInversion(int bit) const;
     // 1 for the eight entries black, red, green, yellow, blue, magenta, cyan, white in the range
     // 0 to 255.
     int isDefaultRgb8() const;

@@ -54,7 +54,7 @@ uint8_t RtlRaster::drawMode(uint8_t merge, bool transparent)
     return a == 12 ? 1 : 5;
 }
 
-void RtlRaster::applyDrawMode() { m_graphics.rtlDrawMode(drawMode(m_merge, m_transparent), m_merge); }
+void RtlRaster::applyRtlDrawMode() { m_graphics.rtlDrawMode(drawMode(m_merge, m_transparent), m_merge); }
 
 void RtlRaster::leave() { m_graphics.rtlDrawMode(0, m_merge); }
 
@@ -96,7 +96,7 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
             m_merge = uint8_t(value);
         else if (c.letter == 'v')
             m_transparent = value <= 0;
-        applyDrawMode();
+        applyRtlDrawMode();
         return true;
     }
     if (c.group == '*' && c.letter == 'c' && (c.parameter == 'G' || c.parameter == 'Q')) {
@@ -278,6 +278,7 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
         m_convert = Convert::ColourAmounts, m_pixelType = 0, m_outPlanes = 3;
     } else if (planes == 1 && bits == 1 && palette.classify() == 0) {
         m_convert = Convert::Bilevel, m_pixelType = 2;
+        m_inversion = palette.planeInversion(0);
         m_graphics.rtlPatternOption(150, 1, 0);
     } else if (!m_processor) {
         m_convert = Convert::Luminance, m_pixelType = 2;
@@ -420,7 +421,11 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
                 out[size_t(k) * plane + x] = c[k];
         }
     } else if (bits == 1 && planeCount == 1) {
-        const uint8_t zero = m_ink[0] ? 0xFF : 0, one = m_ink[1] ? 0xFF : 0;
+        // Black under 0 and white under 1 complements the rows, the opposite copies them; a
+        // palette of one colour under both indexes inks all or nothing.
+        const int inversion = m_convert == Convert::Bilevel ? m_inversion : 0;
+        const uint8_t zero = inversion & 0x80 ? 0xFF : (inversion & 0x40 ? 0 : (m_ink[0] ? 0xFF : 0));
+        const uint8_t one = inversion & 0x80 ? 0 : (inversion & 0x40 ? 0xFF : (m_ink[1] ? 0xFF : 0));
         for (size_t i = 0; i < m_outBytes; ++i)
             out[i] = uint8_t((planes[0][i] & one) | (~planes[0][i] & zero));
     } else {

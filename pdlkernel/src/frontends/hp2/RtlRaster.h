@@ -57,7 +57,7 @@ public:
     uint32_t end();
     void reset();
     // Entering and leaving RTL: the RTL draw mode, or back to draw mode 0.
-    void enter() { applyDrawMode(); }
+    void enter() { applyRtlDrawMode(); }
     void leave();
     // Draw mode from the merge operation and the source transparency.
     static uint8_t drawMode(uint8_t merge, bool transparent);
@@ -66,7 +66,7 @@ public:
     void setTransparent(bool transparent)
     {
         m_transparent = transparent;
-        applyDrawMode();
+        applyRtlDrawMode();
     }
     // Rows of a band within the budget (bytes of one plane): at most the rows left (256 while the
     // height is not known), a multiple of 8 for one-bit rows; fewer than 8 rows become 8 when 8
@@ -137,7 +137,9 @@ private:
     // are an image of their own below them.
     uint32_t changeWidth(int32_t width);
     void inkTable(const HP2Interpreter& colours);
-    void applyDrawMode();
+    // The draw mode of the merge operation and the source transparency, with the operation byte, to
+    // the graphics layer.
+    void applyRtlDrawMode();
     // A palette of white and black only (index bits or index size as given).
     bool blackAndWhite(int planes, int bits) const;
 
@@ -183,6 +185,9 @@ private:
     std::vector<uint8_t> m_indexes; // unpacked indexes of one row
     size_t m_outBytes { 0 };
     uint8_t m_ink[256] {};
+    // A bilevel raster's palette: 0x80 rows complemented, 0x40 copied (Palette::planeInversion of
+    // index bit 0); anything else is drawn index by index from m_ink.
+    int m_inversion { 0 };
     // Colour rasters: the C, M, Y ink amounts of each index (direct colours: of each pixel).
     bool m_colour { false };
     uint8_t m_cmy[256][3] {};
