@@ -2615,6 +2615,8 @@ TEST_F(KernelFrame, StripsRenderInTheColourModeOfThePlotRenderMode)
         { 0, 0, 1, 0x1 },
         { 0, 0, 2, 0x1 },
         { 7, 0, 1, 0x1 },
+        { 0, 7, 2, 0x1 }, // a capability the kernel does not know: without colour
+        { 0, -1, 1, 0x1 },
     };
     const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
     qzRegisterAutomate(qz::kHp2, &RectangleProbe::create);

@@ -139,10 +139,11 @@ TEST_F(ContoneHost, PagesDoNotDependOnTheStripHeight)
     writeSource(*this, file("grey.tif"));
     for (int mode = 0; mode <= 4; ++mode) {
         SCOPED_TRACE(mode);
-        const std::vector<uint8_t> whole = render("grey.tif", mode, 256, kWidth, kHeight);
+        const std::string target = "color-supported " + std::to_string(mode) + "\n";
+        const std::vector<uint8_t> whole = render("grey.tif", mode, 256, kWidth, kHeight, 0, false, target);
         ASSERT_FALSE(whole.empty());
         for (int strip : { 1, 7, 33 })
-            EXPECT_EQ(render("grey.tif", mode, strip, kWidth, kHeight), whole) << strip;
+            EXPECT_EQ(render("grey.tif", mode, strip, kWidth, kHeight, 0, false, target), whole) << strip;
     }
 }
 
