@@ -509,8 +509,7 @@ TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)
     std::string reference;
     for (int mode = 0; mode <= 4; ++mode) {
         const HostRun r = run("scripted 7\ncolor-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
-            + std::to_string(mode) + "\noutput "
-            + file("page-%d.pbm") + "\nsection emulation=0\n" + vectorPage(0));
+            + std::to_string(mode) + "\noutput " + file("page-%d.pbm") + "\nsection emulation=0\n" + vectorPage(0));
         ASSERT_EQ(r.status, 0);
         ASSERT_EQ(count(r.trace, "page 1 written"), 1) << mode;
         std::ifstream in(file("page-1.pbm"), std::ios::binary);

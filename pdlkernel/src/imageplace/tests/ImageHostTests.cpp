@@ -30,8 +30,8 @@ protected:
     Pbm render(const fs::path& tif, int strip, const std::string& name, int colourMode = 0)
     {
         const fs::path script = root.path() / (name + ".txt"), page = root.path() / (name + "-%d.pbm");
-        std::ofstream(script) << "color-supported " << colourMode << "\nstrip " << strip << "\ncolor-mode " << colourMode
-                              << "\noutput " << page.string()
+        std::ofstream(script) << "color-supported " << colourMode << "\nstrip " << strip << "\ncolor-mode "
+                              << colourMode << "\noutput " << page.string()
                               << "\nsection emulation=7 resolution=300\ndata-file " << tif.string() << "\n";
         EXPECT_EQ(hostrender::runNamed(root.path(), name), 0);
         const fs::path first = root.path() / (name + "-1.pbm");
