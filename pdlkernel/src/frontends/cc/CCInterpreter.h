@@ -117,7 +117,8 @@ public:
     // merge of its patterns had no memory.
     uint32_t buildPenFill(int32_t number, PenState& out);
     // After a new display list: the current pen (1 when it is outside 1-1000) is built and selected
-    // again, and an open figure's fill record rebuilt for its fill index and handed to the layer.
+    // again, and a figure's fill record (fill type 11) rebuilt for its fill index; the fill record
+    // is handed to the layer.
     uint32_t resendPen();
 
     using Handler = uint32_t (*)(CCInterpreter&, const ParameterList&);
