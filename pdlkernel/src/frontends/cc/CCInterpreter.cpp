@@ -499,7 +499,7 @@ struct CCCommands {
             return kRange;
         const uint8_t bytes[4] = { uint8_t(line >> (size == 32 ? 24 : 8)), uint8_t(line >> (size == 32 ? 16 : 0)),
             uint8_t(line >> 8), uint8_t(line) };
-        return in.m_patterns.storePatternRow(v[0] + 15, v[1] + 1, bytes, size);
+        return in.storePatternRow(v[0] + 15, v[1] + 1, bytes, size);
     }
     static uint32_t patternRow33(I& in, const L& l) { return patternRow(in, l, 1, 33); }
     static uint32_t patternRow224(I& in, const L& l) { return patternRow(in, l, 1, 224); }
@@ -864,13 +864,14 @@ uint32_t CCInterpreter::updateTransformation()
 uint32_t CCInterpreter::resetPlotState()
 {
     m_patterns.releaseUserPatterns();
-    m_patterns.initPenPatterns();
+    initPenPatterns();
+    buildGreyPatterns();
     for (auto& c : m_colours)
         c = Colour {};
     m_plotEnded = 1;
     m_plotMode = 0;
     uint32_t r = readSettings();
-    CCPatterns::initPenColours(m_pens, m_pens.size(), m_colourMode, m_pixelSize[0]);
+    r |= initPenColours(m_pens.size());
     // The default dashes: a drawn part and a gap of 256 steps each.
     DashList dashes;
     dashes.add(256 * m_unitLength);
@@ -900,7 +901,7 @@ uint32_t CCInterpreter::resetPlotState()
     m_scaleFactor = 1, m_rotationAngle = 0, m_axisCode = 0, m_solidForced = 1;
     m_mergeModes.fill(MergeModeEntry {});
     m_currentMergeMode = 0;
-    m_currentPen = 1;
+    m_currentPen = 1, m_currentEntry = 0;
     // Pen 1's record goes to the layer as pen number 0.
     r |= buildPenFill(1, m_pens[0]);
     r |= m_graphics.setPen(&m_pens[0], 0);
@@ -973,6 +974,7 @@ uint32_t CCInterpreter::startFigure(int mode, int32_t fillIndex, int32_t count)
 {
     uint32_t r = endFigure();
     // A display-list fill in the colour of the fill index.
+    m_fillIndex = fillIndex;
     PenState colour;
     r |= fillColour(fillIndex, colour);
     m_fillPen.type = 11;
@@ -1025,10 +1027,100 @@ uint32_t CCInterpreter::countElement()
 
 uint32_t CCInterpreter::selectPen(int32_t number, int32_t entry)
 {
-    m_currentPen = number;
+    m_currentPen = number, m_currentEntry = entry;
     const uint32_t r = installPen(number, entry);
     m_graphics.liftPen();
     return r;
+}
+
+uint32_t CCInterpreter::initPenPatterns()
+{
+    m_patterns.initPenPatterns();
+    return 0;
+}
+
+uint32_t CCInterpreter::buildGreyPatterns()
+{
+    m_patterns.buildGreyPatterns();
+    return 0;
+}
+
+uint32_t CCInterpreter::initPenColours(size_t count)
+{
+    CCPatterns::initPenColours(m_pens, count, m_colourMode, m_pixelSize[0]);
+    return 0;
+}
+
+const CCPattern& CCInterpreter::lookUpPattern(int index) const { return m_patterns.lookUp(index); }
+
+uint32_t CCInterpreter::mergePatterns(const CCPattern& a, const CCPattern& b, CCPattern& out)
+{
+    try {
+        out = CCPatterns::merge(a, b);
+    } catch (const std::bad_alloc&) {
+        out = CCPattern {};
+        return 2;
+    }
+    return 0;
+}
+
+uint32_t CCInterpreter::mergePatterns3(const CCPattern& a, const CCPattern& b, const CCPattern& c, CCPattern& out)
+{
+    CCPattern ab;
+    const uint32_t r = mergePatterns(a, b, ab);
+    return r ? r : mergePatterns(ab, c, out);
+}
+
+uint32_t CCInterpreter::mergePatterns4(
+    const CCPattern& a, const CCPattern& b, const CCPattern& c, const CCPattern& d, CCPattern& out)
+{
+    CCPattern abc;
+    const uint32_t r = mergePatterns3(a, b, c, abc);
+    return r ? r : mergePatterns(abc, d, out);
+}
+
+uint32_t CCInterpreter::mergeWithBlack(const CCPattern& c, const CCPattern& m, const CCPattern& y, const CCPattern& k,
+    CCPattern& outC, CCPattern& outM, CCPattern& outY)
+{
+    // Each output may be its own colour input: k is merged into copies of the inputs first.
+    CCPattern merged[3];
+    uint32_t r = mergePatterns(c, k, merged[0]) | mergePatterns(m, k, merged[1]) | mergePatterns(y, k, merged[2]);
+    if (r)
+        return r;
+    outC = std::move(merged[0]), outM = std::move(merged[1]), outY = std::move(merged[2]);
+    return 0;
+}
+
+uint32_t CCInterpreter::storePatternRow(int index, int n, const uint8_t* row, int s)
+{
+    return m_patterns.storePatternRow(index, n, row, s);
+}
+
+void CCInterpreter::penLevel(int32_t number, PenState& out)
+{
+    out.colorModel = 1;
+    out.color[0] = uint8_t(number - 16);
+    out.color[1] = out.color[2] = out.color[3] = 0, out.colorExtra = 0;
+}
+
+uint32_t CCInterpreter::resendPen()
+{
+    // The layer keeps its fill patterns under their numbers for the new list, so the record built
+    // again names the patterns the list now holds.
+    uint16_t number = m_graphics.currentPenNumber();
+    if (m_currentPen < 1 || m_currentPen > 1000)
+        m_currentPen = 1, m_currentEntry = 0, number = 1;
+    PenState& pen = m_pens[size_t(m_currentEntry)];
+    uint32_t r = buildPenFill(m_currentPen, pen);
+    r |= m_graphics.selectPen(&pen, number);
+    if (m_fillPen.type == 11) {
+        PenState colour;
+        r |= fillColour(m_fillIndex, colour);
+        m_fillPen.colorModel = colour.colorModel;
+        std::memcpy(m_fillPen.color, colour.color, 4);
+        m_fillPen.colorExtra = int32_t(colour.colorExtra);
+    }
+    return r | m_graphics.setFillTypeRecord(m_fillPen);
 }
 
 uint32_t CCInterpreter::installPen(int32_t number, int32_t entry)
@@ -1083,7 +1175,7 @@ uint32_t CCInterpreter::definedPenFill(const CCPenDefinition& d, PenState& out)
         uint16_t slots[4] {};
         uint32_t r = 0;
         for (int p = 0; p < (type == 1 ? 3 : 4); ++p) {
-            const CCPattern& pattern = m_patterns.lookUp(planes[p]);
+            const CCPattern& pattern = lookUpPattern(planes[p]);
             slots[p] = m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
             if (slots[p] == 0)
                 return r;
@@ -1094,44 +1186,45 @@ uint32_t CCInterpreter::definedPenFill(const CCPenDefinition& d, PenState& out)
         return r;
     }
     const uint16_t chosen = c1 < k ? k : (c2 < c1 ? c1 : std::max(c2, c3));
-    return patternPen(m_patterns.lookUp(chosen), out);
+    return patternPen(lookUpPattern(chosen), out);
 }
 
 // A pen's fill when it is installed: the grey pattern of a density (command 66) and a pen the
 // job defined (command 88) as above. The built-in pens on a one-plane page (raster processor
-// mode 0) draw with their black pattern (pens below 256 and pen 1024); on pages of several
-// planes (modes 1 to 4) see buildPlanePenFill. Other pens keep the colour or intensity of their
-// record.
+// mode 0) draw with their black pattern (pens below 256 and pen 1024); with the pattern flag a
+// defined pen draws with the union of its patterns; other pens are the ink level of their number
+// less 16. On pages of several planes (modes 1 to 4) see buildPlanePenFill.
 uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
 {
     if (number < 0 || number >= CCPatterns::kPens || m_patterns.pen(number).ownRecord)
         return 0;
     const CCPenDefinition& d = m_patterns.pen(number);
     if (d.density)
-        return patternPen(m_patterns.lookUp(d.density), out);
+        return patternPen(lookUpPattern(d.density), out);
     if (d.userDefined && !m_patternFlag)
         return definedPenFill(d, out);
     if (m_graphics.rasterProcessor().mode() != 0)
         return buildPlanePenFill(number, out);
+    // Pens of black and colour patterns that the job did not define, of black alone above 255
+    // (but 1024), of colour patterns alone the job did not define and of no pattern: the ink
+    // level of the pen number less 16.
     const bool colours = d.cyan || d.magenta || d.yellow;
-    CCPattern pattern;
-    if (d.black && colours) {
-        if (!d.userDefined)
-            return 0;
-        pattern = CCPatterns::merge(CCPatterns::merge(CCPatterns::merge(m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta)),
-                                        m_patterns.lookUp(d.yellow)),
-            m_patterns.lookUp(d.black));
-    } else if (d.black) {
-        if (number > 255 && number != 1024)
-            return 0;
-        pattern = m_patterns.lookUp(d.black);
-    } else if (colours && d.userDefined) {
-        pattern = CCPatterns::merge(CCPatterns::merge(m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta)),
-            m_patterns.lookUp(d.yellow));
+    CCPattern merged;
+    uint32_t r = 0;
+    if (d.black && colours && d.userDefined) {
+        r = mergePatterns4(
+            lookUpPattern(d.cyan), lookUpPattern(d.magenta), lookUpPattern(d.yellow), lookUpPattern(d.black), merged);
+    } else if (d.black && !colours && (number < 256 || number == 1024)) {
+        return patternPen(lookUpPattern(d.black), out);
+    } else if (!d.black && colours && d.userDefined) {
+        r = mergePatterns3(lookUpPattern(d.cyan), lookUpPattern(d.magenta), lookUpPattern(d.yellow), merged);
     } else {
+        penLevel(number, out);
         return 0;
     }
-    return patternPen(pattern, out);
+    if (r)
+        return r;
+    return patternPen(merged, out);
 }
 
 // The built-in pens (and with the pattern flag the defined ones) on pages of several planes, by
@@ -1165,10 +1258,10 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
     auto define = [&](int slot, const CCPattern& p) { return defineAs(slot, p, false); };
     // Three or four patterns of the planes: fill kind 3 or 4, or with the pattern flag four
     // through the four operations (an empty 8 x 8 pattern fourth) as fill kind 7.
-    auto definePlanes = [&](const CCPattern(&planes)[4], int count) {
+    auto definePlanes = [&](const CCPattern* const(&planes)[4], int count) {
         const int n = m_patternFlag ? 4 : count;
         for (int p = 0; p < n; ++p)
-            if (!defineAs(p, planes[p], true))
+            if (!defineAs(p, *planes[p], true))
                 return r;
         return record(m_patternFlag ? 7 : (count == 3 ? 3 : 4));
     };
@@ -1194,13 +1287,19 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
             components == 1 ? kTransparentInk : kTransparentColour, r);
         return slots[0] != 0;
     };
-    const CCPattern& k = m_patterns.lookUp(d.black);
+    const CCPattern& k = lookUpPattern(d.black);
     if (d.black && (colours || (mode >= 3 && (number < 256 || number == 1024)))) {
         if (mode == 1 || mode == 2) {
-            const CCPattern cmy[3] = { m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta), m_patterns.lookUp(d.yellow) };
-            const CCPattern planes[4] = { mode == 1 ? CCPatterns::merge(cmy[0], k) : cmy[0],
-                mode == 1 ? CCPatterns::merge(cmy[1], k) : cmy[1], mode == 1 ? CCPatterns::merge(cmy[2], k) : cmy[2],
-                mode == 1 ? m_patterns.lookUp(0) : k };
+            // The patterns are not copied: without memory only the merge can fail.
+            const CCPattern* planes[4]
+                = { &lookUpPattern(d.cyan), &lookUpPattern(d.magenta), &lookUpPattern(d.yellow), &k };
+            CCPattern merged[3];
+            if (mode == 1) {
+                if (const uint32_t m
+                    = mergeWithBlack(*planes[0], *planes[1], *planes[2], k, merged[0], merged[1], merged[2]))
+                    return m;
+                planes[0] = &merged[0], planes[1] = &merged[1], planes[2] = &merged[2], planes[3] = &lookUpPattern(0);
+            }
             return definePlanes(planes, mode == 1 ? 3 : 4);
         }
         // Grey pages and pens of black alone: the black pattern's pixels take full ink (on grey
@@ -1217,8 +1316,8 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
     if (d.black && !colours && mode <= 2)
         return define(0, k) ? record(m_patternFlag ? 6 : 2) : r;
     if (!d.black && (mode == 1 || mode == 2)) {
-        const CCPattern planes[4] = { m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta),
-            m_patterns.lookUp(d.yellow), m_patterns.lookUp(0) };
+        const CCPattern* const planes[4]
+            = { &lookUpPattern(d.cyan), &lookUpPattern(d.magenta), &lookUpPattern(d.yellow), &lookUpPattern(0) };
         return definePlanes(planes, mode == 1 ? 3 : 4);
     }
     if (!d.black) {
@@ -1229,9 +1328,7 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
         return 0;
     }
     // Pens 256 and above of a black pattern alone in modes 3 and 4: an ink level.
-    out.colorModel = 1;
-    out.color[0] = uint8_t(number - 16);
-    out.color[1] = out.color[2] = out.color[3] = 0, out.colorExtra = 0;
+    penLevel(number, out);
     return 0;
 }
 

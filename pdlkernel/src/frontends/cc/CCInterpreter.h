@@ -92,6 +92,35 @@ public:
     }
     int32_t patternFlag() const { return m_patternFlag; }
 
+    // The pens' patterns (the plot's reset runs the first three, in this order, for every pen).
+    // Each answers 0.
+    uint32_t initPenPatterns();
+    uint32_t buildGreyPatterns();
+    // The widths and fill records of the first count pens, by the host's colour mode.
+    uint32_t initPenColours(size_t count);
+    // 0-15 built-in, 16-239 downloaded (the solid grey 255 when there is none), 240-255 grey,
+    // 256 and above the solid grey.
+    const CCPattern& lookUpPattern(int index) const;
+    // out = a | b, each tiled to the wider one's size (square, a side of the wider width; an input
+    // narrower than 8 pixels adds nothing). 2 when there is no memory for the result, else 0.
+    static uint32_t mergePatterns(const CCPattern& a, const CCPattern& b, CCPattern& out);
+    // (a | b) | c through a temporary, and (a | b | c) | d; the merges' answers ORed.
+    static uint32_t mergePatterns3(const CCPattern& a, const CCPattern& b, const CCPattern& c, CCPattern& out);
+    static uint32_t mergePatterns4(
+        const CCPattern& a, const CCPattern& b, const CCPattern& c, const CCPattern& d, CCPattern& out);
+    // outC = c | k, outM = m | k, outY = y | k; the merges' answers ORed.
+    static uint32_t mergeWithBlack(const CCPattern& c, const CCPattern& m, const CCPattern& y, const CCPattern& k,
+        CCPattern& outC, CCPattern& outM, CCPattern& outY);
+    // Row n (from 1) of downloaded pattern index of size s (see CCPatterns::storePatternRow).
+    uint32_t storePatternRow(int index, int n, const uint8_t* row, int s);
+    // The fill record of pen `number` from its pattern definition (see the .cpp); 2 added when a
+    // merge of its patterns had no memory.
+    uint32_t buildPenFill(int32_t number, PenState& out);
+    // After a new display list: the current pen (1 when it is outside 1-1000) is built and selected
+    // again, and a figure's fill record (fill type 11) rebuilt for its fill index; the fill record
+    // is handed to the layer.
+    uint32_t resendPen();
+
     using Handler = uint32_t (*)(CCInterpreter&, const ParameterList&);
 
 private:
@@ -126,13 +155,13 @@ private:
     // countElement as queued work: `self` is the interpreter.
     static uint32_t countQueuedElement(DeferredTarget& target, int64_t self);
     uint32_t selectPen(int32_t number, int32_t entry);
-    // The pen record of pen `number` from its pattern definition (see the .cpp), then the pen
-    // installed in the graphics layer.
-    uint32_t buildPenFill(int32_t number, PenState& out);
     uint32_t definedPenFill(const CCPenDefinition& d, PenState& out);
     uint32_t patternPen(const CCPattern& pattern, PenState& out);
     uint32_t buildPlanePenFill(int32_t number, PenState& out);
+    // The pen record of pen `number` built, then installed in the graphics layer.
     uint32_t installPen(int32_t number, int32_t entry);
+    // Fill kind 1 with the ink byte of the pen number less 16.
+    static void penLevel(int32_t number, PenState& out);
     uint32_t arc(int32_t direction, int32_t outline, const FloatPoint& centreOffset, const FloatPoint* endOffset);
 
     bool penDown() const { return m_graphics.penIsDown(); }
@@ -169,6 +198,8 @@ private:
     int32_t m_colourMode { 1 };
     std::vector<PenState> m_pens;
     int32_t m_currentPen { 1 };
+    int32_t m_currentEntry { 0 }; // the pen record of the current pen
+    int32_t m_fillIndex { 1 }; // the fill index of the last figure
     int32_t m_patternFlag { 0 };
     uint8_t m_mergeMode { 0 };
     CCPatterns m_patterns;

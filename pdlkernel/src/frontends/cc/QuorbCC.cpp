@@ -33,7 +33,12 @@ public:
     }
     // 1 once the graphics layer's raster processor has converted raster lines.
     int32_t hasRasterContent() override { return int32_t(m_vurn.rasterProcessor().kernelConverted()); }
-    uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
+    // A new display list gets the layer's state, then the current pen and figure fill again.
+    uint32_t setDisplayList(IDisplayList* list) override
+    {
+        const uint32_t r = m_vurn.attachDisplayList(list);
+        return list ? r | m_interpreter.resendPen() : r;
+    }
 
     uint32_t step() override
     {

@@ -37,6 +37,7 @@ struct HostSettings {
     int32_t mirror { -1 }; // request 12; -1: not answered
     int32_t penPriority { -1 }; // request 29; -1: not answered
     const void* penTable { nullptr }; // request 15 when the pen priority is 0
+    const void* halftone { nullptr }; // request 32 (a HalftoneSet) when given
     // Request 8 as the kernel answers it: along, then across for the vector languages and outline
     // text; across, then along for ASCII and stroke text.
     bool acrossFirst { false };
@@ -93,6 +94,11 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
         r->setWord(1, s.penPriority);
         return 0;
     case 27: r->setWord(1, 2 | (1 << 16)), r->setWord(2, 3), r->setWord(3, 0); return 0;
+    case 32:
+        if (!s.halftone)
+            return 0x1000000;
+        r->setPointer(s.halftone);
+        return 0;
     case 28:
         r->setWord(1, s.tabSize | (s.fontSize << 16)), r->setWord(2, s.endOfLine), r->setWord(3, s.lineWrap);
         r->setFloatWord(4, s.penWidth);

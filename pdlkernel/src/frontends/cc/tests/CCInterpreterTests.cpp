@@ -2,15 +2,20 @@
 // figures, command by command.
 #include "frontends/cc/CCInterpreter.h"
 #include "frontends/cc/CCPatterns.h"
+#include "frontends/cc/QuorbCC.h"
 #include "frontends/cc/tests/AutomateHarness.h"
 #include "frontends/cc/tests/CCPlotBytes.h"
 #include "support/FailingAllocations.h"
+#include "support/ForwardingList.h"
+
+#include <plat/test/FailingAllocations.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -1030,3 +1035,308 @@ TEST_F(CCInterpreterTest, RotatedCharacterSizes)
 }
 
 } // namespace
+
+namespace {
+
+// Whether pixel (row, column) of a merge of `inputs` is set: any input's pixel where it repeats
+// (inputs narrower than 8 pixels add nothing).
+bool unionBit(const std::vector<const CCPattern*>& inputs, int row, int column)
+{
+    for (const CCPattern* p : inputs)
+        if (p->width >= 8 && p->bit(row % p->width, column % p->width))
+            return true;
+    return false;
+}
+
+void expectUnion(const CCPattern& out, const std::vector<const CCPattern*>& inputs)
+{
+    uint16_t side = 0;
+    for (const CCPattern* p : inputs)
+        side = std::max(side, p->width);
+    ASSERT_EQ(out.width, side);
+    ASSERT_EQ(out.height, side);
+    ASSERT_EQ(out.rows.size(), size_t(side) * (side / 8));
+    int wrong = 0;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            wrong += out.bit(r, c) != unionBit(inputs, r, c);
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+// The interpreter's merges of two, three and four patterns and with black: the union of the
+// inputs tiled to the widest, and 2 when the result cannot be allocated (a 32 x 32 result is 128
+// bytes).
+TEST_F(CCInterpreterTest, MergesTileTheirInputsAndAnswer2WithoutMemory)
+{
+    const CCPattern& bars = interpreter->lookUpPattern(2); // 8 x 8
+    const CCPattern& ring = interpreter->lookUpPattern(6); // 16 x 16
+    const CCPattern& corners = interpreter->lookUpPattern(14); // 32 x 32
+    const CCPattern& diagonal = interpreter->lookUpPattern(10); // 8 x 8
+    const CCPattern& grey = interpreter->lookUpPattern(244); // 32 x 32
+    const CCPattern narrow {};
+    struct Case {
+        const char* what;
+        std::function<uint32_t(CCPattern (&)[3])> merge;
+        std::vector<std::vector<const CCPattern*>> inputs; // of each result
+        bool big; // a result of 32 x 32
+    };
+    using M = CCInterpreter;
+    const Case cases[] = {
+        { "two of 8 and 32", [&](CCPattern(&o)[3]) { return M::mergePatterns(bars, corners, o[0]); },
+            { { &bars, &corners } }, true },
+        { "two of 8", [&](CCPattern(&o)[3]) { return M::mergePatterns(bars, diagonal, o[0]); },
+            { { &bars, &diagonal } }, false },
+        { "a narrow input adds nothing", [&](CCPattern(&o)[3]) { return M::mergePatterns(narrow, ring, o[0]); },
+            { { &ring } }, false },
+        { "three", [&](CCPattern(&o)[3]) { return M::mergePatterns3(bars, ring, corners, o[0]); },
+            { { &bars, &ring, &corners } }, true },
+        { "four", [&](CCPattern(&o)[3]) { return M::mergePatterns4(diagonal, ring, bars, grey, o[0]); },
+            { { &diagonal, &ring, &bars, &grey } }, true },
+        { "with black",
+            [&](CCPattern(&o)[3]) { return M::mergeWithBlack(bars, ring, diagonal, grey, o[0], o[1], o[2]); },
+            { { &bars, &grey }, { &ring, &grey }, { &diagonal, &grey } }, true },
+    };
+    using plat::test::FailingAllocations;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCPattern out[3];
+        EXPECT_EQ(c.merge(out), 0u);
+        for (size_t i = 0; i < c.inputs.size(); ++i) {
+            SCOPED_TRACE(i);
+            expectUnion(out[i], c.inputs[i]);
+        }
+        CCPattern refused[3];
+        {
+            FailingAllocations failing(FailingAllocations::Rule { 128, 128 });
+            EXPECT_EQ(c.merge(refused), c.big ? 2u : 0u);
+        }
+        if (c.big) {
+            EXPECT_EQ(refused[0].width, 0);
+        }
+    }
+    // The outputs of a merge with black may be its inputs.
+    CCPattern c = bars, m = ring, y = diagonal;
+    EXPECT_EQ(CCInterpreter::mergeWithBlack(c, m, y, grey, c, m, y), 0u);
+    expectUnion(c, { &bars, &grey });
+    expectUnion(m, { &ring, &grey });
+    expectUnion(y, { &diagonal, &grey });
+}
+
+// A pen the job defined, drawn with the pattern flag: one-plane pages merge its patterns into one,
+// three-plane pages merge black into each colour; without memory for the merge the answer has 2
+// and the pen record stays as it was.
+TEST_F(CCInterpreterTest, APenWhosePatternsCannotBeMergedAnswers2)
+{
+    using plat::test::FailingAllocations;
+    struct Case {
+        const char* what;
+        int32_t mode;
+        std::vector<int> densities; // K, C1, C2, C3 out of 16
+        int32_t kind;
+    };
+    const Case cases[] = {
+        { "one plane: black and colours", 0, { 8, 4, 2, 0 }, 6 },
+        { "one plane: colours alone", 0, { 0, 4, 2, 16 }, 6 },
+        { "three planes: black into each", 1, { 8, 4, 2, 16 }, 7 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        feed(Plot().bytes({ 7, 63 }).message());
+        HalftoneSet set {};
+        set.outputType = c.mode;
+        ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+        interpreter->setPatternFlag(1);
+        const auto& q = c.densities;
+        feed(Plot().bytes({ 14, 40, 0, 0, 0, 7, 2, q[0], q[1], q[2], q[3], 16, 16, 16, 16, 0, 0, 0, 0 }).message());
+        PenState pen;
+        pen.colorModel = 5;
+        {
+            FailingAllocations failing(FailingAllocations::Rule { 128, 128 });
+            EXPECT_EQ(interpreter->buildPenFill(7, pen) & 2u, 2u);
+            EXPECT_GT(failing.refused(), 0u);
+        }
+        EXPECT_EQ(pen.colorModel, 5);
+        EXPECT_EQ(interpreter->buildPenFill(7, pen) & 2u, 0u);
+        EXPECT_EQ(pen.colorModel, c.kind);
+    }
+}
+
+// On one-plane pages (raster processor mode 0) a built-in pen draws with its black pattern when it
+// has one alone (pens below 256 and pen 1024); every other pen is the ink level of its number less
+// 16 (modulo 256), whatever its record held before.
+TEST_F(CCInterpreterTest, OnePlanePensWithoutABlackPatternAreTheirNumberLess16)
+{
+    struct Case {
+        int pen;
+        bool selected; // by command 80, else built directly (above 1000)
+        int32_t kind;
+        int byte; // kind 1
+    };
+    const Case cases[] = {
+        { 20, true, 1, 4 }, // a yellow grey
+        { 44, true, 1, 28 }, // magenta and yellow greys
+        { 300, true, 1, 28 }, // three greys
+        { 999, true, 1, 215 }, // cyan and yellow greys
+        { 1000, true, 1, 216 }, { 5, true, 2, -1 }, // its black pattern
+        { 1012, false, 1, 228 }, // black grey 240 above 255
+        { 1023, false, 1, 239 }, // solid black above 255
+        { 1024, false, 2, -1 }, // solid black, drawn
+    };
+    feed(Plot().bytes({ 7, 63 }).message());
+    HalftoneSet set {};
+    set.outputType = 0;
+    ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pen);
+        PenState built = *interpreter->penRecord(0);
+        const PenState* pen = &built;
+        if (c.selected) {
+            feed(Plot().bytes({ 14, 32, 0, c.pen / 64, c.pen % 64 }).message());
+            ASSERT_EQ(interpreter->currentPen(), c.pen);
+            pen = vurn->currentPen();
+        } else {
+            EXPECT_EQ(interpreter->buildPenFill(c.pen, built), 0u);
+        }
+        EXPECT_EQ(pen->colorModel, c.kind);
+        if (c.kind == 1) {
+            EXPECT_EQ(pen->color[0], c.byte);
+            EXPECT_EQ(pen->color[1] | pen->color[2] | pen->color[3], 0);
+        } else {
+            uint16_t slot1 = 0;
+            std::memcpy(&slot1, pen->color, 2);
+            const CCPattern& black = interpreter->lookUpPattern(c.pen == 5 ? 5 : 255);
+            uint32_t status = 0;
+            EXPECT_EQ(slot1, vurn->fillPatternNumber(black.rows.data(), black.width, black.height, status));
+        }
+    }
+}
+
+// The pen re-sent (as after a new display list): the current pen is built again for the raster
+// processor's mode and selected, and an open figure's fill rebuilt for its fill index.
+TEST_F(CCInterpreterTest, ResendPenBuildsThePenAndTheFigureFillAgain)
+{
+    feed(Plot().bytes({ 7, 63 }).message());
+    HalftoneSet set {};
+    set.outputType = 4;
+    ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+    // Pen 1000 by command 4 is record 999; a figure in the colour of pen 33.
+    EXPECT_EQ(command(4, { 1000 }), 0u);
+    ASSERT_EQ(interpreter->currentPen(), 1000);
+    ASSERT_EQ(vurn->currentPen(), interpreter->penRecord(999));
+    EXPECT_EQ(command(69, { 33, 5 }), 0u);
+    ASSERT_TRUE(vurn->polygonMode());
+    EXPECT_EQ(vurn->currentPen()->colorModel, 0);
+    EXPECT_EQ(vurn->fillRecord().colorModel, 0);
+    set.outputType = 0;
+    ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+    EXPECT_EQ(interpreter->resendPen(), 0u);
+    EXPECT_EQ(vurn->currentPen(), interpreter->penRecord(999));
+    EXPECT_EQ(vurn->currentPenNumber(), 1000);
+    EXPECT_EQ(vurn->currentPen()->colorModel, 1);
+    EXPECT_EQ(vurn->currentPen()->color[0], 1000 - 16 - 768);
+    EXPECT_EQ(vurn->fillRecord().type, 11);
+    EXPECT_EQ(vurn->fillRecord().colorModel, 1);
+    EXPECT_EQ(vurn->fillRecord().color[0], 33 - 16);
+}
+
+namespace {
+
+// A display list that keeps the last pen width and colour record it was given.
+class PenRecordingList final : public qeltest::ForwardingList {
+public:
+    using ForwardingList::ForwardingList;
+    uint32_t setPenColour(const uint8_t (&record)[12]) override
+    {
+        std::memcpy(colour, record, 12);
+        ++colours;
+        return ForwardingList::setPenColour(record);
+    }
+    uint32_t setPenWidth(float x, float y) override
+    {
+        width[0] = x, width[1] = y;
+        return ForwardingList::setPenWidth(x, y);
+    }
+    uint8_t colour[12] {};
+    int colours { 0 };
+    float width[2] { -1, -1 };
+};
+
+} // namespace
+
+// A new display list given to the automate gets the pen the previous one was drawing with: its
+// width and fill record, those of the host's pen table too; after the settings changed the raster
+// processor's mode (event 69), the pen as the new mode makes it.
+TEST(CCDisplayLists, ANewListGetsTheCurrentPen)
+{
+    std::vector<PenTableEntry> table(Vurn::kPenTableEntries);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = PenTableEntry { float(i % 7 + 1), 1, 0, uint8_t(100 + i % 100), 0, 0 };
+    struct Case {
+        const char* what;
+        bool hostTable;
+        std::vector<int> select;
+        int pen; // the current pen afterwards
+        int32_t modeBefore, modeAfter; // the raster processor's
+        int32_t kind; // of the new list's record, -1 that of the old list
+        int byte; // its byte 4 (kind 1) or 6 (a table pen)
+    };
+    const Case cases[] = {
+        { "the host's table", true, { 4, 5 }, 5, 0, 0, 1, 104 },
+        { "the host's table, a pen above 64", true, { 14, 32, 0, 2, 3 }, 131, 0, 0, 1, 130 },
+        { "the pen's own pattern", false, { 4, 5 }, 5, 0, 0, -1, 0 },
+        { "the pen's ink level", false, { 14, 32, 0, 0, 40 }, 40, 0, 0, -1, 0 },
+        { "pen 1001 is pen 1", false, { 14, 32, 0, 15, 41 }, 1, 0, 0, -1, 0 },
+        { "a flat colour becomes an ink level", false, { 14, 32, 0, 0, 33 }, 33, 4, 0, 1, 17 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        automatetest::ListHeap heap(64 << 20, 8 << 20, 1000000);
+        harness::HostSettings settings;
+        if (c.hostTable)
+            settings.penPriority = 0, settings.penTable = table.data();
+        HalftoneSet halftone {};
+        halftone.outputType = c.modeBefore;
+        settings.halftone = &halftone;
+        harness::InputBytes in;
+        QzMessageRecord record;
+        std::unique_ptr<QuorbAutomate> automate(
+            createQuorbCC(heap.args(&in, harness::answer, &record, &settings, nullptr)));
+        ASSERT_NE(automate, nullptr);
+        automate->setHostCallback(harness::answer);
+        PenRecordingList first(*heap.list);
+        automate->setDisplayList(&first);
+        Plot p;
+        p.bytes({ 7, 63 });
+        for (const int b : c.select)
+            p.bytes({ b });
+        in.data = p.bytes({ 2 }).delta(100, 100).message();
+        in.limit = in.data.size();
+        for (int guard = 0; guard < 100000; ++guard)
+            if (automate->step() & 1)
+                break;
+        ASSERT_GT(first.colours, 1);
+        if (c.modeAfter != c.modeBefore) {
+            halftone.outputType = c.modeAfter;
+            automate->notify(69, 0, 0);
+        }
+        PenRecordingList second(*heap.list);
+        EXPECT_EQ(automate->setDisplayList(&second) & ~0x1000000u, 0u);
+        ASSERT_GT(second.colours, 0);
+        EXPECT_FLOAT_EQ(second.width[0], first.width[0]);
+        EXPECT_FLOAT_EQ(second.width[1], first.width[1]);
+        if (c.kind < 0) {
+            EXPECT_EQ(std::memcmp(second.colour, first.colour, 12), 0);
+        } else {
+            int32_t kind = 0;
+            std::memcpy(&kind, second.colour, 4);
+            EXPECT_EQ(kind, c.kind);
+            EXPECT_EQ(second.colour[c.hostTable ? 6 : 4], c.byte);
+        }
+        automate->setDisplayList(heap.list);
+        automate->notify(70, 0, 0);
+    }
+}

@@ -158,6 +158,35 @@ TEST(CCPlanePens, PensTakeAPatternPerInkPlaneOrTheirBlackPatternInInk)
     }
 }
 
+// One-plane pages (colour mode 0): a built-in pen of its black pattern alone fills with that
+// pattern; a pen of colour patterns is the ink level of its number less 16, so its share of inked
+// pixels is that level over 255.
+TEST(CCPlanePens, OnePlanePensWithoutABlackPatternInkByTheirNumber)
+{
+    struct Row {
+        int pen;
+        double share; // of inked pixels in the block
+    } rows[] = {
+        { 5, 28.0 / 64 }, // pattern 5: two full rows and two columns of 8
+        { 20, 4.0 / 255 },
+        { 33, 17.0 / 255 },
+        { 300, 28.0 / 255 },
+        { 999, 215.0 / 255 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pen);
+        plat::test::TempRoot root;
+        const RgbPage page = renderPen(root, ("one-plane-" + std::to_string(r.pen)).c_str(), 0, r.pen, false, {});
+        if (page.rgb.empty())
+            continue;
+        int inked = 0;
+        for (int y = kY; y < kY + kSide; ++y)
+            for (int x = kX; x < kX + kSide; ++x)
+                inked += page.at(x, y)[0] < 128;
+        EXPECT_NEAR(double(inked) / (kSide * kSide), r.share, 0.01);
+    }
+}
+
 TEST(CCPlanePens, StripHeightsGiveTheSamePage)
 {
     const int kcmy[4] = { 2, 8, 4, 0 };
