@@ -40,6 +40,8 @@ struct QzImageStrip {
     // The frame's display list: it holds the memory for the colourised copy of a one-bit band
     // drawn with a mode byte.
     IDisplayList* list { nullptr };
+    // The grey ink of a band of one-bit colour planes drawn on a grey strip.
+    std::vector<uint8_t> greyScratch {};
 
     // A four-plane frame whose list makes black per band is set up as three planes, its processor
     // holding the three-plane cells; its images are still drawn into the four planes (thinned by
