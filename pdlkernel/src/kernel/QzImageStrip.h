@@ -1,7 +1,9 @@
 #pragma once
 // The image bands of a frame's strip, kept from its display list and drawn among its vector
 // elements in the order they were added: coloured one-bit bands through the frame's colours,
-// contone images by the image pipeline, one-bit images by the block scaler, the rest plane by plane.
+// contone images by the image pipeline, one-bit images by the block scaler (one-bit colour planes
+// on grey strips first converted to their grey ink by the frame's raster processor), the rest
+// plane by plane.
 #include "displaylist/IDisplayList.h"
 #include "imageplace/OneBitImageBands.h"
 #include "imaging/ContoneImages.h"
