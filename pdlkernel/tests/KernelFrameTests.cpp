@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <thread>
 #include <future>
@@ -3103,6 +3104,85 @@ TEST(KernelImageStrip, FourPlaneImagesOfAFrameMakingBlackPerBandScreenWithTheFou
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(planes[p], std::vector<uint8_t>(planes[p].size(), 0)) << "plane " << p;
     r.releaseFrameBuffers();
+}
+
+// One-bit colour planes on a grey strip take each pixel's grey ink: black text on a yellow ground
+// stays readable (the ground a light screen, the text solid), where inking every pixel that has
+// any ink would print both black. Pixels without ink leave the page as it was.
+TEST(KernelImageStrip, ColourPlanesOnAGreyStripTakeTheirGreyInk)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    constexpr int32_t kWidth = 64, kLines = 8, kLineBytes = kWidth / 8;
+    // Columns 0-7 untouched (no ink), 8-15 already inked on the page, 16-31 black text, the rest
+    // a yellow ground; with a fourth plane, K alone over columns 48-55.
+    for (const int components : { 3, 4 }) {
+        SCOPED_TRACE(components);
+        qz::raster::Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.get()), 0u);
+        FramePool pool;
+        qz::raster::FrameStatus status;
+        HalftoneSet set {}; // the built-in cell, grey
+        const int32_t description[4] { 0, 0, 0, 1001 };
+        ASSERT_EQ(r.beginFrame(status, &set, nullptr, description, &FramePool::allocate, &FramePool::release, &pool, 0,
+                      kLines, kWidth, 0, 1, 2, 0, 0, nullptr, 0),
+            0u);
+        ASSERT_EQ(r.rasterProcessor().mode(), RasterProcessor::Grey);
+
+        const size_t planeBytes = size_t(kLineBytes) * kLines;
+        std::vector<uint8_t> data(planeBytes * size_t(components), 0);
+        for (int32_t y = 0; y < kLines; ++y) {
+            uint8_t* c = data.data() + size_t(y) * kLineBytes;
+            c[2] = c[3] = 0xFF; // text: C
+            c[planeBytes + 2] = c[planeBytes + 3] = 0xFF; // M
+            for (int32_t b = 2; b < kLineBytes; ++b) // Y from the text on
+                c[2 * planeBytes + size_t(b)] = 0xFF;
+            if (components == 4)
+                c[3 * planeBytes + 6] = 0xFF; // K over part of the ground
+        }
+        DlImageBand band;
+        band.destination = { 0, 0, kLines - 1, kWidth - 1 };
+        band.sourceWidth = kWidth, band.sourceHeight = kLines;
+        band.rows = kLines, band.pixels = kWidth, band.bytesPerLine = kLineBytes;
+        band.bits = 1, band.components = components;
+        band.data = data.data();
+        band.element = data.data();
+
+        std::vector<uint8_t> page(planeBytes, 0);
+        for (int32_t y = 0; y < kLines; ++y)
+            page[size_t(y) * kLineBytes + 1] = 0xFF;
+        QZ_RENDER_PARMS rp {};
+        rp.bitmap.address[0] = page.data();
+        rp.color_mode = 0, rp.pa_x_size = kWidth, rp.pa_y_size = kLines, rp.pa_org_y = 0;
+        QzImageStrip strip { &rp, kLineBytes, 0, {}, 0 };
+        strip.rasterProcessor = &r.rasterProcessor();
+        strip.bands.push_back(band);
+        strip.renderBefore(-1);
+
+        // Dots per column range, over all lines.
+        const auto dots = [&](int32_t firstByte, int32_t endByte) {
+            int n = 0;
+            for (int32_t y = 0; y < kLines; ++y)
+                for (int32_t b = firstByte; b < endByte; ++b)
+                    n += std::popcount(unsigned(page[size_t(y) * kLineBytes + size_t(b)]));
+            return n;
+        };
+        EXPECT_EQ(dots(0, 1), 0);
+        EXPECT_EQ(dots(1, 2), 8 * kLines);
+        EXPECT_EQ(dots(2, 4), 16 * kLines); // the text
+        const int ground = components == 4 ? dots(4, 6) + dots(7, 8) : dots(4, 8);
+        const int groundPixels = (components == 4 ? 24 : 32) * kLines;
+        EXPECT_GT(ground, 0);
+        EXPECT_LT(ground, groundPixels / 4); // yellow is a light grey
+        if (components == 4) {
+            EXPECT_EQ(dots(6, 7), 8 * kLines);
+        }
+        r.releaseFrameBuffers();
+    }
 }
 
 } // namespace

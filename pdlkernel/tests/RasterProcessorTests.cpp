@@ -104,14 +104,21 @@ TEST(ThresholdMatrix, IncompleteSetFallsBackKeepingTheOutputType)
     // Three threshold planes, equal copies of the one matrix.
     for (int p = 0; p < 3; ++p)
         EXPECT_TRUE(std::equal(rp.matrixC().cells, rp.matrixC().cells + 1024, rp.thresholdPlanes()[p]));
-    // A complete set afterwards is built: its own cells, not the built-in one.
+    // A complete set afterwards is built: its own cells, not the built-in one. The frame's
+    // level bitmaps and the contone images are made from the set each frame hands over, so the
+    // matrices that screen its patterns and one-bit images must be the same set's.
     TestSet good(1, 0);
     rp.configure(&good.set, nullptr, 0, 0);
     EXPECT_EQ(rp.matrixC().width, 8);
 }
 
-// Matrices follow the cells: the same cells again keep them (no rebuild), other cells (a later
-// section's) or another mode build them again, and the threshold planes with them.
+// Matrices follow the cells: the same cells again keep them (no rebuild), other cells or another
+// mode build them again, and the threshold planes with them. The rasterizer keeps one processor
+// for all sections and configures it at every frame with the cells of the section's dithering
+// method; a section that chooses another method gets that method's level bitmaps for its fills
+// and contone images, so keeping the first section's matrices would screen its patterns and
+// images with the earlier method on the same page, and hand the earlier thresholds to the
+// halftoning component.
 TEST(ThresholdMatrix, OtherCellsAreBuiltAgainWithTheirThresholdPlanes)
 {
     TestSet first(0, 1), second(0, 1);

@@ -1,5 +1,6 @@
 #include "kernel/QzImageStrip.h"
 
+#include "framework/CBA_Exception.h"
 #include "kernel/KernelMessages.h"
 #include "rasterizer/ImageElement.h"
 #include "rasterizer/RasterOps.h"
@@ -160,6 +161,42 @@ bool renderOneBitImage(ImageStrip& s, const DlImageBand& band)
     return drawn;
 }
 
+// One-bit C, M, Y (and K) planes on a grey strip: each pixel's inks become its grey ink through
+// the frame's converter (the rasterizer's processor, in grey mode), and the 8-bit band is drawn
+// as one is, screened with the frame's matrices. Inking every pixel that has any ink in solid
+// black would lose what the colours tell apart (black text on a yellow ground). False when the
+// band is not of that kind or the conversion fails.
+bool renderGreyOfColourPlanes(ImageStrip& s, const DlImageBand& band)
+{
+    RasterProcessor* processor = s.rasterProcessor;
+    if (s.mode != 0 || band.bits != 1 || (band.components != 3 && band.components != 4) || !processor
+        || processor->mode() != RasterProcessor::Grey || !band.data || band.rows <= 0 || band.bytesPerLine <= 0)
+        return false;
+    const size_t planeBytes = size_t(band.bytesPerLine) * size_t(band.rows);
+    RasterBand source;
+    source.pixelType = band.components == 3 ? 3 : 4;
+    source.width = uint32_t(band.bytesPerLine) * 8;
+    source.rows = uint32_t(band.rows);
+    source.bytesPerRow = uint32_t(band.bytesPerLine);
+    for (int k = 0; k < band.components; ++k)
+        source.planes[k] = const_cast<uint8_t*>(band.data) + size_t(k) * planeBytes;
+    s.greyScratch.assign(size_t(source.width) * source.rows, 0);
+    RasterBand grey, planeSource;
+    grey.rows = source.rows;
+    planeSource.planes[0] = s.greyScratch.data();
+    try {
+        if (processor->convertBand(source, grey, planeSource) != 0 || grey.pixelType != 1)
+            return false;
+    } catch (const CBA_NullObject&) {
+        return false; // no converter
+    }
+    DlImageBand eight = band;
+    eight.bits = 8, eight.components = 1;
+    eight.bytesPerLine = int32_t(grey.bytesPerRow);
+    eight.data = s.greyScratch.data();
+    return renderOneBitImage(s, eight);
+}
+
 // An image band drawn plane by plane: the strip's planes or channels its components ink.
 void renderImagePlanes(ImageStrip& s, const DlImageBand& band)
 {
@@ -210,6 +247,8 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
     if (renderContoneImage(s, band))
         return;
     if (s.mode >= 0 && s.mode <= 2 && renderOneBitImage(s, band))
+        return;
+    if (renderGreyOfColourPlanes(s, band))
         return;
     renderImagePlanes(s, band);
 }

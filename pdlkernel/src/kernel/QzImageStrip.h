@@ -1,7 +1,9 @@
 #pragma once
 // The image bands of a frame's strip, kept from its display list and drawn among its vector
 // elements in the order they were added: coloured one-bit bands through the frame's colours,
-// contone images by the image pipeline, one-bit images by the block scaler, the rest plane by plane.
+// contone images by the image pipeline, one-bit images by the block scaler (one-bit colour planes
+// on grey strips first converted to their grey ink by the frame's raster processor), the rest
+// plane by plane.
 #include "displaylist/IDisplayList.h"
 #include "imageplace/OneBitImageBands.h"
 #include "imaging/ContoneImages.h"
@@ -40,6 +42,8 @@ struct QzImageStrip {
     // The frame's display list: it holds the memory for the colourised copy of a one-bit band
     // drawn with a mode byte.
     IDisplayList* list { nullptr };
+    // The grey ink of a band of one-bit colour planes drawn on a grey strip.
+    std::vector<uint8_t> greyScratch {};
 
     // A four-plane frame whose list makes black per band is set up as three planes, its processor
     // holding the three-plane cells; its images are still drawn into the four planes (thinned by

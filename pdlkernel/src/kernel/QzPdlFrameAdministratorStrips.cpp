@@ -361,7 +361,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         && prepareRasterizer(m_main, *list, parms)) {
         images.spanMask = &m_main.rasterizer->spanMask();
         images.rasterProcessor = &m_main.rasterizer->rasterProcessor();
-        images.inkMode = m_main.cache.inkMode;
+        images.inkMode = m_main.rasterizer->rasterProcessor().inkMode();
         if (m_main.rasterizer->blackPerBand() && !images.bands.empty()) {
             HalftoneCell fourPlaneCells[8] {};
             HalftoneSet fourPlanes {};

@@ -240,3 +240,51 @@ TEST(ConvertBand, ModuleRouteMatchesTransicc)
             }
     }
 }
+
+// The bypass leaves the module out in three-plane mode only: there a three-plane 8-bit band has
+// nothing to do without a module, so it comes back untouched and the module setting stays; in
+// four-plane mode the band still goes through the module.
+TEST(ConvertBand, CmmBypassInThreePlaneModeOnly)
+{
+    const std::string srgb = "/usr/share/color/icc/sRGB.icc",
+                      wide = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    const std::vector<uint8_t> rgb = plat::test::SampleRgb();
+    const uint32_t n = uint32_t(rgb.size() / 3);
+    std::vector<Bytes> inks(3, Bytes(n));
+    for (uint32_t x = 0; x < n; ++x)
+        for (int k = 0; k < 3; ++k)
+            inks[size_t(k)][x] = uint8_t(255 - rgb[x * 3 + size_t(k)]);
+    // The planes a band becomes with the module given (0: none) and the bypass set.
+    const auto convert = [&](int32_t mode, int module, int32_t bypass, int32_t& result, int32_t& moduleAfter) {
+        Processor p(mode, 0);
+        setParameter(p.converter, "CmmModule", module);
+        setParameter(p.converter, "InputProfile", 0, srgb.c_str());
+        setParameter(p.converter, "OutputProfile", 0, wide.c_str());
+        p.rp.setCmmBypass(bypass);
+        EXPECT_EQ(p.rp.cmmBypass(), bypass);
+        Source s(0, n, 1, n, inks);
+        std::vector<Bytes> out(4, Bytes(n, 0xEE));
+        RasterBand d, planeSource;
+        d.rows = 1;
+        for (int k = 0; k < 4; ++k)
+            planeSource.planes[k] = out[size_t(k)].data();
+        result = p.rp.convertBand(s.band, d, planeSource);
+        moduleAfter = cmmModule(p.converter);
+        return out;
+    };
+    int32_t result = -1, module = -1;
+    // Three planes: bypassed, nothing to do; without the bypass the module converts.
+    EXPECT_EQ(convert(RasterProcessor::Cmy, 1, 1, result, module), std::vector<Bytes>(4, Bytes(n, 0xEE)));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(module, 1);
+    const std::vector<Bytes> threeByModule = convert(RasterProcessor::Cmy, 1, 0, result, module);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(threeByModule[0], Bytes(n, 0xEE));
+    // Four planes: the bypass changes nothing, and the module made a difference.
+    const std::vector<Bytes> fourByModule = convert(RasterProcessor::Cmyk, 1, 0, result, module);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(convert(RasterProcessor::Cmyk, 1, 1, result, module), fourByModule);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(module, 1);
+    EXPECT_NE(convert(RasterProcessor::Cmyk, 0, 1, result, module), fourByModule);
+}
