@@ -135,6 +135,10 @@ bool renderOneBitImage(ImageStrip& s, const DlImageBand& band)
     }
     strip.inkReductionMode = strip.spanMask ? 2 : 0;
     strip.maxStripWidth = s.maxStripWidth;
+    // The frame's processor processes the images' records; a monochrome page on colour planes
+    // (its colour-from-monochrome flag) enhances their grey.
+    strip.rasterProcessor = s.rasterProcessor;
+    strip.enhanceGrey = s.rasterProcessor ? s.rasterProcessor->convertMonochrome() : 0;
     // A one-bit band with a mode byte is colourised: room for its pixels on one plane, or on
     // the three colour planes of a colour strip. A band too large for it is drawn as it is.
     if (band.mode != 0 && band.bits == 1 && band.components == 1) {
