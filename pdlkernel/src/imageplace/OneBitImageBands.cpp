@@ -89,6 +89,12 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     settings.clip[2] = int32_t(std::min<int64_t>(int64_t(strip.clip.x1) + 1, INT32_MAX));
     settings.clip[3] = int32_t(std::min<int64_t>(int64_t(strip.clip.y1) + 1, INT32_MAX));
     settings.scalingMethod = band.scalingMethod, settings.scalingFlag = band.scalingFlag;
+    if (strip.list) {
+        DlBox clip;
+        strip.list->clipRectangle(clip);
+        settings.clip[0] = clip.x0, settings.clip[1] = clip.y0, settings.clip[2] = clip.x1, settings.clip[3] = clip.y1;
+        settings.scalingMethod = strip.list->scalingMethod(), settings.scalingFlag = strip.list->scalingFlag();
+    }
     settings.enhanceGrey = strip.enhanceGrey;
     if (strip.matrices[0].cells) {
         settings.matrices.shared = strip.sharedMatrices;

@@ -37,6 +37,9 @@ struct OneBitStrip {
     // grey or bilevel image's colour is its grey on all three colour planes).
     RasterProcessor* rasterProcessor { nullptr };
     uint8_t enhanceGrey { 0 };
+    // The frame's display list: its clip rectangle, scaling method and scaling flag (none: the
+    // strip's clip and the band's method and flag).
+    IDisplayList* list { nullptr };
 };
 
 class OneBitImageBands {

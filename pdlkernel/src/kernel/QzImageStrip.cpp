@@ -122,6 +122,7 @@ bool renderOneBitImage(ImageStrip& s, const DlImageBand& band)
     strip.mode = s.mode, strip.lineBytes = s.lineBytes, strip.width = rp.pa_x_size;
     strip.firstLine = rp.pa_org_y, strip.lines = rp.pa_y_size;
     strip.clip = s.clip;
+    strip.list = s.list;
     // Four-plane images go through the frame's mask whenever the frame reduces ink; how the
     // mask thins (ordered or error-carrying, and by how much) is its set-up.
     strip.spanMask = s.inkMode != 0 ? s.spanMask : nullptr;
