@@ -901,6 +901,13 @@ TEST(ImagePlacement, TheForegroundReachesTheScalerAsGreyAndColour)
         EXPECT_EQ(scalor.algorithm()->rurorGrey, c.grey);
         EXPECT_EQ(std::vector<uint8_t>(scalor.algorithm()->rurorColour, scalor.algorithm()->rurorColour + 3),
             std::vector<uint8_t>(c.colour, c.colour + 3));
+        // The scaler's own entry points hold what they are given in the current algorithm.
+        const uint8_t other[3] = { 1, 2, 3 };
+        scalor.setForegroundGrey(9);
+        scalor.setForegroundColour(other);
+        EXPECT_EQ(scalor.algorithm()->rurorGrey, 9);
+        EXPECT_EQ(std::vector<uint8_t>(scalor.algorithm()->rurorColour, scalor.algorithm()->rurorColour + 3),
+            std::vector<uint8_t>(other, other + 3));
     }
 }
 
