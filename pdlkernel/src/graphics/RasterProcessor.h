@@ -76,6 +76,17 @@ struct HalftoneMatrices {
     DitherMatrix k, c, m, y;
 };
 
+// What the colour processing of an element's record reads of the frame: the output type (0 one
+// plane, 1 three planes, 2 four planes) and the ink-reduction method of four-plane images (0
+// none, 1 checkerboard, 2 the frame's span mask).
+struct RecordColourContext {
+    int32_t outputType { 0 };
+    int32_t inkReductionMode { 0 };
+};
+
+class Palette;
+struct RasterBlock;
+
 class RasterProcessor {
 public:
     enum Mode : int32_t { Grey = 0, Cmy = 1, Cmyk = 2 };
@@ -252,4 +263,31 @@ private:
     InterleavedKernel m_greyKernel { nullptr };
     InterleavedKernel m_halftoneKernelA { nullptr };
     InterleavedKernel m_halftoneKernelB { nullptr };
+
+public:
+    // Image records of the block scaler's elements (RasterBlock): the colourised copy of a
+    // one-bit image and the colour processing of a record before it is scaled.
+
+    // The colourised record of `image` in the memory `colourised.plane[0]` points at: the image's
+    // geometry (origin, factors, window, orientation), one byte a pixel (bytes per line = pixels
+    // per line, plane size = lines x pixels), grey (pixel type 1) when the colour setting is 0, or
+    // 1 without a second plane, else three planes (pixel type 0) one after the other. `converted`
+    // (the colourised record's converted flag) is cleared.
+    static void prepareColourisedRecord(
+        int32_t colourSetting, bool secondPlane, const RasterBlock& image, RasterBlock& colourised, int32_t& converted);
+    // The one-bit source window written into the destination through the first `entries`
+    // entries of the palette (a pixel's bit is its index; an index past them stays 0): the
+    // entry's grey ink into one plane, or the entry's ink (255 minus R, G, B) into three.
+    static void colouriseToGrey(
+        const Palette& palette, int entries, const RasterBlock& source, RasterBlock& destination);
+    static void colouriseToColour(
+        const Palette& palette, int entries, const RasterBlock& source, RasterBlock& destination);
+    // Processes an element's record copy for the colour context: the result (processingResult)
+    // is the ink-reduction method the scaler thins the copy with, the context's for an element of
+    // four one-bit planes drawn on four planes, else 0.
+    void processRecord(const RecordColourContext& context, RasterBlock& copy, const RasterBlock& record);
+    int32_t processingResult() const { return m_processingResult; }
+
+private:
+    int32_t m_processingResult { 0 };
 };

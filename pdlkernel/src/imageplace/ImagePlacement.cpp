@@ -108,57 +108,49 @@ void ImageElementRenderer::setFrame(const ImageFrameSettings& settings)
     m_scalor.setDitherMatrices(m_frame.matrices);
 }
 
-bool ImageElementRenderer::colourise(RasterBlock& rec)
+bool ImageElementRenderer::colourise(RasterBlock& rec, bool secondPlane)
 {
-    const bool grey = m_frame.outputType == 0;
-    const int planes = grey ? 1 : 3;
     const int64_t pixels = rec.windowPixels, lines = rec.windowLines;
-    // Every plane of the copy must fit, not only the first.
-    if (!m_colourised.data || pixels <= 0 || lines <= 0 || m_colourised.size < pixels * lines * planes)
+    if (!m_colourised.data || pixels <= 0 || lines <= 0 || (rec.planeLayout != 2 && rec.planeLayout != 6))
         return false;
-    if (rec.planeLayout != 2 && rec.planeLayout != 6)
+    RasterBlock colourised;
+    colourised.plane[0] = m_colourised.data;
+    int32_t converted = 1;
+    RasterProcessor::prepareColourisedRecord(m_frame.outputType, secondPlane, rec, colourised, converted);
+    const bool grey = colourised.planeLayout == 1;
+    // Every plane of the copy must fit, not only the first.
+    if (m_colourised.size < pixels * lines * (grey ? 1 : 3))
         return false;
     // The first pass draws the image's ink in the foreground colour, the second its paper in the
     // background colour: the raster operation's source is black under ink and white under paper,
-    // as on a colour page. The pixels a pass leaves carry no ink when the pass ORs its ink, else
-    // a key the scaler leaves out (one step away from the drawn colour). Values are ink amounts.
-    const int drawnBit = m_secondPass ? 0 : 1;
+    // as on a colour page. The pixels a pass leaves carry no ink (white) when the pass ORs its
+    // ink, else a key the scaler leaves out (one step away from the drawn colour).
+    const int drawnBit = m_secondPass ? 0 : 1, keyBit = 1 - drawnBit;
     const uint8_t* drawn = m_secondPass ? m_attributes->background : m_attributes->foreground;
     const bool keyed = m_pass.companion != 0;
-    uint8_t value[2][3];
-    if (grey) {
-        value[drawnBit][0] = uint8_t(255 - ((77 * drawn[0] + 150 * drawn[1] + 29 * drawn[2]) >> 8));
-        value[1 - drawnBit][0] = keyed ? uint8_t(value[drawnBit][0] ^ 1) : 0;
+    Palette palette;
+    palette.setSize(2);
+    palette.setEntry(drawnBit, drawn[0], drawn[1], drawn[2]);
+    if (keyed) {
+        palette.setEntry(keyBit, uint8_t(drawn[0] ^ 1), drawn[1], drawn[2]);
+        palette.setGrey(keyBit, uint8_t(palette.grey(drawnBit) ^ 1));
     } else {
-        for (int k = 0; k < 3; ++k) {
-            value[drawnBit][k] = uint8_t(255 - drawn[k]);
-            value[1 - drawnBit][k] = keyed ? value[drawnBit][k] : 0;
-        }
-        if (keyed)
-            value[1 - drawnBit][0] ^= 1;
+        palette.setEntry(keyBit, 255, 255, 255);
     }
-    m_keyGrey = value[1 - drawnBit][0];
-    for (int k = 0; k < 3; ++k)
-        m_keyColour[k] = uint8_t(255 - (grey ? value[1 - drawnBit][0] : value[1 - drawnBit][k]));
+    if (grey) {
+        m_keyGrey = palette.grey(keyBit);
+        for (int k = 0; k < 3; ++k)
+            m_keyColour[k] = uint8_t(255 - m_keyGrey);
+        RasterProcessor::colouriseToGrey(palette, 2, rec, colourised);
+    } else {
+        m_keyGrey = uint8_t(255 - palette.entry(keyBit)[0]);
+        for (int k = 0; k < 3; ++k)
+            m_keyColour[k] = palette.entry(keyBit)[k];
+        RasterProcessor::colouriseToColour(palette, 2, rec, colourised);
+    }
     m_keyed = keyed;
-    uint8_t* out = m_colourised.data;
-    const size_t planeBytes = size_t(pixels * lines);
-    for (int64_t i = 0; i < lines; ++i) {
-        const uint8_t* row = rec.plane[0] + i * rec.stride;
-        for (int64_t j = 0; j < pixels; ++j) {
-            const int64_t bit = rec.bitOffset + j;
-            const int ink = (row[bit >> 3] >> (7 - (bit & 7))) & 1;
-            for (int k = 0; k < planes; ++k)
-                out[size_t(k) * planeBytes + size_t(i * pixels + j)] = value[ink][k];
-        }
-    }
-    rec.planeLayout = grey ? 1 : 0;
-    rec.stride = int32_t(pixels);
-    rec.bitOffset = 0;
-    rec.planeSize = int32_t(planeBytes);
-    for (int k = 0; k < 4; ++k)
-        rec.plane[k] = k < planes ? out + size_t(k) * planeBytes : nullptr;
     // The copy's rows and columns start at the window's first line and pixel.
+    rec = colourised;
     return true;
 }
 
@@ -173,8 +165,10 @@ int32_t ImageElementRenderer::placeImageElement(const BandRecord& band, const Im
     if (twoPasses)
         m_pass = firstPassMode(attributes.mode);
     renderImageInBand(band, result, rowOffset);
-    if (attributes.foreground[0] == 5 && attributes.foreground[1] == 3 && attributes.foreground[2] == 4)
+    if (attributes.foreground[0] == 5 && attributes.foreground[1] == 3 && attributes.foreground[2] == 4) {
         m_specialModeAsked = true;
+        m_processor->setSpecialMode(1);
+    }
     if (result == 0 && twoPasses && attributes.noSecondPass != 1) {
         m_secondPass = true;
         m_pass = secondPassMode(attributes.mode);
@@ -276,11 +270,14 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
     m_scalor.getClippedTargetWindow(target);
     restrictSourceLines(copy, source.firstLine, source.endLine, target.firstLine, target.endLine);
     if (offered)
-        colourise(copy);
+        colourise(copy, band.planes[1] != nullptr);
 
-    // The run itself, with the frame's ink-reduction mask (setSpanMask).
+    // The record processed for the frame's colours; its result is the scaler's ink-reduction
+    // method (with the frame's mask, setSpanMask).
+    m_colourContext.outputType = m_frame.outputType;
+    m_processor->processRecord(m_colourContext, copy, image.raster);
     m_scalor.selectAlgorithm(copy.planeLayout, copy.verticalFactor, copy.horizontalFactor, m_frame.scalingMethod, 3,
-        merge, rop, m_inkReductionMode, m_spanMask, nullptr);
+        merge, rop, m_processor->processingResult(), m_spanMask, nullptr);
     m_scalor.setFlag(m_frame.scalingFlag);
 
     // While it runs, the scaler sees the turn of the element's and the image's codes together.
@@ -293,19 +290,20 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
     uint8_t colour[3] = { attributes.foreground[0], attributes.foreground[1], attributes.foreground[2] };
     const int32_t ownType = image.raster.planeLayout;
     if (ownType == 1 || ownType == 2) {
-        const int luminance
-            = (77 * attributes.foreground[0] + 150 * attributes.foreground[1] + 29 * attributes.foreground[2]) >> 8;
-        const uint8_t grey = uint8_t(255 - luminance);
-        m_scalor.setRurorGrey(&grey);
+        Palette foreground;
+        foreground.setSize(1);
+        foreground.setEntry(0, attributes.foreground[0], attributes.foreground[1], attributes.foreground[2]);
+        const uint8_t grey = foreground.grey(0);
+        m_scalor.setForegroundGrey(grey);
         if (m_frame.enhanceGrey == 1)
             colour[0] = colour[1] = colour[2] = uint8_t(255 - grey);
     }
     // A colourised pass leaves out the pixels that carry its key.
     if (m_keyed) {
-        m_scalor.setRurorGrey(&m_keyGrey);
+        m_scalor.setForegroundGrey(m_keyGrey);
         std::memcpy(colour, m_keyColour, 3);
     }
-    m_scalor.setRurorColour(colour);
+    m_scalor.setForegroundColour(colour);
     // A run the scaler refuses stops there (what it wrote stays); its text is reported.
     m_lastError.clear();
     try {

@@ -3,6 +3,8 @@
 // the block scaler: the element is placed through its matrix, clipped to the clip rectangle and
 // the band, its source lines cut down to those the band needs, and the scaler does the drawing
 // in one or two passes.
+#include "graphics/Palette.h"
+#include "graphics/RasterProcessor.h"
 #include "rasterizer/ElementAttributes.h"
 #include "rasterizer/IRasterizer.h"
 #include "scaling/QZ_Scalor.h"
@@ -92,6 +94,11 @@ class ImageElementRenderer {
 public:
     explicit ImageElementRenderer(QZ_Scalor& scalor) : m_scalor(scalor) { }
 
+    // The frame's raster processor: it colourises one-bit images, processes each element's
+    // record (its result is the scaler's ink-reduction method) and takes the special mode of the
+    // foreground colour 5, 3, 4. Without one the renderer uses a processor of its own.
+    void setRasterProcessor(RasterProcessor* processor) { m_processor = processor ? processor : &m_ownProcessor; }
+
     void setFrame(const ImageFrameSettings& settings);
     void setColourisedImage(const ColourisedImage& offer) { m_colourised = offer; }
     // The ink-reduction mask the scaler hands its lines to (none: nothing thinned).
@@ -100,8 +107,8 @@ public:
     // processor's special mode (the caller switches the frame's processor's mode on).
     bool specialModeAsked() const { return m_specialModeAsked; }
     // The scaler's ink-reduction method for four-plane images (0 none, 1 checkerboard, 2 the
-    // span mask).
-    void setInkReductionMode(int mode) { m_inkReductionMode = mode; }
+    // span mask): the colour context the raster processor processes each record with.
+    void setInkReductionMode(int mode) { m_colourContext.inkReductionMode = mode; }
 
     // Draws the element's part in `band`: 0, or 2 when the matrix's quarter turn is not the
     // image's (nothing drawn). An element whose foreground colour is 5, 3, 4 asks for the raster
@@ -114,17 +121,20 @@ public:
 
 private:
     void renderImageInBand(const BandRecord& band, int32_t& result, int32_t rowOffset);
-    // The one-bit window of `record` written into the offered memory: the pixels of this pass
-    // (ink in the first, paper in the second) in its colour, the others in a key colour the
-    // scaler leaves out; false (record unchanged) when it does not fit.
-    bool colourise(RasterBlock& record);
+    // The one-bit window of `record` written into the offered memory by the raster processor
+    // through the pass's two-entry palette: the pixels of this pass (ink in the first, paper in
+    // the second) in its colour, the others in a key colour the scaler leaves out; false (record
+    // unchanged) when it does not fit.
+    bool colourise(RasterBlock& record, bool secondPlane);
 
     QZ_Scalor& m_scalor;
     std::string m_lastError;
     ImageFrameSettings m_frame;
     SpanMask* m_spanMask { nullptr };
     bool m_specialModeAsked { false };
-    int m_inkReductionMode { 0 };
+    RasterProcessor m_ownProcessor;
+    RasterProcessor* m_processor { &m_ownProcessor };
+    RecordColourContext m_colourContext;
     ColourisedImage m_colourised;
     // The key of the colourised pass: its ink amount on one plane, its colour on three.
     bool m_keyed { false };

@@ -45,10 +45,12 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     if (destLines <= 0 || destPixels <= 0 || columns <= 0)
         return true;
 
-    // The element in its own coordinates, its corner at the origin; its matrix places it.
+    // The element in its own coordinates, its corner at the origin: the band's element offset
+    // moves it to its first line, its matrix to its first column.
+    const int32_t rowOffset = band.destination.x0;
     IntAffinMatrix matrix;
-    matrix.c[2] = band.destination.x0, matrix.c[5] = band.destination.y0;
-    matrix.rowOffset = float(band.destination.x0), matrix.columnOffset = float(band.destination.y0);
+    matrix.c[5] = band.destination.y0;
+    matrix.columnOffset = float(band.destination.y0);
     // The band's pixels come turned by the frame: the image and its matrix carry that turn, the
     // image its mirror.
     matrix.quarterTurn = uint16_t(band.quarterTurn % 4);
@@ -87,6 +89,13 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     settings.clip[2] = int32_t(std::min<int64_t>(int64_t(strip.clip.x1) + 1, INT32_MAX));
     settings.clip[3] = int32_t(std::min<int64_t>(int64_t(strip.clip.y1) + 1, INT32_MAX));
     settings.scalingMethod = band.scalingMethod, settings.scalingFlag = band.scalingFlag;
+    if (strip.list) {
+        DlBox clip;
+        strip.list->clipRectangle(clip);
+        settings.clip[0] = clip.x0, settings.clip[1] = clip.y0, settings.clip[2] = clip.x1, settings.clip[3] = clip.y1;
+        settings.scalingMethod = strip.list->scalingMethod(), settings.scalingFlag = strip.list->scalingFlag();
+    }
+    settings.enhanceGrey = strip.enhanceGrey;
     if (strip.matrices[0].cells) {
         settings.matrices.shared = strip.sharedMatrices;
         for (int k = 0; k < 4; ++k)
@@ -100,11 +109,12 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     }
 
     ImageElementRenderer renderer(*m_scalor);
+    renderer.setRasterProcessor(strip.rasterProcessor);
     renderer.setColourisedImage(ColourisedImage { strip.colourisedImage, strip.colourisedImageSize });
     renderer.setSpanMask(strip.spanMask);
     renderer.setInkReductionMode(strip.inkReductionMode);
     const auto place = [&] {
-        const int32_t result = renderer.placeImageElement(target, image, attributes, &matrix, 0);
+        const int32_t result = renderer.placeImageElement(target, image, attributes, &matrix, rowOffset);
         if (error.empty())
             error = result == 2 ? "the image is turned otherwise than its matrix" : renderer.lastError();
         specialMode = specialMode || renderer.specialModeAsked();

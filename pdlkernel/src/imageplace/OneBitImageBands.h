@@ -8,6 +8,7 @@
 #include <string>
 
 class QZ_Scalor;
+class RasterProcessor;
 class SpanMask;
 
 namespace qz::raster {
@@ -32,6 +33,13 @@ struct OneBitStrip {
     // (none: the band is drawn as it is, in one pass per raster operation).
     uint8_t* colourisedImage { nullptr };
     int64_t colourisedImageSize { 0 };
+    // The frame's raster processor (none: the renderer's own) and its enhance-grey flag (1: a
+    // grey or bilevel image's colour is its grey on all three colour planes).
+    RasterProcessor* rasterProcessor { nullptr };
+    uint8_t enhanceGrey { 0 };
+    // The frame's display list: its clip rectangle, scaling method and scaling flag (none: the
+    // strip's clip and the band's method and flag).
+    IDisplayList* list { nullptr };
 };
 
 class OneBitImageBands {

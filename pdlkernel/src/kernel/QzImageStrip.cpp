@@ -123,6 +123,7 @@ bool renderOneBitImage(ImageStrip& s, const DlImageBand& band)
     strip.mode = s.mode, strip.lineBytes = s.lineBytes, strip.width = rp.pa_x_size;
     strip.firstLine = rp.pa_org_y, strip.lines = rp.pa_y_size;
     strip.clip = s.clip;
+    strip.list = s.list;
     // Four-plane images go through the frame's mask whenever the frame reduces ink; how the
     // mask thins (ordered or error-carrying, and by how much) is its set-up.
     strip.spanMask = s.inkMode != 0 ? s.spanMask : nullptr;
@@ -136,6 +137,10 @@ bool renderOneBitImage(ImageStrip& s, const DlImageBand& band)
     }
     strip.inkReductionMode = strip.spanMask ? 2 : 0;
     strip.maxStripWidth = s.maxStripWidth;
+    // The frame's processor processes the images' records; a monochrome page on colour planes
+    // (its colour-from-monochrome flag) enhances their grey.
+    strip.rasterProcessor = s.rasterProcessor;
+    strip.enhanceGrey = s.rasterProcessor ? s.rasterProcessor->convertMonochrome() : 0;
     // A one-bit band with a mode byte is colourised: room for its pixels on one plane, or on
     // the three colour planes of a colour strip. A band too large for it is drawn as it is.
     if (band.mode != 0 && band.bits == 1 && band.components == 1) {

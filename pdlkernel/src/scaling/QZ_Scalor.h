@@ -32,6 +32,10 @@ public:
     void setFlag(uint8_t flag);
     void setRurorColour(const uint8_t* colour);
     void setRurorGrey(const uint8_t* grey);
+    // An image element's foreground: its grey and its colour, held by the current algorithm as
+    // the transparency bytes above.
+    void setForegroundGrey(uint8_t grey) { setRurorGrey(&grey); }
+    void setForegroundColour(const uint8_t* colour) { setRurorColour(colour); }
     void computeTargetWindow(ScaleWindow& out);
     // The output box of the current algorithm: its target window computed and its four values
     // copied in its order (first line, first pixel, end line, end pixel).

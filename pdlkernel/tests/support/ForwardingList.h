@@ -109,6 +109,9 @@ public:
     uint8_t* patternScratch() override { return m_list.patternScratch(); }
     float aspectRatio() override { return m_list.aspectRatio(); }
     uint8_t* colourisedImage() override { return m_list.colourisedImage(); }
+    DlBox clipRectangle(DlBox& out) override { return m_list.clipRectangle(out); }
+    uint8_t scalingMethod() override { return m_list.scalingMethod(); }
+    uint8_t scalingFlag() override { return m_list.scalingFlag(); }
     int64_t colourisedImageSize() override { return m_list.colourisedImageSize(); }
     bool reserveColourisedImage(int64_t bytes) override { return m_list.reserveColourisedImage(bytes); }
     uint32_t addBox(const DlBox& box, uint8_t ink) override { return m_list.addBox(box, ink); }

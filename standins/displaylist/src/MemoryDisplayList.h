@@ -3,6 +3,7 @@
 // chunks per band of 256 page lines, and one affine transformation applied on readback.
 #include "displaylist/IDisplayList.h"
 #include "framework/IMemoryManager.h"
+#include "scaling/RasterBlock.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -85,6 +86,8 @@ public:
     void setLineWidthFactor(float factor) override;
     void setScaleFactors(float x, float y) override { m_scaleX = x, m_scaleY = y; }
     void setScalingMethod(uint8_t method) override { m_scalingMethod = method; }
+    // The frame's scaling method (operation 72); the list keeps no scaling flag (0xFF).
+    uint8_t scalingMethod() override { return m_scalingMethod; }
     uint8_t* colourisedImage() override { return m_colourised; }
     int64_t colourisedImageSize() override { return m_colourised ? m_colourisedBytes : 0; }
     bool reserveColourisedImage(int64_t bytes) override;
@@ -200,7 +203,20 @@ public:
 
     static constexpr int kBandLines = 256;
 
+    // The rasterizer's bounds computer (null: none). Once the rasterizer sets its frame up
+    // (operation 161, after the computer has the frame's scaler) the list asks it for the device
+    // box of every image band it holds, scaled as the band is drawn.
+    void setBoundsComputer(IRasterBoundingBoxComputer* computer) override;
+    void setRasterScalingMode(int32_t mode) override;
+
 private:
+    // The device box of an image band: first line, first pixel, end line, end pixel (ends
+    // exclusive), and whether the computer gave it.
+    struct DeviceBox {
+        bool known { false };
+        int32_t box[4] { 0, 0, 0, 0 };
+    };
+    void askDeviceBoxes();
     struct Element {
         DlBox box;
         uint8_t ink;
@@ -464,4 +480,10 @@ private:
     int32_t m_maxPlotLength { 0 };
     int32_t m_colorMode { 0 };
     float m_lineWidthFactor { 1.0f }, m_scaleX { 1.0f }, m_scaleY { 1.0f };
+    IRasterBoundingBoxComputer* m_boundsComputer { nullptr };
+    // The image bands' device boxes, in the order the bands were added (kept for sorting the
+    // bands into the frame's bands; this list hands every band to every strip).
+    std::vector<DeviceBox> m_deviceBoxes;
+    // The source record the computer's scaler last took (it keeps its address).
+    RasterBlock m_boxSource;
 };

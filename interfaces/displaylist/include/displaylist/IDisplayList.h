@@ -841,19 +841,39 @@ public:
 
     // [154]
     // The rasterizer's frame set-up. Operation 154: the rasterizer's bounds computer, which
-    // works out the device boxes of scaled rasters and images (null: none; not owned). Operation
-    // 161: the scaling mode the rasterizer sets the frame up with. This list works out its boxes
-    // and keeps its scaling method itself (the link's, which its image bands carry), so it takes
-    // neither; a list that sorts rasters by their device boxes keeps them.
+    // works out the device boxes of scaled rasters and images (null: none; not owned); the list
+    // asks it for the boxes of what it holds once the frame is set up. Operation 161: the scaling
+    // mode the rasterizer sets the frame up with (after the computer has the frame's scaler). A
+    // list keeps its scaling method itself (the link's, operation 72, which its image bands
+    // carry).
     virtual void setBoundsComputer(IRasterBoundingBoxComputer* /*computer*/) { }
-    virtual void reserved155() { } // [155]
-    virtual void reserved156() { } // [156]
+
+    // [155]
+    // The rasterizer's queries for image elements. The current clip rectangle, also written to
+    // `out`: first row (line) and first column inclusive, end row and end column exclusive (the
+    // clip box's last line and pixel plus one, at most INT32_MAX).
+    virtual DlBox clipRectangle(DlBox& out)
+    {
+        DlBox clip;
+        clipBox(clip);
+        out = DlBox { clip.x0, clip.y0, clip.x1 < INT32_MAX ? clip.x1 + 1 : INT32_MAX,
+            clip.y1 < INT32_MAX ? clip.y1 + 1 : INT32_MAX };
+        return out;
+    }
+
+    // [156]
+    // The scaling method images are scaled with (the block scaler's method code; 1 when the
+    // list keeps none).
+    virtual uint8_t scalingMethod() { return 1; }
 
     // [157]
     // Operation 157: the rasterizer starts a frame (with 0).
     virtual void startRasterizing(int32_t /*value*/) { }
     virtual void reserved158() { } // [158]
-    virtual void reserved159() { } // [159]
+
+    // [159]
+    // The scaling flag the block scaler takes with the method (0xFF when the list keeps none).
+    virtual uint8_t scalingFlag() { return 0xFF; }
     virtual void reserved160() { } // [160]
 
     // [161]

@@ -1,5 +1,6 @@
 #include "imageplace/ImagePlacement.h"
 #include "rasterizer/RasterOps.h"
+#include "scaling/ScalingAlgorithms.h"
 
 #include <gtest/gtest.h>
 
@@ -782,4 +783,196 @@ TEST(OneBitImageBands, ATurnedBandIsDrawnByItsTurnAndMirror)
     EXPECT_EQ(draw(1, 63), two);
     EXPECT_EQ(draw(1, 0xFC00), one);
     EXPECT_EQ(draw(3, 0), two);
+}
+
+namespace {
+
+// A solid black source of `width` pixels and `lines` lines (one-bit, one plane).
+struct SolidSource {
+    int32_t width, lines, stride;
+    std::vector<uint8_t> bits;
+    SolidSource(int32_t w, int32_t h) : width(w), lines(h), stride((w + 7) / 8), bits(size_t(stride) * h, 0xFF) { }
+    ImageRecord record(int32_t originLine, int32_t pixelType = 2)
+    {
+        ImageRecord r;
+        RasterBlock& b = r.raster;
+        b.originLine = originLine;
+        b.verticalFactor = 1.0f, b.horizontalFactor = 1.0f;
+        b.windowLines = lines, b.windowPixels = width;
+        b.stride = stride, b.planeLayout = pixelType, b.planeSize = stride * lines;
+        for (int k = 0; k < (pixelType == 4 ? 4 : pixelType == 3 ? 3 : 1); ++k)
+            b.plane[k] = bits.data();
+        return r;
+    }
+};
+
+BandRecord bandOf(Page& page)
+{
+    BandRecord band;
+    band.lines = page.height, band.stride = page.stride;
+    band.lastRow = page.height - 1, band.lastColumn = page.width - 1;
+    for (int k = 0; k < page.planes; ++k)
+        band.planes[k] = page.plane(k);
+    return band;
+}
+
+} // namespace
+
+// The element's row offset is added to its rows before the matrix scales and moves them: an
+// element at line 1 with offset 2 through a matrix of row scale 2 and row offset 5 covers lines
+// (1 + 2) x 2 + 5 = 11 to (3 + 2) x 2 + 5 = 15, the same page as the element at line 3 without
+// an offset.
+TEST(ImagePlacement, TheRowOffsetMovesTheElementBeforeTheMatrixScalesIt)
+{
+    SolidSource source(8, 3);
+    IntAffinMatrix m;
+    m.c[0] = 2, m.c[2] = 5, m.c[4] = 1;
+    m.rowScale = 2.0f, m.rowOffset = 5.0f;
+    struct Case {
+        int32_t originLine, rowOffset;
+    };
+    std::vector<uint8_t> first;
+    for (const Case c : { Case { 1, 2 }, Case { 3, 0 } }) {
+        SCOPED_TRACE("origin " + std::to_string(c.originLine) + " offset " + std::to_string(c.rowOffset));
+        QZ_Scalor scalor;
+        ImageElementRenderer renderer(scalor);
+        renderer.setFrame(ImageFrameSettings {});
+        ElementAttributes attributes;
+        attributes.rect[0] = c.originLine, attributes.rect[2] = c.originLine + source.lines - 1;
+        attributes.rect[3] = source.width - 1;
+        Page page(32, 24, 1);
+        EXPECT_EQ(
+            renderer.placeImageElement(bandOf(page), source.record(c.originLine), attributes, &m, c.rowOffset), 0);
+        for (int32_t y = 0; y < page.height; ++y)
+            for (int32_t x = 0; x < page.width; ++x)
+                ASSERT_EQ(page.get(0, y, x), y >= 11 && y <= 15 && x < 8 ? 1 : 0) << "line " << y << " pixel " << x;
+        if (first.empty())
+            first = page.bits;
+        else
+            EXPECT_EQ(page.bits, first);
+    }
+}
+
+// The scaler gets the element's foreground: for grey and bilevel images its grey ink and, with
+// the frame's enhance-grey flag, that grey as the colour of all three planes (else the
+// foreground itself); other images only the colour.
+TEST(ImagePlacement, TheForegroundReachesTheScalerAsGreyAndColour)
+{
+    struct Case {
+        int32_t pixelType;
+        uint8_t enhanceGrey;
+        uint8_t foreground[3];
+        uint8_t grey; // what the scaler holds as grey (0 when none is given)
+        uint8_t colour[3];
+    };
+    // (77 x 200 + 150 x 100 + 29 x 50) >> 8 = 124: grey ink 131.
+    const Case cases[] = {
+        { 2, 0, { 200, 100, 50 }, 131, { 200, 100, 50 } },
+        { 2, 1, { 200, 100, 50 }, 131, { 124, 124, 124 } },
+        { 1, 1, { 0, 0, 0 }, 255, { 0, 0, 0 } },
+        { 1, 0, { 255, 255, 255 }, 0, { 255, 255, 255 } },
+        { 3, 1, { 200, 100, 50 }, 0, { 200, 100, 50 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pixel type " + std::to_string(c.pixelType) + " enhance " + std::to_string(c.enhanceGrey));
+        SolidSource source(8, 4);
+        std::vector<uint8_t> grey(size_t(8) * 4, 200);
+        ImageRecord record = source.record(0, c.pixelType);
+        if (c.pixelType == 1) {
+            record.raster.stride = 8;
+            record.raster.plane[0] = grey.data();
+        }
+        QZ_Scalor scalor;
+        ImageElementRenderer renderer(scalor);
+        ImageFrameSettings settings;
+        settings.outputType = 1;
+        settings.enhanceGrey = c.enhanceGrey;
+        static const uint8_t threshold[1] = { 127 };
+        settings.matrices.shared = 1;
+        for (int k = 0; k < 4; ++k)
+            settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, threshold };
+        renderer.setFrame(settings);
+        ElementAttributes attributes;
+        attributes.rect[2] = 3, attributes.rect[3] = 7;
+        std::copy(c.foreground, c.foreground + 3, attributes.foreground);
+        Page page(32, 8, 3);
+        EXPECT_EQ(renderer.placeImageElement(bandOf(page), record, attributes, nullptr, 0), 0);
+        ASSERT_NE(scalor.algorithm(), nullptr);
+        EXPECT_EQ(scalor.algorithm()->rurorGrey, c.grey);
+        EXPECT_EQ(std::vector<uint8_t>(scalor.algorithm()->rurorColour, scalor.algorithm()->rurorColour + 3),
+            std::vector<uint8_t>(c.colour, c.colour + 3));
+        // The scaler's own entry points hold what they are given in the current algorithm.
+        const uint8_t other[3] = { 1, 2, 3 };
+        scalor.setForegroundGrey(9);
+        scalor.setForegroundColour(other);
+        EXPECT_EQ(scalor.algorithm()->rurorGrey, 9);
+        EXPECT_EQ(std::vector<uint8_t>(scalor.algorithm()->rurorColour, scalor.algorithm()->rurorColour + 3),
+            std::vector<uint8_t>(other, other + 3));
+    }
+}
+
+// Each element's record is processed by the frame's raster processor before it is scaled, and
+// the processing's result is the scaler's ink-reduction method: the frame's for four one-bit
+// planes drawn on four planes, none for anything else.
+TEST(ImagePlacement, TheRecordsProcessingResultIsTheScalersInkReduction)
+{
+    struct Case {
+        int32_t pixelType, outputType, inkReduction, want;
+    };
+    const Case cases[] = { { 4, 2, 1, 1 }, { 4, 2, 2, 2 }, { 4, 2, 0, 0 }, { 3, 1, 1, 0 }, { 2, 2, 1, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pixel type " + std::to_string(c.pixelType) + " output " + std::to_string(c.outputType)
+            + " reduction " + std::to_string(c.inkReduction));
+        SolidSource source(8, 4);
+        QZ_Scalor scalor;
+        RasterProcessor processor;
+        ImageElementRenderer renderer(scalor);
+        renderer.setRasterProcessor(&processor);
+        ImageFrameSettings settings;
+        settings.outputType = c.outputType;
+        renderer.setFrame(settings);
+        renderer.setInkReductionMode(c.inkReduction);
+        ElementAttributes attributes;
+        attributes.rect[2] = 3, attributes.rect[3] = 7;
+        Page page(32, 8, c.outputType == 2 ? 4 : c.outputType == 1 ? 3 : 1);
+        EXPECT_EQ(renderer.placeImageElement(bandOf(page), source.record(0, c.pixelType), attributes, nullptr, 0), 0);
+        EXPECT_EQ(processor.processingResult(), c.want);
+        ASSERT_NE(scalor.algorithm(), nullptr);
+        EXPECT_EQ(scalor.algorithm()->inkReductionMode, c.want);
+    }
+}
+
+// The strip's raster processor is the one the band's elements use: it processes their records
+// and takes the special mode of the foreground colour 5, 3, 4.
+TEST(OneBitImageBands, TheStripsRasterProcessorProcessesTheBands)
+{
+    std::vector<uint8_t> data(size_t(4) * 4, 0xF0);
+    DlImageBand band;
+    band.destination = DlBox { 2, 0, 5, 7 };
+    band.sourceWidth = 8, band.sourceHeight = 4, band.rows = 4, band.bytesPerLine = 1;
+    band.components = 4, band.data = data.data();
+    Page page(32, 8, 4);
+    OneBitStrip strip;
+    for (int k = 0; k < 4; ++k)
+        strip.planes[k] = page.plane(k);
+    strip.mode = 2, strip.lineBytes = page.stride, strip.width = page.width, strip.lines = page.height;
+    strip.inkReductionMode = 1;
+    RasterProcessor processor;
+    strip.rasterProcessor = &processor;
+    OneBitImageBands bands;
+    std::string error;
+    bool special = false;
+    EXPECT_TRUE(bands.draw(band, strip, error, special));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(processor.processingResult(), 1);
+    EXPECT_EQ(processor.specialMode(), 0);
+    // The band's rows start at its destination's first line: its element offset.
+    for (int32_t y = 0; y < page.height; ++y)
+        EXPECT_EQ(page.get(3, y, 0), y >= 2 && y <= 5 ? 1 : 0) << "line " << y;
+
+    band.components = 1;
+    band.foreground[0] = 5, band.foreground[1] = 3, band.foreground[2] = 4;
+    EXPECT_TRUE(bands.draw(band, strip, error, special));
+    EXPECT_TRUE(special);
+    EXPECT_EQ(processor.specialMode(), 1);
 }

@@ -1,0 +1,209 @@
+// The list asks the rasterizer's bounds computer for the device boxes of its image bands once
+// the rasterizer has set the frame up.
+#include "KernelList.h"
+#include "framework/RasterBuffer.h"
+#include "imageplace/OneBitImageBands.h"
+#include "imaging/RasterBoundingBoxComputer.h"
+#include "imaging/RasterizerImageSetUp.h"
+#include "scaling/QZ_Scalor.h"
+#include "scaling/ScalingAlgorithms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every question and answers the boxes it is given, in turn (2 once they run out).
+class RecordingComputer final : public IRasterBoundingBoxComputer {
+public:
+    struct Call {
+        int32_t pixelType;
+        float horizontal, vertical;
+        int32_t a;
+        uint8_t b, c;
+        int32_t d;
+        void* e;
+        uint64_t f;
+        RasterBlock source;
+        int32_t mode;
+        int32_t clip[4];
+    };
+    std::vector<Call> calls;
+    std::vector<std::vector<int32_t>> answers;
+
+    int scaledRasterBox(int32_t pixelType, float horizontalScale, float verticalScale, int32_t optionA, uint8_t optionB,
+        uint8_t optionC, int32_t optionD, void* optionE, uint64_t optionF, RasterBlock* source, int32_t box[4],
+        ImageDisplayList* displayList) override
+    {
+        Call call { pixelType, horizontalScale, verticalScale, optionA, optionB, optionC, optionD, optionE, optionF,
+            source ? *source : RasterBlock {}, displayList ? displayList->scalingMode() : -1, {} };
+        if (displayList)
+            displayList->clipRectangle(nullptr, call.clip);
+        calls.push_back(call);
+        if (calls.size() > answers.size())
+            return 2;
+        std::copy(answers[calls.size() - 1].begin(), answers[calls.size() - 1].end(), box);
+        return 0;
+    }
+    int imageBox(PtrOf<QZ_I_ImageElement>, int32_t&, int32_t&, int32_t&, int32_t&, const char*) override { return 2; }
+};
+
+// An image of 16 x 8 source pixels placed at line 10, pixel 20 over 8 lines and 16 pixels, held
+// in two one-bit bands of four rows.
+void placeImage(IDisplayList& list)
+{
+    ASSERT_EQ(list.placeImage(16, 8, 10, 20, 8, 16), 0u);
+    for (int row : { 0, 4 }) {
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, 12, 4, 1, 1, 16, 2, 3);
+        ASSERT_TRUE(band);
+        band->SetPosition(0, row);
+        ASSERT_EQ(list.addImageBand(band), 0u);
+    }
+}
+
+} // namespace
+
+TEST(DisplayListDeviceBoxes, TheListAsksTheBoundsComputerOnceTheFrameIsSetUp)
+{
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    IDisplayList& list = *kernel.list;
+    placeImage(list);
+    list.setScalingMethod(2);
+    list.setClip(DlBox { 0, 5, 100, 200 });
+
+    RecordingComputer computer;
+    computer.answers = { { 10, 20, 14, 36 } };
+    list.setBoundsComputer(&computer);
+    EXPECT_TRUE(computer.calls.empty()); // the frame is not set up yet
+    list.setRasterScalingMode(2);
+    ASSERT_EQ(computer.calls.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE("band " + std::to_string(k));
+        const RecordingComputer::Call& c = computer.calls[k];
+        EXPECT_EQ(c.pixelType, 2);
+        EXPECT_EQ(c.horizontal, 1.0f);
+        EXPECT_EQ(c.vertical, 1.0f);
+        EXPECT_EQ(c.a, 3);
+        EXPECT_EQ(c.b, 1);
+        EXPECT_EQ(c.c, 0);
+        EXPECT_EQ(c.d, 0);
+        EXPECT_EQ(c.e, nullptr);
+        EXPECT_EQ(c.f, 0u);
+        EXPECT_EQ(c.source.originLine, 10);
+        EXPECT_EQ(c.source.originPixel, 20);
+        EXPECT_EQ(c.source.windowFirstLine, int32_t(4 * k));
+        EXPECT_EQ(c.source.windowLines, 4);
+        EXPECT_EQ(c.source.windowPixels, 16);
+        EXPECT_EQ(c.source.planeLayout, 2);
+        EXPECT_NE(c.source.plane[0], nullptr);
+        EXPECT_EQ(c.mode, 2);
+        EXPECT_EQ(std::vector<int32_t>(c.clip, c.clip + 4), (std::vector<int32_t> { 0, 5, 100, 200 }));
+    }
+
+    // Each frame set-up asks again (a refused answer included); a cleared computer is asked
+    // nothing.
+    list.setRasterScalingMode(2);
+    EXPECT_EQ(computer.calls.size(), 4u);
+    list.setBoundsComputer(nullptr);
+    list.setRasterScalingMode(2);
+    EXPECT_EQ(computer.calls.size(), 4u);
+}
+
+// With the rasterizer's own computer the frame's scaler works the boxes out: before the frame
+// gives the computer its scaler nothing is selected; after it the scaler holds subsampling (the
+// list's method 1) over the last band.
+TEST(DisplayListDeviceBoxes, TheRasterizersComputerDrivesTheFramesScaler)
+{
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    IDisplayList& list = *kernel.list;
+    placeImage(list);
+    QZ_Scalor scalor;
+    RasterBoundingBoxComputer computer;
+    list.setBoundsComputer(&computer);
+    list.setRasterScalingMode(1);
+    EXPECT_EQ(scalor.algorithm(), nullptr);
+    computer.setScalor(&scalor);
+    list.setRasterScalingMode(1);
+    ASSERT_NE(scalor.algorithm(), nullptr);
+    EXPECT_EQ(scalor.algorithmCode(), QZ_Scalor::SubsampDup);
+    ASSERT_NE(scalor.algorithm()->inputRaster, nullptr);
+    EXPECT_EQ(scalor.algorithm()->inputRaster->windowFirstLine, 4);
+    int32_t box[4];
+    scalor.computeOutputBox(box);
+    EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t> { 14, 20, 18, 36 }));
+    list.setBoundsComputer(nullptr);
+}
+
+// The rasterizer's queries: the clip rectangle with exclusive ends (the clip box's last line and
+// pixel plus one, never past INT32_MAX), the frame's scaling method, and the scaling flag this
+// list does not keep.
+TEST(DisplayListQueries, ClipRectangleScalingMethodAndFlag)
+{
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    IDisplayList& list = *kernel.list;
+    struct Case {
+        DlBox clip, want;
+    };
+    const Case cases[] = {
+        { { 0, 5, 100, 200 }, { 0, 5, 101, 201 } },
+        { { -7, -3, -1, 0 }, { -7, -3, 0, 1 } },
+        { { 1, 2, INT32_MAX, INT32_MAX - 1 }, { 1, 2, INT32_MAX, INT32_MAX } },
+    };
+    for (const Case& c : cases) {
+        list.setClip(c.clip);
+        DlBox out { 9, 9, 9, 9 };
+        const DlBox answer = list.clipRectangle(out);
+        for (const DlBox& b : { out, answer })
+            EXPECT_EQ((std::vector<int32_t> { b.x0, b.y0, b.x1, b.y1 }),
+                (std::vector<int32_t> { c.want.x0, c.want.y0, c.want.x1, c.want.y1 }));
+    }
+    for (uint8_t method : { 1, 2, 5 }) {
+        list.setScalingMethod(method);
+        EXPECT_EQ(list.scalingMethod(), method);
+    }
+    EXPECT_EQ(list.scalingFlag(), 0xFF);
+}
+
+// One-bit bands of a strip that names the frame's list are drawn with the list's clip rectangle
+// and scaling method, not the strip's clip and the band's method.
+TEST(DisplayListQueries, OneBitBandsTakeTheListsClipAndMethod)
+{
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    IDisplayList& list = *kernel.list;
+    list.setClip(DlBox { 3, 4, 5, 9 });
+    std::vector<uint8_t> data(8, 0xFF);
+    DlImageBand band;
+    band.destination = DlBox { 0, 0, 7, 7 };
+    band.sourceWidth = 8, band.sourceHeight = 8, band.rows = 8, band.bytesPerLine = 1, band.data = data.data();
+    band.scalingMethod = 7; // no scaler: nothing would be drawn
+    std::vector<uint8_t> page(4 * 16);
+    qz::raster::OneBitStrip strip;
+    strip.planes[0] = page.data();
+    strip.lineBytes = 4, strip.width = 32, strip.lines = 16;
+    strip.clip = DlBox { 0, 0, 15, 31 };
+    strip.list = &list;
+    qz::raster::OneBitImageBands bands;
+    std::string error;
+    bool special = false;
+    for (uint8_t method : { 1, 2 }) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        std::fill(page.begin(), page.end(), 0);
+        list.setScalingMethod(method);
+        EXPECT_TRUE(bands.draw(band, strip, error, special));
+        EXPECT_EQ(error, "");
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(
+                    (page[size_t(y * 4 + x / 8)] >> (7 - x % 8)) & 1, y >= 3 && y <= 5 && x >= 4 && x <= 7 ? 1 : 0)
+                    << "line " << y << " pixel " << x;
+    }
+}
