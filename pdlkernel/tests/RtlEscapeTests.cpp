@@ -874,6 +874,8 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
         { "red, green, blue planes on a colour page: their complements", 2, RasterProcessor::Cmy, 0, {},
             { 0, 2, 1, 8, 8, 8 }, { { 0xF0, 0xFF }, { 0xCC, 0xFF }, { 0xAA, 0xFF } }, 3,
             { 0x0F, 0, 0x33, 0, 0x55, 0 } },
+        { "index planes on a colour page for a contone host: C, M, Y amounts", 2, RasterProcessor::Cmy, 0, white0,
+            { 0, 0, 2, 8, 8, 8 }, { { 0xFF, 0x00 }, { 0x00, 0x00 } }, 0, {}, true },
         { "red, green, blue planes on a four-ink page, halftoned", 2, RasterProcessor::Cmyk, 1, {},
             { 0, 2, 1, 8, 8, 8 }, { { 0xF0, 0xFF }, { 0xCC, 0xFF }, { 0xAA, 0xFF } }, 3,
             { 0x0F, 0, 0x33, 0, 0x55, 0 } },

@@ -399,6 +399,21 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
         greyRow(planes, planeCount, bits, out);
     } else if (m_convert >= Convert::CopyPlanes && (bits == 1 || m_convert == Convert::PackedCmy)) {
         planesRow(planes, planeCount, out);
+    } else if (m_convert == Convert::ColourAmounts && bits == 1 && m_processor && m_table) {
+        // Index bit k from plane k, the planes one after another; each index's C, M, Y amounts.
+        const size_t rowBytes = m_intake.rowBytes();
+        m_scratch.resize(rowBytes * size_t(planeCount));
+        for (int k = 0; k < planeCount; ++k)
+            std::memcpy(m_scratch.data() + size_t(k) * rowBytes, planes[k], rowBytes);
+        RasterBand src, dst;
+        src.width = dst.width = width;
+        src.rows = dst.rows = 1;
+        src.bytesPerRow = uint32_t(rowBytes);
+        src.planes[0] = m_scratch.data();
+        dst.bytesPerRow = uint32_t(m_outBytes);
+        for (int k = 0; k < 3; ++k)
+            dst.planes[k] = out + size_t(k) * m_outBytes * size_t(m_bandRowsMax);
+        m_processor->indexedPlanesToCmy8(*m_table, uint8_t(std::min(planeCount, 8)), src, dst);
     } else if (m_convert == Convert::ColourAmounts) {
         const size_t plane = m_outBytes * size_t(m_bandRowsMax);
         for (uint32_t x = 0; x < width; ++x) {
