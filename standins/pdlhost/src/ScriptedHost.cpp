@@ -1066,10 +1066,14 @@ void ScriptedHost::renderStripsInTurn(const FrameStrips& f)
         const int32_t count = f.countAt(first);
         QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(f, one, first, count);
         if (f.bands) {
-            // Paper, then what the earlier frames drew on these lines.
+            // Paper, then what the earlier frames drew on these lines (no paper first when that
+            // is every byte of them).
             rp.render_parms.state = 0;
             uint8_t* stripPlanes[4] {};
-            paperPlanes(one, f.planes, f.mode, stripPlanes);
+            if (f.bands->holdsWhole(first, f.planes, count, f.stripBytes))
+                planePointers(one, f.planes, stripPlanes);
+            else
+                paperPlanes(one, f.planes, f.mode, stripPlanes);
             if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
                 fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
             else if (!f.kept)

@@ -152,7 +152,10 @@ void ThreadedStrips::loadEarlier(StripBuffers& b, int32_t s, int32_t first, int3
 {
     const FrameStrips& f = m_frame;
     uint8_t* stripPlanes[4] {};
-    paperPlanes(b, f.planes, f.mode, stripPlanes);
+    if (f.bands->holdsWhole(first, f.planes, count, f.stripBytes))
+        planePointers(b, f.planes, stripPlanes);
+    else
+        paperPlanes(b, f.planes, f.mode, stripPlanes);
     if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
         m_bandFault[size_t(s)] = 1;
     else if (!f.kept)
@@ -182,7 +185,8 @@ void ThreadedStrips::renderOne(int worker, int32_t s)
         }
         QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = m_host.stripParms(f, b, first, count);
         if (f.bands) {
-            // Paper, then what the earlier frames drew on these lines.
+            // Paper, then what the earlier frames drew on these lines (no paper first when that
+            // is every byte of them).
             rp.render_parms.state = 0;
             loadEarlier(b, s, first, count);
         }
