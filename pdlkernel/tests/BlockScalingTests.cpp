@@ -904,6 +904,53 @@ TEST(BlackPixelConservation, VerticalReductionGroupsLines)
         }
 }
 
+// A page printed in strips of any height equals the page printed in one strip: each strip is its
+// own target block (its window the strip's lines), and the source lines of a target line at a
+// strip's top are those the whole page gives it. One dot per source line, at its own pixel, shows
+// which target line each source line reaches.
+TEST(BlackPixelConservation, StripHeightsDoNotChangeThePage)
+{
+    const Ratio verticals[] = { { 1, 2 }, { 37, 100 }, { 3, 4 } };
+    const Ratio horizontals[] = { { 1, 1 }, { 1, 2 } };
+    const int sourceLines = 384, sourcePixels = 96;
+    for (const Ratio& v : verticals)
+        for (const Ratio& h : horizontals)
+            for (int mode : { 0, 1 }) {
+                const auto draw = [&](int strip) {
+                    BpcRun run(sourceLines, sourcePixels, 0, 0, 2, 2);
+                    for (int y = 0; y < sourceLines; ++y)
+                        run.source.set(0, y, y % sourcePixels, 1);
+                    for (auto& d : run.target.data)
+                        std::fill(d.begin(), d.end(), mode == 1 ? 0xFF : 0x00);
+                    RasterBlock in = run.source.block(2, 0, 0, 0, 0);
+                    in.horizontalFactor = h.value();
+                    in.verticalFactor = v.value();
+                    run.scalor.selectAlgorithm(
+                        2, v.value(), h.value(), 2, 3, static_cast<uint8_t>(mode), 0, 0, nullptr, nullptr);
+                    run.scalor.setInputBuffer(&in);
+                    for (int y0 = 0; y0 < run.target.lines; y0 += strip) {
+                        RasterBlock out = run.target.block(2, 0, 0, y0, 0);
+                        out.windowLines = std::min(strip, run.target.lines - y0);
+                        run.scalor.setOutputBuffer(&out);
+                        run.scalor.forwardParameters(nullptr);
+                    }
+                    return run.target;
+                };
+                const Bitmap whole = draw(1 << 20);
+                for (int strip : { 1, 7, 64, 256 }) {
+                    const Bitmap strips = draw(strip);
+                    int misses = 0;
+                    std::string first;
+                    for (int y = 0; y < whole.lines; ++y)
+                        for (int x = 0; x < whole.pixels; ++x)
+                            if (whole.get(0, y, x) != strips.get(0, y, x) && misses++ == 0)
+                                first = " first at line " + std::to_string(y) + " pixel " + std::to_string(x);
+                    EXPECT_EQ(0, misses) << "v " << name(v) << " h " << name(h) << " mode " << mode << " strips of "
+                                         << strip << first;
+                }
+            }
+}
+
 // Where a vertical reduction run begins and how many source lines its end ORs into one line, by
 // orientation (coordinates from the source block's origin line 10).
 TEST(BlackPixelConservation, RunEndsOfAVerticalReduction)
