@@ -904,6 +904,59 @@ TEST(BlackPixelConservation, VerticalReductionGroupsLines)
         }
 }
 
+// The ends of a replacing line at 0.5 (white source, old target all ink): which target pixels keep
+// their old ink, by orientation. Upright lines OR the first target pixel when the source pixel
+// before the window lands exactly on it; turned lines OR the last one unless its source start is
+// the window's last pixel, the last group fills bit 0 of its byte or the table covered the span.
+// The keep masks stay in the blitter after the call.
+TEST(BlackPixelConservation, ReplaceKeepsOldInkAtTheSpanEnds)
+{
+    struct Row {
+        const char* what;
+        int16_t orientation;
+        uint8_t phase, bitOffset; // bit offset 1 keeps the line off the table path
+        int32_t sourceFirst, sourceEnd, targetFirst, targetEnd;
+        uint8_t firstKeep, lastKeep, want0, want1;
+    };
+    const Row rows[] = {
+        { "upright, the pixel before the window lands on the first target pixel", 0, 0, 1, 9, 16, 4, 8, 0x80, 0x7F,
+            0x8F, 0xFF },
+        { "upright at bit phase 3, exact", 1, 3, 1, 9, 16, 4, 8, 0xF0, 0x7F, 0xF1, 0xFF },
+        { "upright, the pixel before the window lands inside a target pixel", 1, 0, 1, 8, 16, 4, 8, 0x00, 0x7F, 0x0F,
+            0xFF },
+        { "turned, the last target pixel starts before the window's last pixel", 2, 0, 1, 8, 16, 4, 8, 0x00, 0xFF, 0x1F,
+            0xFF },
+        { "turned, the last target pixel starts at the window's last pixel", 3, 0, 1, 8, 15, 4, 8, 0x00, 0x7F, 0x0F,
+            0xFF },
+        { "turned, the last group fills bit 0", 2, 4, 1, 8, 16, 4, 8, 0xF0, 0xFF, 0xF0, 0xFF },
+        { "turned, the table covers the span", 3, 0, 0, 8, 24, 4, 12, 0x00, 0xFF, 0x00, 0xFF },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RasterBlock in;
+        in.orientation = r.orientation;
+        in.bitOffset = r.bitOffset;
+        const uint8_t source[8] = {};
+        uint8_t target[2] = { 0xFF, 0xFF };
+        BlackPixelConservation b;
+        b.inputRaster = &in;
+        b.inputStride = sizeof source;
+        b.setScaleFactors(1.0f, 0.5f);
+        b.sourceWindow.firstPixel = r.sourceFirst;
+        b.sourceWindow.endPixel = r.sourceEnd;
+        b.clippedTargetWindow.firstPixel = r.targetFirst;
+        b.clippedTargetWindow.endPixel = r.targetEnd;
+        b.sourcePixelSpan = r.sourceEnd - r.sourceFirst;
+        b.targetPixelCount = r.targetEnd - r.targetFirst;
+        b.targetBitPhase = r.phase;
+        b.reduceLineReplace(source, target);
+        EXPECT_EQ(r.want0, target[0]);
+        EXPECT_EQ(r.want1, target[1]);
+        EXPECT_EQ(r.firstKeep, b.blitter.srcFirstMask);
+        EXPECT_EQ(r.lastKeep, b.blitter.srcLastMask);
+    }
+}
+
 // A page printed in strips of any height equals the page printed in one strip: each strip is its
 // own target block (its window the strip's lines), and the source lines of a target line at a
 // strip's top are those the whole page gives it. One dot per source line, at its own pixel, shows

@@ -191,21 +191,11 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
     if (g.pixels <= 0)
         return;
     const uint32_t phase = targetBitPhase;
-    // Replace keeps the first pixel's ink where the pixel before the window maps onto it, and
-    // ORs the last pixel by the orientation's rule.
-    bool orFirst = false, orLast = false;
-    if (merge == Merge::Replace) {
-        const RasterBlock& in = *inputRaster;
-        const int32_t o = in.originPixel;
-        if (in.orientation == 0 || in.orientation == 1) {
-            orFirst = static_cast<float>(sourceWindow.firstPixel - o - 1) * horizontalFactor
-                == static_cast<float>(clippedTargetWindow.firstPixel - o);
-        } else {
-            const bool exact = floorDivide(int64_t { clippedTargetWindow.endPixel - o - 1 } * 4096, horizontalFixed)
-                == sourceWindow.endPixel - o - 1;
-            orLast = !exact && !g.wholeByTable && !g.endsOnByte;
-        }
-    }
+    // Replace: the first target pixel ORs where the keep mask covers it, the last one where the
+    // last keep mask is 0xFF, unless the table covered the span or the last group filled bit 0.
+    const uint8_t firstKeepMask = blitter.srcFirstMask, lastKeepMask = blitter.srcLastMask;
+    const bool orFirst = merge == Merge::Replace && (firstKeepMask & (0x80u >> (phase & 7))) != 0;
+    const bool orLast = merge == Merge::Replace && lastKeepMask == 0xFF && !g.wholeByTable && !g.endsOnByte;
     for (int32_t k = 0; k < g.pixels; ++k) {
         const int64_t bit = phase + k;
         const size_t byte = static_cast<size_t>(bit >> 3);
@@ -247,8 +237,29 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
     }
 }
 
+void BlackPixelConservation::prepareReplaceMasks()
+{
+    // firstKeepMask: the target bits left of the first replaced pixel; lastKeepMask: 0xFF ORs the
+    // last target pixel, 0x7F replaces it.
+    const RasterBlock& in = *inputRaster;
+    const int32_t o = in.originPixel;
+    const uint32_t phase = targetBitPhase;
+    if (in.orientation == 0 || in.orientation == 1) {
+        const bool exact = static_cast<float>(sourceWindow.firstPixel - o - 1) * horizontalFactor
+            == static_cast<float>(clippedTargetWindow.firstPixel - o);
+        blitter.srcFirstMask = static_cast<uint8_t>(~(0xFFu >> (exact ? phase + 1 : phase)));
+        blitter.srcLastMask = 0x7F;
+    } else {
+        blitter.srcFirstMask = static_cast<uint8_t>(~(0xFFu >> phase));
+        const bool exact = floorDivide(int64_t { clippedTargetWindow.endPixel - o - 1 } * 4096, horizontalFixed)
+            == sourceWindow.endPixel - o - 1;
+        blitter.srcLastMask = exact ? 0x7F : 0xFF;
+    }
+}
+
 void BlackPixelConservation::reduceLineReplace(const uint8_t* source, uint8_t* target)
 {
+    prepareReplaceMasks();
     reduceLine(Group::Float, Merge::Replace, 1, &source, &target);
 }
 
@@ -388,8 +399,11 @@ void BlackPixelConservation::scaleHorizontally()
             SubsamplingDuplication::scaleLine(Step::EnlargeFixed,
                 how == Merge::Replace ? SubsamplingDuplication::Merge::Replace : SubsamplingDuplication::Merge::Or, 3,
                 sources, targets);
-        else
+        else {
+            if (how == Merge::Replace)
+                prepareReplaceMasks();
             reduceLine(Group::Fixed, how, 3, sources, targets);
+        }
         m_maskChromatic = false;
     };
 

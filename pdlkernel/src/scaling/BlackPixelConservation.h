@@ -31,6 +31,8 @@ public:
 
     int firstLineContinues() const;
     int trailingOrLines() const;
+    // The replace kernel's keep masks, into the blitter's srcFirstMask and srcLastMask.
+    void prepareReplaceMasks();
     // Throws "Only support mode CD_MONO!" for a target block that is not one bilevel plane.
     bool targetLineInside(const uint8_t* targetLine, const RasterBlock& target) const;
     void reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]) override;
