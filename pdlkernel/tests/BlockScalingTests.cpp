@@ -959,8 +959,9 @@ TEST(BlackPixelConservation, ReplaceKeepsOldInkAtTheSpanEnds)
 
 // A page printed in strips of any height equals the page printed in one strip: each strip is its
 // own target block (its window the strip's lines), and the source lines of a target line at a
-// strip's top are those the whole page gives it. One dot per source line, at its own pixel, shows
-// which target line each source line reaches.
+// strip's top are those the whole page gives it, for upright and turned images alike (a turned
+// strip's last source lines stay in their own target line). One dot per source line, at its own
+// pixel, shows which target line each source line reaches.
 TEST(BlackPixelConservation, StripHeightsDoNotChangeThePage)
 {
     const Ratio verticals[] = { { 1, 2 }, { 37, 100 }, { 3, 4 } };
@@ -968,40 +969,42 @@ TEST(BlackPixelConservation, StripHeightsDoNotChangeThePage)
     const int sourceLines = 384, sourcePixels = 96;
     for (const Ratio& v : verticals)
         for (const Ratio& h : horizontals)
-            for (int mode : { 0, 1 }) {
-                const auto draw = [&](int strip) {
-                    BpcRun run(sourceLines, sourcePixels, 0, 0, 2, 2);
-                    for (int y = 0; y < sourceLines; ++y)
-                        run.source.set(0, y, y % sourcePixels, 1);
-                    for (auto& d : run.target.data)
-                        std::fill(d.begin(), d.end(), mode == 1 ? 0xFF : 0x00);
-                    RasterBlock in = run.source.block(2, 0, 0, 0, 0);
-                    in.horizontalFactor = h.value();
-                    in.verticalFactor = v.value();
-                    run.scalor.selectAlgorithm(
-                        2, v.value(), h.value(), 2, 3, static_cast<uint8_t>(mode), 0, 0, nullptr, nullptr);
-                    run.scalor.setInputBuffer(&in);
-                    for (int y0 = 0; y0 < run.target.lines; y0 += strip) {
-                        RasterBlock out = run.target.block(2, 0, 0, y0, 0);
-                        out.windowLines = std::min(strip, run.target.lines - y0);
-                        run.scalor.setOutputBuffer(&out);
-                        run.scalor.forwardParameters(nullptr);
+            for (int mode : { 0, 1 })
+                for (int16_t orientation = 0; orientation < 4; ++orientation) {
+                    const auto draw = [&](int strip) {
+                        BpcRun run(sourceLines, sourcePixels, 0, 0, 2, 2);
+                        for (int y = 0; y < sourceLines; ++y)
+                            run.source.set(0, y, y % sourcePixels, 1);
+                        for (auto& d : run.target.data)
+                            std::fill(d.begin(), d.end(), mode == 1 ? 0xFF : 0x00);
+                        RasterBlock in = run.source.block(2, 0, 0, 0, 0);
+                        in.horizontalFactor = h.value();
+                        in.verticalFactor = v.value();
+                        in.orientation = orientation;
+                        run.scalor.selectAlgorithm(
+                            2, v.value(), h.value(), 2, 3, static_cast<uint8_t>(mode), 0, 0, nullptr, nullptr);
+                        run.scalor.setInputBuffer(&in);
+                        for (int y0 = 0; y0 < run.target.lines; y0 += strip) {
+                            RasterBlock out = run.target.block(2, 0, 0, y0, 0);
+                            out.windowLines = std::min(strip, run.target.lines - y0);
+                            run.scalor.setOutputBuffer(&out);
+                            run.scalor.forwardParameters(nullptr);
+                        }
+                        return run.target;
+                    };
+                    const Bitmap whole = draw(1 << 20);
+                    for (int strip : { 1, 7, 64, 256 }) {
+                        const Bitmap strips = draw(strip);
+                        int misses = 0;
+                        std::string first;
+                        for (int y = 0; y < whole.lines; ++y)
+                            for (int x = 0; x < whole.pixels; ++x)
+                                if (whole.get(0, y, x) != strips.get(0, y, x) && misses++ == 0)
+                                    first = " first at line " + std::to_string(y) + " pixel " + std::to_string(x);
+                        EXPECT_EQ(0, misses) << "v " << name(v) << " h " << name(h) << " mode " << mode
+                                             << " orientation " << orientation << " strips of " << strip << first;
                     }
-                    return run.target;
-                };
-                const Bitmap whole = draw(1 << 20);
-                for (int strip : { 1, 7, 64, 256 }) {
-                    const Bitmap strips = draw(strip);
-                    int misses = 0;
-                    std::string first;
-                    for (int y = 0; y < whole.lines; ++y)
-                        for (int x = 0; x < whole.pixels; ++x)
-                            if (whole.get(0, y, x) != strips.get(0, y, x) && misses++ == 0)
-                                first = " first at line " + std::to_string(y) + " pixel " + std::to_string(x);
-                    EXPECT_EQ(0, misses) << "v " << name(v) << " h " << name(h) << " mode " << mode << " strips of "
-                                         << strip << first;
                 }
-            }
 }
 
 // Where a vertical reduction run begins and how many source lines its end ORs into one line, by
@@ -1044,27 +1047,31 @@ TEST(BlackPixelConservation, RunEndsOfAVerticalReduction)
 }
 
 // The refusal reaches the caller of forwardParameters as the thrown text; the run stops there.
+// Both drivers refuse: reducing along the line and reducing the lines only.
 TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutThrowsToTheCaller)
 {
-    BpcRun run(4, 16, 0, 0, 2, 2);
-    run.source.set(0, 0, 0, 1);
-    RasterBlock in = run.source.block(2, 0, 0, 0, 0);
-    in.horizontalFactor = 0.5f;
-    RasterBlock out = run.target.block(6, 0, 0, 0, 0);
-    run.scalor.selectAlgorithm(2, 0.5f, 0.5f, 2, 3, 1, 0, 0, nullptr, nullptr);
-    run.scalor.setInputBuffer(&in);
-    run.scalor.setOutputBuffer(&out);
-    std::string thrown;
-    try {
-        run.scalor.forwardParameters(nullptr);
-    } catch (const std::runtime_error& e) {
-        thrown = e.what();
+    for (float horizontal : { 0.5f, 1.0f }) {
+        SCOPED_TRACE(horizontal);
+        BpcRun run(4, 16, 0, 0, 2, 2);
+        run.source.set(0, 0, 0, 1);
+        RasterBlock in = run.source.block(2, 0, 0, 0, 0);
+        in.horizontalFactor = horizontal;
+        RasterBlock out = run.target.block(6, 0, 0, 0, 0);
+        run.scalor.selectAlgorithm(2, 0.5f, horizontal, 2, 3, 1, 0, 0, nullptr, nullptr);
+        run.scalor.setInputBuffer(&in);
+        run.scalor.setOutputBuffer(&out);
+        std::string thrown;
+        try {
+            run.scalor.forwardParameters(nullptr);
+        } catch (const std::runtime_error& e) {
+            thrown = e.what();
+        }
+        EXPECT_EQ("Only support mode CD_MONO!", thrown);
+        EXPECT_EQ(0, run.target.get(0, 0, 0));
+        out.planeLayout = 2;
+        EXPECT_NO_THROW(run.scalor.forwardParameters(nullptr));
+        EXPECT_EQ(1, run.target.get(0, 0, 0));
     }
-    EXPECT_EQ("Only support mode CD_MONO!", thrown);
-    EXPECT_EQ(0, run.target.get(0, 0, 0));
-    out.planeLayout = 2;
-    EXPECT_NO_THROW(run.scalor.forwardParameters(nullptr));
-    EXPECT_EQ(1, run.target.get(0, 0, 0));
 }
 
 // ------------------------------------------------------------------------------------------

@@ -326,7 +326,9 @@ void BlackPixelConservation::forEachAnchoredLine(Visit&& visit) const
     const RasterBlock& in = *inputRaster;
     const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
     for (int32_t s = 0; s < sourceLineCount; ++s) {
-        const AnchoredLine a = anchoredLine(s);
+        AnchoredLine a = anchoredLine(s);
+        if (s == 0)
+            a.continues = firstLineContinues() != 0;
         if (a.targetLine < 0)
             continue;
         if (a.targetLine >= targetLineCount)
@@ -480,23 +482,48 @@ BlackPixelConservation::AnchoredLine BlackPixelConservation::anchoredLine(int32_
 
 void BlackPixelConservation::reduceVertically()
 {
-    const uint8_t mode = blitter.mergeMode;
-    if (mode > 2)
+    if (blitter.mergeMode > 2)
         return;
+    const int64_t xs = int64_t { sourceFirstBit } + clippedTargetWindow.firstPixel - targetWindow.firstPixel;
+    if (xs < 0)
+        return;
+    sourceBitPhase = static_cast<uint8_t>(xs & 7);
+    if (sourceBitPhase == 0 && targetBitPhase == 0)
+        reduceVerticallyAligned();
+    else
+        reduceVerticallyShifted();
+}
+
+void BlackPixelConservation::reduceVerticallyAligned()
+{
+    // Whole bytes (orBytes and its kin), the tail byte under its mask.
+    reduceVerticallyLines(0);
+}
+
+void BlackPixelConservation::reduceVerticallyShifted()
+{
+    // The blitter's span kernels, shifted from the source phase to the target phase.
+    reduceVerticallyLines(sourceBitPhase);
+}
+
+void BlackPixelConservation::reduceVerticallyLines(unsigned sourceBit)
+{
+    const uint8_t mode = blitter.mergeMode;
     const RasterBlock& in = *inputRaster;
+    const RasterBlock& out = *outputRaster;
     const ScaleWindow& c = clippedTargetWindow;
     const uint32_t width = static_cast<uint32_t>(c.endPixel - c.firstPixel);
     const int64_t xs = int64_t { sourceFirstBit } + c.firstPixel - targetWindow.firstPixel;
-    if (xs < 0)
-        return;
     // The rules for the first source line of a target line and for the further ones.
     blitter.mergeMode = mode == 1 ? 0 : mode;
-    const bool ok = prepareLineMerge(width, static_cast<unsigned>(xs & 7), targetBitPhase);
+    const bool ok = prepareLineMerge(width, sourceBit, targetBitPhase);
     const Rule orRule = m_rule;
     blitter.mergeMode = mode;
-    if (!ok || !prepareLineMerge(width, static_cast<unsigned>(xs & 7), targetBitPhase))
+    if (!ok || !prepareLineMerge(width, sourceBit, targetBitPhase))
         return;
     const Rule firstRule = m_rule;
+    // Bilevel onto one plane, replacing: the lines stop at the first one outside the target plane.
+    const bool checkInside = mode == 1 && in.planeLayout == 2 && out.planeLayout != 4;
     const bool ink = checkerboard();
     if (ink) {
         setMaxLineWidth(static_cast<int32_t>(width) + 16);
@@ -509,11 +536,13 @@ void BlackPixelConservation::reduceVertically()
         for (int p = 0; p < m_sourcePlanes; ++p)
             sources[p] = in.plane[p] + row * inputStride + (xs >> 3);
         for (int p = 0; p < m_targetPlanes; ++p)
-            targets[p] = outputRaster->plane[p] + targetByteOffset + a.targetLine * outputStride;
+            targets[p] = out.plane[p] + targetByteOffset + a.targetLine * outputStride;
+        if (checkInside && !targetLineInside(out.plane[0] + targetByteOffset + a.targetLine * outputStride, out))
+            return false;
         m_rule = a.continues ? orRule : firstRule;
         if (ink) {
             inkMask = inkPatterns[(clippedTargetWindow.firstLine + a.targetLine) & 1];
-            mergeLineInk(targets, sources, width, static_cast<unsigned>(xs & 7));
+            mergeLineInk(targets, sources, width, sourceBit);
         } else {
             mergeLine(targets, sources);
         }

@@ -29,6 +29,9 @@ public:
     void computeSourcePixelSpan() override;
     void buildReductionTable(int patterns, uint8_t topBit, uint8_t lastBit) override;
 
+    // The two bodies of reduceVertically: byte-aligned spans, and spans the blitter shifts.
+    void reduceVerticallyAligned();
+    void reduceVerticallyShifted();
     int firstLineContinues() const;
     int trailingOrLines() const;
     // The replace kernel's keep masks, into the blitter's srcFirstMask and srcLastMask.
@@ -58,5 +61,6 @@ private:
     // lands inside the target window and the block; visit answers false to stop.
     template <class Visit>
     void forEachAnchoredLine(Visit&& visit) const;
+    void reduceVerticallyLines(unsigned sourceBit);
     void reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
 };
