@@ -327,8 +327,11 @@ void BlackPixelConservation::forEachAnchoredLine(Visit&& visit) const
     const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
     for (int32_t s = 0; s < sourceLineCount; ++s) {
         AnchoredLine a = anchoredLine(s);
+        // The window's first line continues its target line when firstLineContinues says so, and
+        // also when the line before it in the image went there (a band of the image that starts
+        // inside a target line adds to what the band before left there).
         if (s == 0)
-            a.continues = firstLineContinues() != 0;
+            a.continues = a.continues || firstLineContinues() != 0;
         if (a.targetLine < 0)
             continue;
         if (a.targetLine >= targetLineCount)

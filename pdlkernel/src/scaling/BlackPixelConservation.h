@@ -52,7 +52,7 @@ private:
     Gathered gatherOr(Group group, int planes, const uint8_t* const sources[4]);
     // Where source line `s` of the source window goes: its target line (from the clipped target
     // window's first line) and whether an earlier line of the image went there already. For the
-    // window's first line firstLineContinues decides that in the walk.
+    // window's first line firstLineContinues may also mark it begun in the walk.
     struct AnchoredLine {
         int64_t targetLine = 0;
         bool continues = false;
