@@ -904,6 +904,109 @@ TEST(BlackPixelConservation, VerticalReductionGroupsLines)
         }
 }
 
+// The ends of a replacing line at 0.5 (white source, old target all ink): which target pixels keep
+// their old ink, by orientation. Upright lines OR the first target pixel when the source pixel
+// before the window lands exactly on it; turned lines OR the last one unless its source start is
+// the window's last pixel, the last group fills bit 0 of its byte or the table covered the span.
+// The keep masks stay in the blitter after the call.
+TEST(BlackPixelConservation, ReplaceKeepsOldInkAtTheSpanEnds)
+{
+    struct Row {
+        const char* what;
+        int16_t orientation;
+        uint8_t phase, bitOffset; // bit offset 1 keeps the line off the table path
+        int32_t sourceFirst, sourceEnd, targetFirst, targetEnd;
+        uint8_t firstKeep, lastKeep, want0, want1;
+    };
+    const Row rows[] = {
+        { "upright, the pixel before the window lands on the first target pixel", 0, 0, 1, 9, 16, 4, 8, 0x80, 0x7F,
+            0x8F, 0xFF },
+        { "upright at bit phase 3, exact", 1, 3, 1, 9, 16, 4, 8, 0xF0, 0x7F, 0xF1, 0xFF },
+        { "upright, the pixel before the window lands inside a target pixel", 1, 0, 1, 8, 16, 4, 8, 0x00, 0x7F, 0x0F,
+            0xFF },
+        { "turned, the last target pixel starts before the window's last pixel", 2, 0, 1, 8, 16, 4, 8, 0x00, 0xFF, 0x1F,
+            0xFF },
+        { "turned, the last target pixel starts at the window's last pixel", 3, 0, 1, 8, 15, 4, 8, 0x00, 0x7F, 0x0F,
+            0xFF },
+        { "turned, the last group fills bit 0", 2, 4, 1, 8, 16, 4, 8, 0xF0, 0xFF, 0xF0, 0xFF },
+        { "turned, the table covers the span", 3, 0, 0, 8, 24, 4, 12, 0x00, 0xFF, 0x00, 0xFF },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RasterBlock in;
+        in.orientation = r.orientation;
+        in.bitOffset = r.bitOffset;
+        const uint8_t source[8] = {};
+        uint8_t target[2] = { 0xFF, 0xFF };
+        BlackPixelConservation b;
+        b.inputRaster = &in;
+        b.inputStride = sizeof source;
+        b.setScaleFactors(1.0f, 0.5f);
+        b.sourceWindow.firstPixel = r.sourceFirst;
+        b.sourceWindow.endPixel = r.sourceEnd;
+        b.clippedTargetWindow.firstPixel = r.targetFirst;
+        b.clippedTargetWindow.endPixel = r.targetEnd;
+        b.sourcePixelSpan = r.sourceEnd - r.sourceFirst;
+        b.targetPixelCount = r.targetEnd - r.targetFirst;
+        b.targetBitPhase = r.phase;
+        b.reduceLineReplace(source, target);
+        EXPECT_EQ(r.want0, target[0]);
+        EXPECT_EQ(r.want1, target[1]);
+        EXPECT_EQ(r.firstKeep, b.blitter.srcFirstMask);
+        EXPECT_EQ(r.lastKeep, b.blitter.srcLastMask);
+    }
+}
+
+// A page printed in strips of any height equals the page printed in one strip: each strip is its
+// own target block (its window the strip's lines), and the source lines of a target line at a
+// strip's top are those the whole page gives it, for upright and turned images alike (a turned
+// strip's last source lines stay in their own target line). One dot per source line, at its own
+// pixel, shows which target line each source line reaches.
+TEST(BlackPixelConservation, StripHeightsDoNotChangeThePage)
+{
+    const Ratio verticals[] = { { 1, 2 }, { 37, 100 }, { 3, 4 } };
+    const Ratio horizontals[] = { { 1, 1 }, { 1, 2 } };
+    const int sourceLines = 384, sourcePixels = 96;
+    for (const Ratio& v : verticals)
+        for (const Ratio& h : horizontals)
+            for (int mode : { 0, 1 })
+                for (int16_t orientation = 0; orientation < 4; ++orientation) {
+                    const auto draw = [&](int strip) {
+                        BpcRun run(sourceLines, sourcePixels, 0, 0, 2, 2);
+                        for (int y = 0; y < sourceLines; ++y)
+                            run.source.set(0, y, y % sourcePixels, 1);
+                        for (auto& d : run.target.data)
+                            std::fill(d.begin(), d.end(), mode == 1 ? 0xFF : 0x00);
+                        RasterBlock in = run.source.block(2, 0, 0, 0, 0);
+                        in.horizontalFactor = h.value();
+                        in.verticalFactor = v.value();
+                        in.orientation = orientation;
+                        run.scalor.selectAlgorithm(
+                            2, v.value(), h.value(), 2, 3, static_cast<uint8_t>(mode), 0, 0, nullptr, nullptr);
+                        run.scalor.setInputBuffer(&in);
+                        for (int y0 = 0; y0 < run.target.lines; y0 += strip) {
+                            RasterBlock out = run.target.block(2, 0, 0, y0, 0);
+                            out.windowLines = std::min(strip, run.target.lines - y0);
+                            run.scalor.setOutputBuffer(&out);
+                            run.scalor.forwardParameters(nullptr);
+                        }
+                        return run.target;
+                    };
+                    const Bitmap whole = draw(1 << 20);
+                    for (int strip : { 1, 7, 64, 256 }) {
+                        const Bitmap strips = draw(strip);
+                        int misses = 0;
+                        std::string first;
+                        for (int y = 0; y < whole.lines; ++y)
+                            for (int x = 0; x < whole.pixels; ++x)
+                                if (whole.get(0, y, x) != strips.get(0, y, x) && misses++ == 0)
+                                    first = " first at line " + std::to_string(y) + " pixel " + std::to_string(x);
+                        EXPECT_EQ(0, misses) << "v " << name(v) << " h " << name(h) << " mode " << mode
+                                             << " orientation " << orientation << " strips of " << strip << first;
+                    }
+                }
+}
+
 // Where a vertical reduction run begins and how many source lines its end ORs into one line, by
 // orientation (coordinates from the source block's origin line 10).
 TEST(BlackPixelConservation, RunEndsOfAVerticalReduction)
@@ -944,27 +1047,31 @@ TEST(BlackPixelConservation, RunEndsOfAVerticalReduction)
 }
 
 // The refusal reaches the caller of forwardParameters as the thrown text; the run stops there.
+// Both drivers refuse: reducing along the line and reducing the lines only.
 TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutThrowsToTheCaller)
 {
-    BpcRun run(4, 16, 0, 0, 2, 2);
-    run.source.set(0, 0, 0, 1);
-    RasterBlock in = run.source.block(2, 0, 0, 0, 0);
-    in.horizontalFactor = 0.5f;
-    RasterBlock out = run.target.block(6, 0, 0, 0, 0);
-    run.scalor.selectAlgorithm(2, 0.5f, 0.5f, 2, 3, 1, 0, 0, nullptr, nullptr);
-    run.scalor.setInputBuffer(&in);
-    run.scalor.setOutputBuffer(&out);
-    std::string thrown;
-    try {
-        run.scalor.forwardParameters(nullptr);
-    } catch (const std::runtime_error& e) {
-        thrown = e.what();
+    for (float horizontal : { 0.5f, 1.0f }) {
+        SCOPED_TRACE(horizontal);
+        BpcRun run(4, 16, 0, 0, 2, 2);
+        run.source.set(0, 0, 0, 1);
+        RasterBlock in = run.source.block(2, 0, 0, 0, 0);
+        in.horizontalFactor = horizontal;
+        RasterBlock out = run.target.block(6, 0, 0, 0, 0);
+        run.scalor.selectAlgorithm(2, 0.5f, horizontal, 2, 3, 1, 0, 0, nullptr, nullptr);
+        run.scalor.setInputBuffer(&in);
+        run.scalor.setOutputBuffer(&out);
+        std::string thrown;
+        try {
+            run.scalor.forwardParameters(nullptr);
+        } catch (const std::runtime_error& e) {
+            thrown = e.what();
+        }
+        EXPECT_EQ("Only support mode CD_MONO!", thrown);
+        EXPECT_EQ(0, run.target.get(0, 0, 0));
+        out.planeLayout = 2;
+        EXPECT_NO_THROW(run.scalor.forwardParameters(nullptr));
+        EXPECT_EQ(1, run.target.get(0, 0, 0));
     }
-    EXPECT_EQ("Only support mode CD_MONO!", thrown);
-    EXPECT_EQ(0, run.target.get(0, 0, 0));
-    out.planeLayout = 2;
-    EXPECT_NO_THROW(run.scalor.forwardParameters(nullptr));
-    EXPECT_EQ(1, run.target.get(0, 0, 0));
 }
 
 // ------------------------------------------------------------------------------------------

@@ -191,21 +191,11 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
     if (g.pixels <= 0)
         return;
     const uint32_t phase = targetBitPhase;
-    // Replace keeps the first pixel's ink where the pixel before the window maps onto it, and
-    // ORs the last pixel by the orientation's rule.
-    bool orFirst = false, orLast = false;
-    if (merge == Merge::Replace) {
-        const RasterBlock& in = *inputRaster;
-        const int32_t o = in.originPixel;
-        if (in.orientation == 0 || in.orientation == 1) {
-            orFirst = static_cast<float>(sourceWindow.firstPixel - o - 1) * horizontalFactor
-                == static_cast<float>(clippedTargetWindow.firstPixel - o);
-        } else {
-            const bool exact = floorDivide(int64_t { clippedTargetWindow.endPixel - o - 1 } * 4096, horizontalFixed)
-                == sourceWindow.endPixel - o - 1;
-            orLast = !exact && !g.wholeByTable && !g.endsOnByte;
-        }
-    }
+    // Replace: the first target pixel ORs where the keep mask covers it, the last one where the
+    // last keep mask is 0xFF, unless the table covered the span or the last group filled bit 0.
+    const uint8_t firstKeepMask = blitter.srcFirstMask, lastKeepMask = blitter.srcLastMask;
+    const bool orFirst = merge == Merge::Replace && (firstKeepMask & (0x80u >> (phase & 7))) != 0;
+    const bool orLast = merge == Merge::Replace && lastKeepMask == 0xFF && !g.wholeByTable && !g.endsOnByte;
     for (int32_t k = 0; k < g.pixels; ++k) {
         const int64_t bit = phase + k;
         const size_t byte = static_cast<size_t>(bit >> 3);
@@ -247,8 +237,29 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
     }
 }
 
+void BlackPixelConservation::prepareReplaceMasks()
+{
+    // firstKeepMask: the target bits left of the first replaced pixel; lastKeepMask: 0xFF ORs the
+    // last target pixel, 0x7F replaces it.
+    const RasterBlock& in = *inputRaster;
+    const int32_t o = in.originPixel;
+    const uint32_t phase = targetBitPhase;
+    if (in.orientation == 0 || in.orientation == 1) {
+        const bool exact = static_cast<float>(sourceWindow.firstPixel - o - 1) * horizontalFactor
+            == static_cast<float>(clippedTargetWindow.firstPixel - o);
+        blitter.srcFirstMask = static_cast<uint8_t>(~(0xFFu >> (exact ? phase + 1 : phase)));
+        blitter.srcLastMask = 0x7F;
+    } else {
+        blitter.srcFirstMask = static_cast<uint8_t>(~(0xFFu >> phase));
+        const bool exact = floorDivide(int64_t { clippedTargetWindow.endPixel - o - 1 } * 4096, horizontalFixed)
+            == sourceWindow.endPixel - o - 1;
+        blitter.srcLastMask = exact ? 0x7F : 0xFF;
+    }
+}
+
 void BlackPixelConservation::reduceLineReplace(const uint8_t* source, uint8_t* target)
 {
+    prepareReplaceMasks();
     reduceLine(Group::Float, Merge::Replace, 1, &source, &target);
 }
 
@@ -315,7 +326,12 @@ void BlackPixelConservation::forEachAnchoredLine(Visit&& visit) const
     const RasterBlock& in = *inputRaster;
     const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
     for (int32_t s = 0; s < sourceLineCount; ++s) {
-        const AnchoredLine a = anchoredLine(s);
+        AnchoredLine a = anchoredLine(s);
+        // The window's first line continues its target line when firstLineContinues says so, and
+        // also when the line before it in the image went there (a band of the image that starts
+        // inside a target line adds to what the band before left there).
+        if (s == 0)
+            a.continues = a.continues || firstLineContinues() != 0;
         if (a.targetLine < 0)
             continue;
         if (a.targetLine >= targetLineCount)
@@ -388,8 +404,11 @@ void BlackPixelConservation::scaleHorizontally()
             SubsamplingDuplication::scaleLine(Step::EnlargeFixed,
                 how == Merge::Replace ? SubsamplingDuplication::Merge::Replace : SubsamplingDuplication::Merge::Or, 3,
                 sources, targets);
-        else
+        else {
+            if (how == Merge::Replace)
+                prepareReplaceMasks();
             reduceLine(Group::Fixed, how, 3, sources, targets);
+        }
         m_maskChromatic = false;
     };
 
@@ -466,23 +485,48 @@ BlackPixelConservation::AnchoredLine BlackPixelConservation::anchoredLine(int32_
 
 void BlackPixelConservation::reduceVertically()
 {
-    const uint8_t mode = blitter.mergeMode;
-    if (mode > 2)
+    if (blitter.mergeMode > 2)
         return;
+    const int64_t xs = int64_t { sourceFirstBit } + clippedTargetWindow.firstPixel - targetWindow.firstPixel;
+    if (xs < 0)
+        return;
+    sourceBitPhase = static_cast<uint8_t>(xs & 7);
+    if (sourceBitPhase == 0 && targetBitPhase == 0)
+        reduceVerticallyAligned();
+    else
+        reduceVerticallyShifted();
+}
+
+void BlackPixelConservation::reduceVerticallyAligned()
+{
+    // Whole bytes (orBytes and its kin), the tail byte under its mask.
+    reduceVerticallyLines(0);
+}
+
+void BlackPixelConservation::reduceVerticallyShifted()
+{
+    // The blitter's span kernels, shifted from the source phase to the target phase.
+    reduceVerticallyLines(sourceBitPhase);
+}
+
+void BlackPixelConservation::reduceVerticallyLines(unsigned sourceBit)
+{
+    const uint8_t mode = blitter.mergeMode;
     const RasterBlock& in = *inputRaster;
+    const RasterBlock& out = *outputRaster;
     const ScaleWindow& c = clippedTargetWindow;
     const uint32_t width = static_cast<uint32_t>(c.endPixel - c.firstPixel);
     const int64_t xs = int64_t { sourceFirstBit } + c.firstPixel - targetWindow.firstPixel;
-    if (xs < 0)
-        return;
     // The rules for the first source line of a target line and for the further ones.
     blitter.mergeMode = mode == 1 ? 0 : mode;
-    const bool ok = prepareLineMerge(width, static_cast<unsigned>(xs & 7), targetBitPhase);
+    const bool ok = prepareLineMerge(width, sourceBit, targetBitPhase);
     const Rule orRule = m_rule;
     blitter.mergeMode = mode;
-    if (!ok || !prepareLineMerge(width, static_cast<unsigned>(xs & 7), targetBitPhase))
+    if (!ok || !prepareLineMerge(width, sourceBit, targetBitPhase))
         return;
     const Rule firstRule = m_rule;
+    // Bilevel onto one plane, replacing: the lines stop at the first one outside the target plane.
+    const bool checkInside = mode == 1 && in.planeLayout == 2 && out.planeLayout != 4;
     const bool ink = checkerboard();
     if (ink) {
         setMaxLineWidth(static_cast<int32_t>(width) + 16);
@@ -495,11 +539,13 @@ void BlackPixelConservation::reduceVertically()
         for (int p = 0; p < m_sourcePlanes; ++p)
             sources[p] = in.plane[p] + row * inputStride + (xs >> 3);
         for (int p = 0; p < m_targetPlanes; ++p)
-            targets[p] = outputRaster->plane[p] + targetByteOffset + a.targetLine * outputStride;
+            targets[p] = out.plane[p] + targetByteOffset + a.targetLine * outputStride;
+        if (checkInside && !targetLineInside(out.plane[0] + targetByteOffset + a.targetLine * outputStride, out))
+            return false;
         m_rule = a.continues ? orRule : firstRule;
         if (ink) {
             inkMask = inkPatterns[(clippedTargetWindow.firstLine + a.targetLine) & 1];
-            mergeLineInk(targets, sources, width, static_cast<unsigned>(xs & 7));
+            mergeLineInk(targets, sources, width, sourceBit);
         } else {
             mergeLine(targets, sources);
         }

@@ -29,8 +29,13 @@ public:
     void computeSourcePixelSpan() override;
     void buildReductionTable(int patterns, uint8_t topBit, uint8_t lastBit) override;
 
+    // The two bodies of reduceVertically: byte-aligned spans, and spans the blitter shifts.
+    void reduceVerticallyAligned();
+    void reduceVerticallyShifted();
     int firstLineContinues() const;
     int trailingOrLines() const;
+    // The replace kernel's keep masks, into the blitter's srcFirstMask and srcLastMask.
+    void prepareReplaceMasks();
     // Throws "Only support mode CD_MONO!" for a target block that is not one bilevel plane.
     bool targetLineInside(const uint8_t* targetLine, const RasterBlock& target) const;
     void reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]) override;
@@ -46,7 +51,8 @@ private:
     };
     Gathered gatherOr(Group group, int planes, const uint8_t* const sources[4]);
     // Where source line `s` of the source window goes: its target line (from the clipped target
-    // window's first line) and whether an earlier line of the image went there already.
+    // window's first line) and whether an earlier line of the image went there already. For the
+    // window's first line firstLineContinues may also mark it begun in the walk.
     struct AnchoredLine {
         int64_t targetLine = 0;
         bool continues = false;
@@ -56,5 +62,6 @@ private:
     // lands inside the target window and the block; visit answers false to stop.
     template <class Visit>
     void forEachAnchoredLine(Visit&& visit) const;
+    void reduceVerticallyLines(unsigned sourceBit);
     void reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
 };
