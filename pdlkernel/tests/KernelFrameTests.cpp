@@ -2552,8 +2552,9 @@ TEST_F(KernelFrame, AFrameIdGivenAgainRendersTheNewFrame)
 struct PlanesPil final : QuietPil {
     QzPdlFrameAdministrator* admin { nullptr };
     int32_t mode { 0 };
+    bool threaded { false }; // the strip through a strip renderer, as the host's threads render
     bool started { false }, ended { false }, toAccept { false };
-    int toSecure { -1 }, pages { 0 };
+    int toSecure { -1 }, pages { 0 }, renderers { -1 };
     std::vector<uint8_t> planes[4];
     void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { toAccept = true; }
     void pilSecureFrame(int id) override { toSecure = id; }
@@ -2580,7 +2581,14 @@ struct PlanesPil final : QuietPil {
                 rp.render_parms.image_max_x = 127;
                 rp.render_parms.image_max_y = 15;
                 rp.render_parms.state = 1;
-                admin->renderFrame(rp);
+                if (threaded) {
+                    renderers = admin->openStripRenderers(rp, 1);
+                    if (renderers == 1)
+                        admin->renderStripWith(0, rp);
+                    admin->closeStripRenderers();
+                } else {
+                    admin->renderFrame(rp);
+                }
             }
         }
         if (toSecure >= 0) {
@@ -2621,41 +2629,46 @@ TEST_F(KernelFrame, StripsRenderInTheColourModeOfThePlotRenderMode)
     };
     const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
     qzRegisterAutomate(qz::kHp2, &RectangleProbe::create);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message()
-            << "render " << row.render << " capability " << row.capability << " mode " << row.mode);
-        tagQZ_PDL_INITIALIZATION init {};
-        init.colorModeSupported = row.capability;
-        init.max_image_width_with_rotation = 20000;
-        init.max_number_of_vertices_in_polygons = -1;
-        QzPdlFrameAdministrator admin;
-        PlanesPil pil;
-        pil.admin = &admin;
-        pil.mode = row.mode;
-        admin.initialization(&init, 40000000, 64, &pil);
-        ASSERT_NE(admin.core(), nullptr);
-        tagQZ_PDL_SETTINGS settings {};
-        settings.resolution_x = settings.resolution_y = 300;
-        admin.handleSettings(settings);
-        SECTION_CONTEXT_EXTENSIONS ext {};
-        ext.color_plot_render = row.render;
-        admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, ext);
-        admin.mainLoop();
-        ASSERT_EQ(pil.pages, 2);
-        const int given = row.mode == 1 ? 3 : (row.mode == 2 ? 4 : 1);
-        for (int p = 0; p < 4; ++p) {
-            const bool inked = (row.inked >> p) & 1;
-            for (int i = 0; i < 16 * 8; ++i) {
-                const int byte = i % 16;
-                const uint8_t want = p >= given ? 0x5A : (inked && byte < 4 ? 0xFF : 0x00);
-                if (pil.planes[p][size_t(i)] != want) {
-                    ADD_FAILURE() << "plane " << p << " line " << i / 16 << " byte " << byte << ": "
-                                  << int(pil.planes[p][size_t(i)]);
-                    break;
+    for (const bool threaded : { false, true })
+        for (const Row& row : rows) {
+            SCOPED_TRACE(::testing::Message() << (threaded ? "strip renderer, " : "") << "render " << row.render
+                                              << " capability " << row.capability << " mode " << row.mode);
+            tagQZ_PDL_INITIALIZATION init {};
+            init.colorModeSupported = row.capability;
+            init.max_image_width_with_rotation = 20000;
+            init.max_number_of_vertices_in_polygons = -1;
+            QzPdlFrameAdministrator admin;
+            PlanesPil pil;
+            pil.admin = &admin;
+            pil.mode = row.mode;
+            pil.threaded = threaded;
+            admin.initialization(&init, 40000000, 64, &pil);
+            ASSERT_NE(admin.core(), nullptr);
+            tagQZ_PDL_SETTINGS settings {};
+            settings.resolution_x = settings.resolution_y = 300;
+            admin.handleSettings(settings);
+            SECTION_CONTEXT_EXTENSIONS ext {};
+            ext.color_plot_render = row.render;
+            admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, ext);
+            admin.mainLoop();
+            ASSERT_EQ(pil.pages, 2);
+            if (threaded) {
+                ASSERT_EQ(pil.renderers, 1);
+            }
+            const int given = row.mode == 1 ? 3 : (row.mode == 2 ? 4 : 1);
+            for (int p = 0; p < 4; ++p) {
+                const bool inked = (row.inked >> p) & 1;
+                for (int i = 0; i < 16 * 8; ++i) {
+                    const int byte = i % 16;
+                    const uint8_t want = p >= given ? 0x5A : (inked && byte < 4 ? 0xFF : 0x00);
+                    if (pil.planes[p][size_t(i)] != want) {
+                        ADD_FAILURE() << "plane " << p << " line " << i / 16 << " byte " << byte << ": "
+                                      << int(pil.planes[p][size_t(i)]);
+                        break;
+                    }
                 }
             }
         }
-    }
     qzRegisterAutomate(qz::kHp2, original);
 }
 } // namespace
