@@ -93,6 +93,8 @@ bool StripTarget::mergerPaintsAsStrip() const
     if ((mode != 0 && mode != 1) || !merger || !mergerTakesTiles())
         return false;
     const int32_t t = merger->context().transparencyMode;
+    if (m_rop == 10)
+        return true; // the page as it is, either way
     if (generalRop()) {
         // The strip leaves pixels without ink alone when transparent: the merger's inked members.
         if (m_pattern)

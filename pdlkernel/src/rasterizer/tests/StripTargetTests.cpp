@@ -793,6 +793,7 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         { "black, code 6", 0, 0, 0, false, 0, 6, "ropBlack1" },
         { "black, code 3, transparent", 0, 0, 0, false, 2, 3, "ropBlack1" },
         { "black, code 10", 0, 0, 0, false, 0, 10, "none" },
+        { "pattern, code 10, transparency disagreeing", 0, 2, 0, false, 0, 10, "none" },
         { "three planes black, code 6", 1, 0, 0, false, 0, 6, "ropPattern3" },
         { "three planes black, code 6, transparent", 1, 0, 0, false, 2, 6, "ropPatternInked3" },
         { "three planes pattern, darken", 1, 2, 0, false, 2, 8, "orPatternInked3" },
