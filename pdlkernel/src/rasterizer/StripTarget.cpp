@@ -35,7 +35,7 @@ void StripTarget::attachMerger()
     // 32-bit words; a strip it refuses keeps the strip's own routines.
     // Its lines are the page's rows (patterns and masks repeat from the page's first row).
     if (int64_t(m_g.lineBytes) * m_g.rows > int64_t(UINT32_MAX) || m_g.width == 0 || m_g.firstRow < 0
-        || m_g.firstRow + m_g.rows > int64_t(INT32_MAX))
+        || int64_t(m_g.firstRow) + m_g.rows > int64_t(INT32_MAX))
         return;
     if (!m_merger) {
         PtrOf<CBA_IBase> part;
@@ -233,7 +233,7 @@ void StripTarget::updateClip()
     // The merger's box in its own lines and pixels (right and bottom exclusive). Spans reach it
     // clipped already; an empty clip sends none.
     const auto within = [](int64_t v, int64_t lo, int64_t hi) { return int32_t(std::clamp(v, lo, hi)); };
-    const int64_t first = m_g.firstRow, end = m_g.firstRow + m_g.rows, width = m_g.width;
+    const int64_t first = m_g.firstRow, end = first + m_g.rows, width = m_g.width;
     m_merger->setClip(within(m_clip.column0, 0, width), within(m_clip.row0, first, end),
         within(m_clip.column1 + 1, 0, width), within(m_clip.row1 + 1, first, end));
 }
