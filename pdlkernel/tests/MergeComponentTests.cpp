@@ -143,6 +143,57 @@ TEST(MergeComponent, GreyBandIntoRgb)
     EXPECT_EQ(std::vector<uint8_t>({ 9, 9, 9, 1, 3, 5, 2, 4, 6, 9, 9, 9 }), dest);
 }
 
+// The band merger chosen at the first attachment stays while the component is attached: a grey
+// merger keeps writing one byte per pixel into a later RGB destination; after reset the next
+// attachment takes the merger of its own depth.
+TEST(MergeComponent, BandMergerStaysWhileAttached)
+{
+    PtrOf<QZ_I_Merger> m = makeMerger();
+    std::vector<uint8_t> grey(4, 9), rgb(12, 9);
+    uint8_t* greyPlanes[1] = { grey.data() };
+    uint8_t* rgbPlanes[1] = { rgb.data() };
+    ASSERT_EQ(1, m->setDestination(greyPlanes, 1, 0, 0, 1, 4, 4, 8, FormatGrey8));
+    ASSERT_EQ(1, m->setDestination(rgbPlanes, 1, 0, 0, 1, 4, 12, 24, FormatRGB24));
+    PtrOf<IRasterBuffer> b = band(FormatGrey8, 1, 1, 8, 4, 4, 1, 0, 0, 5);
+    const uint8_t values[4] = { 10, 20, 30, 40 };
+    std::memcpy(b->GetData(), values, 4);
+    PtrOf<IProcessing> proc = processingOf(m);
+    PtrOf<IRasterBuffer> out;
+    ASSERT_EQ(1u, proc->process(b, out, {}));
+    EXPECT_EQ(std::vector<uint8_t>({ 10, 20, 30, 40, 9, 9, 9, 9, 9, 9, 9, 9 }), rgb);
+    EXPECT_EQ(std::vector<uint8_t>(4, 9), grey);
+
+    proc->reset();
+    std::fill(rgb.begin(), rgb.end(), 9);
+    ASSERT_EQ(1, m->setDestination(rgbPlanes, 1, 0, 0, 1, 4, 12, 24, FormatRGB24));
+    ASSERT_EQ(1u, proc->process(b, out, {}));
+    EXPECT_EQ(std::vector<uint8_t>({ 10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40 }), rgb);
+}
+
+// A mask does not notify the band merger; the first band of a raster makes it re-read the
+// context, later bands of the same raster merge as before.
+TEST(MergeComponent, FirstBandRereadsTheMergeState)
+{
+    PtrOf<QZ_I_Merger> m = makeMerger();
+    std::vector<uint8_t> dest(8, 0xFF), mask(4, 0xFF);
+    uint8_t* planes[1] = { dest.data() };
+    ASSERT_EQ(1, m->setDestination(planes, 1, 0, 0, 2, 32, 4, 1, FormatBilevel));
+    ASSERT_EQ(1, m->setTransparentWhite()); // copy where the band has ink: an OR
+    ASSERT_EQ(1, m->setMask(mask.data(), 1, 32, 4, 1, FormatBilevel));
+    PtrOf<IProcessing> proc = processingOf(m);
+    PtrOf<IRasterBuffer> out;
+    const auto blankBand = [&](int line, int flags) {
+        PtrOf<IRasterBuffer> b = band(FormatBilevel, 1, 1, 1, 32, 4, 1, 0, line, flags);
+        std::memset(b->GetData(), 0, 4);
+        return b;
+    };
+    ASSERT_EQ(1u, proc->process(blankBand(0, 2), out, {}));
+    EXPECT_EQ(std::vector<uint8_t>(8, 0xFF), dest) << "a middle band keeps the merge it had";
+    ASSERT_EQ(1u, proc->process(blankBand(1, 1), out, {}));
+    EXPECT_EQ(std::vector<uint8_t>({ 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }), dest)
+        << "a first band copies: the mask replaced the white transparency";
+}
+
 bool bitAt(const uint8_t* p, int i) { return (p[i / 8] >> (7 - i % 8)) & 1; }
 
 // Whole 1-bit bands at every bit phase against a per-pixel model of the band merge.

@@ -612,6 +612,45 @@ TEST(MergeEngine, SinglePixelsOfTwoPainters)
     EXPECT_EQ(200, px[2]);
 }
 
+// The last, partial word of a 1-bit ROP span: the operator's result where `take` is set, the
+// destination's own bits where `keep` is set, nothing of either elsewhere. Code 6 works as XNOR in
+// the ink sense, code 0 sets, code 15 clears, code 3 is NOT S.
+TEST(MergeEngine, RopWordMaskedTakesAndKeeps)
+{
+    struct Row {
+        uint8_t code;
+        uint32_t dst, src, take, keep, expect;
+    };
+    const Row rows[] = {
+        { 6, 0x0F0F0F0Fu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF0000u, 0x0F0FF00Fu },
+        { 6, 0xFFFFFFFFu, 0u, 0x000000FFu, 0x0000FF00u, 0x0000FF00u },
+        { 0, 0u, 0u, 0x00F0F000u, 0xFF00000Fu, 0x00F0F000u },
+        { 15, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x0000FFFFu, 0xFFFF0000u, 0xFFFF0000u },
+        { 3, 0u, 0x12345678u, 0xFFFFFFFFu, 0u, ~0x12345678u },
+    };
+    std::vector<uint8_t> line(8);
+    uint8_t* p[1] = { line.data() };
+    for (const Row& row : rows) {
+        MergeContext c;
+        ASSERT_EQ(1, c.setDestination(p, 1, 0, 1, 64, 8, 1, FormatBilevel));
+        ASSERT_EQ(1, c.setRopCode(row.code));
+        uint32_t d = row.dst;
+        c.applyRopWordMasked(&d, &row.src, row.take, row.keep);
+        EXPECT_EQ(row.expect, d) << "code " << int(row.code) << " take " << std::hex << row.take;
+    }
+
+    // ropWhite1 under code 6 inverts pixels 30 .. 36: two of the first word, a 5-pixel tail of the
+    // second; the rest of the tail's word stays as it was.
+    MergeContext c;
+    std::fill(line.begin(), line.end(), 0x5A);
+    ASSERT_EQ(1, c.setDestination(p, 1, 0, 1, 64, 8, 1, FormatBilevel));
+    ASSERT_EQ(1, c.setSourceWhite());
+    ASSERT_EQ(1, c.setRopCode(6));
+    EXPECT_STREQ("ropWhite1", c.painterName());
+    c.mergeSpan(c, 0, 0, 30, 7);
+    EXPECT_EQ(std::vector<uint8_t>({ 0x5A, 0x5A, 0x5A, 0x59, 0xA2, 0x5A, 0x5A, 0x5A }), line);
+}
+
 } // namespace
 
 namespace {

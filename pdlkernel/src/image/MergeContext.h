@@ -83,6 +83,14 @@ public:
     int resetClip();
     void selectOperators();
     void selectPainters();
+    // The ROP operator on *dst and *src into a copy of *dst; *dst then takes the result's `take`
+    // bits and keeps its own `keep` bits (the last, partial word of a 1-bit span).
+    void applyRopWordMasked(uint32_t* dst, const uint32_t* src, uint32_t take, uint32_t keep)
+    {
+        uint32_t t = *dst;
+        ropWord(*this, &t, src);
+        *dst = (*dst & keep) | (t & take);
+    }
 
     // Packs an origin as the callers pass it: pixel in the high 32 bits, line in the low ones.
     static uint64_t packOrigin(int32_t pixel, int32_t line)

@@ -207,7 +207,7 @@ void wordLine(MergeContext& c, uint32_t off, uint32_t line, int32_t x, uint32_t 
         mcol = static_cast<uint32_t>(floorMod(floorDiv(x, 32), mcols));
     }
 
-    auto word = [&](size_t byteOffset, uint32_t m) {
+    auto word = [&](size_t byteOffset, uint32_t m, bool partialLast) {
         uint32_t src[4] {};
         if constexpr (Src == WSrc::Const) {
             for (int k = 0; k < Planes; ++k)
@@ -246,7 +246,10 @@ void wordLine(MergeContext& c, uint32_t off, uint32_t line, int32_t x, uint32_t 
                 nw = (src[k] & g) | (dw & ~g);
             else if constexpr (Op == WOp::Or)
                 nw = dw | (src[k] & g);
-            else {
+            else if (partialLast) {
+                nw = dw;
+                c.applyRopWordMasked(&nw, &src[k], g, ~g);
+            } else {
                 uint32_t t = dw;
                 c.ropWord(c, &t, &src[k]);
                 nw = (t & g) | (dw & ~g);
@@ -256,16 +259,16 @@ void wordLine(MergeContext& c, uint32_t off, uint32_t line, int32_t x, uint32_t 
     };
 
     if (e <= 31) {
-        word(firstByte, fromPixelMask.m[p] & ~fromPixelMask.m[e]);
+        word(firstByte, fromPixelMask.m[p] & ~fromPixelMask.m[e], false);
         return;
     }
-    word(firstByte, fromPixelMask.m[p]);
+    word(firstByte, fromPixelMask.m[p], false);
     size_t at = firstByte + 4;
     for (uint32_t n = (e - 32) / 32; n > 0; --n, at += 4)
-        word(at, 0xFFFFFFFFu);
+        word(at, 0xFFFFFFFFu, false);
     const uint32_t r = (e - 32) % 32;
     if (r != 0)
-        word(at, ~fromPixelMask.m[r]);
+        word(at, ~fromPixelMask.m[r], true);
 }
 
 template <int Planes, WSrc Src, WGate Gate, WOp Op>

@@ -1,6 +1,7 @@
 #include "rasterizer/StripTarget.h"
 
 #include "rasterizer/ElementSource.h"
+#include "rasterizer/Rasterizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +33,9 @@ void StripTarget::attachMerger()
 {
     // The merger takes byte offsets and pixel positions of 32 bits, and one-bit lines of whole
     // 32-bit words; a strip it refuses keeps the strip's own routines.
-    if (int64_t(m_g.lineBytes) * m_g.rows > int64_t(UINT32_MAX) || m_g.width == 0)
+    // Its lines are the page's rows (patterns and masks repeat from the page's first row).
+    if (int64_t(m_g.lineBytes) * m_g.rows > int64_t(UINT32_MAX) || m_g.width == 0 || m_g.firstRow < 0
+        || int64_t(m_g.firstRow) + m_g.rows > int64_t(INT32_MAX))
         return;
     if (!m_merger) {
         PtrOf<CBA_IBase> part;
@@ -46,19 +49,19 @@ void StripTarget::attachMerger()
     static constexpr uint8_t kBits[5] = { 1, 1, 1, 8, 24 };
     static constexpr uint8_t kFormat[5] = { FormatBilevel, Format3x1, Format4x1, FormatGrey8, FormatRGB24 };
     const int m = m_g.colourMode;
-    m_mergerReady = m_merger->setDestination(
-                        m_g.planes, kPlanes[m], 0, 0, m_g.rows, m_g.width, m_g.lineBytes, kBits[m], kFormat[m])
+    m_mergerReady = m_merger->setDestination(m_g.planes, kPlanes[m], 0, int32_t(m_g.firstRow), m_g.rows, m_g.width,
+                        m_g.lineBytes, kBits[m], kFormat[m])
         == 1;
 }
 
 bool StripTarget::mergerInk()
 {
-    if (!m_mergerReady || m_mergerRefused || m_pattern || generalRop())
+    if (!m_mergerReady || m_mergerRefused)
         return false;
-    if (m_tiled)
-        for (const Tile& t : m_tiles)
-            if (t.data)
-                return false;
+    if (m_pattern || m_tiled || generalRop())
+        return m_elementSource && mergerPaintsAsStrip() && m_merger->setRopCode(m_rop) == 1;
+    // A solid ink: the source is set here (the element's, where it was given, paints the same).
+    m_elementSource = false;
     // Black on the one-bit modes is the ink of every plane (one, three) or of K alone (four
     // planes: added, the C, M and Y of the page kept); grey and RGB are copied.
     switch (m_g.colourMode) {
@@ -79,6 +82,69 @@ bool StripTarget::mergerInk()
     default:
         return false;
     }
+}
+
+bool StripTarget::mergerPaintsAsStrip() const
+{
+    // One and three one-bit planes only: four planes have no raster-operation painters, grey and
+    // RGB patterns replace under their mask.
+    const int mode = m_g.colourMode;
+    const auto* merger = dynamic_cast<const QZ_C_Merger*>(m_merger.get());
+    if ((mode != 0 && mode != 1) || !merger || !mergerTakesTiles())
+        return false;
+    const int32_t t = merger->context().transparencyMode;
+    if (m_rop == 10)
+        return true; // the page as it is, either way
+    if (generalRop()) {
+        // The strip leaves pixels without ink alone when transparent: the merger's inked members.
+        if (m_pattern)
+            return !m_ropTransparent && (t == TransparentMask || (t == TransparentNone && m_solidMask));
+        // A solid ink on some plane has ink on every pixel: nothing is left alone either way.
+        if (!m_tiled && (m_planeMask & (mode == 1 ? 7 : 1)))
+            return t == TransparentNone || t == TransparentWhite;
+        return t == (m_ropTransparent ? TransparentWhite : TransparentNone);
+    }
+    if (m_pattern) // replaced under the mask, whatever the code
+        return m_rop == 12 && (t == TransparentMask || (t == TransparentNone && m_solidMask));
+    // Tiles: their set bits ORed into each plane.
+    if (m_rop == 8)
+        return t == TransparentNone || t == TransparentWhite;
+    return mode == 0 && t == TransparentWhite;
+}
+
+bool StripTarget::mergerTakesTiles() const
+{
+    // The merger's pattern has one size for all its planes, and a tile widened to whole words
+    // keeps at most 64 of its rows, as many as fit the rasterizer's tile area: other tiles stay
+    // with the strip's routines.
+    const auto fits = [](const Tile& t) {
+        if (!t.data || t.width % 32 == 0)
+            return true;
+        const int64_t rowBytes = std::lcm(int64_t(t.width), int64_t(32)) / 8;
+        return t.height <= std::min<int64_t>(64, Rasterizer::kTileAreaBytes / rowBytes);
+    };
+    if (m_pattern && !fits(m_pattern->mask))
+        return false;
+    const bool patterned = m_pattern || m_tiled;
+    if (!patterned)
+        return true;
+    const int planes = m_g.colourMode == 1 ? 3 : (m_g.colourMode == 2 ? 4 : 1);
+    if (m_g.colourMode >= 3)
+        return fits(m_pattern ? m_pattern->planes[0] : m_tiles[0]);
+    const Tile* first = nullptr;
+    for (int p = 0; p < planes; ++p) {
+        const Tile& t = m_pattern ? m_pattern->planes[p] : m_tiles[p];
+        const bool inked = m_pattern ? t.data != nullptr : (m_planeMask >> p & 1) != 0;
+        if (planes > 1 && (!inked || !t.data))
+            return false; // a plane of the solid or clear 32 x 4 pattern beside a tile
+        if (!t.data)
+            continue;
+        if (!fits(t)
+            || (first && (t.width != first->width || t.height != first->height || t.bytesPerRow != first->bytesPerRow)))
+            return false;
+        first = &t;
+    }
+    return true;
 }
 
 const Bitmap1b* StripTarget::inkBitmap(int k, const Tile& tile)
@@ -167,9 +233,9 @@ void StripTarget::updateClip()
     // The merger's box in its own lines and pixels (right and bottom exclusive). Spans reach it
     // clipped already; an empty clip sends none.
     const auto within = [](int64_t v, int64_t lo, int64_t hi) { return int32_t(std::clamp(v, lo, hi)); };
-    const int64_t rows = m_g.rows, width = m_g.width;
-    m_merger->setClip(within(m_clip.column0, 0, width), within(m_clip.row0 - m_g.firstRow, 0, rows),
-        within(m_clip.column1 + 1, 0, width), within(m_clip.row1 + 1 - m_g.firstRow, 0, rows));
+    const int64_t first = m_g.firstRow, end = first + m_g.rows, width = m_g.width;
+    m_merger->setClip(within(m_clip.column0, 0, width), within(m_clip.row0, first, end),
+        within(m_clip.column1 + 1, 0, width), within(m_clip.row1 + 1, first, end));
 }
 
 void StripTarget::chooseSpanRoutine()
@@ -189,6 +255,7 @@ void StripTarget::chooseSpanRoutine()
 void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3])
 {
     m_mergerRefused = false;
+    m_elementSource = false;
     // Black of a fourth plane is ink on all three.
     m_inkPlanes = planeMask;
     m_planeMask = foldsBlack() && (planeMask & 8) ? uint8_t(7) : planeMask;
@@ -305,6 +372,7 @@ bool usableTile(const StripTarget::Tile& t)
 
 void StripTarget::setTiles(const Tile (&tiles)[4])
 {
+    m_elementSource = false;
     m_tiled = false;
     m_pattern = nullptr;
     m_tiles[kMask] = Tile {};
@@ -606,6 +674,7 @@ void StripTarget::setBlack()
     // Three planes making their black after the band: black is the fourth plane's ink.
     m_inkPlanes = foldsBlack() ? uint8_t(8) : m_planeMask;
     m_mergerRefused = false;
+    m_elementSource = false;
     m_grey = 0;
     m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
     m_tiled = false;
@@ -615,6 +684,7 @@ void StripTarget::setBlack()
 
 void StripTarget::setPattern(const PatternView& view)
 {
+    m_elementSource = false;
     auto usable = [](const Tile& t) { return t.data && t.width > 0 && t.height > 0 && t.bytesPerRow * 8 >= t.width; };
     Tile tiles[4] {};
     for (int p = 0; p < 4; ++p)
@@ -791,8 +861,7 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
     }
     if (m_span == SpanRoutine::kMerger) {
         const size_t offset = size_t(row0 - m_g.firstRow) * size_t(m_g.lineBytes);
-        m_merger->mergeRect(uint32_t(offset), uint32_t(row0 - m_g.firstRow), uint32_t(row1 + 1 - m_g.firstRow),
-            int32_t(c0), uint32_t(c1 - c0 + 1));
+        m_merger->mergeRect(uint32_t(offset), uint32_t(row0), uint32_t(row1 + 1), int32_t(c0), uint32_t(c1 - c0 + 1));
         return;
     }
     const bool general = generalRop();
@@ -863,7 +932,7 @@ void StripTarget::beginUnion()
             opaqueRow(row, offset, c0, c1);
         break;
     case SpanRoutine::kMerger:
-        m_merger->mergeSpan(uint32_t(offset), uint32_t(row - m_g.firstRow), int32_t(c0), uint32_t(c1 - c0 + 1));
+        m_merger->mergeSpan(uint32_t(offset), uint32_t(row), int32_t(c0), uint32_t(c1 - c0 + 1));
         break;
     case SpanRoutine::kNone:
     case SpanRoutine::kRect:
@@ -880,7 +949,7 @@ void StripTarget::beginUnion()
     if (m_span == SpanRoutine::kMerger && merger) {
         const int64_t line = row - m_g.firstRow;
         merger->mergeSpan(
-            uint32_t(size_t(line) * size_t(m_g.lineBytes)), uint32_t(line), int32_t(c0), uint32_t(c1 - c0 + 1));
+            uint32_t(size_t(line) * size_t(m_g.lineBytes)), uint32_t(row), int32_t(c0), uint32_t(c1 - c0 + 1));
         return;
     }
     paintGatheredOther(row, c0, c1);
@@ -909,8 +978,8 @@ void StripTarget::endUnion()
     if (merger && m_gatheredFirst <= m_gatheredLast) {
         const size_t first = size_t(m_gatheredFirst - m_g.firstRow),
                      rows = size_t(m_gatheredLast - m_gatheredFirst + 1);
-        merger->mergeSpanRows(uint32_t(first * size_t(m_g.lineBytes)), uint32_t(m_g.lineBytes), uint32_t(first),
-            uint32_t(rows), &m_gathered[first]);
+        merger->mergeSpanRows(uint32_t(first * size_t(m_g.lineBytes)), uint32_t(m_g.lineBytes),
+            uint32_t(m_gatheredFirst), uint32_t(rows), &m_gathered[first]);
         std::fill_n(m_gathered.begin() + ptrdiff_t(first), rows, Gathered {});
         m_gatheredFirst = 0, m_gatheredLast = -1;
         return;
@@ -931,7 +1000,7 @@ void StripTarget::replaceHeld(Gathered& g, int64_t row, int64_t c0, int64_t c1)
     g.c0 = c0, g.c1 = c1;
     if (QZ_I_Merger* merger = m_merger.raw(); merger && m_span == SpanRoutine::kMerger) {
         const int64_t line = row - m_g.firstRow;
-        merger->mergeSpan(uint32_t(size_t(line) * size_t(m_g.lineBytes)), uint32_t(line), int32_t(held.c0),
+        merger->mergeSpan(uint32_t(size_t(line) * size_t(m_g.lineBytes)), uint32_t(row), int32_t(held.c0),
             uint32_t(held.c1 - held.c0 + 1));
         return;
     }

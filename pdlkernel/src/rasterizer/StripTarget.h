@@ -126,19 +126,23 @@ public:
     // this is asked again.
     void describeInk(ElementAttributes& attributes);
     // Sets the merge component up again for the current ink after others have told it what an
-    // element paints with: its painters paint the strip's solid inks.
+    // element paints with: patterns, tiles and raster operations keep that source and
+    // transparency and are painted by its painters wherever these paint the pixels the strip's
+    // own routines paint; solid inks under 8 and 12 take the ink's own source.
     // `refused`: the merge component refused the element's source (selectElementSource's 128),
     // so it holds no source of this element and paints none of it: the strip's own routines do,
     // until the ink is set again.
     void restoreMergerInk(bool refused = false)
     {
         m_mergerRefused = refused;
+        m_elementSource = !refused;
         chooseSpanRoutine();
     }
 
     // The merger painter that paints the spans and rectangles of the current ink (its name), or
-    // nullptr while the strip's own routines paint them (tiles, patterns, raster operations other
-    // than 8 and 12, inks of some planes only, or a strip the merger does not take).
+    // nullptr while the strip's own routines paint them (patterns, tiles and raster operations
+    // without an element's source or where the painters differ, inks of some planes only, or a
+    // strip the merger does not take).
     const char* mergePainter() const;
 
 private:
@@ -186,17 +190,24 @@ private:
     void chooseSpanRoutine();
     SpanRoutine m_span { SpanRoutine::kNone };
 
-    // The raster-merge component attached to the strip's planes: solid inks under 8 and 12 are
-    // painted by its painters (source and code set when the ink changes, the clip box when the
-    // strip or the window does). Rows are the strip's, byte offsets those of the strip's lines.
+    // The raster-merge component attached to the strip's planes: solid inks under 8 and 12, and
+    // an element's patterns, tiles and raster operations, are painted by its painters (source and
+    // code set when the ink changes, the clip box when the strip or the window does). Its lines
+    // are the page's rows (a pattern repeats from the page's first row), byte offsets those of
+    // the strip's lines.
     void attachMerger();
     bool mergerInk();
+    // The merger holding the element's source paints the current ink's pixels as the strip's
+    // own routines do; its pattern keeps the tiles' sizes.
+    bool mergerPaintsAsStrip() const;
+    bool mergerTakesTiles() const;
     PtrOf<QZ_I_Merger> m_merger;
     // The bitmaps describeInk hands out: planes 0 to 3 and the mask, attached to the ink's tiles.
     Bitmap1b m_inkBitmaps[5];
     const Bitmap1b* inkBitmap(int k, const Tile& tile);
     bool m_mergerReady { false };
     bool m_mergerRefused { false }; // the current element's source was refused
+    bool m_elementSource { false }; // the merger holds the current element's source
 
     // The rows and columns spans and rectangles paint: the strip's, inside the window when one
     // is set, so a span is clipped once for both. Empty while no strip is attached.

@@ -2,6 +2,10 @@
 // takes bit (column mod width) of tile row (row mod height), ORed into what the line holds.
 #include "rasterizer/StripTarget.h"
 
+#include "rasterizer/ElementSource.h"
+#include "rasterizer/FrameColour.h"
+#include "rasterizer/Rasterizer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +13,11 @@
 #include <string>
 #include <vector>
 
+using qz::raster::ClipRect;
+using qz::raster::ColourSetup;
+using qz::raster::ElementFill;
+using qz::raster::Rasterizer;
+using qz::raster::selectStripElementSource;
 using qz::raster::StripTarget;
 
 namespace {
@@ -750,6 +759,110 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
             for (int p = 0; p < planes; ++p)
                 EXPECT_EQ(page[size_t(p)], want[size_t(p)]) << "plane " << p;
         }
+}
+
+// An element's fill with the source and transparency its element gave the merger: patterns,
+// screened tiles and raster operations go to the merger's painters where these paint the pixels
+// the strip's own routines paint (the same page either way: a strip of 8 lines from row 101, so
+// tiles repeat from the page's first row, not the strip's); the others stay with the strip.
+TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip)
+{
+    static uint8_t hatch[4] = { 0xC3, 0x3C, 0x81, 0x18 };
+    static const std::vector<uint8_t> wide = Bytes { 7 }.take(3 * 32);
+    struct Case {
+        const char* what;
+        int mode;
+        uint8_t kind, ink; // fill kind 0 colour (ink: 0 black, else red), 1 grey level, 2 pattern
+        bool opaque;
+        uint8_t drawMode, rop;
+        const char* painter; // nullptr: the strip's routines
+        uint16_t patternWidth = 8, patternHeight = 4; // other than 8 x 4: rows of `wide`
+    };
+    const Case cases[] = {
+        { "pattern, transparent copy", 0, 2, 0, false, 6, 12, "orPattern1" },
+        { "pattern, opaque draw mode: the strip ORs, the merger would copy", 0, 2, 0, false, 0, 12, nullptr },
+        { "pattern, darken", 0, 2, 0, false, 0, 8, "orPattern1" },
+        { "pattern, code 6", 0, 2, 0, false, 2, 6, "ropPatternInked1" },
+        { "pattern, code 6, transparency disagreeing", 0, 2, 0, false, 0, 6, nullptr },
+        // 24 pixels widen to 96: 21 rows fit the tile area.
+        { "pattern 24 x 21", 0, 2, 0, false, 6, 12, "orPattern1", 24, 21 },
+        { "pattern 24 x 32: rows beyond the tile area", 0, 2, 0, false, 6, 12, nullptr, 24, 32 },
+        { "screened grey, opaque", 0, 1, 128, true, 0, 12, "copyPattern1" },
+        { "screened grey, transparent", 0, 1, 128, false, 2, 12, "orPattern1" },
+        { "screened grey, opaque, code 6", 0, 1, 128, true, 0, 6, "ropPattern1" },
+        { "black, code 6", 0, 0, 0, false, 0, 6, "ropBlack1" },
+        { "black, code 3, transparent", 0, 0, 0, false, 2, 3, "ropBlack1" },
+        { "black, code 10", 0, 0, 0, false, 0, 10, "none" },
+        { "pattern, code 10, transparency disagreeing", 0, 2, 0, false, 0, 10, "none" },
+        { "three planes black, code 6", 1, 0, 0, false, 0, 6, "ropPattern3" },
+        { "three planes black, code 6, transparent", 1, 0, 0, false, 2, 6, "ropPatternInked3" },
+        { "three planes pattern, darken", 1, 2, 0, false, 2, 8, "orPatternInked3" },
+        { "three planes pattern, copy: each plane ORed, the merger copies where any plane has ink", 1, 2, 0, false, 2,
+            12, nullptr },
+        { "three planes red: tiles on two planes only", 1, 0, 1, false, 2, 12, nullptr },
+        { "four planes black, code 6", 2, 0, 0, false, 0, 6, nullptr },
+        { "grey, code 6", 3, 1, 128, false, 0, 6, nullptr },
+    };
+    struct Paint {
+        int64_t row0, row1, column, count;
+    };
+    const Paint paints[] = { { 100, 100, 0, 1 }, { 101, 101, 31, 2 }, { 102, 102, 5, 300 }, { 103, 103, -9, 20 },
+        { 104, 104, 290, 40 }, { 98, 101, 60, 70 }, { 106, 140, 33, 64 }, { 105, 107, 7, 37 } };
+    const int32_t width = 301, firstRow = 101, rows = 8;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<uint64_t> memory(1 << 15);
+        Rasterizer r;
+        ColourSetup setup { nullptr, k.mode, 100 };
+        ASSERT_TRUE(
+            r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 400, 400 }, 16, 1.0f, &setup));
+        ElementFill fill;
+        fill.record[0] = k.kind;
+        if (k.kind == 1)
+            fill.record[4] = k.ink;
+        else if (k.kind == 0 && k.ink)
+            fill.record[4] = 255;
+        if (k.kind == 2)
+            fill.pattern = k.patternWidth == 8 ? hatch : wide.data(), fill.patternWidth = k.patternWidth,
+            fill.patternHeight = k.patternHeight;
+        fill.opaque = k.opaque, fill.transparencyKind = k.drawMode, fill.rasterOperation = k.rop;
+        const int bpp = k.mode == 3 ? 8 : (k.mode == 4 ? 24 : 1);
+        const int planes = k.mode == 1 ? 3 : (k.mode == 2 ? 4 : 1);
+        const int32_t lineBytes = (width * bpp + 31) / 32 * 4;
+        std::vector<std::vector<uint8_t>> pages[2];
+        Bytes noise { uint64_t(k.mode * 100 + k.rop) };
+        for (int p = 0; p < planes; ++p)
+            pages[0].push_back(noise.take(size_t(lineBytes) * rows));
+        pages[1] = pages[0];
+        const char* painters[2] {};
+        for (int merged = 0; merged < 2; ++merged) {
+            StripTarget t;
+            StripTarget::Geometry g;
+            g.colourMode = k.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = firstRow, g.rows = rows;
+            for (int p = 0; p < planes; ++p)
+                g.planes[p] = pages[merged][size_t(p)].data();
+            ASSERT_TRUE(t.attach(g));
+            r.colour().apply(t, &fill);
+            ASSERT_EQ(0, selectStripElementSource(r, t, &fill));
+            if (!merged)
+                t.restoreMergerInk(true); // as for a refused source: the strip's own routines
+            painters[merged] = t.mergePainter();
+            for (const Paint& paint : paints) {
+                if (paint.row0 == paint.row1)
+                    t.mergeSpan(paint.row0, paint.column, paint.count);
+                else
+                    t.mergeRect(paint.row0, paint.row1, paint.column, paint.count);
+            }
+        }
+        EXPECT_EQ(painters[0], nullptr);
+        if (k.painter) {
+            EXPECT_STREQ(painters[1], k.painter);
+        } else {
+            EXPECT_EQ(painters[1], nullptr) << painters[1];
+        }
+        for (int p = 0; p < planes; ++p)
+            EXPECT_EQ(pages[0][size_t(p)], pages[1][size_t(p)]) << "plane " << p;
+    }
 }
 
 // Inks the painters do not paint as the strip does stay with the strip's own routines: tiles,
