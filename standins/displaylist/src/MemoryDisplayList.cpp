@@ -80,6 +80,9 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
     m_pathLeft = 0;
     m_paths = m_lastPath = nullptr;
     m_pointExtent = PointExtent {};
+    m_inkExtent = PointExtent {};
+    m_inkUntold = 0;
+    m_inkLines = 0;
     m_heldPoints = m_heldContours = 0;
     m_vectorCount = 0;
     // The image being drawn stays: its later bands come after the drain.
@@ -773,6 +776,115 @@ void* MemoryDisplayList::takePathBytes(size_t bytes)
     return raw;
 }
 
+void MemoryDisplayList::growExtent(PointExtent& x, const PointExtent& e)
+{
+    if (!e.any)
+        return;
+    if (!x.any)
+        x.x0 = e.x0, x.y0 = e.y0, x.x1 = e.x1, x.y1 = e.y1, x.any = true;
+    x.x0 = std::min(x.x0, e.x0), x.x1 = std::max(x.x1, e.x1);
+    x.y0 = std::min(x.y0, e.y0), x.y1 = std::max(x.y1, e.y1);
+    x.finite = x.finite && e.finite;
+}
+
+void MemoryDisplayList::addInk(const uint8_t* kinds, const float (*points)[2], uint16_t count, bool filled,
+    uint8_t vector, bool dot, int32_t least, const PointExtent& e)
+{
+    // A graphics-layer path in white leaves no ink.
+    int32_t kind = 0;
+    std::memcpy(&kind, m_penColour, 4);
+    if (!vector && kind == 0 && m_penColour[4] == 255 && m_penColour[5] == 255 && m_penColour[6] == 255)
+        return;
+    // A line of two points is a dot under a matrix that brings them within half a pixel: its
+    // second point is then not drawn. A window cuts what is drawn.
+    const bool twoPoints = count == 2 && !filled && !vector && kinds[0] == 1;
+    if (m_windowed || (twoPoints && !dot && m_inkLines >= kInkLines)) {
+        ++m_inkUntold;
+        return;
+    }
+    if (twoPoints && !dot) {
+        // Kept to be told apart under the matrix of the box (a few: more are visited).
+        std::copy_n(&points[0][0], 4, m_inkLine[m_inkLines++]);
+        m_inkExtent.finite = m_inkExtent.finite && e.finite;
+        return;
+    }
+    if (twoPoints) {
+        PointExtent first;
+        first.x0 = first.x1 = points[0][0], first.y0 = first.y1 = points[0][1], first.any = true;
+        first.finite = e.finite;
+        growExtent(m_inkExtent, first);
+        return;
+    }
+    if (least == 0) {
+        growExtent(m_inkExtent, e);
+        return;
+    }
+    // Some contours are too short to draw: the others' points.
+    PointExtent drawn;
+    drawn.finite = e.finite;
+    for (uint16_t from = 0; from < count;) {
+        uint16_t to = uint16_t(from + 1);
+        while (to < count && kinds[to] != 1)
+            ++to;
+        for (uint16_t i = from; to - from >= least && i < to; ++i) {
+            if (!drawn.any)
+                drawn.x0 = drawn.x1 = points[i][0], drawn.y0 = drawn.y1 = points[i][1], drawn.any = true;
+            drawn.x0 = std::min(drawn.x0, points[i][0]), drawn.x1 = std::max(drawn.x1, points[i][0]);
+            drawn.y0 = std::min(drawn.y0, points[i][1]), drawn.y1 = std::max(drawn.y1, points[i][1]);
+        }
+        from = to;
+    }
+    growExtent(m_inkExtent, drawn);
+    m_inkExtent.finite = m_inkExtent.finite && e.finite;
+}
+
+bool MemoryDisplayList::vectorInkBox(DlBox& out)
+{
+    out = DlBox { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    const PointExtent& x = m_inkExtent;
+    if (m_inkUntold > 0 || !x.finite)
+        return false;
+    if (!x.any && m_inkLines == 0)
+        return true;
+    // Under a matrix that keeps or exchanges the axes each mapped coordinate grows or falls with
+    // one of the point's (a product and a sum, each rounded, then rounded to the pixel), so the
+    // extremes' images are the images' extremes.
+    const Affine& m = m_visitCache.empty() ? m_matrix : m_visitMatrix;
+    double sx = 0, sy = 0;
+    float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    if (m.b == 0 && m.c == 0)
+        sx = m.a, sy = m.d, u0 = x.x0, u1 = x.x1, v0 = x.y0, v1 = x.y1;
+    else if (m.a == 0 && m.d == 0)
+        sx = m.b, sy = m.c, u0 = x.y0, u1 = x.y1, v0 = x.x0, v1 = x.x1;
+    else
+        return false;
+    auto clamp = [](int32_t v) { return std::clamp<int32_t>(v, -0x40000000, 0x3FFFFFFF); };
+    auto grow = [&](int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+        out.x0 = std::min(out.x0, clamp(std::min(a0, a1))), out.y0 = std::min(out.y0, clamp(std::min(b0, b1)));
+        out.x1 = std::max(out.x1, clamp(std::max(a0, a1))), out.y1 = std::max(out.y1, clamp(std::max(b0, b1)));
+    };
+    if (x.any)
+        grow(nearestPixel(sx * double(u0) + m.tx), nearestPixel(sx * double(u1) + m.tx),
+            nearestPixel(sy * double(v0) + m.ty), nearestPixel(sy * double(v1) + m.ty));
+    // A two-point line: its second point is drawn unless the matrix makes it a dot (as a visit
+    // tells it).
+    const bool exchange = m.b != 0 || m.c != 0;
+    for (int32_t k = 0; k < m_inkLines; ++k) {
+        const float(&l)[4] = m_inkLine[k];
+        const double x0 = l[0], y0 = l[1], x1 = l[2], y1 = l[3];
+        const double fx = m.a * x0 + m.b * y0 + m.tx, fy = m.c * x0 + m.d * y0 + m.ty;
+        const double dx = m.a * x1 + m.b * y1 + m.tx - fx, dy = m.c * x1 + m.d * y1 + m.ty - fy;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const bool dot = length > 0 && std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5 && std::isfinite(length);
+        const int last = dot ? 0 : 2;
+        const float p0u = exchange ? l[1] : l[0], p0v = exchange ? l[0] : l[1];
+        const float p1u = exchange ? l[1 + last] : l[last], p1v = exchange ? l[last] : l[1 + last];
+        grow(nearestPixel(sx * double(p0u) + m.tx), nearestPixel(sx * double(p1u) + m.tx),
+            nearestPixel(sy * double(p0v) + m.ty), nearestPixel(sy * double(p1v) + m.ty));
+    }
+    return true;
+}
+
 uint32_t MemoryDisplayList::addPoints(
     const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled, uint8_t vector, bool dot)
 {
@@ -787,24 +899,30 @@ uint32_t MemoryDisplayList::addPoints(
     // two points or more) and the extent, worked out in copies so that they stay in registers.
     size_t contours = 0;
     int32_t outlines = 0, run = 0;
-    PointExtent x = m_pointExtent;
-    if (!x.any)
-        x.x0 = x.x1 = points[0][0], x.y0 = x.y1 = points[0][1], x.any = true;
+    // A visit draws an outline's contours of two points or more, a filled path's of three.
+    const int32_t least = (vector ? vector - 1 : (filled ? 1 : 0)) == 0 ? 2 : 3;
+    bool shortContour = false;
+    PointExtent own; // the element's own
+    own.x0 = own.x1 = points[0][0], own.y0 = own.y1 = points[0][1], own.any = true;
     float nonFinite = 0; // a coordinate less itself: 0 while each is finite, else not a number
     for (int32_t i = 0; i < count; ++i) {
         if (i == 0 || kinds[i] == 1) {
             ++contours;
             outlines += run >= 2 ? 1 : 0;
             run = 0;
+            shortContour = shortContour || (i > 0 && run < least);
         }
         ++run;
         const float px = points[i][0], py = points[i][1];
         nonFinite += (px - px) + (py - py);
-        x.x0 = std::min(x.x0, px), x.x1 = std::max(x.x1, px);
-        x.y0 = std::min(x.y0, py), x.y1 = std::max(x.y1, py);
+        own.x0 = std::min(own.x0, px), own.x1 = std::max(own.x1, px);
+        own.y0 = std::min(own.y0, py), own.y1 = std::max(own.y1, py);
     }
     outlines += run >= 2 ? 1 : 0;
-    x.finite = x.finite && nonFinite == 0;
+    shortContour = shortContour || run < least;
+    own.finite = nonFinite == 0;
+    PointExtent x = m_pointExtent;
+    growExtent(x, own);
     const int32_t added = vector || filled ? 1 : outlines;
     if (m_vectorCount > 0 && added > 0 && beyondReserve(int64_t(m_vectorCount) + added, pathCharge(bytes))) {
         // Too little left to render the elements with this one: the frame is rendered first.
@@ -840,6 +958,7 @@ uint32_t MemoryDisplayList::addPoints(
     m_heldPoints += count;
     m_pointExtent = x;
     m_heldContours += contours;
+    addInk(kinds, points, count, filled, vector, dot, shortContour ? least : 0, own);
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += added;

@@ -179,6 +179,7 @@ public:
     // 71: the pen-width map forwarded under 71 (its first word the table's address), else none.
     uint16_t smallestPenSize() override;
     bool penRatios(float& smallest, float& largest) override;
+    bool vectorInkBox(DlBox& out) override;
     const uint8_t* penWidthMap() override;
     bool lastOption(uint16_t number, DlOption& out) override
     {
@@ -442,6 +443,20 @@ private:
     PointExtent m_pointExtent;
     // Hands `grow` the box of each path point under the matrix.
     template <class G> void growByPoints(G&& grow) const;
+    // The same extremes of the points the vector elements draw (see vectorInkBox), and how many
+    // elements were added whose drawn points these cannot tell (under a window, or a two-point
+    // line that a visit may take for a dot).
+    PointExtent m_inkExtent;
+    int64_t m_inkUntold { 0 };
+    // The first two-point lines that are no dot as added, each from and to point.
+    static constexpr int32_t kInkLines = 32;
+    float m_inkLine[kInkLines][4] {};
+    int32_t m_inkLines { 0 };
+    static void growExtent(PointExtent& x, const PointExtent& e);
+    // The drawn points of an element just added (`least` the fewest points of a drawn contour
+    // when some contour has fewer, else 0) into m_inkExtent.
+    void addInk(const uint8_t* kinds, const float (*points)[2], uint16_t count, bool filled, uint8_t vector, bool dot,
+        int32_t least, const PointExtent& e);
     // The box of a path point under a matrix.
     static DlBox pointBox(const Affine& m, float px, float py);
     DlAllocate m_allocate { nullptr };
