@@ -255,6 +255,15 @@ inline int32_t nearestPixel(double v)
 }
 } // namespace
 
+bool MemoryDisplayList::sameStrokeOf(const PathElement& a, const PathElement& b)
+{
+    return std::memcmp(a.penWidth, b.penWidth, sizeof a.penWidth) == 0
+        && std::memcmp(a.colour, b.colour, sizeof a.colour) == 0 && a.drawMode == b.drawMode
+        && a.rasterOperation == b.rasterOperation && a.pixelPlacement == b.pixelPlacement && a.cap == b.cap
+        && a.join == b.join && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
+        && a.windowed == b.windowed && (!a.windowed || std::memcmp(a.window, b.window, sizeof a.window) == 0);
+}
+
 void MemoryDisplayList::fillVisitCache()
 {
     // The elements' entries are worked out once and kept for the following strips until an
@@ -285,16 +294,22 @@ void MemoryDisplayList::fillVisitCache()
         std::vector<VisitEntry>().swap(m_visitCache);
         m_visitCache.reserve(size_t(std::max(m_vectorCount, 0)));
         std::vector<int32_t> counts;
+        const PathElement* previous = nullptr; // the element before, unless it was a dot
         for (PathElement* p = m_paths; p; p = p->next) {
+            // The elements lie one after the other in their blocks: the next few on their way.
+            __builtin_prefetch(reinterpret_cast<const char*>(p) + 1024);
             counts.clear();
             const float* pts = pathPoints(p);
             const uint16_t count = p->count;
             const uint8_t* kinds = p->kinds;
             const Affine m = m_matrix;
-            for (uint16_t i = 0; i < count; ++i) {
-                if (kinds[i] == 1 || i == 0)
-                    counts.push_back(0);
-                ++counts.back();
+            // A contour starts at the first point and at each move.
+            for (int32_t from = 0; from < count;) {
+                const void* move
+                    = count - from > 1 ? std::memchr(kinds + from + 1, 1, size_t(count - from - 1)) : nullptr;
+                const int32_t to = move ? int32_t(static_cast<const uint8_t*>(move) - kinds) : int32_t(count);
+                counts.push_back(to - from);
+                from = to;
             }
             // A dot: a path of two points less than half a pixel apart, the second on the line
             // the dot lies on; drawn at the first point across that direction.
@@ -312,54 +327,60 @@ void MemoryDisplayList::fillVisitCache()
                 }
                 dot = dot || p->dot;
             }
-            auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
-            const uint32_t pen = extent(float(p->penWidth[0] * m_penScale[0] * m_lineWidthFactor))
-                | extent(float(p->penWidth[1] * m_penScale[1])) << 16;
             const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? uint8_t(1 + p->fillRule) : 0);
-            // The pen-fill record, and the pattern of a pattern fill.
-            DlStroke stroke;
-            stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
-            stroke.drawMode = p->drawMode;
-            stroke.rasterOperation = p->rasterOperation;
-            stroke.pixelPlacement = p->pixelPlacement;
-            stroke.dotDirection[0] = dotDirection[0], stroke.dotDirection[1] = dotDirection[1];
-            if (p->windowed)
-                stroke.windowed = true, stroke.window = windowAfterMatrix(p->window);
-            std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
-            penRecord(p->penWidth, stroke);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);
             // Graphics-layer paths in white leave no ink (they keep their place in the order).
             const bool white
                 = !p->vector && kind == 0 && p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
-            if (kind == 3 || kind == 4) {
-                // A one-bit pattern per ink plane, numbered in the record's slots.
-                for (int slot = 0; slot < kind; ++slot) {
+            if (!dot && previous && sameStrokeOf(*previous, *p)) {
+                // What the element before was given: the same stroke and pen.
+                p->visitStroke = previous->visitStroke;
+            } else {
+                auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
+                const uint32_t pen = extent(float(p->penWidth[0] * m_penScale[0] * m_lineWidthFactor))
+                    | extent(float(p->penWidth[1] * m_penScale[1])) << 16;
+                // The pen-fill record, and the pattern of a pattern fill.
+                DlStroke stroke;
+                stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
+                stroke.drawMode = p->drawMode;
+                stroke.rasterOperation = p->rasterOperation;
+                stroke.pixelPlacement = p->pixelPlacement;
+                stroke.dotDirection[0] = dotDirection[0], stroke.dotDirection[1] = dotDirection[1];
+                if (p->windowed)
+                    stroke.windowed = true, stroke.window = windowAfterMatrix(p->window);
+                std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
+                penRecord(p->penWidth, stroke);
+                if (kind == 3 || kind == 4) {
+                    // A one-bit pattern per ink plane, numbered in the record's slots.
+                    for (int slot = 0; slot < kind; ++slot) {
+                        uint16_t number = 0;
+                        std::memcpy(&number, p->colour + 4 + 2 * slot, 2);
+                        if (const auto it = m_patterns.find(number);
+                            it != m_patterns.end() && it->second.components == 0 && it->second.width % 8 == 0)
+                            stroke.planePatterns[slot] = { it->second.rows, it->second.width, it->second.height,
+                                int32_t(std::distance(m_patterns.begin(), it)) };
+                    }
+                }
+                if (kind == 2 || kind == 8 || kind == 9) {
                     uint16_t number = 0;
-                    std::memcpy(&number, p->colour + 4 + 2 * slot, 2);
+                    std::memcpy(&number, p->colour + 4, 2);
                     if (const auto it = m_patterns.find(number);
-                        it != m_patterns.end() && it->second.components == 0 && it->second.width % 8 == 0)
-                        stroke.planePatterns[slot] = { it->second.rows, it->second.width, it->second.height,
-                            int32_t(std::distance(m_patterns.begin(), it)) };
+                        it != m_patterns.end() && (it->second.components != 0 || it->second.width % 8 == 0)) {
+                        stroke.pattern = it->second.rows, stroke.patternWidth = it->second.width,
+                        stroke.patternHeight = it->second.height;
+                        stroke.patternComponents = it->second.components;
+                        std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
+                        stroke.patternEntry = int32_t(std::distance(m_patterns.begin(), it));
+                    }
                 }
-            }
-            if (kind == 2 || kind == 8 || kind == 9) {
-                uint16_t number = 0;
-                std::memcpy(&number, p->colour + 4, 2);
-                if (const auto it = m_patterns.find(number);
-                    it != m_patterns.end() && (it->second.components != 0 || it->second.width % 8 == 0)) {
-                    stroke.pattern = it->second.rows, stroke.patternWidth = it->second.width,
-                    stroke.patternHeight = it->second.height;
-                    stroke.patternComponents = it->second.components;
-                    std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
-                    stroke.patternEntry = int32_t(std::distance(m_patterns.begin(), it));
+                if (m_visitStrokes.empty() || m_visitPens.back() != pen || !sameStroke(m_visitStrokes.back(), stroke)) {
+                    m_visitStrokes.push_back(stroke);
+                    m_visitPens.push_back(pen);
                 }
+                p->visitStroke = uint32_t(m_visitStrokes.size() - 1);
             }
-            if (m_visitStrokes.empty() || m_visitPens.back() != pen || !sameStroke(m_visitStrokes.back(), stroke)) {
-                m_visitStrokes.push_back(stroke);
-                m_visitPens.push_back(pen);
-            }
-            p->visitStroke = uint32_t(m_visitStrokes.size() - 1);
+            previous = dot ? nullptr : p;
             if (p->vector || p->filled) {
                 m_visitCache.push_back(VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false });
                 continue;

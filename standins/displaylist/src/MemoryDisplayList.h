@@ -239,6 +239,9 @@ private:
         float window[4];
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
+    // Two elements whose strokes and pens a visit works out alike (neither a dot): the same pen,
+    // colour record, options in force and window.
+    static bool sameStrokeOf(const PathElement& a, const PathElement& b);
     static size_t pathBytes(uint16_t count);
     // Path elements are cut from blocks of the display-list partition, one after the other, so
     // that an element costs its own bytes rather than a heap block and a header of its own; an

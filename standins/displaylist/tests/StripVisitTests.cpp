@@ -783,3 +783,80 @@ TEST(DisplayListStripVisit, TheInkBoxToldIsTheBoxOfThePointsAVisitDraws)
     EXPECT_EQ(box.x1, 9);
     EXPECT_EQ(box.y1, 8);
 }
+
+// An element added after another under the same pen, colour and options shares its stroke and pen;
+// one thing changed between them gives the later element its own, whatever the change.
+TEST(DisplayListStripVisit, ElementsOneAfterAnotherKeepTheirOwnStrokesAndPens)
+{
+    struct Seen {
+        uint32_t pen;
+        DlStroke stroke;
+    };
+    auto option = [](IDisplayList& l, uint16_t number, intptr_t word, float value = 0) {
+        DlOption o;
+        o.words[0] = word;
+        o.values[0] = value, o.values[1] = value, o.values[2] = value + 40, o.values[3] = value + 40;
+        ASSERT_EQ(l.setOption(number, o), 0u);
+    };
+    const uint8_t red[12] { 0, 0, 0, 0, 200, 10, 10 };
+    struct Case {
+        const char* name;
+        std::function<void(IDisplayList&)> change;
+        std::function<bool(const Seen&, const Seen&)> differ;
+    } cases[] = {
+        { "pen width", [](IDisplayList& l) { l.setPenWidth(6, 6); },
+            [](const Seen& a, const Seen& b) {
+                return a.pen != b.pen && a.stroke.penSizes[0] != b.stroke.penSizes[0];
+            } },
+        { "pen width across", [](IDisplayList& l) { l.setPenWidth(1, 3); },
+            [](const Seen& a, const Seen& b) {
+                return a.pen != b.pen && a.stroke.penFactors[1] != b.stroke.penFactors[1];
+            } },
+        { "colour", [&](IDisplayList& l) { l.setPenColour(red); },
+            [](const Seen& a, const Seen& b) { return a.stroke.fill[4] != b.stroke.fill[4]; } },
+        { "draw mode", [](IDisplayList& l) { l.setDrawMode(2); },
+            [](const Seen& a, const Seen& b) { return a.stroke.drawMode != b.stroke.drawMode; } },
+        { "raster operation", [&](IDisplayList& l) { option(l, 109, 136); },
+            [](const Seen& a, const Seen& b) { return a.stroke.rasterOperation != b.stroke.rasterOperation; } },
+        { "pixel placement", [&](IDisplayList& l) { option(l, 148, 0); },
+            [](const Seen& a, const Seen& b) { return a.stroke.pixelPlacement != b.stroke.pixelPlacement; } },
+        { "cap", [&](IDisplayList& l) { option(l, 112, 3); },
+            [](const Seen& a, const Seen& b) { return a.stroke.cap != b.stroke.cap; } },
+        { "join", [&](IDisplayList& l) { option(l, 128, 2); },
+            [](const Seen& a, const Seen& b) { return a.stroke.join != b.stroke.join; } },
+        { "miter limit", [&](IDisplayList& l) { option(l, 138, 0, 9.5f); },
+            [](const Seen& a, const Seen& b) { return a.stroke.miterLimit != b.stroke.miterLimit; } },
+        { "a window", [&](IDisplayList& l) { option(l, 162, 0, 10); },
+            [](const Seen& a, const Seen& b) { return a.stroke.windowed != b.stroke.windowed; } },
+        { "another window", [&](IDisplayList& l) { option(l, 162, 0, 10), option(l, 162, 0, 20); },
+            [](const Seen& a, const Seen& b) { return a.stroke.window.x0 != b.stroke.window.x0; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dltest::KernelList kernel;
+        ASSERT_NE(kernel.list, nullptr);
+        IDisplayList& list = *kernel.list;
+        // "another window" starts under the first window: the first element is windowed too.
+        if (std::string(c.name) == "another window")
+            option(list, 162, 0, 10);
+        addPoints(list, { { 1, 0, 0 }, { 2, 30, 0 }, { 2, 30, 30 } }, 0);
+        addPoints(list, { { 1, 5, 5 }, { 2, 35, 5 }, { 2, 35, 35 } }, 0);
+        if (std::string(c.name) == "another window")
+            option(list, 162, 0, 20);
+        else
+            c.change(list);
+        addPoints(list, { { 1, 0, 0 }, { 2, 30, 0 }, { 2, 30, 30 } }, 0);
+        addPoints(list, { { 1, 5, 5 }, { 2, 35, 5 }, { 2, 35, 35 } }, 1);
+        std::vector<Seen> seen;
+        list.visitVectorPaths(
+            [](void* context, int32_t, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t pen,
+                const DlStroke& stroke) {
+                static_cast<std::vector<Seen>*>(context)->push_back({ pen, stroke });
+            },
+            &seen);
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_FALSE(c.differ(seen[0], seen[1])) << "the same pen and options";
+        EXPECT_TRUE(c.differ(seen[1], seen[2])) << "the change";
+        EXPECT_FALSE(c.differ(seen[2], seen[3])) << "the same pen and options after the change";
+    }
+}
