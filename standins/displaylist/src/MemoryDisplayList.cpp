@@ -572,9 +572,12 @@ std::shared_ptr<DlVisitPass> MemoryDisplayList::newVisitPass()
 {
     fillVisitCache();
     auto pass = std::make_shared<DlVisitPass>();
-    pass->lines.assign(m_visitCache.size(), DlLines {});
+    // A seeded pass takes the seed's lines at its first visit (on the thread that renders with
+    // it); another starts from lines not known.
     if (m_seed && m_seed->lines.size() == m_visitCache.size())
         pass->seed = m_seed;
+    else
+        pass->lines.assign(m_visitCache.size(), DlLines {});
     return pass;
 }
 
@@ -635,15 +638,21 @@ void MemoryDisplayList::visitVectorPathsInLines(
     DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
     // The list's own pass fills the cache; another pass was made once it was filled.
-    if (pass && pass->lines.size() == m_visitCache.size())
+    if (pass && passFits(*pass))
         visitPass(*pass, visit, context, first, last, false);
 }
 
 void MemoryDisplayList::passOverLines(
     DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
-    if (pass && pass->lines.size() == m_visitCache.size())
+    if (pass && passFits(*pass))
         visitPass(*pass, visit, context, first, last, true);
+}
+
+bool MemoryDisplayList::passFits(const DlVisitPass& p) const
+{
+    const size_t n = m_visitCache.size();
+    return p.lines.size() == n || (p.lines.empty() && p.seed && p.seed->lines.size() == n);
 }
 
 void MemoryDisplayList::visitPass(

@@ -242,6 +242,9 @@ private:
     // Two elements whose strokes and pens a visit works out alike (neither a dot): the same pen,
     // colour record, options in force and window.
     static bool sameStrokeOf(const PathElement& a, const PathElement& b);
+    // A pass made for the entries the cache holds: its lines, or before its first visit its
+    // seed's.
+    bool passFits(const DlVisitPass& p) const;
     static size_t pathBytes(uint16_t count);
     // Path elements are cut from blocks of the display-list partition, one after the other, so
     // that an element costs its own bytes rather than a heap block and a header of its own; an
