@@ -818,7 +818,7 @@ void MemoryDisplayList::growExtent(PointExtent& x, const PointExtent& e)
 }
 
 void MemoryDisplayList::addInk(const uint8_t* kinds, const float (*points)[2], uint16_t count, bool filled,
-    uint8_t vector, bool dot, int32_t least, const PointExtent& e)
+    uint8_t vector, bool dot, int32_t least, const PointExtent& e, const PointExtent& undrawn)
 {
     // A graphics-layer path in white leaves no ink.
     int32_t kind = 0;
@@ -827,7 +827,7 @@ void MemoryDisplayList::addInk(const uint8_t* kinds, const float (*points)[2], u
         return;
     // A line of two points is a dot under a matrix that brings them within half a pixel: its
     // second point is then not drawn. A window cuts what is drawn.
-    const bool twoPoints = count == 2 && !filled && !vector && kinds[0] == 1;
+    const bool twoPoints = count == 2 && !filled && !vector && kinds[0] == 1 && kinds[1] != 1;
     if (m_windowed || (twoPoints && !dot && m_inkLines >= kInkLines)) {
         ++m_inkUntold;
         return;
@@ -845,11 +845,13 @@ void MemoryDisplayList::addInk(const uint8_t* kinds, const float (*points)[2], u
         growExtent(m_inkExtent, first);
         return;
     }
-    if (least == 0) {
+    // Points that are not drawn but lie inside the drawn ones' box (a move to a circle's centre)
+    // leave the element's extremes to the drawn points.
+    if (!undrawn.any || (undrawn.x0 > e.x0 && undrawn.x1 < e.x1 && undrawn.y0 > e.y0 && undrawn.y1 < e.y1)) {
         growExtent(m_inkExtent, e);
         return;
     }
-    // Some contours are too short to draw: the others' points.
+    // Some contours too short to draw reach the extremes: the others' points.
     PointExtent drawn;
     drawn.finite = e.finite;
     for (uint16_t from = 0; from < count;) {
@@ -931,16 +933,25 @@ uint32_t MemoryDisplayList::addPoints(
     int32_t outlines = 0, run = 0;
     // A visit draws an outline's contours of two points or more, a filled path's of three.
     const int32_t least = (vector ? vector - 1 : (filled ? 1 : 0)) == 0 ? 2 : 3;
-    bool shortContour = false;
     PointExtent own; // the element's own
     own.x0 = own.x1 = points[0][0], own.y0 = own.y1 = points[0][1], own.any = true;
+    PointExtent undrawn; // the points of contours too short to draw
+    auto shortContour = [&](int32_t end, int32_t n) {
+        for (int32_t k = end - n; k < end; ++k) {
+            if (!undrawn.any)
+                undrawn.x0 = undrawn.x1 = points[k][0], undrawn.y0 = undrawn.y1 = points[k][1], undrawn.any = true;
+            undrawn.x0 = std::min(undrawn.x0, points[k][0]), undrawn.x1 = std::max(undrawn.x1, points[k][0]);
+            undrawn.y0 = std::min(undrawn.y0, points[k][1]), undrawn.y1 = std::max(undrawn.y1, points[k][1]);
+        }
+    };
     float nonFinite = 0; // a coordinate less itself: 0 while each is finite, else not a number
     for (int32_t i = 0; i < count; ++i) {
         if (i == 0 || kinds[i] == 1) {
             ++contours;
             outlines += run >= 2 ? 1 : 0;
+            if (i > 0 && run < least)
+                shortContour(i, run);
             run = 0;
-            shortContour = shortContour || (i > 0 && run < least);
         }
         ++run;
         const float px = points[i][0], py = points[i][1];
@@ -949,7 +960,8 @@ uint32_t MemoryDisplayList::addPoints(
         own.y0 = std::min(own.y0, py), own.y1 = std::max(own.y1, py);
     }
     outlines += run >= 2 ? 1 : 0;
-    shortContour = shortContour || run < least;
+    if (run < least)
+        shortContour(count, run);
     own.finite = nonFinite == 0;
     PointExtent x = m_pointExtent;
     growExtent(x, own);
@@ -988,7 +1000,7 @@ uint32_t MemoryDisplayList::addPoints(
     m_heldPoints += count;
     m_pointExtent = x;
     m_heldContours += contours;
-    addInk(kinds, points, count, filled, vector, dot, shortContour ? least : 0, own);
+    addInk(kinds, points, count, filled, vector, dot, least, own, undrawn);
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += added;

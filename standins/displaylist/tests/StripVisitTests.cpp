@@ -678,6 +678,7 @@ TEST(DisplayListStripVisit, TheInkBoxToldIsTheBoxOfThePointsAVisitDraws)
                 addPoints(
                     l, { { 1, -900, -900 }, { 1, 10, 20 }, { 2, 40.4f, 25.6f }, { 2, 30, 70 }, { 1, 800, 900 } }, 0);
                 addPoints(l, { { 1, 3000, 3000 } }, 0);
+                addPoints(l, { { 1, -3000, -3000 }, { 1, 5000, 5000 } }, 0); // two moves
             },
             true },
         { "a polygon's two-point contour",
