@@ -818,7 +818,7 @@ void MemoryDisplayList::growExtent(PointExtent& x, const PointExtent& e)
 }
 
 void MemoryDisplayList::addInk(const uint8_t* kinds, const float (*points)[2], uint16_t count, bool filled,
-    uint8_t vector, bool dot, int32_t least, const PointExtent& e, const PointExtent& undrawn)
+    uint8_t vector, bool dot, const PointExtent& drawn)
 {
     // A graphics-layer path in white leaves no ink.
     int32_t kind = 0;
@@ -835,39 +835,18 @@ void MemoryDisplayList::addInk(const uint8_t* kinds, const float (*points)[2], u
     if (twoPoints && !dot) {
         // Kept to be told apart under the matrix of the box (a few: more are visited).
         std::copy_n(&points[0][0], 4, m_inkLine[m_inkLines++]);
-        m_inkExtent.finite = m_inkExtent.finite && e.finite;
+        m_inkExtent.finite = m_inkExtent.finite && drawn.finite;
         return;
     }
     if (twoPoints) {
         PointExtent first;
         first.x0 = first.x1 = points[0][0], first.y0 = first.y1 = points[0][1], first.any = true;
-        first.finite = e.finite;
+        first.finite = drawn.finite;
         growExtent(m_inkExtent, first);
         return;
     }
-    // Points that are not drawn but lie inside the drawn ones' box (a move to a circle's centre)
-    // leave the element's extremes to the drawn points.
-    if (!undrawn.any || (undrawn.x0 > e.x0 && undrawn.x1 < e.x1 && undrawn.y0 > e.y0 && undrawn.y1 < e.y1)) {
-        growExtent(m_inkExtent, e);
-        return;
-    }
-    // Some contours too short to draw reach the extremes: the others' points.
-    PointExtent drawn;
-    drawn.finite = e.finite;
-    for (uint16_t from = 0; from < count;) {
-        uint16_t to = uint16_t(from + 1);
-        while (to < count && kinds[to] != 1)
-            ++to;
-        for (uint16_t i = from; to - from >= least && i < to; ++i) {
-            if (!drawn.any)
-                drawn.x0 = drawn.x1 = points[i][0], drawn.y0 = drawn.y1 = points[i][1], drawn.any = true;
-            drawn.x0 = std::min(drawn.x0, points[i][0]), drawn.x1 = std::max(drawn.x1, points[i][0]);
-            drawn.y0 = std::min(drawn.y0, points[i][1]), drawn.y1 = std::max(drawn.y1, points[i][1]);
-        }
-        from = to;
-    }
     growExtent(m_inkExtent, drawn);
-    m_inkExtent.finite = m_inkExtent.finite && e.finite;
+    m_inkExtent.finite = m_inkExtent.finite && drawn.finite;
 }
 
 bool MemoryDisplayList::vectorInkBox(DlBox& out)
@@ -933,36 +912,39 @@ uint32_t MemoryDisplayList::addPoints(
     int32_t outlines = 0, run = 0;
     // A visit draws an outline's contours of two points or more, a filled path's of three.
     const int32_t least = (vector ? vector - 1 : (filled ? 1 : 0)) == 0 ? 2 : 3;
-    PointExtent own; // the element's own
-    own.x0 = own.x1 = points[0][0], own.y0 = own.y1 = points[0][1], own.any = true;
-    PointExtent undrawn; // the points of contours too short to draw
-    auto shortContour = [&](int32_t end, int32_t n) {
-        for (int32_t k = end - n; k < end; ++k) {
-            if (!undrawn.any)
-                undrawn.x0 = undrawn.x1 = points[k][0], undrawn.y0 = undrawn.y1 = points[k][1], undrawn.any = true;
-            undrawn.x0 = std::min(undrawn.x0, points[k][0]), undrawn.x1 = std::max(undrawn.x1, points[k][0]);
-            undrawn.y0 = std::min(undrawn.y0, points[k][1]), undrawn.y1 = std::max(undrawn.y1, points[k][1]);
-        }
+    // The extent of each contour, into that of the contours drawn or that of the others; the
+    // element's own is theirs together.
+    PointExtent drawn, undrawn;
+    float c0 = points[0][0], c1 = c0, d0 = points[0][1], d1 = d0; // the contour's
+    auto closeContour = [&](int32_t n) {
+        PointExtent& into = n >= least ? drawn : undrawn;
+        if (!into.any)
+            into.x0 = c0, into.x1 = c1, into.y0 = d0, into.y1 = d1, into.any = true;
+        into.x0 = std::min(into.x0, c0), into.x1 = std::max(into.x1, c1);
+        into.y0 = std::min(into.y0, d0), into.y1 = std::max(into.y1, d1);
     };
     float nonFinite = 0; // a coordinate less itself: 0 while each is finite, else not a number
     for (int32_t i = 0; i < count; ++i) {
+        const float px = points[i][0], py = points[i][1];
         if (i == 0 || kinds[i] == 1) {
             ++contours;
             outlines += run >= 2 ? 1 : 0;
-            if (i > 0 && run < least)
-                shortContour(i, run);
+            if (i > 0)
+                closeContour(run);
+            c0 = c1 = px, d0 = d1 = py;
             run = 0;
         }
         ++run;
-        const float px = points[i][0], py = points[i][1];
         nonFinite += (px - px) + (py - py);
-        own.x0 = std::min(own.x0, px), own.x1 = std::max(own.x1, px);
-        own.y0 = std::min(own.y0, py), own.y1 = std::max(own.y1, py);
+        c0 = std::min(c0, px), c1 = std::max(c1, px);
+        d0 = std::min(d0, py), d1 = std::max(d1, py);
     }
     outlines += run >= 2 ? 1 : 0;
-    if (run < least)
-        shortContour(count, run);
-    own.finite = nonFinite == 0;
+    closeContour(run);
+    PointExtent own; // the element's own
+    growExtent(own, drawn);
+    growExtent(own, undrawn);
+    own.finite = drawn.finite = nonFinite == 0;
     PointExtent x = m_pointExtent;
     growExtent(x, own);
     const int32_t added = vector || filled ? 1 : outlines;
@@ -1000,7 +982,7 @@ uint32_t MemoryDisplayList::addPoints(
     m_heldPoints += count;
     m_pointExtent = x;
     m_heldContours += contours;
-    addInk(kinds, points, count, filled, vector, dot, least, own, undrawn);
+    addInk(kinds, points, count, filled, vector, dot, drawn);
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += added;

@@ -459,10 +459,10 @@ private:
     float m_inkLine[kInkLines][4] {};
     int32_t m_inkLines { 0 };
     static void growExtent(PointExtent& x, const PointExtent& e);
-    // The drawn points of an element just added into m_inkExtent: `least` the fewest points of a
-    // drawn contour, `e` the extent of all its points, `undrawn` of those of shorter contours.
+    // The drawn points of an element just added into m_inkExtent: `drawn` the extent of its
+    // contours that a visit draws (and whether all its points are finite).
     void addInk(const uint8_t* kinds, const float (*points)[2], uint16_t count, bool filled, uint8_t vector, bool dot,
-        int32_t least, const PointExtent& e, const PointExtent& undrawn);
+        const PointExtent& drawn);
     // The box of a path point under a matrix.
     static DlBox pointBox(const Affine& m, float px, float py);
     DlAllocate m_allocate { nullptr };
