@@ -3,6 +3,7 @@
 #include "framework/RasterBuffer.h"
 
 #include <algorithm>
+#include <limits>
 #include <iterator>
 #include <numeric>
 #include <cmath>
@@ -304,13 +305,14 @@ void MemoryDisplayList::fillVisitCache()
             const uint8_t* kinds = p->kinds;
             const Affine m = m_matrix;
             // A contour starts at the first point and at each move.
-            for (int32_t from = 0; from < count;) {
-                const void* move
-                    = count - from > 1 ? std::memchr(kinds + from + 1, 1, size_t(count - from - 1)) : nullptr;
-                const int32_t to = move ? int32_t(static_cast<const uint8_t*>(move) - kinds) : int32_t(count);
-                counts.push_back(to - from);
-                from = to;
+            int32_t start = 0;
+            for (int32_t i = 1; i < count; ++i) {
+                if (kinds[i] == 1) {
+                    counts.push_back(i - start);
+                    start = i;
+                }
             }
+            counts.push_back(count - start);
             // A dot: a path of two points less than half a pixel apart, the second on the line
             // the dot lies on; drawn at the first point across that direction.
             float dotDirection[2] {};
@@ -913,15 +915,17 @@ uint32_t MemoryDisplayList::addPoints(
     // A visit draws an outline's contours of two points or more, a filled path's of three.
     const int32_t least = (vector ? vector - 1 : (filled ? 1 : 0)) == 0 ? 2 : 3;
     // The extent of each contour, into that of the contours drawn or that of the others; the
-    // element's own is theirs together.
-    PointExtent drawn, undrawn;
+    // element's own is theirs together. Kept in locals (registers): an empty extent runs from
+    // +inf to -inf.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float dx0 = kInf, dx1 = -kInf, dy0 = kInf, dy1 = -kInf; // drawn
+    float ux0 = kInf, ux1 = -kInf, uy0 = kInf, uy1 = -kInf; // not drawn
     float c0 = points[0][0], c1 = c0, d0 = points[0][1], d1 = d0; // the contour's
     auto closeContour = [&](int32_t n) {
-        PointExtent& into = n >= least ? drawn : undrawn;
-        if (!into.any)
-            into.x0 = c0, into.x1 = c1, into.y0 = d0, into.y1 = d1, into.any = true;
-        into.x0 = std::min(into.x0, c0), into.x1 = std::max(into.x1, c1);
-        into.y0 = std::min(into.y0, d0), into.y1 = std::max(into.y1, d1);
+        if (n >= least)
+            dx0 = std::min(dx0, c0), dx1 = std::max(dx1, c1), dy0 = std::min(dy0, d0), dy1 = std::max(dy1, d1);
+        else
+            ux0 = std::min(ux0, c0), ux1 = std::max(ux1, c1), uy0 = std::min(uy0, d0), uy1 = std::max(uy1, d1);
     };
     float nonFinite = 0; // a coordinate less itself: 0 while each is finite, else not a number
     for (int32_t i = 0; i < count; ++i) {
@@ -941,10 +945,13 @@ uint32_t MemoryDisplayList::addPoints(
     }
     outlines += run >= 2 ? 1 : 0;
     closeContour(run);
-    PointExtent own; // the element's own
-    growExtent(own, drawn);
-    growExtent(own, undrawn);
-    own.finite = drawn.finite = nonFinite == 0;
+    // The points' extents (their values matter only while every point is finite).
+    PointExtent drawn, own;
+    drawn.finite = own.finite = nonFinite == 0;
+    if (dx0 <= dx1)
+        drawn.x0 = dx0, drawn.x1 = dx1, drawn.y0 = dy0, drawn.y1 = dy1, drawn.any = true;
+    own.x0 = std::min(dx0, ux0), own.x1 = std::max(dx1, ux1), own.y0 = std::min(dy0, uy0), own.y1 = std::max(dy1, uy1),
+    own.any = true;
     PointExtent x = m_pointExtent;
     growExtent(x, own);
     const int32_t added = vector || filled ? 1 : outlines;
