@@ -114,35 +114,42 @@ DlBox QzPdlRdl::inkBox()
         return box;
     // Vector elements: a contour of one point is a pen move, one of two points or more draws (a
     // polygon takes three). The points are the lines' centres: the pen's overhang is left out.
-    m_list->visitVectorPaths(
-        [](void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t fill,
-            uint32_t, const DlStroke& stroke) {
-            DlBox& b = *static_cast<DlBox*>(context);
-            const int32_t least = fill == 0 ? 2 : 3;
-            // The points' least and greatest, then clamped as a box grows (the same box).
-            int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-            for (int32_t c = 0, at = 0; c < contours; at += counts[c++]) {
-                if (counts[c] < least)
-                    continue;
-                for (int32_t i = at; i < at + counts[c]; ++i) {
-                    x0 = std::min(x0, points[2 * i]), x1 = std::max(x1, points[2 * i]);
-                    y0 = std::min(y0, points[2 * i + 1]), y1 = std::max(y1, points[2 * i + 1]);
+    // The list tells their box when it can; otherwise each element is visited.
+    DlBox vectors;
+    if (m_list->vectorInkBox(vectors)) {
+        if (vectors.x0 <= vectors.x1 && vectors.y0 <= vectors.y1)
+            growBox(box, vectors.x0, vectors.y0, vectors.x1, vectors.y1);
+    } else {
+        m_list->visitVectorPaths(
+            [](void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t fill,
+                uint32_t, const DlStroke& stroke) {
+                DlBox& b = *static_cast<DlBox*>(context);
+                const int32_t least = fill == 0 ? 2 : 3;
+                // The points' least and greatest, then clamped as a box grows (the same box).
+                int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+                for (int32_t c = 0, at = 0; c < contours; at += counts[c++]) {
+                    if (counts[c] < least)
+                        continue;
+                    for (int32_t i = at; i < at + counts[c]; ++i) {
+                        x0 = std::min(x0, points[2 * i]), x1 = std::max(x1, points[2 * i]);
+                        y0 = std::min(y0, points[2 * i + 1]), y1 = std::max(y1, points[2 * i + 1]);
+                    }
                 }
-            }
-            DlBox element { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
-            if (x0 <= x1)
-                growBox(element, x0, y0, x1, y1);
-            // An element under a window draws only inside it.
-            if (stroke.windowed) {
-                element.x0 = std::max(element.x0, stroke.window.x0),
-                element.y0 = std::max(element.y0, stroke.window.y0);
-                element.x1 = std::min(element.x1, stroke.window.x1),
-                element.y1 = std::min(element.y1, stroke.window.y1);
-            }
-            if (element.x0 <= element.x1 && element.y0 <= element.y1)
-                growBox(b, element.x0, element.y0, element.x1, element.y1);
-        },
-        &box);
+                DlBox element { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+                if (x0 <= x1)
+                    growBox(element, x0, y0, x1, y1);
+                // An element under a window draws only inside it.
+                if (stroke.windowed) {
+                    element.x0 = std::max(element.x0, stroke.window.x0),
+                    element.y0 = std::max(element.y0, stroke.window.y0);
+                    element.x1 = std::min(element.x1, stroke.window.x1),
+                    element.y1 = std::min(element.y1, stroke.window.y1);
+                }
+                if (element.x0 <= element.x1 && element.y0 <= element.y1)
+                    growBox(b, element.x0, element.y0, element.x1, element.y1);
+            },
+            &box);
+    }
     bool images = false;
     struct Images {
         DlBox* box;

@@ -3,6 +3,7 @@
 #include "framework/RasterBuffer.h"
 
 #include <algorithm>
+#include <limits>
 #include <iterator>
 #include <numeric>
 #include <cmath>
@@ -80,6 +81,9 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
     m_pathLeft = 0;
     m_paths = m_lastPath = nullptr;
     m_pointExtent = PointExtent {};
+    m_inkExtent = PointExtent {};
+    m_inkUntold = 0;
+    m_inkLines = 0;
     m_heldPoints = m_heldContours = 0;
     m_vectorCount = 0;
     // The image being drawn stays: its later bands come after the drain.
@@ -252,6 +256,15 @@ inline int32_t nearestPixel(double v)
 }
 } // namespace
 
+bool MemoryDisplayList::sameStrokeOf(const PathElement& a, const PathElement& b)
+{
+    return std::memcmp(a.penWidth, b.penWidth, sizeof a.penWidth) == 0
+        && std::memcmp(a.colour, b.colour, sizeof a.colour) == 0 && a.drawMode == b.drawMode
+        && a.rasterOperation == b.rasterOperation && a.pixelPlacement == b.pixelPlacement && a.cap == b.cap
+        && a.join == b.join && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
+        && a.windowed == b.windowed && (!a.windowed || std::memcmp(a.window, b.window, sizeof a.window) == 0);
+}
+
 void MemoryDisplayList::fillVisitCache()
 {
     // The elements' entries are worked out once and kept for the following strips until an
@@ -282,17 +295,24 @@ void MemoryDisplayList::fillVisitCache()
         std::vector<VisitEntry>().swap(m_visitCache);
         m_visitCache.reserve(size_t(std::max(m_vectorCount, 0)));
         std::vector<int32_t> counts;
+        const PathElement* previous = nullptr; // the element before, unless it was a dot
         for (PathElement* p = m_paths; p; p = p->next) {
+            // The elements lie one after the other in their blocks: the next few on their way.
+            __builtin_prefetch(reinterpret_cast<const char*>(p) + 1024);
             counts.clear();
             const float* pts = pathPoints(p);
             const uint16_t count = p->count;
             const uint8_t* kinds = p->kinds;
             const Affine m = m_matrix;
-            for (uint16_t i = 0; i < count; ++i) {
-                if (kinds[i] == 1 || i == 0)
-                    counts.push_back(0);
-                ++counts.back();
+            // A contour starts at the first point and at each move.
+            int32_t start = 0;
+            for (int32_t i = 1; i < count; ++i) {
+                if (kinds[i] == 1) {
+                    counts.push_back(i - start);
+                    start = i;
+                }
             }
+            counts.push_back(count - start);
             // A dot: a path of two points less than half a pixel apart, the second on the line
             // the dot lies on; drawn at the first point across that direction.
             float dotDirection[2] {};
@@ -309,54 +329,60 @@ void MemoryDisplayList::fillVisitCache()
                 }
                 dot = dot || p->dot;
             }
-            auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
-            const uint32_t pen = extent(float(p->penWidth[0] * m_penScale[0] * m_lineWidthFactor))
-                | extent(float(p->penWidth[1] * m_penScale[1])) << 16;
             const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? uint8_t(1 + p->fillRule) : 0);
-            // The pen-fill record, and the pattern of a pattern fill.
-            DlStroke stroke;
-            stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
-            stroke.drawMode = p->drawMode;
-            stroke.rasterOperation = p->rasterOperation;
-            stroke.pixelPlacement = p->pixelPlacement;
-            stroke.dotDirection[0] = dotDirection[0], stroke.dotDirection[1] = dotDirection[1];
-            if (p->windowed)
-                stroke.windowed = true, stroke.window = windowAfterMatrix(p->window);
-            std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
-            penRecord(p->penWidth, stroke);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);
             // Graphics-layer paths in white leave no ink (they keep their place in the order).
             const bool white
                 = !p->vector && kind == 0 && p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
-            if (kind == 3 || kind == 4) {
-                // A one-bit pattern per ink plane, numbered in the record's slots.
-                for (int slot = 0; slot < kind; ++slot) {
+            if (!dot && previous && sameStrokeOf(*previous, *p)) {
+                // What the element before was given: the same stroke and pen.
+                p->visitStroke = previous->visitStroke;
+            } else {
+                auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
+                const uint32_t pen = extent(float(p->penWidth[0] * m_penScale[0] * m_lineWidthFactor))
+                    | extent(float(p->penWidth[1] * m_penScale[1])) << 16;
+                // The pen-fill record, and the pattern of a pattern fill.
+                DlStroke stroke;
+                stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
+                stroke.drawMode = p->drawMode;
+                stroke.rasterOperation = p->rasterOperation;
+                stroke.pixelPlacement = p->pixelPlacement;
+                stroke.dotDirection[0] = dotDirection[0], stroke.dotDirection[1] = dotDirection[1];
+                if (p->windowed)
+                    stroke.windowed = true, stroke.window = windowAfterMatrix(p->window);
+                std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
+                penRecord(p->penWidth, stroke);
+                if (kind == 3 || kind == 4) {
+                    // A one-bit pattern per ink plane, numbered in the record's slots.
+                    for (int slot = 0; slot < kind; ++slot) {
+                        uint16_t number = 0;
+                        std::memcpy(&number, p->colour + 4 + 2 * slot, 2);
+                        if (const auto it = m_patterns.find(number);
+                            it != m_patterns.end() && it->second.components == 0 && it->second.width % 8 == 0)
+                            stroke.planePatterns[slot] = { it->second.rows, it->second.width, it->second.height,
+                                int32_t(std::distance(m_patterns.begin(), it)) };
+                    }
+                }
+                if (kind == 2 || kind == 8 || kind == 9) {
                     uint16_t number = 0;
-                    std::memcpy(&number, p->colour + 4 + 2 * slot, 2);
+                    std::memcpy(&number, p->colour + 4, 2);
                     if (const auto it = m_patterns.find(number);
-                        it != m_patterns.end() && it->second.components == 0 && it->second.width % 8 == 0)
-                        stroke.planePatterns[slot] = { it->second.rows, it->second.width, it->second.height,
-                            int32_t(std::distance(m_patterns.begin(), it)) };
+                        it != m_patterns.end() && (it->second.components != 0 || it->second.width % 8 == 0)) {
+                        stroke.pattern = it->second.rows, stroke.patternWidth = it->second.width,
+                        stroke.patternHeight = it->second.height;
+                        stroke.patternComponents = it->second.components;
+                        std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
+                        stroke.patternEntry = int32_t(std::distance(m_patterns.begin(), it));
+                    }
                 }
-            }
-            if (kind == 2 || kind == 8 || kind == 9) {
-                uint16_t number = 0;
-                std::memcpy(&number, p->colour + 4, 2);
-                if (const auto it = m_patterns.find(number);
-                    it != m_patterns.end() && (it->second.components != 0 || it->second.width % 8 == 0)) {
-                    stroke.pattern = it->second.rows, stroke.patternWidth = it->second.width,
-                    stroke.patternHeight = it->second.height;
-                    stroke.patternComponents = it->second.components;
-                    std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
-                    stroke.patternEntry = int32_t(std::distance(m_patterns.begin(), it));
+                if (m_visitStrokes.empty() || m_visitPens.back() != pen || !sameStroke(m_visitStrokes.back(), stroke)) {
+                    m_visitStrokes.push_back(stroke);
+                    m_visitPens.push_back(pen);
                 }
+                p->visitStroke = uint32_t(m_visitStrokes.size() - 1);
             }
-            if (m_visitStrokes.empty() || m_visitPens.back() != pen || !sameStroke(m_visitStrokes.back(), stroke)) {
-                m_visitStrokes.push_back(stroke);
-                m_visitPens.push_back(pen);
-            }
-            p->visitStroke = uint32_t(m_visitStrokes.size() - 1);
+            previous = dot ? nullptr : p;
             if (p->vector || p->filled) {
                 m_visitCache.push_back(VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false });
                 continue;
@@ -548,9 +574,12 @@ std::shared_ptr<DlVisitPass> MemoryDisplayList::newVisitPass()
 {
     fillVisitCache();
     auto pass = std::make_shared<DlVisitPass>();
-    pass->lines.assign(m_visitCache.size(), DlLines {});
+    // A seeded pass takes the seed's lines at its first visit (on the thread that renders with
+    // it); another starts from lines not known.
     if (m_seed && m_seed->lines.size() == m_visitCache.size())
         pass->seed = m_seed;
+    else
+        pass->lines.assign(m_visitCache.size(), DlLines {});
     return pass;
 }
 
@@ -611,15 +640,21 @@ void MemoryDisplayList::visitVectorPathsInLines(
     DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
     // The list's own pass fills the cache; another pass was made once it was filled.
-    if (pass && pass->lines.size() == m_visitCache.size())
+    if (pass && passFits(*pass))
         visitPass(*pass, visit, context, first, last, false);
 }
 
 void MemoryDisplayList::passOverLines(
     DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
-    if (pass && pass->lines.size() == m_visitCache.size())
+    if (pass && passFits(*pass))
         visitPass(*pass, visit, context, first, last, true);
+}
+
+bool MemoryDisplayList::passFits(const DlVisitPass& p) const
+{
+    const size_t n = m_visitCache.size();
+    return p.lines.size() == n || (p.lines.empty() && p.seed && p.seed->lines.size() == n);
 }
 
 void MemoryDisplayList::visitPass(
@@ -773,6 +808,96 @@ void* MemoryDisplayList::takePathBytes(size_t bytes)
     return raw;
 }
 
+void MemoryDisplayList::growExtent(PointExtent& x, const PointExtent& e)
+{
+    if (!e.any)
+        return;
+    if (!x.any)
+        x.x0 = e.x0, x.y0 = e.y0, x.x1 = e.x1, x.y1 = e.y1, x.any = true;
+    x.x0 = std::min(x.x0, e.x0), x.x1 = std::max(x.x1, e.x1);
+    x.y0 = std::min(x.y0, e.y0), x.y1 = std::max(x.y1, e.y1);
+    x.finite = x.finite && e.finite;
+}
+
+void MemoryDisplayList::addInk(const uint8_t* kinds, const float (*points)[2], uint16_t count, bool filled,
+    uint8_t vector, bool dot, const PointExtent& drawn)
+{
+    // A graphics-layer path in white leaves no ink.
+    int32_t kind = 0;
+    std::memcpy(&kind, m_penColour, 4);
+    if (!vector && kind == 0 && m_penColour[4] == 255 && m_penColour[5] == 255 && m_penColour[6] == 255)
+        return;
+    // A line of two points is a dot under a matrix that brings them within half a pixel: its
+    // second point is then not drawn. A window cuts what is drawn.
+    const bool twoPoints = count == 2 && !filled && !vector && kinds[0] == 1 && kinds[1] != 1;
+    if (m_windowed || (twoPoints && !dot && m_inkLines >= kInkLines)) {
+        ++m_inkUntold;
+        return;
+    }
+    if (twoPoints && !dot) {
+        // Kept to be told apart under the matrix of the box (a few: more are visited).
+        std::copy_n(&points[0][0], 4, m_inkLine[m_inkLines++]);
+        m_inkExtent.finite = m_inkExtent.finite && drawn.finite;
+        return;
+    }
+    if (twoPoints) {
+        PointExtent first;
+        first.x0 = first.x1 = points[0][0], first.y0 = first.y1 = points[0][1], first.any = true;
+        first.finite = drawn.finite;
+        growExtent(m_inkExtent, first);
+        return;
+    }
+    growExtent(m_inkExtent, drawn);
+    m_inkExtent.finite = m_inkExtent.finite && drawn.finite;
+}
+
+bool MemoryDisplayList::vectorInkBox(DlBox& out)
+{
+    out = DlBox { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    const PointExtent& x = m_inkExtent;
+    if (m_inkUntold > 0 || !x.finite)
+        return false;
+    if (!x.any && m_inkLines == 0)
+        return true;
+    // Under a matrix that keeps or exchanges the axes each mapped coordinate grows or falls with
+    // one of the point's (a product and a sum, each rounded, then rounded to the pixel), so the
+    // extremes' images are the images' extremes.
+    const Affine& m = m_visitCache.empty() ? m_matrix : m_visitMatrix;
+    double sx = 0, sy = 0;
+    float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    if (m.b == 0 && m.c == 0)
+        sx = m.a, sy = m.d, u0 = x.x0, u1 = x.x1, v0 = x.y0, v1 = x.y1;
+    else if (m.a == 0 && m.d == 0)
+        sx = m.b, sy = m.c, u0 = x.y0, u1 = x.y1, v0 = x.x0, v1 = x.x1;
+    else
+        return false;
+    auto clamp = [](int32_t v) { return std::clamp<int32_t>(v, -0x40000000, 0x3FFFFFFF); };
+    auto grow = [&](int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+        out.x0 = std::min(out.x0, clamp(std::min(a0, a1))), out.y0 = std::min(out.y0, clamp(std::min(b0, b1)));
+        out.x1 = std::max(out.x1, clamp(std::max(a0, a1))), out.y1 = std::max(out.y1, clamp(std::max(b0, b1)));
+    };
+    if (x.any)
+        grow(nearestPixel(sx * double(u0) + m.tx), nearestPixel(sx * double(u1) + m.tx),
+            nearestPixel(sy * double(v0) + m.ty), nearestPixel(sy * double(v1) + m.ty));
+    // A two-point line: its second point is drawn unless the matrix makes it a dot (as a visit
+    // tells it).
+    const bool exchange = m.b != 0 || m.c != 0;
+    for (int32_t k = 0; k < m_inkLines; ++k) {
+        const float(&l)[4] = m_inkLine[k];
+        const double x0 = l[0], y0 = l[1], x1 = l[2], y1 = l[3];
+        const double fx = m.a * x0 + m.b * y0 + m.tx, fy = m.c * x0 + m.d * y0 + m.ty;
+        const double dx = m.a * x1 + m.b * y1 + m.tx - fx, dy = m.c * x1 + m.d * y1 + m.ty - fy;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const bool dot = length > 0 && std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5 && std::isfinite(length);
+        const int last = dot ? 0 : 2;
+        const float p0u = exchange ? l[1] : l[0], p0v = exchange ? l[0] : l[1];
+        const float p1u = exchange ? l[1 + last] : l[last], p1v = exchange ? l[last] : l[1 + last];
+        grow(nearestPixel(sx * double(p0u) + m.tx), nearestPixel(sx * double(p1u) + m.tx),
+            nearestPixel(sy * double(p0v) + m.ty), nearestPixel(sy * double(p1v) + m.ty));
+    }
+    return true;
+}
+
 uint32_t MemoryDisplayList::addPoints(
     const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled, uint8_t vector, bool dot)
 {
@@ -787,24 +912,48 @@ uint32_t MemoryDisplayList::addPoints(
     // two points or more) and the extent, worked out in copies so that they stay in registers.
     size_t contours = 0;
     int32_t outlines = 0, run = 0;
-    PointExtent x = m_pointExtent;
-    if (!x.any)
-        x.x0 = x.x1 = points[0][0], x.y0 = x.y1 = points[0][1], x.any = true;
+    // A visit draws an outline's contours of two points or more, a filled path's of three.
+    const int32_t least = (vector ? vector - 1 : (filled ? 1 : 0)) == 0 ? 2 : 3;
+    // The extent of each contour, into that of the contours drawn or that of the others; the
+    // element's own is theirs together. Kept in locals (registers): an empty extent runs from
+    // +inf to -inf.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float dx0 = kInf, dx1 = -kInf, dy0 = kInf, dy1 = -kInf; // drawn
+    float ux0 = kInf, ux1 = -kInf, uy0 = kInf, uy1 = -kInf; // not drawn
+    float c0 = points[0][0], c1 = c0, d0 = points[0][1], d1 = d0; // the contour's
+    auto closeContour = [&](int32_t n) {
+        if (n >= least)
+            dx0 = std::min(dx0, c0), dx1 = std::max(dx1, c1), dy0 = std::min(dy0, d0), dy1 = std::max(dy1, d1);
+        else
+            ux0 = std::min(ux0, c0), ux1 = std::max(ux1, c1), uy0 = std::min(uy0, d0), uy1 = std::max(uy1, d1);
+    };
     float nonFinite = 0; // a coordinate less itself: 0 while each is finite, else not a number
     for (int32_t i = 0; i < count; ++i) {
+        const float px = points[i][0], py = points[i][1];
         if (i == 0 || kinds[i] == 1) {
             ++contours;
             outlines += run >= 2 ? 1 : 0;
+            if (i > 0)
+                closeContour(run);
+            c0 = c1 = px, d0 = d1 = py;
             run = 0;
         }
         ++run;
-        const float px = points[i][0], py = points[i][1];
         nonFinite += (px - px) + (py - py);
-        x.x0 = std::min(x.x0, px), x.x1 = std::max(x.x1, px);
-        x.y0 = std::min(x.y0, py), x.y1 = std::max(x.y1, py);
+        c0 = std::min(c0, px), c1 = std::max(c1, px);
+        d0 = std::min(d0, py), d1 = std::max(d1, py);
     }
     outlines += run >= 2 ? 1 : 0;
-    x.finite = x.finite && nonFinite == 0;
+    closeContour(run);
+    // The points' extents (their values matter only while every point is finite).
+    PointExtent drawn, own;
+    drawn.finite = own.finite = nonFinite == 0;
+    if (dx0 <= dx1)
+        drawn.x0 = dx0, drawn.x1 = dx1, drawn.y0 = dy0, drawn.y1 = dy1, drawn.any = true;
+    own.x0 = std::min(dx0, ux0), own.x1 = std::max(dx1, ux1), own.y0 = std::min(dy0, uy0), own.y1 = std::max(dy1, uy1),
+    own.any = true;
+    PointExtent x = m_pointExtent;
+    growExtent(x, own);
     const int32_t added = vector || filled ? 1 : outlines;
     if (m_vectorCount > 0 && added > 0 && beyondReserve(int64_t(m_vectorCount) + added, pathCharge(bytes))) {
         // Too little left to render the elements with this one: the frame is rendered first.
@@ -840,6 +989,7 @@ uint32_t MemoryDisplayList::addPoints(
     m_heldPoints += count;
     m_pointExtent = x;
     m_heldContours += contours;
+    addInk(kinds, points, count, filled, vector, dot, drawn);
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += added;

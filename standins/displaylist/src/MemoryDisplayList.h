@@ -182,6 +182,7 @@ public:
     // 71: the pen-width map forwarded under 71 (its first word the table's address), else none.
     uint16_t smallestPenSize() override;
     bool penRatios(float& smallest, float& largest) override;
+    bool vectorInkBox(DlBox& out) override;
     const uint8_t* penWidthMap() override;
     bool lastOption(uint16_t number, DlOption& out) override
     {
@@ -254,6 +255,12 @@ private:
         float window[4];
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
+    // Two elements whose strokes and pens a visit works out alike (neither a dot): the same pen,
+    // colour record, options in force and window.
+    static bool sameStrokeOf(const PathElement& a, const PathElement& b);
+    // A pass made for the entries the cache holds: its lines, or before its first visit its
+    // seed's.
+    bool passFits(const DlVisitPass& p) const;
     static size_t pathBytes(uint16_t count);
     // Path elements are cut from blocks of the display-list partition, one after the other, so
     // that an element costs its own bytes rather than a heap block and a header of its own; an
@@ -458,6 +465,20 @@ private:
     PointExtent m_pointExtent;
     // Hands `grow` the box of each path point under the matrix.
     template <class G> void growByPoints(G&& grow) const;
+    // The same extremes of the points the vector elements draw (see vectorInkBox), and how many
+    // elements were added whose drawn points these cannot tell (under a window, or a two-point
+    // line that a visit may take for a dot).
+    PointExtent m_inkExtent;
+    int64_t m_inkUntold { 0 };
+    // The first two-point lines that are no dot as added, each from and to point.
+    static constexpr int32_t kInkLines = 32;
+    float m_inkLine[kInkLines][4] {};
+    int32_t m_inkLines { 0 };
+    static void growExtent(PointExtent& x, const PointExtent& e);
+    // The drawn points of an element just added into m_inkExtent: `drawn` the extent of its
+    // contours that a visit draws (and whether all its points are finite).
+    void addInk(const uint8_t* kinds, const float (*points)[2], uint16_t count, bool filled, uint8_t vector, bool dot,
+        const PointExtent& drawn);
     // The box of a path point under a matrix.
     static DlBox pointBox(const Affine& m, float px, float py);
     DlAllocate m_allocate { nullptr };

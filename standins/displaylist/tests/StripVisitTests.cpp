@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -616,4 +617,247 @@ TEST(DisplayListStripVisit, PensGoAsTheirSizeAndTheirTransformRecord)
     list.setOption(71, mapOption);
     EXPECT_EQ(list.smallestPenSize(), 4);
     EXPECT_EQ(list.penWidthMap(), map);
+}
+
+namespace {
+// The box of the points a visit of the vector elements hands out, as the kernel measures a
+// frame's ink: contours of fewer than two points (three when filled) left out.
+DlBox visitedInk(IDisplayList& list)
+{
+    DlBox box { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    list.visitVectorPaths(
+        [](void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t fill,
+            uint32_t, const DlStroke&) {
+            DlBox& b = *static_cast<DlBox*>(context);
+            for (int32_t c = 0, at = 0; c < contours; at += counts[c++]) {
+                if (counts[c] < (fill == 0 ? 2 : 3))
+                    continue;
+                for (int32_t i = at; i < at + counts[c]; ++i) {
+                    b.x0 = std::min(b.x0, points[2 * i]), b.x1 = std::max(b.x1, points[2 * i]);
+                    b.y0 = std::min(b.y0, points[2 * i + 1]), b.y1 = std::max(b.y1, points[2 * i + 1]);
+                }
+            }
+        },
+        &box);
+    return box;
+}
+
+void addPoints(IDisplayList& list, std::initializer_list<std::array<float, 3>> points, int how)
+{
+    DlPath path {};
+    path.count = 0;
+    for (const auto& p : points) {
+        path.kinds[path.count] = uint8_t(p[0]);
+        path.points[path.count][0] = p[1], path.points[path.count][1] = p[2];
+        ++path.count;
+    }
+    if (how == 0) {
+        ASSERT_EQ(list.addPath(path), 0u);
+    } else if (how == 1) {
+        ASSERT_EQ(list.fillPolygon(path.points, path.kinds, path.count), 0u);
+    } else {
+        ASSERT_EQ(list.addVectorPath(path, uint8_t(how - 2)), 0u);
+    }
+}
+} // namespace
+
+// The list tells the box of the points a visit draws without visiting them, or says it cannot:
+// pen moves, a polygon's two-point contours, white paths and dots' second points are no ink,
+// and a two-point line is a dot only under a matrix that brings its points within half a pixel.
+TEST(DisplayListStripVisit, TheInkBoxToldIsTheBoxOfThePointsAVisitDraws)
+{
+    const uint8_t white[12] { 0, 0, 0, 0, 255, 255, 255 }, black[12] {};
+    struct Case {
+        const char* name;
+        std::function<void(IDisplayList&)> add;
+        bool told; // under a matrix that keeps or exchanges the axes
+    } cases[] = {
+        { "nothing", [](IDisplayList&) {}, true },
+        { "outlines with pen moves",
+            [](IDisplayList& l) {
+                addPoints(
+                    l, { { 1, -900, -900 }, { 1, 10, 20 }, { 2, 40.4f, 25.6f }, { 2, 30, 70 }, { 1, 800, 900 } }, 0);
+                addPoints(l, { { 1, 3000, 3000 } }, 0);
+                addPoints(l, { { 1, -3000, -3000 }, { 1, 5000, 5000 } }, 0); // two moves
+            },
+            true },
+        { "a polygon's two-point contour",
+            [](IDisplayList& l) {
+                addPoints(l, { { 1, 5, 5 }, { 2, 50, 5 }, { 2, 5, 60.5f }, { 1, -400, 7 }, { 2, 700, 7 } }, 1);
+                addPoints(l, { { 1, 100, 100 }, { 2, 120, 100 } }, 3);
+            },
+            true },
+        { "a white path",
+            [&](IDisplayList& l) {
+                addPoints(l, { { 1, 10, 10 }, { 2, 20, 30 } }, 0);
+                l.setPenColour(white);
+                addPoints(l, { { 1, -5000, -5000 }, { 2, 5000, 5000 }, { 2, 0, 9000 } }, 0);
+                l.setPenColour(black);
+                addPoints(l, { { 1, 60, 10 }, { 2, 70, 11 }, { 2, 65, 12 } }, 0);
+            },
+            true },
+        { "a dot",
+            [](IDisplayList& l) {
+                addPoints(l, { { 1, 10, 10 }, { 2, 20, 30 }, { 2, 25, 30 } }, 0);
+                const float point[2] { 400, -300 }, segment[4] { 0, 0, 1000, 0 };
+                ASSERT_EQ(l.addDot(point, segment), 0u);
+            },
+            true },
+        { "two-point lines, some of them dots",
+            [](IDisplayList& l) {
+                addPoints(l, { { 1, 10, 10 }, { 2, 20.4f, 30 } }, 0);
+                addPoints(l, { { 1, 500.4f, 500.4f }, { 2, 500.8f, 500.8f } }, 0);
+                addPoints(l, { { 1, 100, 100 }, { 2, 100.3f, 100.2f } }, 2); // a vector path: no dot
+                addPoints(l, { { 1, -200.8f, 7 }, { 2, -201.6f, 7 } }, 0);
+                addPoints(l, { { 1, 0, -300.8f }, { 2, 0, -301.7f } }, 0);
+            },
+            true },
+        { "more two-point lines than are kept",
+            [](IDisplayList& l) {
+                for (int k = 0; k < 40; ++k)
+                    addPoints(l, { { 1, float(k), 0 }, { 2, float(k) + 0.25f, 0.25f } }, 0);
+            },
+            false },
+        { "under a window",
+            [](IDisplayList& l) {
+                DlOption window {};
+                window.values[0] = 0, window.values[1] = 0, window.values[2] = 50, window.values[3] = 50;
+                ASSERT_EQ(l.setOption(162, window), 0u);
+                addPoints(l, { { 1, 10, 10 }, { 2, 200, 30 }, { 2, 25, 30 } }, 0);
+            },
+            false },
+        { "a point not finite",
+            [](IDisplayList& l) {
+                addPoints(l, { { 1, 10, 10 }, { 2, INFINITY, 30 }, { 2, 25, 30 } }, 0);
+            },
+            false },
+    };
+    struct Matrix {
+        const char* name;
+        std::function<void(IDisplayList&)> transform;
+    } matrices[] = {
+        { "none", [](IDisplayList&) {} },
+        { "translated", [](IDisplayList& l) { l.translate(-7, 5); } },
+        { "halved", [](IDisplayList& l) { l.scale(0.5f, 0.5f, 0); } },
+        { "tripled", [](IDisplayList& l) { l.scale(3, 3, 0); } },
+        { "a quarter turn", [](IDisplayList& l) { l.rotate(1); } },
+        { "three quarter turns, mirrored", [](IDisplayList& l) { l.rotate(3), l.mirror(1); } },
+        { "scaled unevenly, turned", [](IDisplayList& l) { l.scale(3.0f, 0.25f, 0), l.rotate(1); } },
+    };
+    for (const Case& c : cases) {
+        for (const Matrix& m : matrices) {
+            SCOPED_TRACE(std::string(c.name) + ", " + m.name);
+            dltest::KernelList kernel;
+            ASSERT_NE(kernel.list, nullptr);
+            IDisplayList& list = *kernel.list;
+            c.add(list);
+            // Added before and after the matrix: the box is the one under the matrix now.
+            m.transform(list);
+            DlBox told {};
+            ASSERT_EQ(list.vectorInkBox(told), c.told);
+            if (!c.told)
+                continue;
+            const DlBox visited = visitedInk(list);
+            EXPECT_EQ(told.x0, visited.x0);
+            EXPECT_EQ(told.y0, visited.y0);
+            EXPECT_EQ(told.x1, visited.x1);
+            EXPECT_EQ(told.y1, visited.y1);
+            // Asked again once the visit has made its entries, and after the list is emptied.
+            DlBox again {};
+            ASSERT_TRUE(list.vectorInkBox(again));
+            EXPECT_EQ(again.x0, visited.x0);
+            EXPECT_EQ(again.x1, visited.x1);
+        }
+    }
+    // A frame's elements given back start the box anew.
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    for (int k = 0; k < 40; ++k)
+        addPoints(*kernel.list, { { 1, float(k), 0 }, { 2, float(k) + 0.25f, 0.25f } }, 0);
+    DlBox box {};
+    ASSERT_FALSE(kernel.list->vectorInkBox(box));
+    ASSERT_EQ(kernel.list->compact(), 1);
+    addPoints(*kernel.list, { { 1, 3, 4 }, { 2, 9, 2 }, { 2, 5, 8 } }, 0);
+    ASSERT_TRUE(kernel.list->vectorInkBox(box));
+    EXPECT_EQ(box.x0, 3);
+    EXPECT_EQ(box.y0, 2);
+    EXPECT_EQ(box.x1, 9);
+    EXPECT_EQ(box.y1, 8);
+}
+
+// An element added after another under the same pen, colour and options shares its stroke and pen;
+// one thing changed between them gives the later element its own, whatever the change.
+TEST(DisplayListStripVisit, ElementsOneAfterAnotherKeepTheirOwnStrokesAndPens)
+{
+    struct Seen {
+        uint32_t pen;
+        DlStroke stroke;
+    };
+    auto option = [](IDisplayList& l, uint16_t number, intptr_t word, float value = 0) {
+        DlOption o;
+        o.words[0] = word;
+        o.values[0] = value, o.values[1] = value, o.values[2] = value + 40, o.values[3] = value + 40;
+        ASSERT_EQ(l.setOption(number, o), 0u);
+    };
+    const uint8_t red[12] { 0, 0, 0, 0, 200, 10, 10 };
+    struct Case {
+        const char* name;
+        std::function<void(IDisplayList&)> change;
+        std::function<bool(const Seen&, const Seen&)> differ;
+    } cases[] = {
+        { "pen width", [](IDisplayList& l) { l.setPenWidth(6, 6); },
+            [](const Seen& a, const Seen& b) {
+                return a.pen != b.pen && a.stroke.penSizes[0] != b.stroke.penSizes[0];
+            } },
+        { "pen width across", [](IDisplayList& l) { l.setPenWidth(1, 3); },
+            [](const Seen& a, const Seen& b) {
+                return a.pen != b.pen && a.stroke.penFactors[1] != b.stroke.penFactors[1];
+            } },
+        { "colour", [&](IDisplayList& l) { l.setPenColour(red); },
+            [](const Seen& a, const Seen& b) { return a.stroke.fill[4] != b.stroke.fill[4]; } },
+        { "draw mode", [](IDisplayList& l) { l.setDrawMode(2); },
+            [](const Seen& a, const Seen& b) { return a.stroke.drawMode != b.stroke.drawMode; } },
+        { "raster operation", [&](IDisplayList& l) { option(l, 109, 136); },
+            [](const Seen& a, const Seen& b) { return a.stroke.rasterOperation != b.stroke.rasterOperation; } },
+        { "pixel placement", [&](IDisplayList& l) { option(l, 148, 0); },
+            [](const Seen& a, const Seen& b) { return a.stroke.pixelPlacement != b.stroke.pixelPlacement; } },
+        { "cap", [&](IDisplayList& l) { option(l, 112, 3); },
+            [](const Seen& a, const Seen& b) { return a.stroke.cap != b.stroke.cap; } },
+        { "join", [&](IDisplayList& l) { option(l, 128, 2); },
+            [](const Seen& a, const Seen& b) { return a.stroke.join != b.stroke.join; } },
+        { "miter limit", [&](IDisplayList& l) { option(l, 138, 0, 9.5f); },
+            [](const Seen& a, const Seen& b) { return a.stroke.miterLimit != b.stroke.miterLimit; } },
+        { "a window", [&](IDisplayList& l) { option(l, 162, 0, 10); },
+            [](const Seen& a, const Seen& b) { return a.stroke.windowed != b.stroke.windowed; } },
+        { "another window", [&](IDisplayList& l) { option(l, 162, 0, 10), option(l, 162, 0, 20); },
+            [](const Seen& a, const Seen& b) { return a.stroke.window.x0 != b.stroke.window.x0; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dltest::KernelList kernel;
+        ASSERT_NE(kernel.list, nullptr);
+        IDisplayList& list = *kernel.list;
+        // "another window" starts under the first window: the first element is windowed too.
+        if (std::string(c.name) == "another window")
+            option(list, 162, 0, 10);
+        addPoints(list, { { 1, 0, 0 }, { 2, 30, 0 }, { 2, 30, 30 } }, 0);
+        addPoints(list, { { 1, 5, 5 }, { 2, 35, 5 }, { 2, 35, 35 } }, 0);
+        if (std::string(c.name) == "another window")
+            option(list, 162, 0, 20);
+        else
+            c.change(list);
+        addPoints(list, { { 1, 0, 0 }, { 2, 30, 0 }, { 2, 30, 30 } }, 0);
+        addPoints(list, { { 1, 5, 5 }, { 2, 35, 5 }, { 2, 35, 35 } }, 1);
+        std::vector<Seen> seen;
+        list.visitVectorPaths(
+            [](void* context, int32_t, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t pen,
+                const DlStroke& stroke) {
+                static_cast<std::vector<Seen>*>(context)->push_back({ pen, stroke });
+            },
+            &seen);
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_FALSE(c.differ(seen[0], seen[1])) << "the same pen and options";
+        EXPECT_TRUE(c.differ(seen[1], seen[2])) << "the change";
+        EXPECT_FALSE(c.differ(seen[2], seen[3])) << "the same pen and options after the change";
+    }
 }

@@ -904,6 +904,11 @@ public:
     // would hand them now; false when there are none.
     virtual bool penRatios(float& /*smallest*/, float& /*largest*/) { return false; }
 
+    // Past the numbered operations: the box of the points the vector elements draw as a visit
+    // would hand them now (the contours too short to draw and the white paths left out, no pen
+    // overhang), when the list can tell it without visiting them; false when it cannot.
+    virtual bool vectorInkBox(DlBox& /*out*/) { return false; }
+
 protected:
     ~IDisplayList() = default;
 };
