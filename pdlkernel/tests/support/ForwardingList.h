@@ -200,6 +200,7 @@ public:
     }
     void setBandLineOffset(int32_t offset) override { m_list.setBandLineOffset(offset); }
     bool penRatios(float& smallest, float& largest) override { return m_list.penRatios(smallest, largest); }
+    bool vectorInkBox(DlBox& out) override { return m_list.vectorInkBox(out); }
 
 protected:
     ~ForwardingList() = default;
