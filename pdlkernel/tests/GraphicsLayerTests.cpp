@@ -951,6 +951,39 @@ TEST_F(PenTables, PatternPensAndUnsupportedModes)
     EXPECT_EQ(vurn->selectPen(&record, 0), 0u);
 }
 
+// On grey and RGB pages (raster processor modes 3 and 4) a table pen's pattern is expanded to full
+// ink bytes and placed through operation 124 as the raster record of its number (fill kind 8); the
+// list keeps it as that number's byte pattern.
+TEST_F(PenTables, ContonePagesPlaceTheTablePatternAsARaster)
+{
+    for (const int32_t mode : { 3, 4 }) {
+        SCOPED_TRACE(mode);
+        makeTables(0);
+        HalftoneSet set {};
+        set.outputType = mode;
+        ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+        const uint8_t rows[2] = { 0xA0, 0x01 };
+        patterns[5] = PatternTableEntry { 8, 2, {}, rows };
+        pens[0] = PenTableEntry { 0.5f, 2, 45, 9, 0, 3 };
+        PenState record;
+        EXPECT_EQ(vurn->selectPen(&record, 1), 0u);
+        EXPECT_EQ(record.colorModel, 8);
+        DlOption o;
+        ASSERT_TRUE(list->lastOption(124, o));
+        EXPECT_EQ((std::vector<intptr_t>(o.words + 1, o.words + 4)), (std::vector<intptr_t> { 0, 1, 45 }));
+        const auto* raster = reinterpret_cast<const DlRaster*>(o.words[0]);
+        ASSERT_NE(raster, nullptr);
+        EXPECT_EQ(raster->width, 8);
+        EXPECT_EQ(raster->height, 2);
+        const uint8_t expected[16] = { 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255 };
+        ASSERT_NE(raster->pixels, nullptr);
+        EXPECT_EQ(std::memcmp(raster->pixels, expected, 16), 0);
+        EXPECT_EQ(list->elementText(), "pattern 45 8x2 bytes 1\n");
+        TearDown();
+        list = nullptr;
+    }
+}
+
 TEST_F(PenTables, HostPenTableFillsWithTheFillColour)
 {
     makeTables(0);
@@ -1025,12 +1058,17 @@ TEST_F(Figures, StackChordPatternsAndRasterPlacement)
     EXPECT_EQ(defined.find("pattern 8 "), std::string::npos) << defined;
 
     DlOption o;
-    EXPECT_EQ(vurn->placeRaster(1, 2, 3, 4, 1, 6), 0u);
+    // The rasters are records the list reads: their addresses are passed on as they are.
+    const uint8_t inks[4] { 0, 9, 9, 0 };
+    const DlRaster rasters[3] { { 2, 2, inks }, { 2, 2, inks }, { 2, 2, inks } };
+    const intptr_t c = reinterpret_cast<intptr_t>(&rasters[0]), m = reinterpret_cast<intptr_t>(&rasters[1]),
+                   y = reinterpret_cast<intptr_t>(&rasters[2]);
+    EXPECT_EQ(vurn->placeRaster(c, m, y, 4, 1, 6), 0u);
     ASSERT_TRUE(list->lastOption(113, o));
-    EXPECT_EQ((std::vector<intptr_t>(o.words, o.words + 6)), (std::vector<intptr_t> { 1, 2, 3, 4, 1, 6 }));
-    EXPECT_EQ(vurn->placeRasterBand(5, 6, 0, 8), 0u);
+    EXPECT_EQ((std::vector<intptr_t>(o.words, o.words + 6)), (std::vector<intptr_t> { c, m, y, 4, 1, 6 }));
+    EXPECT_EQ(vurn->placeRasterBand(c, 6, 0, 8), 0u);
     ASSERT_TRUE(list->lastOption(124, o));
-    EXPECT_EQ((std::vector<intptr_t>(o.words, o.words + 4)), (std::vector<intptr_t> { 5, 6, 0, 8 }));
+    EXPECT_EQ((std::vector<intptr_t>(o.words, o.words + 4)), (std::vector<intptr_t> { c, 6, 0, 8 }));
     // Nothing was refused, so neither of the repeat's companions was sent.
     EXPECT_FALSE(list->lastOption(26, o));
     EXPECT_FALSE(list->lastOption(27, o));

@@ -139,8 +139,10 @@ uint32_t Vurn::applyTablePen(uint16_t n)
         } else if (m_rasterProcessor.mode() == 3 || m_rasterProcessor.mode() == 4) {
             uint16_t w = m_pattern.width, h = uint16_t(kExpandedPatternBytes / m_pattern.width);
             if (expandPattern(m_pattern, w, h, m_expanded, 255) == 0) {
+                m_expandedRaster = DlRaster { w, h, m_expanded };
                 r |= draining([&] {
-                    return option(124, { { reinterpret_cast<intptr_t>(m_expanded), number < 16 ? 1 : 0, 1, number } });
+                    return option(
+                        124, { { reinterpret_cast<intptr_t>(&m_expandedRaster), number < 16 ? 1 : 0, 1, number } });
                 });
                 kind = 8;
             }
@@ -279,6 +281,23 @@ uint16_t Vurn::fillBytePatternNumber(const uint8_t* pixels, uint16_t width, uint
     return keptPatternNumber(std::move(key), status);
 }
 
+uint16_t Vurn::placedRasterNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int planes, uint32_t& status)
+{
+    if (!m_displayList || !pixels || width == 0 || height == 0 || (planes != 1 && planes != 3)) {
+        status |= deferred::kOutOfRange;
+        return 0;
+    }
+    const size_t bytes = size_t(width) * height * size_t(planes);
+    std::vector<uint8_t> key(8 + bytes);
+    const uint16_t rasterKind = 0xFFFD;
+    std::memcpy(key.data(), &rasterKind, 2);
+    std::memcpy(key.data() + 2, &width, 2);
+    std::memcpy(key.data() + 4, &height, 2);
+    key[6] = uint8_t(planes);
+    std::memcpy(key.data() + 8, pixels, bytes);
+    return keptPatternNumber(std::move(key), status);
+}
+
 uint16_t Vurn::keptPatternNumber(std::vector<uint8_t> key, uint32_t& status)
 {
     if (const auto it = m_fillPatterns.find(key); it != m_fillPatterns.end())
@@ -289,6 +308,7 @@ uint16_t Vurn::keptPatternNumber(std::vector<uint8_t> key, uint32_t& status)
         m_nextFillPattern = kFirstFillPattern;
         m_fillPatterns.clear();
         m_forwardedPatterns.clear();
+        m_placedRasters.clear();
     } else {
         ++m_nextFillPattern;
     }
@@ -312,6 +332,18 @@ uint32_t Vurn::definePatternKey(const std::vector<uint8_t>& key, uint16_t number
         return draining([&] {
             return option(operation, { { reinterpret_cast<intptr_t>(&record), number < 16 ? 1 : 0, number } });
         });
+    }
+    if (first == 0xFFFD) {
+        std::memcpy(&width, key.data() + 2, 2);
+        std::memcpy(&height, key.data() + 4, 2);
+        const int planes = key[6];
+        const size_t plane = size_t(width) * height;
+        std::array<DlRaster, 3>& rasters = m_placedRasters[number];
+        for (int k = 0; k < 3; ++k)
+            rasters[k] = DlRaster { width, height, k < planes ? key.data() + 8 + plane * size_t(k) : nullptr };
+        auto at = [&](int k) { return reinterpret_cast<intptr_t>(&rasters[k]); };
+        return planes == 1 ? placeRasterBand(at(0), number < 16 ? 1 : 0, 1, number)
+                           : placeRaster(at(0), at(1), at(2), number, 1, 0);
     }
     if (first != 0xFFFF) {
         std::memcpy(&height, key.data() + 2, 2);

@@ -5,6 +5,7 @@
 #include "graphics/VurnLight.h"
 
 #include <cstddef>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -98,6 +99,11 @@ public:
     // the transparent value or colour); numbers are shared with the one-bit patterns.
     uint16_t fillBytePatternNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
         const uint8_t (&transparent)[3], uint32_t& status);
+    // The display-list number of a fill raster of `planes` (1, or 3 for cyan, magenta and yellow)
+    // planes of width x height ink bytes one after the other, placed through placeRasterBand (one
+    // plane) or placeRaster (three) as (DlRaster records, ..., number) with the whole-raster flag;
+    // numbers are shared with the fill patterns, and a new display list gets the raster again.
+    uint16_t placedRasterNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int planes, uint32_t& status);
     // Raster placement; a refused call is repeated after the drain, preceded by operation 27
     // (whole image) or 26 (with the fourth argument).
     uint32_t placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f);
@@ -204,6 +210,7 @@ private:
     const PatternTableEntry* m_patternTable { nullptr };
     PatternTableEntry m_pattern {};
     uint8_t m_expanded[kExpandedPatternBytes] {};
+    DlRaster m_expandedRaster {};
     // Fill patterns defined by fillPatternNumber (width, height and rows) and fillBytePatternNumber
     // (the same after a 4-byte head of the components and the transparent bytes; a byte-pattern key
     // starts with 0xFFFF, no one-bit width), and their numbers.
@@ -211,5 +218,7 @@ private:
     uint32_t definePatternKey(const std::vector<uint8_t>& key, uint16_t number);
     std::map<std::vector<uint8_t>, uint16_t> m_fillPatterns;
     std::map<uint16_t, PatternTableEntry> m_forwardedPatterns;
+    // The raster records of the placed rasters (keys from 0xFFFD), pointing into their keys.
+    std::map<uint16_t, std::array<DlRaster, 3>> m_placedRasters;
     uint16_t m_nextFillPattern { kFirstFillPattern };
 };

@@ -144,6 +144,8 @@ uint32_t MemoryDisplayList::setOption(uint16_t number, const DlOption& args)
         }
         return 0;
     }
+    if (number == 124 || number == 113)
+        return placeRasterFill(number, args);
     if (number == 15 || number == 133)
         m_bandBudget = std::max<int64_t>(args.words[0], 0);
     // A new image is announced: bands before its placement belong to no image.
@@ -1053,6 +1055,37 @@ uint32_t MemoryDisplayList::defineBytePattern(const uint8_t* pixels, uint16_t wi
         components);
     m_order += line;
     return 0;
+}
+
+uint32_t MemoryDisplayList::placeRasterFill(uint16_t operation, const DlOption& args)
+{
+    // 124: one raster of ink bytes; 113: the cyan, magenta and yellow planes, all of one size.
+    const int planes = operation == 124 ? 1 : 3;
+    const intptr_t number = args.words[3];
+    const DlRaster* rasters[3] {};
+    for (int k = 0; k < planes; ++k) {
+        rasters[k] = reinterpret_cast<const DlRaster*>(args.words[k]);
+        if (!rasters[k] || !rasters[k]->pixels || rasters[k]->width == 0 || rasters[k]->height == 0
+            || rasters[k]->width != rasters[0]->width || rasters[k]->height != rasters[0]->height)
+            return 0;
+    }
+    if (number < 0 || number > 0xFFFF)
+        return 0;
+    const DlRaster& first = *rasters[0];
+    const size_t plane = size_t(first.width) * first.height;
+    // Ink 0 leaves the page alone: the transparent ink byte, or the colour whose inks are all 0.
+    static constexpr uint8_t kTransparentInk[3] { 0, 0, 0 }, kTransparentColour[3] { 255, 255, 255 };
+    if (planes == 1)
+        return defineBytePattern(first.pixels, first.width, first.height, 1, kTransparentInk, uint16_t(number));
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize(plane * 3);
+    } catch (const std::bad_alloc&) {
+        return kDlDrain;
+    }
+    for (int k = 0; k < 3; ++k)
+        std::memcpy(pixels.data() + plane * size_t(k), rasters[k]->pixels, plane);
+    return defineBytePattern(pixels.data(), first.width, first.height, 3, kTransparentColour, uint16_t(number));
 }
 
 bool MemoryDisplayList::patternEntry(int32_t index, uint16_t (&words)[4])

@@ -144,6 +144,8 @@ public:
     uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) override;
     uint32_t defineBytePattern(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
         const uint8_t (&transparent)[3], uint16_t number) override;
+    // Operations 124 and 113: the placed rasters kept as a byte pattern under their number.
+    uint32_t placeRasterFill(uint16_t operation, const DlOption& args);
     int32_t patternCount() override { return int32_t(m_patterns.size()); }
     bool patternEntry(int32_t index, uint16_t (&words)[4]) override;
     bool patternTileIndexes(int32_t index, uint16_t (&tiles)[5]) override;

@@ -263,3 +263,76 @@ TEST(DisplayListPatterns, PatternFillsNameTheirTableEntries)
     ASSERT_TRUE(dl.patternBitmap(uint16_t(seen.entries[1]), b));
     EXPECT_EQ(std::memcmp(b.data, grey, 4), 0);
 }
+
+// Rasters placed as fills: operation 124 keeps one raster of ink bytes, operation 113 the cyan,
+// magenta and yellow rasters as one pattern of three planes, under the number they name; a pen
+// fill of kind 8 or 9 draws with it, its ink-0 pixels left alone. Placements the list cannot read
+// (no raster, planes of different sizes) keep nothing.
+TEST(DisplayListPatterns, PlacedRastersAreTheFillsOfTheirNumbers)
+{
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    IDisplayList& dl = *kernel.list;
+    const uint8_t grey[6] { 255, 0, 255, 0, 255, 0 }, cyan[6] { 9, 0, 0, 9, 9, 0 }, magenta[6] { 8, 0, 0, 8, 8, 0 },
+        yellow[6] { 7, 0, 0, 7, 7, 0 }, wide[8] {};
+    const DlRaster g { 3, 2, grey }, c { 3, 2, cyan }, m { 3, 2, magenta }, y { 3, 2, yellow }, w { 4, 2, wide },
+        none { 3, 2, nullptr };
+    auto at = [](const DlRaster& r) { return reinterpret_cast<intptr_t>(&r); };
+    struct Case {
+        const char* what;
+        uint16_t operation;
+        DlOption args;
+        int32_t kind;
+        uint16_t number;
+        std::vector<uint8_t> pixels; // empty: nothing kept under the number
+    };
+    const Case cases[] = {
+        { "one raster", 124, { { at(g), 0, 1, 1001 } }, 8, 1001, { 255, 0, 255, 0, 255, 0 } },
+        { "a low number", 124, { { at(g), 1, 1, 12 } }, 8, 12, { 255, 0, 255, 0, 255, 0 } },
+        { "three planes", 113, { { at(c), at(m), at(y), 1002, 1, 0 } }, 9, 1002,
+            { 9, 0, 0, 9, 9, 0, 8, 0, 0, 8, 8, 0, 7, 0, 0, 7, 7, 0 } },
+        { "no raster", 124, { { 0, 0, 1, 1003 } }, 8, 1003, {} },
+        { "a raster without pixels", 113, { { at(c), at(none), at(y), 1004, 1, 0 } }, 9, 1004, {} },
+        { "planes of two sizes", 113, { { at(c), at(w), at(y), 1005, 1, 0 } }, 9, 1005, {} },
+    };
+    DlPath path {};
+    path.count = 3, path.kinds[0] = 0, path.kinds[1] = path.kinds[2] = 1;
+    path.points[1][0] = 20, path.points[2][0] = 20, path.points[2][1] = 20;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int32_t before = dl.patternCount();
+        EXPECT_EQ(dl.setOption(k.operation, k.args), 0u);
+        EXPECT_EQ(dl.patternCount(), before + (k.pixels.empty() ? 0 : 1));
+        uint8_t record[12] {};
+        std::memcpy(record, &k.kind, 4);
+        std::memcpy(record + 4, &k.number, 2);
+        ASSERT_EQ(dl.setPenColour(record), 0u);
+        ASSERT_EQ(dl.addVectorPath(path, 1), 0u);
+        struct Held {
+            int32_t kind { -1 };
+            uint8_t components { 0 }, transparent[3] {};
+            std::vector<uint8_t> pixels;
+        } held;
+        dl.visitVectorPaths(
+            [](void* any, int32_t, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t, const DlStroke& s) {
+                auto* out = static_cast<Held*>(any);
+                std::memcpy(&out->kind, s.fill, 4);
+                out->components = s.patternComponents;
+                std::memcpy(out->transparent, s.patternTransparent, 3);
+                out->pixels.clear();
+                if (s.pattern)
+                    out->pixels.assign(
+                        s.pattern, s.pattern + size_t(s.patternWidth) * s.patternHeight * s.patternComponents);
+            },
+            &held);
+        EXPECT_EQ(held.kind, k.kind);
+        EXPECT_EQ(held.pixels, k.pixels);
+        if (!k.pixels.empty()) {
+            EXPECT_EQ(held.components, k.operation == 124 ? 1 : 3);
+            // Ink 0 is transparent: the ink byte 0, or white, whose inks are 0.
+            const uint8_t transparent = k.operation == 124 ? 0 : 255;
+            EXPECT_EQ(held.transparent[0], transparent);
+            EXPECT_EQ(held.transparent[2], transparent);
+        }
+    }
+}

@@ -59,6 +59,19 @@ struct DlOption {
     float values[4] {};
 };
 
+// A raster placed as a fill (operations 124 and 113): width x height pixels of one ink byte each,
+// row after row; pixels of ink 0 leave the page as it is. Operation 124 takes (raster, 1 for a
+// pattern number below 16 else 0, whole-raster flag, pattern number) and operation 113 (cyan
+// raster, magenta raster, yellow raster, pattern number, whole-raster flag, 0) with rasters of one
+// size; a list that keeps byte patterns keeps the placed raster under the number as it keeps
+// defineBytePattern's (one component, or the three planes C, M, Y), and pen fills of kinds 8 and 9
+// draw with it.
+struct DlRaster {
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    const uint8_t* pixels { nullptr };
+};
+
 // A fill pattern as the rasterizer reads it back (operations 31 and 37): width x height pixels,
 // one bit per pixel (components 0, rows of width / 8 bytes, most significant bit first) or one
 // byte per pixel of each of its 1 or 3 components (planes one after the other), with the

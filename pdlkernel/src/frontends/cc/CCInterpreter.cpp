@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -1130,22 +1131,6 @@ uint32_t CCInterpreter::installPen(int32_t number, int32_t entry)
     return r | m_graphics.setPen(&pen, uint16_t(number));
 }
 
-namespace {
-
-// The pattern as one byte per pixel: `value` where a bit is set, 0 elsewhere.
-std::vector<uint8_t> expandedPattern(const CCPattern& p, uint8_t value)
-{
-    std::vector<uint8_t> out(size_t(p.width) * p.height, 0);
-    const size_t rowBytes = p.width / 8;
-    for (size_t y = 0; y < p.height; ++y)
-        for (size_t x = 0; x < p.width; ++x)
-            if ((p.rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)
-                out[y * p.width + x] = value;
-    return out;
-}
-
-} // namespace
-
 // A pen of one pattern: fill kind 2 with the pattern's display-list number (kind 6 through
 // operation 139 with the pattern flag).
 uint32_t CCInterpreter::patternPen(const CCPattern& pattern, PenState& out)
@@ -1230,9 +1215,9 @@ uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
 // The built-in pens (and with the pattern flag the defined ones) on pages of several planes, by
 // raster processor mode: 1 and 2 a one-bit pattern per ink
 // plane (fill kind 3: C, M, Y with black merged into each in mode 1; kind 4: C, M, Y, K in mode 2),
-// 3 and 4 the black pattern as ink bytes (kind 8 grey, kind 9 C, M, Y of the low bytes of the
-// colour indices); pens of colour patterns alone become flat colours in modes 3 and 4. Pattern
-// numbers go into the record's 16-bit slots from byte 4.
+// 3 and 4 the black pattern expanded to ink bytes and placed as fill rasters (kind 8 one raster of
+// full ink, kind 9 C, M, Y rasters of the low bytes of the colour indices); pens of colour patterns alone become flat
+// colours in modes 3 and 4. Pattern numbers go into the record's 16-bit slots from byte 4.
 uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
 {
     const int32_t mode = m_graphics.rasterProcessor().mode();
@@ -1280,11 +1265,21 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
         out.colorExtra = 0;
         return 0;
     }
-    auto defineBytes = [&](const std::vector<uint8_t>& pixels, const CCPattern& p, int components) {
-        static constexpr uint8_t kTransparentInk[3] { 0, 0, 0 };
-        static constexpr uint8_t kTransparentColour[3] { 255, 255, 255 };
-        slots[0] = m_graphics.fillBytePatternNumber(pixels.data(), p.width, p.height, components,
-            components == 1 ? kTransparentInk : kTransparentColour, r);
+    // The black pattern expanded to one ink byte per pixel (`value` where a bit is set) once per
+    // plane, placed as the pen's fill raster: one plane through placeRasterBand, three (C, M, Y)
+    // through placeRaster.
+    auto placeExpanded = [&](const CCPattern& p, std::initializer_list<uint8_t> values) {
+        const PatternTableEntry entry { p.width, p.height, {}, p.rows.data() };
+        const size_t plane = size_t(p.width) * p.height;
+        std::vector<uint8_t> pixels(plane * values.size());
+        size_t at = 0;
+        for (const uint8_t value : values) {
+            uint16_t w = p.width, h = p.height;
+            if (Vurn::expandPattern(entry, w, h, pixels.data() + at, value) != 0)
+                return false;
+            at += plane;
+        }
+        slots[0] = m_graphics.placedRasterNumber(pixels.data(), p.width, p.height, int(values.size()), r);
         return slots[0] != 0;
     };
     const CCPattern& k = lookUpPattern(d.black);
@@ -1305,13 +1300,10 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
         // Grey pages and pens of black alone: the black pattern's pixels take full ink (on grey
         // pages the colour patterns have no plane).
         if (mode == 3 || !colours)
-            return defineBytes(expandedPattern(k, 255), k, 1) ? record(8) : r;
-        std::vector<uint8_t> planes;
-        for (const uint16_t index : { d.cyan, d.magenta, d.yellow }) {
-            const std::vector<uint8_t> plane = expandedPattern(k, uint8_t(index & 0xFF));
-            planes.insert(planes.end(), plane.begin(), plane.end());
-        }
-        return defineBytes(planes, k, 3) ? record(9) : r;
+            return placeExpanded(k, { 255 }) ? record(8) : r;
+        return placeExpanded(k, { uint8_t(d.cyan & 0xFF), uint8_t(d.magenta & 0xFF), uint8_t(d.yellow & 0xFF) })
+            ? record(9)
+            : r;
     }
     if (d.black && !colours && mode <= 2)
         return define(0, k) ? record(m_patternFlag ? 6 : 2) : r;

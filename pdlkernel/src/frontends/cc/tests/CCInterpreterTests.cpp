@@ -1245,6 +1245,172 @@ TEST_F(CCInterpreterTest, ResendPenBuildsThePenAndTheFigureFillAgain)
 
 namespace {
 
+// A display list that keeps a copy of every raster placed through operations 124 and 113.
+class RasterRecordingList final : public qeltest::ForwardingList {
+public:
+    using ForwardingList::ForwardingList;
+    struct Placed {
+        uint16_t operation;
+        intptr_t number, whole, lowNumber;
+        uint16_t width, height;
+        std::vector<std::vector<uint8_t>> planes;
+    };
+    uint32_t setOption(uint16_t number, const DlOption& args) override
+    {
+        if (number == 124 || number == 113) {
+            Placed p { number, args.words[3], args.words[number == 124 ? 2 : 4], number == 124 ? args.words[1] : -1, 0,
+                0, {} };
+            for (int k = 0; k < (number == 124 ? 1 : 3); ++k) {
+                const auto* raster = reinterpret_cast<const DlRaster*>(args.words[k]);
+                if (!raster || !raster->pixels) {
+                    p.planes.emplace_back();
+                    continue;
+                }
+                p.width = raster->width, p.height = raster->height;
+                p.planes.emplace_back(raster->pixels, raster->pixels + size_t(raster->width) * raster->height);
+            }
+            placed.push_back(std::move(p));
+        }
+        return ForwardingList::setOption(number, args);
+    }
+    std::vector<Placed> placed;
+};
+
+// The last stroke's fill kind and fill pattern as the list holds them.
+struct HeldFill {
+    int32_t kind { -1 };
+    uint16_t width { 0 }, height { 0 };
+    uint8_t components { 0 };
+    std::vector<uint8_t> pixels;
+};
+
+HeldFill lastStrokeFill(IDisplayList& list)
+{
+    HeldFill held;
+    list.visitVectorPaths(
+        [](void* any, int32_t, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t, const DlStroke& s) {
+            auto* out = static_cast<HeldFill*>(any);
+            std::memcpy(&out->kind, s.fill, 4);
+            out->width = s.patternWidth, out->height = s.patternHeight, out->components = s.patternComponents;
+            out->pixels.clear();
+            if (s.pattern)
+                out->pixels.assign(
+                    s.pattern, s.pattern + size_t(s.patternWidth) * s.patternHeight * s.patternComponents);
+        },
+        &held);
+    return held;
+}
+
+} // namespace
+
+// Grey and RGB pages (raster processor modes 3 and 4): a pen's black pattern is expanded to one ink
+// byte per pixel and placed as its fill raster, through operation 124 (one raster of full ink:
+// grey pages, and pens of black alone) as fill kind 8, or through operation 113 (three rasters
+// inked by the low bytes of the colour indices) as fill kind 9; the list draws the pen's strokes
+// with the placed raster, and a new list gets the raster again under its number.
+TEST_F(CCInterpreterTest, GreyAndRgbPensPlaceTheirBlackPatternAsFillRasters)
+{
+    struct Case {
+        const char* what;
+        int32_t mode, flag, pen;
+        int32_t kind;
+        uint16_t operation; // 0: nothing placed
+    };
+    const Case cases[] = {
+        { "grey page, black pattern 2 alone", 3, 0, 2, 8, 124 },
+        { "RGB page, black pattern 2 alone", 4, 0, 2, 8, 124 },
+        { "RGB page, the 32 x 32 pattern of pen 15", 4, 0, 15, 8, 124 },
+        { "grey page, black and colours inks black", 3, 1, -7, 8, 124 },
+        { "RGB page, black and colours in three planes", 4, 1, -7, 9, 113 },
+        { "RGB page, black alone above 255 is an ink level", 4, 0, 1012, 1, 0 },
+        { "RGB page, colours alone are a flat colour", 4, 0, 33, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        RasterRecordingList recorder(*list);
+        vurn->attachDisplayList(&recorder);
+        feed(Plot().bytes({ 7, 63 }).message());
+        HalftoneSet set {};
+        set.outputType = c.mode;
+        ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+        interpreter->setPatternFlag(c.flag);
+        const int number = c.pen < 0 ? -c.pen : c.pen;
+        // A negative pen is defined by the job first, of black and colour densities.
+        if (c.pen < 0)
+            feed(Plot()
+                     .bytes({ 14, 40, 0, 0, number / 64, number % 64, 2, 8, 4, 2, 16, 16, 16, 16, 16, 0, 0, 0, 0 })
+                     .message());
+        PenState pen = *interpreter->penRecord(0);
+        if (number > 1000) {
+            EXPECT_EQ(interpreter->buildPenFill(number, pen), 0u);
+        } else {
+            recorder.placed.clear();
+            feed(Plot().bytes({ 14, 32, 0, number / 64, number % 64 }).message());
+            ASSERT_EQ(interpreter->currentPen(), number);
+            pen = *vurn->currentPen();
+        }
+        EXPECT_EQ(pen.colorModel, c.kind);
+        if (c.operation == 0) {
+            EXPECT_TRUE(recorder.placed.empty());
+            continue;
+        }
+        ASSERT_EQ(recorder.placed.size(), 1u);
+        const RasterRecordingList::Placed& placed = recorder.placed[0];
+        EXPECT_EQ(placed.operation, c.operation);
+        uint16_t slot1 = 0;
+        std::memcpy(&slot1, pen.color, 2);
+        EXPECT_GE(slot1, Vurn::kFirstFillPattern);
+        EXPECT_EQ(placed.number, slot1);
+        EXPECT_EQ(placed.whole, 1);
+        if (c.operation == 124) {
+            EXPECT_EQ(placed.lowNumber, 0);
+        }
+        // Each plane: the black pattern's set bits take the plane's value, the others 0.
+        const CCPenDefinition& d = interpreter->patterns().pen(number);
+        if (c.pen < 0) {
+            EXPECT_TRUE(d.black && d.cyan && d.magenta && d.yellow);
+        }
+        const CCPattern& black = interpreter->lookUpPattern(d.black);
+        ASSERT_EQ(placed.width, black.width);
+        ASSERT_EQ(placed.height, black.height);
+        const uint8_t values[3] { uint8_t(d.cyan), uint8_t(d.magenta), uint8_t(d.yellow) };
+        ASSERT_EQ(placed.planes.size(), c.operation == 124 ? 1u : 3u);
+        std::vector<uint8_t> expected;
+        for (size_t k = 0; k < placed.planes.size(); ++k) {
+            const uint8_t value = c.operation == 124 ? 255 : values[k];
+            EXPECT_NE(value, 0);
+            int wrong = 0;
+            for (int y = 0; y < black.height; ++y)
+                for (int x = 0; x < black.width; ++x) {
+                    const uint8_t want = black.bit(y, x) ? value : 0;
+                    expected.push_back(want);
+                    wrong += placed.planes[k][size_t(y) * black.width + x] != want;
+                }
+            EXPECT_EQ(wrong, 0) << k;
+        }
+        // A stroke in the pen fills with the placed raster.
+        feed(Plot().bytes({ 2 }).delta(100, 100).message());
+        const HeldFill held = lastStrokeFill(*list);
+        EXPECT_EQ(held.kind, c.kind);
+        EXPECT_EQ(held.components, c.operation == 124 ? 1 : 3);
+        EXPECT_EQ(held.width, black.width);
+        EXPECT_EQ(held.height, black.height);
+        EXPECT_EQ(held.pixels, expected);
+        // A new list gets the raster again under the same number.
+        RasterRecordingList next(*list);
+        vurn->attachDisplayList(&next);
+        bool again = false;
+        for (const auto& p : next.placed)
+            again |= p.operation == c.operation && p.number == slot1 && p.planes == placed.planes;
+        EXPECT_TRUE(again);
+        vurn->attachDisplayList(list);
+    }
+}
+
+namespace {
+
 // A display list that keeps the last pen width and colour record it was given.
 class PenRecordingList final : public qeltest::ForwardingList {
 public:

@@ -122,6 +122,8 @@ TEST(CCPlanePens, PensTakeAPatternPerInkPlaneOrTheirBlackPatternInInk)
         { "defined-mode4", 4, 40, true, { 2, 8, 4, 0 }, { {}, -1, { 192, 128, 224 } } },
         // Black alone: full ink.
         { "black-only-mode4", 4, 2, false, {}, { {}, 2, { 0, 0, 0 } } },
+        { "black-only-mode3", 3, 2, false, {}, { {}, 2, { 0, 0, 0 } } },
+        { "pattern15-mode3", 3, 15, false, {}, { {}, 15, { 0, 0, 0 } } },
         // Colours alone: the inverted low bytes of the indices (241, 241, 250) as R, G, B, or
         // their grey (77 R + 150 G + 29 B) / 256.
         { "default-cmy-mode4", 4, 33, false, {}, { {}, -1, { 14, 14, 5 } } },
