@@ -553,6 +553,21 @@ std::string rasterLikePage(bool overlapping)
     return s + "data endpage\n";
 }
 
+// A split page turned through the swap area on four-plane strips of a target without colour is
+// drawn in colour mode 0: its ink in the first plane only, cyan on the RGB page.
+TEST_F(KernelHost, SwapAreaPagesOfATargetWithoutColourInkTheFirstPlaneOnly)
+{
+    const HostRun r = run("scripted 13\nheap 6360188\nstrip 64\ncolor-mode 2\ntransform rotation=1\noutput "
+        + file("turned-%d.tif") + "\nsection emulation=3\n" + rasterLikePage(false));
+    ASSERT_EQ(r.status, 0);
+    ASSERT_GE(count(r.trace, "schedule"), 2); // partial frames, then the final one
+    const std::string colours
+        = plat::test::CaptureShell("convert " + file("turned-1.tif") + " -alpha off -format %c histogram:info: 2>&1");
+    EXPECT_NE(colours.find("(0,255,255)"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("(255,255,255)"), std::string::npos) << colours;
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), '\n'), 2) << colours; // those two colours only
+}
+
 TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
 {
     const std::string page = rasterLikePage(false);
