@@ -60,7 +60,8 @@ bool StripTarget::mergerInk()
         return false;
     if (m_pattern || m_tiled || generalRop())
         return m_elementSource && mergerPaintsAsStrip() && m_merger->setRopCode(m_rop) == 1;
-    // A solid ink: the source is set here (the element's, where it was given, paints the same).
+    // A solid ink: the strip target sets the merger's source from the ink itself; an element
+    // source chosen for this element would paint the same pixels, so it is dropped.
     m_elementSource = false;
     // Black on the one-bit modes is the ink of every plane (one, three) or of K alone (four
     // planes: added, the C, M and Y of the page kept); grey and RGB are copied.

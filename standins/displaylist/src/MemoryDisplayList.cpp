@@ -338,7 +338,7 @@ void MemoryDisplayList::fillVisitCache()
             const bool white
                 = !p->vector && kind == 0 && p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
             if (!dot && previous && sameStrokeOf(*previous, *p)) {
-                // What the element before was given: the same stroke and pen.
+                // The same stroke options and pen as the previous element: its visit stroke serves.
                 p->visitStroke = previous->visitStroke;
             } else {
                 auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };

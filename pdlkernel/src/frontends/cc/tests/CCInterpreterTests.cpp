@@ -1411,7 +1411,8 @@ TEST_F(CCInterpreterTest, GreyAndRgbPensPlaceTheirBlackPatternAsFillRasters)
 
 namespace {
 
-// A display list that keeps the last pen width and colour record it was given.
+// A display list that remembers the pen width and the pen-colour record the interpreter sent last
+// (and counts the colour records), passing both on to the list it wraps.
 class PenRecordingList final : public qeltest::ForwardingList {
 public:
     using ForwardingList::ForwardingList;
