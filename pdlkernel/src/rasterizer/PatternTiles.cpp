@@ -654,8 +654,10 @@ void Rasterizer::prepareColourPatterns()
         out.width = size.width, out.height = size.height;
         BitTile mask = bitTileOf(out);
         const uint16_t id = p.words[3] == kDlColourPattern ? p.words[0] : p.words[3];
-        if (colour && three && m_convertMonochrome != 1) {
-            // A colour pattern's three planes, with its transparent colour.
+        if (colour && three && (m_convertMonochrome != 1 || p.words[3] == kDlColourPattern)) {
+            // A colour pattern's three planes, with its transparent colour (on a monochrome page
+            // going out as colour too: operation 48's byte is a byte pattern's transparent ink,
+            // not a colour pattern's).
             uint8_t rgb[3] {};
             dl.colourPatternTransparent(id, rgb);
             buildColourPatternMask(mask, planes, first.width, first.height, rgb, f);

@@ -65,10 +65,10 @@ protected:
     std::string trace;
 };
 
-// An 8 x 8 colour pattern of four 4 x 4 quarters (red, black / transparent white, blue) over a
-// yellow band (lines 40 to 119): the pattern's quarters repeat every 8 pixels and lines from the
-// page's corner.
-std::string colourPatternPage()
+// An 8 x 8 colour pattern of four 4 x 4 quarters (red, black / white, blue) over a yellow band
+// (lines 40 to 119), its transparent colour `transparent` (white unless told): the pattern's
+// quarters repeat every 8 pixels and lines from the page's corner.
+std::string colourPatternPage(const std::string& transparent = "255 255 255")
 {
     const std::string pixels = hexPixels(8, 8, [](int r, int c) {
         if (r < 4)
@@ -77,8 +77,8 @@ std::string colourPatternPage()
     });
     return "data colour 255 255 0\n"
            "data polygon evenodd 40 0 40 400 120 400 120 0\n"
-           "data colour-pattern 9 8 8 255 255 255 "
-        + pixels
+           "data colour-pattern 9 8 8 "
+        + transparent + " " + pixels
         + "\n"
           "data fill-pattern 9\n"
           "data polygon nonzero 64 64 64 320 320 320 320 64\n";
@@ -116,6 +116,32 @@ TEST_F(PatternPage, ColourPatternInEveryMode)
     EXPECT_EQ(mean("page", "4x4+64+132"), 1.0);
     EXPECT_EQ(mean("page", "4x4+64+140"), 1.0);
     EXPECT_EQ(mean("page", "4x4+68+192"), 0.0);
+}
+
+// A colour pattern on a monochrome page going out on three or four planes keeps its colours and
+// its own transparent colour, as on a colour page.
+TEST_F(PatternPage, AColourPatternOnAMonochromePageKeepsItsTransparentColour)
+{
+    // Quarters at (pixel, line): red (65, 65), black (69, 65), white (65, 69), blue (69, 69); the
+    // white and blue quarters again over paper (65, 133), (69, 133).
+    struct Row {
+        std::string transparent;
+        std::string white, blue, whiteOverPaper, blueOverPaper;
+    } const rows[] = {
+        { "255 255 255", "255,255,0", "0,0,255", "255,255,255", "0,0,255" },
+        { "0 0 255", "255,255,255", "255,255,0", "255,255,255", "255,255,255" },
+    };
+    for (const Row& r : rows)
+        for (int mode : { 1, 2 }) {
+            SCOPED_TRACE("transparent " + r.transparent + ", mode " + std::to_string(mode));
+            ASSERT_TRUE(render(mode, 32, "mono", colourPatternPage(r.transparent))) << trace;
+            EXPECT_EQ(rgb("mono", 65, 65), "255,0,0");
+            EXPECT_EQ(rgb("mono", 69, 65), "0,0,0");
+            EXPECT_EQ(rgb("mono", 65, 69), r.white);
+            EXPECT_EQ(rgb("mono", 69, 69), r.blue);
+            EXPECT_EQ(rgb("mono", 65, 133), r.whiteOverPaper);
+            EXPECT_EQ(rgb("mono", 69, 133), r.blueOverPaper);
+        }
 }
 
 TEST_F(PatternPage, GreyPatternOnAOneBitPage)

@@ -1431,37 +1431,44 @@ TEST(RasterizerFrame, ColourPatternsAreConvertedForEachOutputType)
     }
 }
 
-// A colour pattern's mask leaves out its transparent colour; when a monochrome page goes out as
-// colour, it leaves out three copies of the complement of the pattern's transparent byte instead.
-// The top half of the pattern holds the colour's inks, the bottom half the byte's (inks are the
-// complements of colours).
-TEST(RasterizerFrame, ColourPatternMasksFollowTheTransparentByteOfAMonochromePageGoingOutAsColour)
+// A colour pattern's mask leaves out its transparent colour, on a monochrome page going out as
+// colour too; a byte pattern leaves out its transparent ink, as a grey pattern or converted to
+// colour (three copies of the complement of that ink). Top half: the transparent colour's inks (inks are the
+// complements of colours) or the transparent ink; bottom half: ink 10.
+TEST(RasterizerFrame, ColourPatternMasksLeaveOutTheTransparentColourOrTheComplementOfTheTransparentInk)
 {
-    const uint8_t transparent[3] { 10, 200, 30 }; // its byte: 10
-    uint8_t pattern[3 * 8 * 8];
-    for (int plane = 0; plane < 3; ++plane)
-        for (int i = 0; i < 64; ++i)
-            pattern[plane * 64 + i] = i < 32 ? uint8_t(255 - transparent[plane]) : uint8_t(10);
-    for (const uint8_t flag : { 0, 1 }) {
-        SCOPED_TRACE(int(flag));
-        List list(1);
-        ASSERT_EQ(list.list->defineBytePattern(pattern, 8, 8, 3, transparent, 1000), 0u);
-        Rasterizer r;
-        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
-        Begin b { 1, 0 };
-        b.convertMonochrome = flag;
-        Lender lender;
-        FrameStatus status;
-        ASSERT_EQ(begin(r, status, lender, b), 0u);
-        const DlTile& mask = list.list->maskList()[0];
-        ASSERT_GT(mask.height, 1);
-        const size_t row = size_t((mask.width + 7) / 8);
-        // The top row opaque only under the byte, the bottom row only under the colour.
-        EXPECT_EQ(mask.data[0], flag ? 0xFF : 0x00);
-        EXPECT_EQ(mask.data[row * size_t(mask.height - 1)], flag ? 0x00 : 0xFF);
-        EXPECT_EQ(inkedBits(mask), mask.width * mask.height / 2);
-        r.releaseFrameBuffers();
-    }
+    const uint8_t transparent[3] { 10, 200, 30 };
+    const uint8_t transparentInk = 90;
+    for (const int components : { 3, 1 })
+        for (const uint8_t flag : { 0, 1 }) {
+            SCOPED_TRACE(testing::Message() << components << " components, flag " << int(flag));
+            uint8_t pattern[3 * 8 * 8];
+            for (int plane = 0; plane < components; ++plane)
+                for (int i = 0; i < 64; ++i)
+                    pattern[plane * 64 + i] = i >= 32
+                        ? uint8_t(10)
+                        : (components == 3 ? uint8_t(255 - transparent[plane]) : transparentInk);
+            const uint8_t own[3] { transparentInk, 0, 0 };
+            List list(1);
+            ASSERT_EQ(list.list->defineBytePattern(
+                          pattern, 8, 8, uint8_t(components), components == 3 ? transparent : own, 1000),
+                0u);
+            Rasterizer r;
+            ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+            Begin b { 1, 0 };
+            b.convertMonochrome = flag;
+            Lender lender;
+            FrameStatus status;
+            ASSERT_EQ(begin(r, status, lender, b), 0u);
+            const DlTile& mask = list.list->maskList()[0];
+            ASSERT_GT(mask.height, 1);
+            const size_t row = size_t((mask.width + 7) / 8);
+            // The top row left out, the bottom row opaque.
+            EXPECT_EQ(mask.data[0], 0x00);
+            EXPECT_EQ(mask.data[row * size_t(mask.height - 1)], 0xFF);
+            EXPECT_EQ(inkedBits(mask), mask.width * mask.height / 2);
+            r.releaseFrameBuffers();
+        }
 }
 
 // A conversion that fails stops the preparation: the pattern's tiles and those after it keep
