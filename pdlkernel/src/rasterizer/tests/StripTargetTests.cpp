@@ -803,6 +803,12 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         { "three planes pattern, copy: each plane ORed, the merger copies where any plane has ink", 1, 2, 0, false, 2,
             12, nullptr },
         { "three planes red: tiles on two planes only", 1, 0, 1, false, 2, 12, nullptr },
+        // Light red: C the 32 x 4 clear pattern beside the screen's tiles on M and Y; light cyan: a
+        // tile on C taller than the clear M and Y.
+        { "three planes light red, darken", 1, 0, 2, false, 2, 8, "orPatternInked3" },
+        { "three planes light red, code 6, transparent", 1, 0, 2, false, 2, 6, "ropPatternInked3" },
+        { "three planes light red, opaque, code 6", 1, 0, 2, true, 0, 6, "ropPattern3" },
+        { "three planes light cyan, darken", 1, 0, 3, false, 2, 8, "orPatternInked3" },
         { "four planes black, code 6", 2, 0, 0, false, 0, 6, nullptr },
         { "grey, code 6", 3, 1, 128, false, 0, 6, nullptr },
     };
