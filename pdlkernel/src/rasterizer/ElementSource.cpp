@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace qz::raster {
 
@@ -34,12 +35,47 @@ struct PatternDescription {
     uint8_t format { FormatBilevel };
 };
 
-void describeTiles(
-    PatternDescription& d, const PatternTile* const* tiles, int count, const PatternTile& size, uint8_t format)
+// Tiles `tiles` of the rasterizer (indexes into its tiles and areas) as one pattern of `format`.
+// The pattern has one size for all its planes: tiles of other sizes are repeated across and down
+// to the least common multiple of the widths and of the heights, each in its own tile area (a
+// tile repeated so paints the same pixels). An empty tile, or repeated tiles that do not fit
+// their areas, leave the description empty, which the merge component refuses.
+void describeTiles(PatternDescription& d, Rasterizer& r, const int* tiles, int count, uint8_t format)
 {
+    uint64_t width = 1, height = 1;
+    bool sameSize = true;
+    for (int k = 0; k < count; ++k) {
+        const PatternTile& t = r.patternTile(tiles[k]);
+        const PatternTile& first = r.patternTile(tiles[0]);
+        if (!t.data || t.width == 0 || t.height == 0 || t.bytesPerRow != t.width / 8u || t.width % 32 != 0)
+            return;
+        sameSize = sameSize && t.width == first.width && t.height == first.height;
+        width = std::lcm(width, uint64_t(t.width));
+        height = std::lcm(height, uint64_t(t.height));
+    }
+    const uint64_t rowBytes = width / 8;
+    if (!sameSize) {
+        if (rowBytes * height > uint64_t(Rasterizer::kTileAreaBytes))
+            return;
+        for (int k = 0; k < count; ++k) {
+            PatternTile& t = r.patternTile(tiles[k]);
+            if (t.width == width && t.height == height)
+                continue;
+            // The tile may lie in the area it is repeated into: repeated from a copy.
+            uint8_t own[Rasterizer::kTileAreaBytes];
+            const size_t ownRowBytes = t.bytesPerRow;
+            std::memcpy(own, t.data, ownRowBytes * t.height);
+            uint8_t* area = r.tileArea(tiles[k]);
+            for (uint64_t y = 0; y < height; ++y)
+                for (uint64_t x = 0; x < rowBytes; x += ownRowBytes)
+                    std::memcpy(area + y * rowBytes + x, own + (y % t.height) * ownRowBytes, ownRowBytes);
+            t = PatternTile { uint16_t(height), uint16_t(width), uint16_t(rowBytes), area };
+        }
+    }
     for (int k = 0; k < count; ++k)
-        d.planes[k] = const_cast<uint8_t*>(tiles[k]->data);
+        d.planes[k] = const_cast<uint8_t*>(r.patternTile(tiles[k]).data);
     d.planeCount = uint8_t(count);
+    const PatternTile& size = r.patternTile(tiles[0]);
     d.lines = size.height, d.pixelsPerLine = size.width, d.bytesPerLine = size.bytesPerRow;
     d.bits = 1;
     d.format = format;
@@ -87,8 +123,9 @@ const PatternTile& buildPatternTile(Rasterizer& r, int k, const Bitmap1b* patter
     uint8_t* area = r.tileArea(k);
     const uint32_t width = pattern->width;
     if (width % 8 == 0) {
+        // A tile keeping fewer rows than the pattern has would repeat early.
         if (!expandPatternTile(pattern->data, pattern->width, pattern->height, area, Rasterizer::kTileAreaBytes, tile)
-            || tile.height == 0)
+            || tile.height != pattern->height)
             tile = PatternTile {};
         return tile;
     }
@@ -99,8 +136,8 @@ const PatternTile& buildPatternTile(Rasterizer& r, int k, const Bitmap1b* patter
         a = b, b = t;
     }
     const uint32_t wide = width / a * 32, rowBytes = wide / 8;
-    const uint32_t rows = std::min<uint32_t>({ pattern->height, 64, uint32_t(Rasterizer::kTileAreaBytes) / rowBytes });
-    if (rows == 0)
+    const uint32_t rows = pattern->height;
+    if (rows > std::min<uint32_t>(64, uint32_t(Rasterizer::kTileAreaBytes) / rowBytes))
         return tile;
     std::memset(area, 0, size_t(rows) * rowBytes);
     for (uint32_t y = 0; y < rows; ++y)
@@ -148,29 +185,29 @@ int selectElementSource(Rasterizer& r, const ElementAttributes& a, uint8_t trans
     case 0: {
         if (slot[0].bitmap == &solidBlackPattern())
             return finished(merger->setSourceBlack());
-        const PatternTile* tiles[1] = { &buildPatternTile(r, 0, slot[0].bitmap) };
-        describeTiles(d, tiles, 1, *tiles[0], FormatBilevel);
+        static constexpr int kPlane[1] = { 0 };
+        buildPatternTile(r, 0, slot[0].bitmap);
+        describeTiles(d, r, kPlane, 1, FormatBilevel);
         break;
     }
     case 1: {
-        const PatternTile* tiles[3];
+        static constexpr int kPlanes[3] = { 0, 1, 2 };
         for (int k = 0; k < 3; ++k)
-            tiles[k] = &buildPatternTile(r, k, slot[k].bitmap);
-        describeTiles(d, tiles, 3, *tiles[0], Format3x1);
+            buildPatternTile(r, k, slot[k].bitmap);
+        describeTiles(d, r, kPlanes, 3, Format3x1);
         break;
     }
     case 2: {
-        const PatternTile& black = buildPatternTile(r, 3, slot[3].bitmap);
+        buildPatternTile(r, 3, slot[3].bitmap);
         if (blackPlaneOnly(kind)) {
-            const PatternTile* tiles[1] = { &black };
-            describeTiles(d, tiles, 1, black, FormatBilevel);
+            static constexpr int kBlack[1] = { 3 };
+            describeTiles(d, r, kBlack, 1, FormatBilevel);
             break;
         }
-        const PatternTile* tiles[4];
+        static constexpr int kPlanes[4] = { 0, 1, 2, 3 };
         for (int k = 0; k < 3; ++k)
-            tiles[k] = &buildPatternTile(r, k, slot[k].bitmap);
-        tiles[3] = &black;
-        describeTiles(d, tiles, 4, black, Format4x1);
+            buildPatternTile(r, k, slot[k].bitmap);
+        describeTiles(d, r, kPlanes, 4, Format4x1);
         break;
     }
     case 3:

@@ -26,14 +26,16 @@ const Bitmap1b& clearPattern();
 // Tile `tile` of the rasterizer (0-3 the pattern planes, kMaskTile the mask) built from
 // `pattern`: its rows repeated to a width of lcm(width, 32) pixels, at most 64 lines, in the
 // tile's 256-byte area (a width of whole 32-bit words is used where it lies). An empty tile for
-// no pattern or one that does not fit.
+// no pattern or one whose rows do not all fit: a tile of some of them would repeat early.
 constexpr int kMaskTile = 4;
 const PatternTile& buildPatternTile(Rasterizer& rasterizer, int tile, const Bitmap1b* pattern);
 
 // Tells the rasterizer's merge component the element's transparency (kinds 2, 3 and 6: its
 // transparent colour or mask, others none) and its source by output type, ending with the
 // pattern description where no colour finished it: 0, or 128 when the merge component (or its
-// absence) refused a request.
+// absence) refused a request. The planes of a pattern share one size: tiles of other sizes are
+// repeated in their areas to the least common multiple of the widths and of the heights; where
+// that does not fit, or a tile is empty, the description is empty and refused.
 int selectElementSource(Rasterizer& rasterizer, const ElementAttributes& attributes, uint8_t transparencyKind);
 // The element's transparent colour (RGB output), its first byte as the transparent grey (grey
 // output), or on the one-bit outputs white without a mask pattern and the mask tile with one:

@@ -115,36 +115,8 @@ bool StripTarget::mergerPaintsAsStrip() const
 
 bool StripTarget::mergerTakesTiles() const
 {
-    // The merger's pattern has one size for all its planes, and a tile widened to whole words
-    // keeps at most 64 of its rows, as many as fit the rasterizer's tile area: other tiles stay
-    // with the strip's routines.
-    const auto fits = [](const Tile& t) {
-        if (!t.data || t.width % 32 == 0)
-            return true;
-        const int64_t rowBytes = std::lcm(int64_t(t.width), int64_t(32)) / 8;
-        return t.height <= std::min<int64_t>(64, Rasterizer::kTileAreaBytes / rowBytes);
-    };
-    if (m_pattern && !fits(m_pattern->mask))
-        return false;
-    const bool patterned = m_pattern || m_tiled;
-    if (!patterned)
-        return true;
-    const int planes = m_g.colourMode == 1 ? 3 : (m_g.colourMode == 2 ? 4 : 1);
-    if (m_g.colourMode >= 3)
-        return fits(m_pattern ? m_pattern->planes[0] : m_tiles[0]);
-    const Tile* first = nullptr;
-    for (int p = 0; p < planes; ++p) {
-        const Tile& t = m_pattern ? m_pattern->planes[p] : m_tiles[p];
-        const bool inked = m_pattern ? t.data != nullptr : (m_planeMask >> p & 1) != 0;
-        if (planes > 1 && (!inked || !t.data))
-            return false; // a plane of the solid or clear 32 x 4 pattern beside a tile
-        if (!t.data)
-            continue;
-        if (!fits(t)
-            || (first && (t.width != first->width || t.height != first->height || t.bytesPerRow != first->bytesPerRow)))
-            return false;
-        first = &t;
-    }
+    // Every tile the element's source handed over is whole, its planes at one size: tiles that
+    // cannot be were refused there, and the strip's routines paint them.
     return true;
 }
 

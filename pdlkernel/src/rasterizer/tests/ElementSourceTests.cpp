@@ -280,8 +280,11 @@ TEST(ElementSource, TilesRepeatPatternsToWholeWords)
     };
     const Row rows[] = {
         { 8, 2, 2, 32, 4, false }, // four copies a row
-        { 24, 70, 21, 96, 12, false }, // lcm(24, 32) = 96: 21 rows of 12 bytes fit the area
-        { 8, 100, 64, 32, 4, false }, // at most 64 lines
+        { 24, 21, 21, 96, 12, false }, // lcm(24, 32) = 96: 21 rows of 12 bytes fit the area
+        { 24, 22, 0, 0, 0, false }, // a 22nd does not: a tile of 21 would repeat early
+        { 8, 64, 64, 32, 4, false }, // at most 64 lines
+        { 8, 100, 0, 0, 0, false },
+        { 5, 13, 0, 0, 0, false }, // widened bit by bit to 20 bytes a row: 12 rows fit the area
         { 12, 3, 3, 96, 12, false }, // a width of part bytes, repeated bit by bit
         { 5, 2, 2, 160, 20, false }, { 64, 80, 80, 64, 8, true }, // whole words: used where it lies
         { 2056, 1, 0, 0, 0, false }, // a row of 1,028 bytes does not fit
@@ -542,4 +545,85 @@ TEST(ElementSource, ARefusedSourceIsPaintedByTheStrip)
     // Setting an ink again lets the merger paint it.
     r.colour().apply(t, &raster);
     EXPECT_NE(t.mergePainter(), nullptr);
+}
+
+// The planes of a pattern have one size in the merger: planes whose tiles have other sizes (the
+// 32 x 4 solid or clear plane beside a taller tile, widened tiles of other widths) repeat in their
+// areas to one size, and each painted plane is then its own pattern repeated from the page's first
+// row and column. Planes that repeat together only past a tile's area, or a tile of more rows than
+// its area keeps, are refused: the strip's own routines paint them.
+TEST(ElementSource, PlanesOfOtherSizesRepeatTogether)
+{
+    enum Kind { kSolidPlane, kClearPlane, kNoise };
+    struct Plane {
+        Kind kind;
+        uint16_t width = 0, height = 0;
+    };
+    const Plane solid { kSolidPlane }, clear { kClearPlane };
+    struct Row {
+        const char* what;
+        int mode;
+        Plane planes[4];
+        int answer;
+        const char* painter;
+    };
+    const Row rows[] = {
+        { "a clear and a solid plane beside a taller first tile", 1, { { kNoise, 32, 32 }, clear, solid }, 0,
+            "copyPattern3" },
+        { "widened tiles of three widths and heights", 1, { { kNoise, 8, 6 }, solid, { kNoise, 24, 3 } }, 0,
+            "copyPattern3" },
+        { "a tile between the clear and the solid plane", 1, { clear, { kNoise, 16, 8 }, solid }, 0, "copyPattern3" },
+        { "tiles alike, larger than an area, used where they lie", 1,
+            { { kNoise, 64, 40 }, { kNoise, 64, 40 }, { kNoise, 64, 40 } }, 0, "copyPattern3" },
+        { "four planes, the black tile the shortest", 2,
+            { { kNoise, 8, 2 }, clear, { kNoise, 16, 8 }, { kNoise, 8, 4 } }, 0, "copyPattern4" },
+        { "planes repeating together past an area", 1, { { kNoise, 24, 5 }, { kNoise, 8, 7 }, solid }, 128, nullptr },
+        { "a 24-pixel tile of 32 rows: 21 fit its area", 1, { { kNoise, 24, 32 }, solid, solid }, 128, nullptr },
+    };
+    const int32_t width = 200, lineBytes = 28, firstRow = 5, lines = 40;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int planes = row.mode == 1 ? 3 : 4;
+        std::vector<Bitmap1b> bitmaps;
+        bitmaps.reserve(4);
+        ElementAttributes a;
+        for (int p = 0; p < planes; ++p) {
+            const Plane& plane = row.planes[p];
+            bitmaps.emplace_back(plane.width, plane.height);
+            for (uint16_t y = 0; y < plane.height; ++y)
+                for (uint16_t x = 0; x < plane.width; ++x)
+                    if ((x * 13 + y * 7 + p * 5 + x * y) % 3 == 0)
+                        bitmaps.back().setPixel(y, x);
+            a.source[p].bitmap = plane.kind == kSolidPlane ? &solidBlackPattern()
+                : plane.kind == kClearPlane                ? &clearPattern()
+                                                           : &bitmaps.back();
+        }
+        std::vector<std::vector<uint8_t>> page(size_t(planes), std::vector<uint8_t>(size_t(lineBytes) * lines, 0x5A));
+        StripTarget t;
+        StripTarget::Geometry g;
+        g.colourMode = row.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = firstRow, g.rows = lines;
+        for (int p = 0; p < planes; ++p)
+            g.planes[p] = page[size_t(p)].data();
+        ASSERT_TRUE(t.attach(g));
+        Frame f(row.mode, t.mergeComponent());
+        ASSERT_EQ(selectElementSource(f.r, a, 0), row.answer);
+        if (row.answer != 0)
+            continue;
+        QZ_I_Merger* merger = t.mergeComponent();
+        ASSERT_EQ(merger->setRopCode(12), 1);
+        EXPECT_STREQ(dynamic_cast<const QZ_C_Merger*>(merger)->context().painterName(), row.painter);
+        merger->mergeRect(0, uint32_t(firstRow), uint32_t(firstRow + lines), 0, uint32_t(width));
+        for (int p = 0; p < planes; ++p) {
+            const Plane& plane = row.planes[p];
+            for (int32_t y = 0; y < lines; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const int32_t pageRow = firstRow + y;
+                    const bool ink = plane.kind == kSolidPlane
+                        || (plane.kind == kNoise
+                            && bitmaps[size_t(p)].pixel(uint16_t(pageRow % plane.height), uint16_t(x % plane.width)));
+                    const int bit = (page[size_t(p)][size_t(y * lineBytes + x / 8)] >> (7 - x % 8)) & 1;
+                    ASSERT_EQ(bit, ink ? 1 : 0) << "plane " << p << ", row " << pageRow << ", column " << x;
+                }
+        }
+    }
 }

@@ -769,14 +769,17 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
 {
     static uint8_t hatch[4] = { 0xC3, 0x3C, 0x81, 0x18 };
     static const std::vector<uint8_t> wide = Bytes { 7 }.take(3 * 32);
+    static const uint8_t kColours[4][3] = { {}, { 255, 0, 0 }, { 255, 160, 160 }, { 96, 255, 255 } };
     struct Case {
         const char* what;
         int mode;
-        uint8_t kind, ink; // fill kind 0 colour (ink: 0 black, else red), 1 grey level, 2 pattern
+        // Fill kind 0 colour (ink: 0 black, 1 red, 2 light red, 3 light cyan), 1 grey level, 2 pattern.
+        uint8_t kind, ink;
         bool opaque;
         uint8_t drawMode, rop;
         const char* painter; // nullptr: the strip's routines
         uint16_t patternWidth = 8, patternHeight = 4; // other than 8 x 4: rows of `wide`
+        int answer = 0; // selectStripElementSource's (128: refused, the strip paints)
     };
     const Case cases[] = {
         { "pattern, transparent copy", 0, 2, 0, false, 6, 12, "orPattern1" },
@@ -786,7 +789,7 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         { "pattern, code 6, transparency disagreeing", 0, 2, 0, false, 0, 6, nullptr },
         // 24 pixels widen to 96: 21 rows fit the tile area.
         { "pattern 24 x 21", 0, 2, 0, false, 6, 12, "orPattern1", 24, 21 },
-        { "pattern 24 x 32: rows beyond the tile area", 0, 2, 0, false, 6, 12, nullptr, 24, 32 },
+        { "pattern 24 x 32: rows beyond the tile area", 0, 2, 0, false, 6, 12, nullptr, 24, 32, 128 },
         { "screened grey, opaque", 0, 1, 128, true, 0, 12, "copyPattern1" },
         { "screened grey, transparent", 0, 1, 128, false, 2, 12, "orPattern1" },
         { "screened grey, opaque, code 6", 0, 1, 128, true, 0, 6, "ropPattern1" },
@@ -800,6 +803,12 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         { "three planes pattern, copy: each plane ORed, the merger copies where any plane has ink", 1, 2, 0, false, 2,
             12, nullptr },
         { "three planes red: tiles on two planes only", 1, 0, 1, false, 2, 12, nullptr },
+        // Light red: C the 32 x 4 clear pattern beside the screen's tiles on M and Y; light cyan: a
+        // tile on C taller than the clear M and Y.
+        { "three planes light red, darken", 1, 0, 2, false, 2, 8, "orPatternInked3" },
+        { "three planes light red, code 6, transparent", 1, 0, 2, false, 2, 6, "ropPatternInked3" },
+        { "three planes light red, opaque, code 6", 1, 0, 2, true, 0, 6, "ropPattern3" },
+        { "three planes light cyan, darken", 1, 0, 3, false, 2, 8, "orPatternInked3" },
         { "four planes black, code 6", 2, 0, 0, false, 0, 6, nullptr },
         { "grey, code 6", 3, 1, 128, false, 0, 6, nullptr },
     };
@@ -821,7 +830,8 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         if (k.kind == 1)
             fill.record[4] = k.ink;
         else if (k.kind == 0 && k.ink)
-            fill.record[4] = 255;
+            for (int b = 0; b < 3; ++b)
+                fill.record[4 + b] = kColours[k.ink][b];
         if (k.kind == 2)
             fill.pattern = k.patternWidth == 8 ? hatch : wide.data(), fill.patternWidth = k.patternWidth,
             fill.patternHeight = k.patternHeight;
@@ -843,7 +853,7 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
                 g.planes[p] = pages[merged][size_t(p)].data();
             ASSERT_TRUE(t.attach(g));
             r.colour().apply(t, &fill);
-            ASSERT_EQ(0, selectStripElementSource(r, t, &fill));
+            ASSERT_EQ(k.answer, selectStripElementSource(r, t, &fill));
             if (!merged)
                 t.restoreMergerInk(true); // as for a refused source: the strip's own routines
             painters[merged] = t.mergePainter();
