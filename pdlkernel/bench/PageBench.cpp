@@ -68,7 +68,8 @@ struct Split {
 };
 
 // Renders through qelpdlrender; the host's trace gives the split of its time. The section is A0
-// landscape, the page's own orientation, so the whole drawing is on the sheet.
+// with the sheet's 1189 mm along the paper, where the plot's x runs, so the whole drawing is on
+// the sheet.
 Run ours(const fs::path& input, int dpi, Split& split, bool hp2, int threads = 1, const std::string& page = "",
     bool defaultHeap = false)
 {
@@ -81,7 +82,7 @@ Run ours(const fs::path& input, int dpi, Split& split, bool hp2, int threads = 1
                                          : hp2    ? "ours.tif"
                                                   : "page.tif"))
                                  .string()
-                          << "\nsection emulation=5 pens=1 width=1189 length=841 resolution=" << dpi << "\ndata-file "
+                          << "\nsection emulation=5 pens=1 width=841 length=1189 resolution=" << dpi << "\ndata-file "
                           << input.string() << "\n";
     const Run r = run(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " " + trace.string() + " 2>/dev/null");
     std::ifstream in(trace);
@@ -164,7 +165,7 @@ Run oursFiles(const fs::path& input, int dpi, int threads, const std::string& pa
 {
     Workspace& w = workspace();
     return run(std::string(QEL_BIN_DIR) + "/qelpdlrender --threads " + std::to_string(threads) + " --resolution "
-        + std::to_string(dpi) + " --page-size 1189x841 -o " + (w.dir / page).string() + " " + input.string()
+        + std::to_string(dpi) + " --page-size 841x1189 -o " + (w.dir / page).string() + " " + input.string()
         + " 2>/dev/null");
 }
 
