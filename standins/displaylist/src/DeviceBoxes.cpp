@@ -43,6 +43,7 @@ void MemoryDisplayList::setBoundsComputer(IRasterBoundingBoxComputer* computer)
 {
     m_boundsComputer = computer;
     m_deviceBoxes.clear();
+    m_boxesAsked = false;
 }
 
 void MemoryDisplayList::setRasterScalingMode(int32_t) { askDeviceBoxes(); }
@@ -50,8 +51,12 @@ void MemoryDisplayList::setRasterScalingMode(int32_t) { askDeviceBoxes(); }
 void MemoryDisplayList::askDeviceBoxes()
 {
     m_deviceBoxes.clear();
+    m_boxesAsked = false;
     if (!m_boundsComputer)
         return;
+    m_boxesAsked = true;
+    m_boxesChanges = m_changes;
+    m_boxesMatrix = m_matrix;
     ListQueries queries(m_scalingMethod, m_clip);
     m_deviceBoxes.reserve(m_imageBands.size());
     for (const ImageBandRecord& r : m_imageBands) {
@@ -84,4 +89,21 @@ void MemoryDisplayList::askDeviceBoxes()
         }
         m_deviceBoxes.push_back(kept);
     }
+}
+
+bool MemoryDisplayList::bandMissesLines(size_t index, int64_t first, int64_t end) const
+{
+    const Affine& m = m_matrix;
+    const Affine& then = m_boxesMatrix;
+    const bool current = m_boxesAsked && m_boxesChanges == m_changes && m_deviceBoxes.size() == m_imageBands.size()
+        && m.a == then.a && m.b == then.b && m.c == then.c && m.d == then.d && m.tx == then.tx && m.ty == then.ty;
+    if (!current || index >= m_deviceBoxes.size() || !m_deviceBoxes[index].known)
+        return false;
+    // Only one-bit bands: they are drawn each on its own (8-bit bands are drawn with their whole
+    // image). A line more on either side: black pixel conservation draws a source row on the
+    // line its place rounds down to, the box starts at the one it rounds up to.
+    if (m_imageBands[index].bits != 1)
+        return false;
+    const int32_t* box = m_deviceBoxes[index].box;
+    return int64_t(box[2]) + 1 <= first || int64_t(box[0]) - 1 >= end;
 }

@@ -1552,6 +1552,12 @@ int MemoryDisplayList::renderStrip(uint8_t* plane, int32_t lineBytes, int32_t wi
     if (static_cast<int64_t>(width) * bitsPerPixel > static_cast<int64_t>(lineBytes) * 8)
         return 0;
     const int64_t lastLine = int64_t(firstLine) + lines - 1;
+    // The image visit that follows is this strip's (several threads draw strips only of lists
+    // without image bands).
+    if (!m_imageBands.empty()) {
+        m_stripPending = true;
+        m_stripFirst = firstLine, m_stripEnd = lastLine + 1;
+    }
     forEachElement([&](const Element& e) {
         DlBox t = transformed(e.box);
         t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
@@ -1645,6 +1651,9 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
 
 void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
 {
+    // After renderStrip: the strip's visit.
+    const bool strip = m_stripPending;
+    m_stripPending = false;
     std::vector<DlImageBand> bands;
     bands.reserve(m_imageBands.size());
     for (const ImageBandRecord& r : m_imageBands) {
@@ -1676,7 +1685,11 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
     }
     // The scaling method is the frame's: the kernel sets it with the frame's transformation,
     // after the images were placed.
-    for (DlImageBand& b : bands) {
+    for (size_t i = 0; i < bands.size(); ++i) {
+        DlImageBand& b = bands[i];
+        // A strip is handed the bands its lines may show (the boxes are those of unturned bands).
+        if (strip && !turned && bandMissesLines(i, m_stripFirst, m_stripEnd))
+            continue;
         b.scalingMethod = m_scalingMethod;
         if (turned)
             b.quarterTurn = uint16_t(m_quarterTurns), b.mirrorCode = uint16_t(m_mirrorCode);

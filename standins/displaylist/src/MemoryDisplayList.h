@@ -504,9 +504,18 @@ private:
     int32_t m_colorMode { 0 };
     float m_lineWidthFactor { 1.0f }, m_scaleX { 1.0f }, m_scaleY { 1.0f };
     IRasterBoundingBoxComputer* m_boundsComputer { nullptr };
-    // The image bands' device boxes, in the order the bands were added (kept for sorting the
-    // bands into the frame's bands; this list hands every band to every strip).
+    // The image bands' device boxes, in the order the bands were added, and the list's changes
+    // and matrix when they were asked: they hold while neither has moved since.
     std::vector<DeviceBox> m_deviceBoxes;
+    bool m_boxesAsked { false };
+    uint64_t m_boxesChanges { 0 };
+    Affine m_boxesMatrix;
+    // Whether device box `index` says its band draws nothing in lines first .. end - 1.
+    bool bandMissesLines(size_t index, int64_t first, int64_t end) const;
+    // The lines of the strip renderStrip was last given, until the image visit that follows it:
+    // that visit hands over only the one-bit bands whose device boxes meet them.
+    bool m_stripPending { false };
+    int64_t m_stripFirst { 0 }, m_stripEnd { 0 };
     // The source record the computer's scaler last took (it keeps its address).
     RasterBlock m_boxSource;
 };

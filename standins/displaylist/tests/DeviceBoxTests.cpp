@@ -207,3 +207,164 @@ TEST(DisplayListQueries, OneBitBandsTakeTheListsClipAndMethod)
                     << "line " << y << " pixel " << x;
     }
 }
+
+namespace {
+
+// The one-bit bands a strip of lines first .. first + lines - 1 is handed after it is rendered.
+std::vector<int32_t> stripBands(IDisplayList& list, int32_t first, int32_t lines)
+{
+    std::vector<uint8_t> plane(size_t(lines) * 8);
+    list.renderStrip(plane.data(), 8, 64, first, lines, 1);
+    std::vector<int32_t> rows;
+    list.visitImageBands(
+        [](void* any, const DlImageBand& b) { static_cast<std::vector<int32_t>*>(any)->push_back(b.firstRow); }, &rows);
+    return rows;
+}
+
+} // namespace
+
+// After renderStrip the image visit hands the strip only the bands whose device boxes (with a
+// line to spare on either side) meet its lines; any other visit, a turned frame, and boxes asked
+// before the list changed hand every band.
+TEST(DisplayListDeviceBoxes, AStripIsHandedTheBandsWhoseDeviceBoxesMeetIt)
+{
+    dltest::KernelList kernel;
+    ASSERT_NE(kernel.list, nullptr);
+    IDisplayList& list = *kernel.list;
+    placeImage(list);
+    RecordingComputer computer;
+    // Band 0 on lines 10 to 13, band 1 on lines 14 to 17 (ends exclusive).
+    computer.answers = { { 10, 20, 14, 36 }, { 14, 20, 18, 36 } };
+    list.setBoundsComputer(&computer);
+    list.setRasterScalingMode(1);
+    ASSERT_EQ(computer.calls.size(), 2u);
+    struct Case {
+        int32_t first, lines;
+        std::vector<int32_t> want;
+    };
+    const Case cases[] = {
+        { 0, 9, {} }, // lines 0 to 8: the spare line reaches 9
+        { 0, 10, { 0 } },
+        { 0, 13, { 0 } }, // up to line 12: band 1 starts at 14, spare 13
+        { 0, 14, { 0, 4 } },
+        { 14, 3, { 0, 4 } }, // band 0 ends before 14, spare 14
+        { 15, 3, { 4 } },
+        { 19, 10, {} },
+        { 18, 1, { 4 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stripBands(list, c.first, c.lines), c.want)
+            << "strip from line " << c.first << ", " << c.lines << " lines";
+    // A visit that does not follow renderStrip, and the next visit after a strip's: every band.
+    std::vector<int32_t> rows;
+    const auto keep
+        = [](void* any, const DlImageBand& b) { static_cast<std::vector<int32_t>*>(any)->push_back(b.firstRow); };
+    list.visitImageBands(keep, &rows);
+    EXPECT_EQ(rows, (std::vector<int32_t> { 0, 4 }));
+    EXPECT_EQ(stripBands(list, 30, 4), std::vector<int32_t> {});
+    rows.clear();
+    list.visitImageBands(keep, &rows);
+    EXPECT_EQ(rows, (std::vector<int32_t> { 0, 4 }));
+
+    // A band added since the boxes were asked: the boxes wait for the next frame set-up.
+    PtrOf<IRasterBuffer> more;
+    RasterBuffer::create(more, 12, 4, 1, 1, 16, 2, 3);
+    ASSERT_TRUE(more);
+    more->SetPosition(0, 4);
+    ASSERT_EQ(list.addImageBand(more), 0u);
+    EXPECT_EQ(stripBands(list, 30, 4), (std::vector<int32_t> { 0, 4, 4 }));
+    computer.answers.insert(computer.answers.end(), { { 10, 20, 14, 36 }, { 14, 20, 18, 36 }, { 14, 20, 18, 36 } });
+    list.setRasterScalingMode(1);
+    EXPECT_EQ(stripBands(list, 30, 4), std::vector<int32_t> {});
+    // Without a computer there are no boxes.
+    list.setBoundsComputer(nullptr);
+    EXPECT_EQ(stripBands(list, 30, 4), (std::vector<int32_t> { 0, 4, 4 }));
+
+    // A turned frame hands its bands turned: the boxes, of the unturned bands, are not used.
+    list.setBoundsComputer(&computer);
+    list.rotate(1);
+    computer.answers.insert(computer.answers.end(), { { 10, 20, 14, 36 }, { 14, 20, 18, 36 }, { 14, 20, 18, 36 } });
+    list.setRasterScalingMode(1);
+    EXPECT_EQ(computer.calls.size(), 8u);
+    rows.clear();
+    list.visitImageBands(keep, &rows);
+    EXPECT_FALSE(rows.empty());
+    EXPECT_EQ(stripBands(list, 30, 4), rows);
+    list.setBoundsComputer(nullptr);
+}
+
+// Boxes wider than the bands (wrong but on the safe side) lose nothing, and with the
+// rasterizer's own computer and scaler the strips drawn with the bands they are handed make the
+// page the strips make with every band: scaled by 2.5 lines a row (subsampling and black pixel
+// conservation), strips of 3 lines.
+TEST(DisplayListDeviceBoxes, StripsDrawnWithTheBandsTheyAreHandedLoseNothing)
+{
+    // One-bit bands: image rows 0 to 7 in bands of 3, 3 and 2 rows, 16 pixels, random bits.
+    const auto fill = [](IDisplayList& list) {
+        ASSERT_EQ(list.placeImage(16, 8, 5, 8, 20, 16), 0u);
+        uint32_t seed = 7;
+        for (int row : { 0, 3, 6 }) {
+            PtrOf<IRasterBuffer> band;
+            RasterBuffer::create(band, 12, row == 6 ? 2 : 3, 1, 1, 16, 2, 3);
+            ASSERT_TRUE(band);
+            band->SetPosition(0, row);
+            for (int32_t k = 0; k < band->GetLength(); ++k)
+                band->GetData()[k] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+            ASSERT_EQ(list.addImageBand(band), 0u);
+        }
+    };
+    // The page of 32 lines of 32 pixels drawn strip by strip with the bands each strip is handed.
+    const auto page = [](IDisplayList& list) {
+        std::vector<uint8_t> out(4 * 32, 0);
+        qz::raster::OneBitImageBands bands;
+        for (int32_t first = 0; first < 32; first += 3) {
+            const int32_t lines = std::min(3, 32 - first);
+            std::vector<DlImageBand> handed;
+            std::vector<uint8_t> scratch(size_t(lines) * 4);
+            list.renderStrip(scratch.data(), 4, 32, first, lines, 1);
+            list.visitImageBands(
+                [](void* any, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(any)->push_back(b); },
+                &handed);
+            qz::raster::OneBitStrip strip;
+            strip.planes[0] = out.data() + size_t(first) * 4;
+            strip.lineBytes = 4, strip.width = 32, strip.lines = lines, strip.firstLine = first;
+            strip.clip = DlBox { 0, 0, 31, 31 };
+            strip.list = &list;
+            std::string error;
+            bool special = false;
+            for (const DlImageBand& b : handed)
+                EXPECT_TRUE(bands.draw(b, strip, error, special));
+        }
+        return out;
+    };
+    for (uint8_t method : { 1, 2 }) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        dltest::KernelList plainKernel, boxedKernel, wideKernel;
+        IDisplayList& plain = *plainKernel.list;
+        IDisplayList& boxed = *boxedKernel.list;
+        IDisplayList& wide = *wideKernel.list;
+        for (IDisplayList* list : { &plain, &boxed, &wide }) {
+            fill(*list);
+            list->setScalingMethod(method);
+        }
+        const std::vector<uint8_t> all = page(plain);
+        EXPECT_NE(all, std::vector<uint8_t>(all.size(), 0));
+
+        QZ_Scalor scalor;
+        RasterBoundingBoxComputer real;
+        real.setScalor(&scalor);
+        boxed.setBoundsComputer(&real);
+        boxed.setRasterScalingMode(method);
+        EXPECT_EQ(page(boxed), all);
+        // Each strip is handed fewer bands than all three.
+        EXPECT_LT(stripBands(boxed, 0, 3).size(), 3u);
+        boxed.setBoundsComputer(nullptr);
+
+        RecordingComputer generous;
+        generous.answers = { { 0, 0, 40, 40 }, { 3, 8, 30, 24 }, { 10, 0, 40, 40 } };
+        wide.setBoundsComputer(&generous);
+        wide.setRasterScalingMode(method);
+        EXPECT_EQ(page(wide), all);
+        wide.setBoundsComputer(nullptr);
+    }
+}

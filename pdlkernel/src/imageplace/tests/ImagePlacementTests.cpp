@@ -3,9 +3,12 @@
 #include "scaling/ScalingAlgorithms.h"
 
 #include <gtest/gtest.h>
+#include <plat/test/TempRoot.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -446,6 +449,156 @@ TEST(ImagePlacement, SecondPassDrawsThePaper)
                     }
             }
         }
+}
+
+// Over ink already on the page, each pass of a colourised one-bit image applies its raster
+// operation to its own pixels only: the first to the image's ink with the foreground colour as
+// source, the second to its paper with the background colour. The foreground colour reaches the
+// page wherever the first operation copies or adds its source (a red image differs from a black
+// one), and the paper pass never touches the ink.
+TEST(ImagePlacement, EachPassDrawsItsOwnPixelsWithItsOwnColour)
+{
+    const Source source(24, 12, 5);
+    const Placement p { 2, 4, 1.0f, 1.0f, source.height, source.width };
+    static const uint8_t threshold[1] = { 127 };
+    // The raster operations on one-bit ink (1 = ink): target d, source s.
+    const auto rop = [](int code, int d, int s) {
+        static const int table[16][4] = { // [code][d * 2 + s]
+            { 1, 1, 1, 1 }, { 1, 1, 1, 0 }, { 1, 0, 1, 1 }, { 1, 0, 1, 0 }, { 1, 1, 0, 1 }, { 1, 1, 0, 0 },
+            { 1, 0, 0, 1 }, { 1, 0, 0, 0 }, { 0, 1, 1, 1 }, { 0, 1, 1, 0 }, { 0, 0, 1, 1 }, { 0, 0, 1, 0 },
+            { 0, 1, 0, 1 }, { 0, 1, 0, 0 }, { 0, 0, 0, 1 }, { 0, 0, 0, 0 }
+        };
+        return table[code][d * 2 + s];
+    };
+    struct Colour {
+        uint8_t rgb[3];
+    };
+    // 0xB8: copy the ink, keep the paper; 0xE2: keep the ink, copy the paper; 0x20: add the ink,
+    // ink the paper; 0x66: keep the ink, invert under the paper; 0xCA: d or not s on the ink, d
+    // and s on the paper.
+    for (uint8_t mode : { uint8_t(0xB8), uint8_t(0xE2), uint8_t(0x20), uint8_t(0x66), uint8_t(0xCA) })
+        for (const Colour& foreground : { Colour { { 0, 0, 0 } }, Colour { { 255, 0, 0 } } })
+            for (const Colour& background : { Colour { { 255, 255, 255 } }, Colour { { 0, 255, 255 } } })
+                for (int outputType : { 0, 1 }) {
+                    SCOPED_TRACE(::testing::Message()
+                        << "mode " << int(mode) << " foreground red " << int(foreground.rgb[0]) << " background red "
+                        << int(background.rgb[0]) << " output type " << outputType);
+                    const int planes = outputType == 0 ? 1 : 3;
+                    std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
+                    QZ_Scalor scalor;
+                    ImageElementRenderer renderer(scalor);
+                    ImageFrameSettings settings;
+                    settings.outputType = outputType;
+                    settings.matrices.shared = 1;
+                    for (int k = 0; k < 4; ++k)
+                        settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, threshold };
+                    renderer.setFrame(settings);
+                    renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
+                    ElementAttributes attributes = attributesOf(p, 0);
+                    attributes.mode = mode;
+                    attributes.noSecondPass = 0;
+                    std::copy(foreground.rgb, foreground.rgb + 3, attributes.foreground);
+                    std::copy(background.rgb, background.rgb + 3, attributes.background);
+                    // Ink beneath on every plane, columns 0 to 15.
+                    Page page(32, 16, planes);
+                    const auto beneath = [](int32_t x) { return x < 16 ? 1 : 0; };
+                    for (int k = 0; k < planes; ++k)
+                        for (int32_t y = 0; y < 16; ++y)
+                            std::fill_n(page.plane(k) + size_t(y) * page.stride, 2, uint8_t(0xFF));
+                    BandRecord band;
+                    band.lines = 16, band.stride = 4, band.lastRow = 15, band.lastColumn = 31;
+                    for (int k = 0; k < planes; ++k)
+                        band.planes[k] = page.plane(k);
+                    ASSERT_EQ(
+                        renderer.placeImageElement(band, recordOf(source, p, 0, source.height), attributes, nullptr, 0),
+                        0);
+                    // A colour inks a plane from half ink on: one plane its grey, three planes their inks.
+                    const auto inkOf = [&](const Colour& c, int k) {
+                        if (planes == 1)
+                            return 255 - ((77 * c.rgb[0] + 150 * c.rgb[1] + 29 * c.rgb[2]) >> 8) > 127 ? 1 : 0;
+                        return 255 - c.rgb[k] > 127 ? 1 : 0;
+                    };
+                    const PassMode first = firstPassMode(mode), second = secondPassMode(mode);
+                    for (int k = 0; k < planes; ++k)
+                        for (int32_t y = 0; y < 16; ++y)
+                            for (int32_t x = 0; x < 32; ++x) {
+                                const int32_t rl = y - p.originRow, rp = x - p.originColumn;
+                                const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
+                                int want = beneath(x);
+                                if (inside)
+                                    want = source.get(rl, rp) ? rop(first.rop, want, inkOf(foreground, k))
+                                                              : rop(second.rop, want, inkOf(background, k));
+                                ASSERT_EQ(page.get(k, y, x), want) << "plane " << k << " line " << y << " pixel " << x;
+                            }
+                }
+}
+
+// A red ring drawn through both passes with the mode bytes 0x20, 0x22, 0x66, 0xB8, 0xE2 and 0xCA
+// (left to right), half over blue ink beneath, against the golden (QEL_UPDATE_GOLDENS=1 writes it).
+TEST(ImagePlacement, TwoPassImagesMatchTheGolden)
+{
+    // A ring with a bar, 16 by 16 source pixels, drawn 3 times larger.
+    Source ring(16, 16, 1);
+    std::fill(ring.bits.begin(), ring.bits.end(), 0);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const int32_t r2 = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+            if ((r2 >= 25 && r2 <= 49) || (y >= 7 && y <= 8 && x >= 3 && x <= 12))
+                ring.bits[size_t(y) * ring.stride + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+        }
+    const uint8_t modes[] = { 0x20, 0x22, 0x66, 0xB8, 0xE2, 0xCA };
+    const int32_t cell = 64, width = 384, height = 64;
+    Page page(width, height, 3);
+    // Cyan and magenta (blue) beneath the left half of every cell.
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (x % cell < cell / 2)
+                for (int k = 0; k < 2; ++k)
+                    page.plane(k)[size_t(y) * page.stride + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+    static const uint8_t threshold[1] = { 127 };
+    std::vector<uint8_t> memory(size_t(ring.width) * ring.height * 3);
+    QZ_Scalor scalor;
+    ImageElementRenderer renderer(scalor);
+    ImageFrameSettings settings;
+    settings.outputType = 1;
+    settings.matrices.shared = 1;
+    for (int k = 0; k < 4; ++k)
+        settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, threshold };
+    renderer.setFrame(settings);
+    renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
+    BandRecord band;
+    band.lines = height, band.stride = page.stride, band.lastRow = height - 1, band.lastColumn = width - 1;
+    for (int k = 0; k < 3; ++k)
+        band.planes[k] = page.plane(k);
+    for (size_t i = 0; i < std::size(modes); ++i) {
+        const Placement p { 8, int32_t(i) * cell + 8, 3.0f, 3.0f, ring.height, ring.width };
+        ElementAttributes attributes = attributesOf(p, 0);
+        attributes.mode = modes[i];
+        attributes.noSecondPass = 0;
+        attributes.foreground[0] = 255;
+        ASSERT_EQ(renderer.placeImageElement(band, recordOf(ring, p, 0, ring.height), attributes, nullptr, 0), 0);
+    }
+    // Cyan, magenta and yellow ink to red, green and blue.
+    const std::string ppm = std::string(QEL_TEST_BIN_DIR) + "/two-pass-images.ppm";
+    const std::string png = std::string(QEL_TEST_BIN_DIR) + "/two-pass-images.png";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6 " << width << " " << height << " 255\n";
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    out.put(char(page.get(k, y, x) ? 0 : 255));
+    }
+    ASSERT_EQ(plat::test::CaptureShell("convert '" + ppm + "' '" + png + "' 2>&1"), "");
+    const std::string golden
+        = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/two-pass-images.png";
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ifstream in(png, std::ios::binary);
+        std::ofstream(golden, std::ios::binary) << in.rdbuf();
+        GTEST_SKIP() << "golden written";
+    }
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
+        << "pixels differ from the golden (kept in " << png << ")";
 }
 
 // The foreground colour 5, 3, 4 asks for the raster processor's special mode, drawn or not (a
