@@ -957,6 +957,89 @@ TEST(BlackPixelConservation, ReplaceKeepsOldInkAtTheSpanEnds)
     }
 }
 
+// The line kernels write the target in place: the groups land in the target's own bytes (from
+// the byte of the first target pixel, at its bit phase), pixels outside the span and the byte
+// after it keep their values, and the scratch lines stay as they were. Source ink just before and
+// just after the window is not taken. Bit path: 16 source pixels from bit 1 onto 8 target pixels
+// from bit 3 (float stepping pairs 0-1, 2-3, ...; fixed stepping 0, 1-2, ..., 13-14, 15 into the
+// last pixel); table path: 32 source pixels onto 16.
+TEST(BlackPixelConservation, LineKernelsMergeIntoTheTargetInPlace)
+{
+    enum Kernel { Or, Replace, Ink3, Black };
+    struct Row {
+        const char* what;
+        Kernel kernel;
+        int16_t orientation;
+        uint8_t bitOffset, phase;
+        int32_t sourceEnd, count;
+        uint8_t source[3][5];
+        uint8_t before[4][3];
+        uint8_t after[4][3];
+    };
+    // Plane 0 source (bit path): ink at window pixels 0, 5 and 13, plus one pixel before and one
+    // after the window.
+    const Row rows[] = {
+        { "or, bit path", Or, 0, 1, 3, 16, 8, { { 0xC2, 0x02, 0x40 } }, { { 0x81, 0xA2, 0x5A } },
+            { { 0x95, 0xE2, 0x5A } } },
+        { "replace upright: the span's pixels replaced, the first keep mask's bits kept", Replace, 0, 1, 3, 16, 8,
+            { { 0xC2, 0x02, 0x40 } }, { { 0x81, 0xA2, 0x5A } }, { { 0x94, 0x42, 0x5A } } },
+        { "replace turned: the last target pixel keeps its old ink", Replace, 2, 1, 3, 16, 8, { { 0xC2, 0x02, 0x40 } },
+            { { 0x81, 0xA2, 0x5A } }, { { 0x94, 0x62, 0x5A } } },
+        { "paint, three planes: every plane takes the source where any plane has ink", Ink3, 0, 1, 3, 16, 8,
+            { { 0xC2, 0x02, 0x40 }, { 0x10, 0x00, 0x00 }, { 0x00, 0x00, 0x00 } },
+            { { 0x81, 0xA2, 0x5A }, { 0xFF, 0xFF, 0xFF }, { 0x00, 0x00, 0x00 } },
+            { { 0x93, 0xA2, 0x5A }, { 0xED, 0xDF, 0xFF }, { 0x00, 0x00, 0x00 } } },
+        { "paint black: C, M, Y cleared and K inked where the source has ink", Black, 0, 1, 3, 16, 8,
+            { { 0xC2, 0x02, 0x40 } },
+            { { 0xFF, 0xFF, 0xFF }, { 0xFF, 0xFF, 0xFF }, { 0xFF, 0xFF, 0xFF }, { 0x00, 0x00, 0x00 } },
+            { { 0xED, 0xDF, 0xFF }, { 0xED, 0xDF, 0xFF }, { 0xED, 0xDF, 0xFF }, { 0x12, 0x20, 0x00 } } },
+        { "or, table path", Or, 0, 0, 0, 32, 16, { { 0xC0, 0x01, 0x10, 0x80, 0xFF } }, { { 0x3C, 0xFF, 0x77 } },
+            { { 0xBD, 0xFF, 0x77 } } },
+        { "replace, table path over the whole span", Replace, 2, 0, 0, 32, 16, { { 0xC0, 0x01, 0x10, 0x80, 0xFF } },
+            { { 0x3C, 0xFF, 0x77 } }, { { 0x81, 0x48, 0x77 } } },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RasterBlock in;
+        in.orientation = r.orientation;
+        in.bitOffset = r.bitOffset;
+        BlackPixelConservation b;
+        b.inputRaster = &in;
+        b.inputStride = 5;
+        b.setScaleFactors(1.0f, 0.5f);
+        b.sourceWindow.endPixel = r.sourceEnd;
+        b.clippedTargetWindow.endPixel = r.count;
+        b.sourcePixelSpan = r.sourceEnd;
+        b.targetPixelCount = r.count;
+        b.targetBitPhase = r.phase;
+        for (auto* scratch : b.planeScratch)
+            std::memset(scratch, 0xA5, 8);
+        uint8_t target[4][3];
+        std::memcpy(target, r.before, sizeof target);
+        uint8_t* targets[4] = { target[0], target[1], target[2], target[3] };
+        switch (r.kernel) {
+        case Or:
+            b.reduceLineOr(r.source[0], target[0]);
+            break;
+        case Replace:
+            b.reduceLineReplace(r.source[0], target[0]);
+            break;
+        case Ink3:
+            b.reduceLineRurorInk3(r.source[0], r.source[1], r.source[2], target[0], target[1], target[2]);
+            break;
+        case Black:
+            b.reduceLineRurorBlack(r.source[0], targets);
+            break;
+        }
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(r.after[p][k], target[p][k]) << "plane " << p << " byte " << k;
+        for (auto* scratch : b.planeScratch)
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(0xA5, scratch[k]) << "scratch byte " << k;
+    }
+}
+
 // A page printed in strips of any height equals the page printed in one strip: each strip is its
 // own target block (its window the strip's lines), and the source lines of a target line at a
 // strip's top are those the whole page gives it, for upright and turned images alike (a turned

@@ -44,12 +44,6 @@ public:
 private:
     enum class Group : uint8_t { Float, Fixed };
     enum class Merge : uint8_t { Or, Replace, PaintInk, PaintBlack };
-    struct Gathered {
-        int32_t pixels = 0;         // target pixels that received a group
-        bool wholeByTable = false;  // the table path covered the span
-        bool endsOnByte = false;    // the last group was completed in bit 0 of its byte
-    };
-    Gathered gatherOr(Group group, int planes, const uint8_t* const sources[4]);
     // Where source line `s` of the source window goes: its target line (from the clipped target
     // window's first line) and whether an earlier line of the image went there already. For the
     // window's first line firstLineContinues may also mark it begun in the walk.
@@ -62,6 +56,9 @@ private:
     // lands inside the target window and the block; visit answers false to stop.
     template <class Visit>
     void forEachAnchoredLine(Visit&& visit) const;
-    void reduceVerticallyLines(unsigned sourceBit);
+    void reduceVerticallyLines(bool aligned);
+    // One source line into one target line of an aligned span by the current rule: the byte
+    // kernels over the whole bytes, the tail byte under the tail mask.
+    void mergeAlignedLine(uint8_t* const targets[4], const uint8_t* const sources[4]);
     void reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
 };
