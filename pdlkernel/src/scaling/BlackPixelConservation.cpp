@@ -88,8 +88,8 @@ struct TargetByte {
 
 } // namespace
 
-void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4],
-    uint8_t* const targets[4])
+void BlackPixelConservation::reduceLine(
+    Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4])
 {
     // The groups are merged into the target where they fall, a target byte at a time: each byte
     // is written once, when the groups have moved past it (the last one at the end of the line).
@@ -147,7 +147,7 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
         }
     };
 
-    int64_t taken = 0;  // source pixels consumed
+    int64_t taken = 0; // source pixels consumed
     int64_t target = 0; // next target pixel
     const TableCase* t = tableCase(horizontalFixed);
     if (t != nullptr && (firstBit & 7) == 0 && phase == 0) {
@@ -169,7 +169,8 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
                     bits = (bits << 8) | src[p][i];
                 src[p] += t->sourceBytes;
                 for (int f = 0; f < patterns; ++f) {
-                    const auto v = static_cast<uint32_t>((bits >> (8 * t->sourceBytes - t->patternBits * (f + 1))) & patternMask);
+                    const auto v = static_cast<uint32_t>(
+                        (bits >> (8 * t->sourceBytes - t->patternBits * (f + 1))) & patternMask);
                     result[p] = (result[p] << t->entryBits) | (expansionTable[v] & entryMask);
                 }
             }
