@@ -1040,6 +1040,52 @@ TEST(BlackPixelConservation, LineKernelsMergeIntoTheTargetInPlace)
     }
 }
 
+// The vertical-only reduction merges straight into the target: two source lines of 13 pixels
+// (ink at 0, 2, 12 and at 7, 11; the first line also inked at 13 and 14, past the window) give
+// target line 0 at 0.5, whole bytes and the tail byte of an aligned span as a span the blitter
+// shifts. The target's pixels 13 to 15 lie outside the window and keep their old values (0 under
+// OR, 1 otherwise), whatever the phases.
+TEST(BlackPixelConservation, VerticalReductionMergesWholeBytesAndTheTail)
+{
+    struct Row {
+        int sourceLayout, targetLayout, mode;
+        const char* want[4]; // target line 0, pixels 0 to 15, per target plane
+    } const rows[] = {
+        { 2, 2, 0, { "1010000100011000" } },
+        { 2, 2, 1, { "1010000100011111" } },
+        { 2, 2, 2, { "1111111111111111" } },
+        { 2, 4, 0, { "0000000000000000", "0000000000000000", "0000000000000000", "1010000100011000" } },
+        { 2, 4, 1, { "0000000000000111", "0000000000000111", "0000000000000111", "1010000100011111" } },
+        { 2, 4, 2, { "0101111011100111", "0101111011100111", "0101111011100111", "1111111111111111" } },
+        { 3, 3, 1, { "1010000100011111", "0000000000000111", "0000000000000111" } },
+        { 3, 3, 2, { "1111111111111111", "0101111011100111", "0101111011100111" } },
+        { 4, 4, 0, { "1010000100011000", "0000000000000000", "0000000000000000", "0000000000000000" } },
+        { 4, 4, 2, { "1111111111111111", "0101111011100111", "0101111011100111", "0101111011100111" } },
+    };
+    const int phases[][2] = { { 0, 0 }, { 3, 5 }, { 0, 2 }, { 6, 0 } }; // source bits, target bits
+    for (const Row& r : rows)
+        for (const auto& ph : phases) {
+            SCOPED_TRACE("layouts " + std::to_string(r.sourceLayout) + "->" + std::to_string(r.targetLayout) + " mode "
+                + std::to_string(r.mode) + " bits " + std::to_string(ph[0]) + "/" + std::to_string(ph[1]));
+            BpcRun run(2, 13, ph[0], ph[1], r.sourceLayout, r.targetLayout);
+            for (int x : { 0, 2, 12, 13, 14 })
+                run.source.set(0, 0, x, 1);
+            for (int x : { 7, 11 })
+                run.source.set(0, 1, x, 1);
+            for (int p = 0; p < run.target.planes; ++p)
+                for (int x = 0; x < run.target.pixels; ++x)
+                    for (int y = 0; y < run.target.lines; ++y)
+                        run.target.set(p, y, x, r.mode == 0 ? 0 : 1);
+            run.run(r.sourceLayout, r.targetLayout, { 1, 2 }, { 1, 1 }, r.mode);
+            for (int p = 0; p < run.target.planes; ++p) {
+                std::string got;
+                for (int x = 0; x < 16; ++x)
+                    got += run.target.get(p, 0, x) ? '1' : '0';
+                EXPECT_EQ(r.want[p], got) << "plane " << p;
+            }
+        }
+}
+
 // A page printed in strips of any height equals the page printed in one strip: each strip is its
 // own target block (its window the strip's lines), and the source lines of a target line at a
 // strip's top are those the whole page gives it, for upright and turned images alike (a turned
