@@ -997,6 +997,10 @@ TEST(BlackPixelConservation, LineKernelsMergeIntoTheTargetInPlace)
             { { 0xBD, 0xFF, 0x77 } } },
         { "replace, table path over the whole span", Replace, 2, 0, 0, 32, 16, { { 0xC0, 0x01, 0x10, 0x80, 0xFF } },
             { { 0x3C, 0xFF, 0x77 } }, { { 0x81, 0x48, 0x77 } } },
+        // 33 source pixels onto 16: the table fills the span, the 33rd pixel (white) joins the last
+        // target pixel, which keeps the table's ink from pixels 30 and 31.
+        { "replace, a pixel left over after the table", Replace, 0, 0, 0, 33, 16, { { 0x00, 0x00, 0x00, 0x01, 0x00 } },
+            { { 0x3C, 0xFF, 0x77 } }, { { 0x00, 0x01, 0x77 } } },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -149,6 +149,10 @@ void BlackPixelConservation::reduceLine(
 
     int64_t taken = 0; // source pixels consumed
     int64_t target = 0; // next target pixel
+    // The target byte not yet written. The table's last byte waits too: when source pixels are
+    // left over and the span has no pixel left for them, they go into its last pixel, which then
+    // merges the OR of both.
+    TargetByte b;
     const TableCase* t = tableCase(horizontalFixed);
     if (t != nullptr && (firstBit & 7) == 0 && phase == 0) {
         int64_t groups = n / (8 * t->sourceBytes);
@@ -159,8 +163,6 @@ void BlackPixelConservation::reduceLine(
             src[p] = sources[p] + (firstBit >> 3);
         const int patterns = 8 * t->sourceBytes / t->patternBits;
         const uint32_t patternMask = (1u << t->patternBits) - 1, entryMask = (1u << t->entryBits) - 1;
-        TargetByte b;
-        b.mask = 0xFF;
         for (int64_t k = 0; k < groups; ++k) {
             uint64_t result[4] {};
             for (int p = 0; p < planes; ++p) {
@@ -175,23 +177,26 @@ void BlackPixelConservation::reduceLine(
                 }
             }
             for (int i = 0; i < t->targetBytes; ++i) {
+                if (b.index >= 0)
+                    write(b, 0);
                 b.index = k * t->targetBytes + i;
+                b.mask = 0xFF;
                 for (int p = 0; p < planes; ++p)
                     b.value[p] = static_cast<uint8_t>(result[p] >> (8 * (t->targetBytes - 1 - i)));
-                write(b, 0);
             }
         }
         taken = groups * 8 * t->sourceBytes;
         target = groups * 8 * t->targetBytes;
-        if (taken >= n)
-            return; // the table covered the span: the last pixel is replaced like the others
+        if (taken >= n) {
+            write(b, 0); // the table covered the span: the last pixel is replaced like the others
+            return;
+        }
     }
 
     // Bit path: the stepping starts again from its initial value.
     const float f = horizontalFactor;
     float h = fraction(static_cast<float>(sourceWindow.firstPixel - in.originPixel) * f) + f;
     int32_t c = horizontalFixed;
-    TargetByte b;
     uint8_t acc[4] {};
     bool pending = false, lastCompleted = false;
     const auto flush = [&] {
