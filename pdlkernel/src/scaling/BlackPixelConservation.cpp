@@ -193,17 +193,13 @@ void BlackPixelConservation::reduceLine(
         }
     }
 
-    // Bit path: the stepping starts again from its initial value.
-    const float f = horizontalFactor;
-    float h = fraction(static_cast<float>(sourceWindow.firstPixel - in.originPixel) * f) + f;
-    int32_t c = horizontalFixed;
-    uint8_t acc[4] {};
-    bool pending = false, lastCompleted = false;
-    const auto flush = [&] {
-        // A group past the span (the fixed stepping gives the first target pixel one source
-        // pixel, so the last group can fall one pixel beyond) goes into the span's last pixel:
-        // its ink is kept and nothing is written outside the window.
-        const int64_t bit = phase + std::min<int64_t>(target, count - 1);
+    // Bit path: the stepping starts again from its initial value. It gives every line of the run
+    // the same groups, so they are stepped out once and each line only tests its groups' bits.
+    const BitGroups& groups = bitGroups(group, taken, target);
+    int64_t from = firstBit + taken;
+    for (size_t k = 0; k < groups.ends.size(); ++k) {
+        const int64_t end = firstBit + groups.ends[k];
+        const int64_t bit = phase + groups.pixels[k];
         if ((bit >> 3) != b.index) {
             if (b.index >= 0)
                 write(b, 0);
@@ -212,22 +208,65 @@ void BlackPixelConservation::reduceLine(
         }
         const auto m = static_cast<uint8_t>(0x80u >> (bit & 7));
         b.mask = static_cast<uint8_t>(b.mask | m);
-        for (int p = 0; p < planes; ++p) {
-            if (acc[p])
+        for (int p = 0; p < planes; ++p)
+            if (anyInk(sources[p], from, std::min(end, lineBits)))
                 b.value[p] = static_cast<uint8_t>(b.value[p] | m);
-            acc[p] = 0;
+        from = end;
+    }
+    target = groups.targetEnd;
+    const bool lastCompleted = groups.lastCompleted;
+    if (b.index < 0)
+        return;
+    const int64_t pixels = std::min<int64_t>(target, count);
+    const bool endsOnByte = lastCompleted && (phase + pixels) % 8 == 0;
+    uint8_t keepLast = 0;
+    if (merge == Merge::Replace && blitter.srcLastMask == 0xFF && !endsOnByte) {
+        const int64_t last = phase + pixels - 1;
+        keepLast = static_cast<uint8_t>(0x80u >> (last & 7));
+    }
+    write(b, keepLast);
+}
+
+const BlackPixelConservation::BitGroups& BlackPixelConservation::bitGroups(
+    Group group, int64_t taken, int64_t firstTarget)
+{
+    BitGroups& g = m_bitGroups;
+    const int64_t start = int64_t { sourceWindow.firstPixel } - inputRaster->originPixel;
+    const int64_t n = sourcePixelSpan;
+    const int32_t count = targetPixelCount;
+    if (g.valid && g.group == group && g.start == start && g.factor == horizontalFactor && g.fixed == horizontalFixed
+        && g.taken == taken && g.n == n && g.firstTarget == firstTarget && g.count == count)
+        return g;
+    g.valid = true;
+    g.group = group;
+    g.start = start;
+    g.factor = horizontalFactor;
+    g.fixed = horizontalFixed;
+    g.taken = taken;
+    g.n = n;
+    g.firstTarget = firstTarget;
+    g.count = count;
+    g.ends.clear();
+    g.pixels.clear();
+    const float f = horizontalFactor;
+    float h = fraction(static_cast<float>(start) * f) + f;
+    int32_t c = horizontalFixed;
+    int64_t target = firstTarget;
+    // A group past the span (the fixed stepping gives the first target pixel one source pixel,
+    // so the last group can fall one pixel beyond) goes into the span's last pixel: its ink is
+    // kept and nothing is written outside the window.
+    const auto close = [&](int64_t end) {
+        const int64_t pixel = std::min<int64_t>(target, count - 1);
+        if (!g.pixels.empty() && g.pixels.back() == pixel)
+            g.ends.back() = end;
+        else {
+            g.pixels.push_back(pixel);
+            g.ends.push_back(end);
         }
         ++target;
-        pending = false;
     };
-    int64_t bit = firstBit + taken;
-    for (int64_t s = taken; s < n; ++s, ++bit) {
-        if (bit < lineBits) {
-            const size_t byte = static_cast<size_t>(bit >> 3);
-            const unsigned shift = 7 - static_cast<unsigned>(bit & 7);
-            for (int p = 0; p < planes; ++p)
-                acc[p] = static_cast<uint8_t>(acc[p] | ((sources[p][byte] >> shift) & 1));
-        }
+    bool pending = false, last = false;
+    for (int64_t s = taken; s < n; ++s) {
         pending = true;
         bool next = false;
         if (group == Group::Float) {
@@ -243,22 +282,30 @@ void BlackPixelConservation::reduceLine(
             }
             c += horizontalFixed;
         }
-        lastCompleted = next;
-        if (next)
-            flush();
+        last = next;
+        if (next) {
+            close(s + 1);
+            pending = false;
+        }
     }
     if (pending)
-        flush();
-    if (b.index < 0)
-        return;
-    const int64_t pixels = std::min<int64_t>(target, count);
-    const bool endsOnByte = lastCompleted && (phase + pixels) % 8 == 0;
-    uint8_t keepLast = 0;
-    if (merge == Merge::Replace && blitter.srcLastMask == 0xFF && !endsOnByte) {
-        const int64_t last = phase + pixels - 1;
-        keepLast = static_cast<uint8_t>(0x80u >> (last & 7));
+        close(n);
+    g.targetEnd = target;
+    g.lastCompleted = last;
+    return g;
+}
+
+bool BlackPixelConservation::anyInk(const uint8_t* line, int64_t from, int64_t end)
+{
+    while (from < end) {
+        const auto lead = static_cast<unsigned>(from & 7);
+        const auto take = static_cast<unsigned>(std::min<int64_t>(8 - lead, end - from));
+        const auto mask = static_cast<uint8_t>((0xFFu >> lead) & ~(0xFFu >> (lead + take)));
+        if (line[from >> 3] & mask)
+            return true;
+        from += take;
     }
-    write(b, keepLast);
+    return false;
 }
 
 void BlackPixelConservation::prepareReplaceMasks()
