@@ -957,6 +957,139 @@ TEST(BlackPixelConservation, ReplaceKeepsOldInkAtTheSpanEnds)
     }
 }
 
+// The line kernels write the target in place: the groups land in the target's own bytes (from
+// the byte of the first target pixel, at its bit phase), pixels outside the span and the byte
+// after it keep their values, and the scratch lines stay as they were. Source ink just before and
+// just after the window is not taken. Bit path: 16 source pixels from bit 1 onto 8 target pixels
+// from bit 3 (float stepping pairs 0-1, 2-3, ...; fixed stepping 0, 1-2, ..., 13-14, 15 into the
+// last pixel); table path: 32 source pixels onto 16.
+TEST(BlackPixelConservation, LineKernelsMergeIntoTheTargetInPlace)
+{
+    enum Kernel { Or, Replace, Ink3, Black };
+    struct Row {
+        const char* what;
+        Kernel kernel;
+        int16_t orientation;
+        uint8_t bitOffset, phase;
+        int32_t sourceEnd, count;
+        uint8_t source[3][5];
+        uint8_t before[4][3];
+        uint8_t after[4][3];
+    };
+    // Plane 0 source (bit path): ink at window pixels 0, 5 and 13, plus one pixel before and one
+    // after the window.
+    const Row rows[] = {
+        { "or, bit path", Or, 0, 1, 3, 16, 8, { { 0xC2, 0x02, 0x40 } }, { { 0x81, 0xA2, 0x5A } },
+            { { 0x95, 0xE2, 0x5A } } },
+        { "replace upright: the span's pixels replaced, the first keep mask's bits kept", Replace, 0, 1, 3, 16, 8,
+            { { 0xC2, 0x02, 0x40 } }, { { 0x81, 0xA2, 0x5A } }, { { 0x94, 0x42, 0x5A } } },
+        { "replace turned: the last target pixel keeps its old ink", Replace, 2, 1, 3, 16, 8, { { 0xC2, 0x02, 0x40 } },
+            { { 0x81, 0xA2, 0x5A } }, { { 0x94, 0x62, 0x5A } } },
+        { "paint, three planes: every plane takes the source where any plane has ink", Ink3, 0, 1, 3, 16, 8,
+            { { 0xC2, 0x02, 0x40 }, { 0x10, 0x00, 0x00 }, { 0x00, 0x00, 0x00 } },
+            { { 0x81, 0xA2, 0x5A }, { 0xFF, 0xFF, 0xFF }, { 0x00, 0x00, 0x00 } },
+            { { 0x93, 0xA2, 0x5A }, { 0xED, 0xDF, 0xFF }, { 0x00, 0x00, 0x00 } } },
+        { "paint black: C, M, Y cleared and K inked where the source has ink", Black, 0, 1, 3, 16, 8,
+            { { 0xC2, 0x02, 0x40 } },
+            { { 0xFF, 0xFF, 0xFF }, { 0xFF, 0xFF, 0xFF }, { 0xFF, 0xFF, 0xFF }, { 0x00, 0x00, 0x00 } },
+            { { 0xED, 0xDF, 0xFF }, { 0xED, 0xDF, 0xFF }, { 0xED, 0xDF, 0xFF }, { 0x12, 0x20, 0x00 } } },
+        { "or, table path", Or, 0, 0, 0, 32, 16, { { 0xC0, 0x01, 0x10, 0x80, 0xFF } }, { { 0x3C, 0xFF, 0x77 } },
+            { { 0xBD, 0xFF, 0x77 } } },
+        { "replace, table path over the whole span", Replace, 2, 0, 0, 32, 16, { { 0xC0, 0x01, 0x10, 0x80, 0xFF } },
+            { { 0x3C, 0xFF, 0x77 } }, { { 0x81, 0x48, 0x77 } } },
+        // 33 source pixels onto 16: the table fills the span, the 33rd pixel (white) joins the last
+        // target pixel, which keeps the table's ink from pixels 30 and 31.
+        { "replace, a pixel left over after the table", Replace, 0, 0, 0, 33, 16, { { 0x00, 0x00, 0x00, 0x01, 0x00 } },
+            { { 0x3C, 0xFF, 0x77 } }, { { 0x00, 0x01, 0x77 } } },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RasterBlock in;
+        in.orientation = r.orientation;
+        in.bitOffset = r.bitOffset;
+        BlackPixelConservation b;
+        b.inputRaster = &in;
+        b.inputStride = 5;
+        b.setScaleFactors(1.0f, 0.5f);
+        b.sourceWindow.endPixel = r.sourceEnd;
+        b.clippedTargetWindow.endPixel = r.count;
+        b.sourcePixelSpan = r.sourceEnd;
+        b.targetPixelCount = r.count;
+        b.targetBitPhase = r.phase;
+        for (auto* scratch : b.planeScratch)
+            std::memset(scratch, 0xA5, 8);
+        uint8_t target[4][3];
+        std::memcpy(target, r.before, sizeof target);
+        uint8_t* targets[4] = { target[0], target[1], target[2], target[3] };
+        switch (r.kernel) {
+        case Or:
+            b.reduceLineOr(r.source[0], target[0]);
+            break;
+        case Replace:
+            b.reduceLineReplace(r.source[0], target[0]);
+            break;
+        case Ink3:
+            b.reduceLineRurorInk3(r.source[0], r.source[1], r.source[2], target[0], target[1], target[2]);
+            break;
+        case Black:
+            b.reduceLineRurorBlack(r.source[0], targets);
+            break;
+        }
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(r.after[p][k], target[p][k]) << "plane " << p << " byte " << k;
+        for (auto* scratch : b.planeScratch)
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(0xA5, scratch[k]) << "scratch byte " << k;
+    }
+}
+
+// The vertical-only reduction merges straight into the target: two source lines of 13 pixels
+// (ink at 0, 2, 12 and at 7, 11; the first line also inked at 13 and 14, past the window) give
+// target line 0 at 0.5, whole bytes and the tail byte of an aligned span as a span the blitter
+// shifts. The target's pixels 13 to 15 lie outside the window and keep their old values (0 under
+// OR, 1 otherwise), whatever the phases.
+TEST(BlackPixelConservation, VerticalReductionMergesWholeBytesAndTheTail)
+{
+    struct Row {
+        int sourceLayout, targetLayout, mode;
+        const char* want[4]; // target line 0, pixels 0 to 15, per target plane
+    } const rows[] = {
+        { 2, 2, 0, { "1010000100011000" } },
+        { 2, 2, 1, { "1010000100011111" } },
+        { 2, 2, 2, { "1111111111111111" } },
+        { 2, 4, 0, { "0000000000000000", "0000000000000000", "0000000000000000", "1010000100011000" } },
+        { 2, 4, 1, { "0000000000000111", "0000000000000111", "0000000000000111", "1010000100011111" } },
+        { 2, 4, 2, { "0101111011100111", "0101111011100111", "0101111011100111", "1111111111111111" } },
+        { 3, 3, 1, { "1010000100011111", "0000000000000111", "0000000000000111" } },
+        { 3, 3, 2, { "1111111111111111", "0101111011100111", "0101111011100111" } },
+        { 4, 4, 0, { "1010000100011000", "0000000000000000", "0000000000000000", "0000000000000000" } },
+        { 4, 4, 2, { "1111111111111111", "0101111011100111", "0101111011100111", "0101111011100111" } },
+    };
+    const int phases[][2] = { { 0, 0 }, { 3, 5 }, { 0, 2 }, { 6, 0 } }; // source bits, target bits
+    for (const Row& r : rows)
+        for (const auto& ph : phases) {
+            SCOPED_TRACE("layouts " + std::to_string(r.sourceLayout) + "->" + std::to_string(r.targetLayout) + " mode "
+                + std::to_string(r.mode) + " bits " + std::to_string(ph[0]) + "/" + std::to_string(ph[1]));
+            BpcRun run(2, 13, ph[0], ph[1], r.sourceLayout, r.targetLayout);
+            for (int x : { 0, 2, 12, 13, 14 })
+                run.source.set(0, 0, x, 1);
+            for (int x : { 7, 11 })
+                run.source.set(0, 1, x, 1);
+            for (int p = 0; p < run.target.planes; ++p)
+                for (int x = 0; x < run.target.pixels; ++x)
+                    for (int y = 0; y < run.target.lines; ++y)
+                        run.target.set(p, y, x, r.mode == 0 ? 0 : 1);
+            run.run(r.sourceLayout, r.targetLayout, { 1, 2 }, { 1, 1 }, r.mode);
+            for (int p = 0; p < run.target.planes; ++p) {
+                std::string got;
+                for (int x = 0; x < 16; ++x)
+                    got += run.target.get(p, 0, x) ? '1' : '0';
+                EXPECT_EQ(r.want[p], got) << "plane " << p;
+            }
+        }
+}
+
 // A page printed in strips of any height equals the page printed in one strip: each strip is its
 // own target block (its window the strip's lines), and the source lines of a target line at a
 // strip's top are those the whole page gives it, for upright and turned images alike (a turned

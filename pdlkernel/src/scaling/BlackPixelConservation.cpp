@@ -76,88 +76,197 @@ void BlackPixelConservation::buildReductionTable(int patterns, uint8_t topBit, u
 // ---------------------------------------------------------------------------------------------
 // Line kernels
 
-BlackPixelConservation::Gathered BlackPixelConservation::gatherOr(Group group, int planes,
-    const uint8_t* const sources[4])
+namespace {
+
+// The target byte being filled: the pixels that received a group (`mask`) and each plane's OR of
+// its groups (`value`, inside mask).
+struct TargetByte {
+    int64_t index = -1;
+    uint8_t mask = 0;
+    uint8_t value[4] {};
+};
+
+} // namespace
+
+void BlackPixelConservation::reduceLine(
+    Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4])
 {
-    Gathered g;
+    // The groups are merged into the target where they fall, a target byte at a time: each byte
+    // is written once, when the groups have moved past it (the last one at the end of the line).
     const RasterBlock& in = *inputRaster;
     const int32_t count = targetPixelCount;
     const int64_t n = sourcePixelSpan;
     if (count <= 0 || n <= 0)
-        return g;
-    const uint32_t phase = targetBitPhase;
-    const uint32_t bytes = (phase + static_cast<uint32_t>(count) + 7) / 8;
-    if (bytes > planeLineBytes())
-        setMaxLineWidth(count + 8);
-    for (int p = 0; p < planes; ++p)
-        std::memset(planeScratch[p], 0, bytes);
+        return;
     const int64_t firstBit
         = int64_t { in.bitOffset } + sourceWindow.firstPixel - in.windowFirstPixel - in.originPixel;
     if (firstBit < 0)
-        return g;
+        return;
+    const uint32_t phase = targetBitPhase;
     const int64_t lineBits = int64_t { inputStride } * 8;
-    const auto bitAt = [&](int p, int64_t i) {
-        return i < lineBits ? (sources[p][i >> 3] >> (7 - (i & 7))) & 1 : 0;
+
+    // Replace: the first target pixel ORs where the keep mask covers it, the last one where the
+    // last keep mask is 0xFF, unless the table covered the span or the last group filled bit 0.
+    const uint8_t firstPixel = static_cast<uint8_t>(0x80u >> (phase & 7));
+    const uint8_t keepFirst
+        = merge == Merge::Replace && (blitter.srcFirstMask & firstPixel) != 0 ? firstPixel : uint8_t { 0 };
+    const auto write = [&](const TargetByte& b, uint8_t keep) {
+        const auto at = static_cast<size_t>(b.index);
+        uint8_t ink = 0;
+        uint8_t value[4] {};
+        for (int p = 0; p < planes; ++p) {
+            value[p] = b.value[p];
+            ink = static_cast<uint8_t>(ink | value[p]);
+        }
+        // The checkerboard thins C, M, Y after the paint decision has seen the whole source.
+        if (m_maskChromatic)
+            for (int p = 0; p < planes && p < 3; ++p)
+                value[p] = static_cast<uint8_t>(value[p] & inkMask);
+        switch (merge) {
+        case Merge::Or:
+            for (int p = 0; p < planes; ++p)
+                targets[p][at] = static_cast<uint8_t>(targets[p][at] | value[p]);
+            break;
+        case Merge::Replace: {
+            if (b.index == 0)
+                keep = static_cast<uint8_t>(keep | keepFirst);
+            const auto replaced = static_cast<uint8_t>(b.mask & ~keep);
+            for (int p = 0; p < planes; ++p)
+                targets[p][at] = static_cast<uint8_t>((targets[p][at] & ~replaced) | value[p]);
+            break;
+        }
+        case Merge::PaintInk:
+            for (int p = 0; p < planes; ++p)
+                targets[p][at] = static_cast<uint8_t>((targets[p][at] & ~ink) | value[p]);
+            break;
+        case Merge::PaintBlack:
+            for (int p = 0; p < 3; ++p)
+                targets[p][at] = static_cast<uint8_t>(targets[p][at] & ~ink);
+            targets[3][at] = static_cast<uint8_t>(targets[3][at] | ink);
+            break;
+        }
     };
 
     int64_t taken = 0; // source pixels consumed
     int64_t target = 0; // next target pixel
+    // The target byte not yet written. The table's last byte waits too: when source pixels are
+    // left over and the span has no pixel left for them, they go into its last pixel, which then
+    // merges the OR of both.
+    TargetByte b;
     const TableCase* t = tableCase(horizontalFixed);
     if (t != nullptr && (firstBit & 7) == 0 && phase == 0) {
         int64_t groups = n / (8 * t->sourceBytes);
         groups = std::min<int64_t>(groups, count / (8 * t->targetBytes));
         groups = std::min<int64_t>(groups, (lineBits - firstBit) / (8 * t->sourceBytes));
-        for (int p = 0; p < planes; ++p) {
-            const uint8_t* src = sources[p] + (firstBit >> 3);
-            uint8_t* out = planeScratch[p];
-            for (int64_t k = 0; k < groups; ++k, src += t->sourceBytes, out += t->targetBytes) {
+        const uint8_t* src[4] {};
+        for (int p = 0; p < planes; ++p)
+            src[p] = sources[p] + (firstBit >> 3);
+        const int patterns = 8 * t->sourceBytes / t->patternBits;
+        const uint32_t patternMask = (1u << t->patternBits) - 1, entryMask = (1u << t->entryBits) - 1;
+        for (int64_t k = 0; k < groups; ++k) {
+            uint64_t result[4] {};
+            for (int p = 0; p < planes; ++p) {
                 uint64_t bits = 0;
-                for (int b = 0; b < t->sourceBytes; ++b)
-                    bits = (bits << 8) | src[b];
-                uint64_t result = 0;
-                const int patterns = 8 * t->sourceBytes / t->patternBits;
+                for (int i = 0; i < t->sourceBytes; ++i)
+                    bits = (bits << 8) | src[p][i];
+                src[p] += t->sourceBytes;
                 for (int f = 0; f < patterns; ++f) {
                     const auto v = static_cast<uint32_t>(
-                        (bits >> (8 * t->sourceBytes - t->patternBits * (f + 1))) & ((1u << t->patternBits) - 1));
-                    result = (result << t->entryBits) | (expansionTable[v] & ((1u << t->entryBits) - 1));
+                        (bits >> (8 * t->sourceBytes - t->patternBits * (f + 1))) & patternMask);
+                    result[p] = (result[p] << t->entryBits) | (expansionTable[v] & entryMask);
                 }
-                for (int b = 0; b < t->targetBytes; ++b)
-                    out[b] = static_cast<uint8_t>(result >> (8 * (t->targetBytes - 1 - b)));
+            }
+            for (int i = 0; i < t->targetBytes; ++i) {
+                if (b.index >= 0)
+                    write(b, 0);
+                b.index = k * t->targetBytes + i;
+                b.mask = 0xFF;
+                for (int p = 0; p < planes; ++p)
+                    b.value[p] = static_cast<uint8_t>(result[p] >> (8 * (t->targetBytes - 1 - i)));
             }
         }
         taken = groups * 8 * t->sourceBytes;
         target = groups * 8 * t->targetBytes;
-        g.pixels = static_cast<int32_t>(target);
         if (taken >= n) {
-            g.wholeByTable = true;
-            return g;
+            write(b, 0); // the table covered the span: the last pixel is replaced like the others
+            return;
         }
     }
-    // Bit path: the stepping starts again from its initial value.
-    const float f = horizontalFactor;
-    float h = fraction(static_cast<float>(sourceWindow.firstPixel - in.originPixel) * f) + f;
-    int32_t c = horizontalFixed;
-    uint8_t acc[4] {};
-    bool pending = false;
-    const auto flush = [&] {
-        // A group past the span (the fixed stepping gives the first target pixel one source
-        // pixel, so the last group can fall one pixel beyond) goes into the span's last pixel:
-        // its ink is kept and nothing is written outside the window.
-        {
-            const int64_t bit = phase + std::min<int64_t>(target, count - 1);
-            for (int p = 0; p < planes; ++p)
-                if (acc[p])
-                    planeScratch[p][bit >> 3] = static_cast<uint8_t>(planeScratch[p][bit >> 3] | (0x80u >> (bit & 7)));
+
+    // Bit path: the stepping starts again from its initial value. It gives every line of the run
+    // the same groups, so they are stepped out once and each line only tests its groups' bits.
+    const BitGroups& groups = bitGroups(group, taken, target);
+    int64_t from = firstBit + taken;
+    for (size_t k = 0; k < groups.ends.size(); ++k) {
+        const int64_t end = firstBit + groups.ends[k];
+        const int64_t bit = phase + groups.pixels[k];
+        if ((bit >> 3) != b.index) {
+            if (b.index >= 0)
+                write(b, 0);
+            b = TargetByte {};
+            b.index = bit >> 3;
         }
-        for (auto& a : acc)
-            a = 0;
-        ++target;
-        pending = false;
-    };
-    bool lastCompleted = false;
-    for (int64_t s = taken; s < n; ++s) {
+        const auto m = static_cast<uint8_t>(0x80u >> (bit & 7));
+        b.mask = static_cast<uint8_t>(b.mask | m);
         for (int p = 0; p < planes; ++p)
-            acc[p] = static_cast<uint8_t>(acc[p] | bitAt(p, firstBit + s));
+            if (anyInk(sources[p], from, std::min(end, lineBits)))
+                b.value[p] = static_cast<uint8_t>(b.value[p] | m);
+        from = end;
+    }
+    target = groups.targetEnd;
+    const bool lastCompleted = groups.lastCompleted;
+    if (b.index < 0)
+        return;
+    const int64_t pixels = std::min<int64_t>(target, count);
+    const bool endsOnByte = lastCompleted && (phase + pixels) % 8 == 0;
+    uint8_t keepLast = 0;
+    if (merge == Merge::Replace && blitter.srcLastMask == 0xFF && !endsOnByte) {
+        const int64_t last = phase + pixels - 1;
+        keepLast = static_cast<uint8_t>(0x80u >> (last & 7));
+    }
+    write(b, keepLast);
+}
+
+const BlackPixelConservation::BitGroups& BlackPixelConservation::bitGroups(
+    Group group, int64_t taken, int64_t firstTarget)
+{
+    BitGroups& g = m_bitGroups;
+    const int64_t start = int64_t { sourceWindow.firstPixel } - inputRaster->originPixel;
+    const int64_t n = sourcePixelSpan;
+    const int32_t count = targetPixelCount;
+    if (g.valid && g.group == group && g.start == start && g.factor == horizontalFactor && g.fixed == horizontalFixed
+        && g.taken == taken && g.n == n && g.firstTarget == firstTarget && g.count == count)
+        return g;
+    g.valid = true;
+    g.group = group;
+    g.start = start;
+    g.factor = horizontalFactor;
+    g.fixed = horizontalFixed;
+    g.taken = taken;
+    g.n = n;
+    g.firstTarget = firstTarget;
+    g.count = count;
+    g.ends.clear();
+    g.pixels.clear();
+    const float f = horizontalFactor;
+    float h = fraction(static_cast<float>(start) * f) + f;
+    int32_t c = horizontalFixed;
+    int64_t target = firstTarget;
+    // A group past the span (the fixed stepping gives the first target pixel one source pixel,
+    // so the last group can fall one pixel beyond) goes into the span's last pixel: its ink is
+    // kept and nothing is written outside the window.
+    const auto close = [&](int64_t end) {
+        const int64_t pixel = std::min<int64_t>(target, count - 1);
+        if (!g.pixels.empty() && g.pixels.back() == pixel)
+            g.ends.back() = end;
+        else {
+            g.pixels.push_back(pixel);
+            g.ends.push_back(end);
+        }
+        ++target;
+    };
+    bool pending = false, last = false;
+    for (int64_t s = taken; s < n; ++s) {
         pending = true;
         bool next = false;
         if (group == Group::Float) {
@@ -173,68 +282,30 @@ BlackPixelConservation::Gathered BlackPixelConservation::gatherOr(Group group, i
             }
             c += horizontalFixed;
         }
-        lastCompleted = next;
-        if (next)
-            flush();
+        last = next;
+        if (next) {
+            close(s + 1);
+            pending = false;
+        }
     }
     if (pending)
-        flush();
-    g.pixels = static_cast<int32_t>(std::min<int64_t>(target, count));
-    g.endsOnByte = lastCompleted && ((phase + g.pixels) % 8 == 0);
+        close(n);
+    g.targetEnd = target;
+    g.lastCompleted = last;
     return g;
 }
 
-void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4],
-    uint8_t* const targets[4])
+bool BlackPixelConservation::anyInk(const uint8_t* line, int64_t from, int64_t end)
 {
-    const Gathered g = gatherOr(group, planes, sources);
-    if (g.pixels <= 0)
-        return;
-    const uint32_t phase = targetBitPhase;
-    // Replace: the first target pixel ORs where the keep mask covers it, the last one where the
-    // last keep mask is 0xFF, unless the table covered the span or the last group filled bit 0.
-    const uint8_t firstKeepMask = blitter.srcFirstMask, lastKeepMask = blitter.srcLastMask;
-    const bool orFirst = merge == Merge::Replace && (firstKeepMask & (0x80u >> (phase & 7))) != 0;
-    const bool orLast = merge == Merge::Replace && lastKeepMask == 0xFF && !g.wholeByTable && !g.endsOnByte;
-    for (int32_t k = 0; k < g.pixels; ++k) {
-        const int64_t bit = phase + k;
-        const size_t byte = static_cast<size_t>(bit >> 3);
-        const auto m = static_cast<uint8_t>(0x80u >> (bit & 7));
-        uint8_t ink = 0;
-        uint8_t value[4] {};
-        for (int p = 0; p < planes; ++p) {
-            value[p] = static_cast<uint8_t>(planeScratch[p][byte] & m);
-            ink = static_cast<uint8_t>(ink | value[p]);
-        }
-        // The checkerboard thins C, M, Y after the paint decision has seen the whole source.
-        if (m_maskChromatic)
-            for (int p = 0; p < planes && p < 3; ++p)
-                value[p] = static_cast<uint8_t>(value[p] & inkMask);
-        switch (merge) {
-        case Merge::Or:
-            for (int p = 0; p < planes; ++p)
-                targets[p][byte] = static_cast<uint8_t>(targets[p][byte] | value[p]);
-            break;
-        case Merge::Replace: {
-            const bool keepOld = (k == 0 && orFirst) || (k == g.pixels - 1 && orLast);
-            for (int p = 0; p < planes; ++p) {
-                const uint8_t v = value[p];
-                targets[p][byte] = keepOld ? static_cast<uint8_t>(targets[p][byte] | v)
-                                           : static_cast<uint8_t>((targets[p][byte] & ~m) | v);
-            }
-            break;
-        }
-        case Merge::PaintInk:
-            for (int p = 0; p < planes; ++p)
-                targets[p][byte] = static_cast<uint8_t>((targets[p][byte] & ~ink) | value[p]);
-            break;
-        case Merge::PaintBlack:
-            for (int p = 0; p < 3; ++p)
-                targets[p][byte] = static_cast<uint8_t>(targets[p][byte] & ~ink);
-            targets[3][byte] = static_cast<uint8_t>(targets[3][byte] | ink);
-            break;
-        }
+    while (from < end) {
+        const auto lead = static_cast<unsigned>(from & 7);
+        const auto take = static_cast<unsigned>(std::min<int64_t>(8 - lead, end - from));
+        const auto mask = static_cast<uint8_t>((0xFFu >> lead) & ~(0xFFu >> (lead + take)));
+        if (line[from >> 3] & mask)
+            return true;
+        from += take;
     }
+    return false;
 }
 
 void BlackPixelConservation::prepareReplaceMasks()
@@ -500,16 +571,89 @@ void BlackPixelConservation::reduceVertically()
 void BlackPixelConservation::reduceVerticallyAligned()
 {
     // Whole bytes (orBytes and its kin), the tail byte under its mask.
-    reduceVerticallyLines(0);
+    reduceVerticallyLines(true);
 }
 
 void BlackPixelConservation::reduceVerticallyShifted()
 {
     // The blitter's span kernels, shifted from the source phase to the target phase.
-    reduceVerticallyLines(sourceBitPhase);
+    reduceVerticallyLines(false);
 }
 
-void BlackPixelConservation::reduceVerticallyLines(unsigned sourceBit)
+void BlackPixelConservation::mergeAlignedLine(uint8_t* const targets[4], const uint8_t* const sources[4])
+{
+    SpanBlitter& b = blitter;
+    const uint32_t n = m_wholeBytes;
+    // The tail mask: the pixels of the last byte that belong to the span.
+    const auto tail = static_cast<uint8_t>((0xFFu << (8 - m_partialBits)) & 0xFF);
+    const bool hasTail = m_partialBits != 0;
+    switch (m_rule) {
+    case Rule::BlackOr:
+        if (n != 0)
+            b.orBytes(targets[3], sources[0], n);
+        if (hasTail)
+            targets[3][n] = static_cast<uint8_t>(targets[3][n] | (sources[0][n] & tail));
+        break;
+    case Rule::BlackCopy:
+        std::memcpy(targets[3], sources[0], n);
+        for (int p = 0; p < 3; ++p)
+            std::memset(targets[p], 0, n);
+        if (hasTail) {
+            targets[3][n] = static_cast<uint8_t>((sources[0][n] & tail) | (targets[3][n] & ~tail));
+            for (int p = 0; p < 3; ++p)
+                targets[p][n] = static_cast<uint8_t>(targets[p][n] & ~tail);
+        }
+        break;
+    case Rule::BlackPaint:
+        if (n != 0)
+            b.rurorBlackBytes(targets, sources[0], n);
+        if (hasTail) {
+            const auto ink = static_cast<uint8_t>(sources[0][n] & tail);
+            for (int p = 0; p < 3; ++p)
+                targets[p][n] = static_cast<uint8_t>(targets[p][n] & ~ink);
+            targets[3][n] = static_cast<uint8_t>(targets[3][n] | ink);
+        }
+        break;
+    case Rule::Or:
+        for (int p = 0; p < m_sourcePlanes; ++p) {
+            if (n != 0)
+                b.orBytes(targets[p], sources[p], n);
+            if (hasTail)
+                targets[p][n] = static_cast<uint8_t>(targets[p][n] | (sources[p][n] & tail));
+        }
+        break;
+    case Rule::Copy:
+        for (int p = 0; p < m_sourcePlanes; ++p) {
+            std::memmove(targets[p], sources[p], n);
+            if (hasTail)
+                targets[p][n] = static_cast<uint8_t>((sources[p][n] & tail) | (targets[p][n] & ~tail));
+        }
+        break;
+    case Rule::PaintInk: {
+        const int planes = m_sourcePlanes == 4 ? 4 : 3;
+        if (n != 0) {
+            if (planes == 4)
+                b.rurorInkBytes4(targets, sources, n);
+            else
+                b.rurorInkBytes3(targets, sources, n);
+        }
+        if (hasTail) {
+            uint8_t ink = 0;
+            for (int p = 0; p < planes; ++p)
+                ink = static_cast<uint8_t>(ink | (sources[p][n] & tail));
+            for (int p = 0; p < planes; ++p)
+                targets[p][n] = static_cast<uint8_t>((targets[p][n] & ~ink) | (sources[p][n] & tail));
+        }
+        break;
+    }
+    default:
+        // Modes above 2 never reach the vertical reduction.
+        mergeLine(targets, sources);
+        break;
+    }
+}
+
+void BlackPixelConservation::reduceVerticallyLines(bool aligned)
 {
     const uint8_t mode = blitter.mergeMode;
     const RasterBlock& in = *inputRaster;
@@ -517,7 +661,9 @@ void BlackPixelConservation::reduceVerticallyLines(unsigned sourceBit)
     const ScaleWindow& c = clippedTargetWindow;
     const uint32_t width = static_cast<uint32_t>(c.endPixel - c.firstPixel);
     const int64_t xs = int64_t { sourceFirstBit } + c.firstPixel - targetWindow.firstPixel;
-    // The rules for the first source line of a target line and for the further ones.
+    const unsigned sourceBit = aligned ? 0 : sourceBitPhase;
+    // The rules for the first source line of a target line and for the further ones; the
+    // blitter is set for the span (a shifted span, or the aligned span's whole bytes and tail).
     blitter.mergeMode = mode == 1 ? 0 : mode;
     const bool ok = prepareLineMerge(width, sourceBit, targetBitPhase);
     const Rule orRule = m_rule;
@@ -546,6 +692,8 @@ void BlackPixelConservation::reduceVerticallyLines(unsigned sourceBit)
         if (ink) {
             inkMask = inkPatterns[(clippedTargetWindow.firstLine + a.targetLine) & 1];
             mergeLineInk(targets, sources, width, sourceBit);
+        } else if (aligned) {
+            mergeAlignedLine(targets, sources);
         } else {
             mergeLine(targets, sources);
         }

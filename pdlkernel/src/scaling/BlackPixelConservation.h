@@ -5,6 +5,7 @@
 #include "scaling/SubsamplingDuplication.h"
 
 #include <cstdint>
+#include <vector>
 
 // Subsampling and duplication with ink reduction; nothing of its own.
 class BPCWithInkReduction : public SubsamplingDuplication { };
@@ -44,12 +45,21 @@ public:
 private:
     enum class Group : uint8_t { Float, Fixed };
     enum class Merge : uint8_t { Or, Replace, PaintInk, PaintBlack };
-    struct Gathered {
-        int32_t pixels = 0;         // target pixels that received a group
-        bool wholeByTable = false;  // the table path covered the span
-        bool endsOnByte = false;    // the last group was completed in bit 0 of its byte
+    // The bit path's groups for the current run: target pixel pixels[k] takes the source pixels
+    // from the previous group's end (the first: `taken`) to ends[k], from the window's first pixel.
+    struct BitGroups {
+        bool valid = false;
+        Group group = Group::Float;
+        int64_t start = 0, taken = 0, n = 0, firstTarget = 0, targetEnd = 0;
+        float factor = 0.0f;
+        int32_t fixed = 0, count = 0;
+        bool lastCompleted = false; // the last source pixel completed a target pixel
+        std::vector<int64_t> ends, pixels;
     };
-    Gathered gatherOr(Group group, int planes, const uint8_t* const sources[4]);
+    const BitGroups& bitGroups(Group group, int64_t taken, int64_t firstTarget);
+    // Whether any pixel from bit `from` to bit `end` (exclusive) of the line is ink.
+    static bool anyInk(const uint8_t* line, int64_t from, int64_t end);
+    BitGroups m_bitGroups;
     // Where source line `s` of the source window goes: its target line (from the clipped target
     // window's first line) and whether an earlier line of the image went there already. For the
     // window's first line firstLineContinues may also mark it begun in the walk.
@@ -62,6 +72,9 @@ private:
     // lands inside the target window and the block; visit answers false to stop.
     template <class Visit>
     void forEachAnchoredLine(Visit&& visit) const;
-    void reduceVerticallyLines(unsigned sourceBit);
+    void reduceVerticallyLines(bool aligned);
+    // One source line into one target line of an aligned span by the current rule: the byte
+    // kernels over the whole bytes, the tail byte under the tail mask.
+    void mergeAlignedLine(uint8_t* const targets[4], const uint8_t* const sources[4]);
     void reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
 };
