@@ -98,10 +98,11 @@ bool StripTarget::mergerInk()
 
 bool StripTarget::mergerPaintsElement() const
 {
-    // One and three one-bit planes: the painters paint the element's source under its
-    // transparency and code. Four planes, grey and RGB keep the strip's routines.
+    // One-bit planes: the painters paint the element's source under its transparency and code
+    // (on four planes every code but 0, 8, 10 and 15 copies it). Grey and RGB keep the strip's
+    // routines.
     const int mode = m_g.colourMode;
-    if ((mode != 0 && mode != 1) || !mergerTakesTiles())
+    if (mode > 2 || !mergerTakesTiles())
         return false;
     // A pattern whose mask leaves pixels out, of an element with nothing transparent: the
     // painters would paint those pixels too; the strip's routines keep them out.

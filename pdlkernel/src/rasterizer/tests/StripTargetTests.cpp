@@ -762,7 +762,7 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
 }
 
 // What the merge engine's rules give one-bit planes for an element, per pixel and independent
-// of its painters: the element's source (its planes' bitmaps as the strip describes them, tiled
+// of its painters (four planes below): the element's source (its planes' bitmaps as the strip describes them, tiled
 // from the page's first row and column) is written except where its transparency names the
 // pixel (draw modes 2, 3 and 6: white, no ink on any plane, or a mask bit 0; other draw modes:
 // nothing transparent), and a written pixel takes the code's operation in the ink sense: bit
@@ -789,6 +789,24 @@ void paintByMergeRules(std::vector<std::vector<uint8_t>>& page, int32_t lineByte
                 continue;
             const size_t at = size_t(r - firstRow) * size_t(lineBytes) + size_t(c / 8);
             const uint8_t mask = uint8_t(0x80u >> (c % 8));
+            if (page.size() == 4) {
+                // Four planes apply no operation: code 10 keeps the page, 8 adds the source's ink,
+                // 0 and 15 with nothing transparent paint black and white, 15 with white
+                // transparent paints white, every other case copies the source.
+                if (code == 10)
+                    continue;
+                for (size_t p = 0; p < 4; ++p) {
+                    bool ink = bit(a.source[p].bitmap, r, c);
+                    if (code == 8)
+                        ink = ink || (page[p][at] & mask);
+                    else if (code == 0 && !transparent)
+                        ink = p == 3;
+                    else if (code == 15 && (!transparent || !a.maskPattern))
+                        ink = false;
+                    page[p][at] = uint8_t(ink ? page[p][at] | mask : page[p][at] & ~mask);
+                }
+                continue;
+            }
             for (size_t p = 0; p < page.size(); ++p) {
                 const int s = bit(a.source[p].bitmap, r, c) ? 1 : 0, d = (page[p][at] & mask) ? 1 : 0;
                 if ((inkIndex >> (2 * s + d)) & 1)
@@ -854,7 +872,11 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         { "three planes pattern, darken", 1, 2, 0, false, 2, 8, "orPatternInked3" },
         { "three planes pattern, transparent copy", 1, 2, 0, false, 2, 12, "copyPatternInked3" },
         { "three planes red: tiles on two planes only", 1, 0, 1, false, 2, 12, nullptr },
-        { "four planes black, code 6", 2, 0, 0, false, 0, 6, nullptr },
+        // Four planes copy the source under every code but 0, 8, 10 and 15.
+        { "four planes black, code 6", 2, 0, 0, false, 0, 6, "copyPattern4", 8, 4, nullptr, false },
+        { "four planes black, code 6, transparent", 2, 0, 0, false, 2, 6, "copyPatternInked4", 8, 4, nullptr, false },
+        { "four planes black, code 0, draw mode 7", 2, 0, 0, false, 7, 0, "fillBlack4" },
+        { "four planes white, draw mode 7, code 6", 2, 1, 0, false, 7, 6, "copyBilevel4", 8, 4, nullptr, false },
         { "grey, code 6", 3, 1, 128, false, 0, 6, nullptr },
         // Screened tiles of an element whose draw mode is not transparent (0, and 7: opaque
         // under a code other than 12) are copied or combined over every pixel.
