@@ -1,7 +1,6 @@
 #include "rasterizer/StripTarget.h"
 
 #include "rasterizer/ElementSource.h"
-#include "rasterizer/Rasterizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,65 +57,58 @@ bool StripTarget::mergerInk()
 {
     if (!m_mergerReady || m_mergerRefused)
         return false;
+    // Patterns, tiles, raster operations and solid inks the ink's own source does not paint:
+    // the element's source and transparency as the element gave them, with its code.
+    const auto elementInk
+        = [this] { return m_elementSource && mergerPaintsElement() && m_merger->setRopCode(m_rop) == 1; };
     if (m_pattern || m_tiled || generalRop())
-        return m_elementSource && mergerPaintsAsStrip() && m_merger->setRopCode(m_rop) == 1;
-    // A solid ink: the strip target sets the merger's source from the ink itself; an element
-    // source chosen for this element would paint the same pixels, so it is dropped.
-    m_elementSource = false;
-    // Black on the one-bit modes is the ink of every plane (one, three) or of K alone (four
-    // planes: added, the C, M and Y of the page kept); grey and RGB are copied.
+        return elementInk();
+    // A solid ink under 8 or 12: black on the one-bit modes is the ink of every plane (one,
+    // three) or of K alone (four planes: added, the C, M and Y of the page kept), set from the
+    // ink itself, as the element's source would paint it; grey and RGB are copied.
     switch (m_g.colourMode) {
     case 0:
-        return (m_planeMask & 1) && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(12) == 1;
+        if (m_planeMask & 1) {
+            m_elementSource = false;
+            return m_merger->setSourceBlack() == 1 && m_merger->setRopCode(12) == 1;
+        }
+        return elementInk();
     case 1:
-        return m_planeMask == 7 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(12) == 1;
+        if (m_planeMask == 7) {
+            m_elementSource = false;
+            return m_merger->setSourceBlack() == 1 && m_merger->setRopCode(12) == 1;
+        }
+        return elementInk();
     case 2:
+        m_elementSource = false;
         return m_planeMask == 8 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(8) == 1;
-    // Grey and RGB inks cover their pixels: an element's transparent colour (white for the
-    // strip's elements) leaves no solid ink out.
+    // The element's transparency stays: a white ink of a transparent element paints nothing, as
+    // on the one-bit modes. Without an element's source nothing is transparent.
     case 3:
         return m_merger->setSourceGrey(m_grey) == 1 && m_merger->setRopCode(12) == 1
-            && m_merger->setTransparentNone() == 1;
+            && (m_elementSource || m_merger->setTransparentNone() == 1);
     case 4:
         return m_merger->setSourceColor(m_rgb[0], m_rgb[1], m_rgb[2]) == 1 && m_merger->setRopCode(12) == 1
-            && m_merger->setTransparentNone() == 1;
+            && (m_elementSource || m_merger->setTransparentNone() == 1);
     default:
         return false;
     }
 }
 
-bool StripTarget::mergerPaintsAsStrip() const
+bool StripTarget::mergerPaintsElement() const
 {
-    // One and three one-bit planes only: four planes have no raster-operation painters, grey and
-    // RGB patterns replace under their mask.
+    // One-bit planes: the painters paint the element's source under its transparency and code
+    // (on four planes every code but 0, 8, 10 and 15 copies it). Grey and RGB keep the strip's
+    // routines.
     const int mode = m_g.colourMode;
-    const auto* merger = dynamic_cast<const QZ_C_Merger*>(m_merger.get());
-    if ((mode != 0 && mode != 1) || !merger || !mergerTakesTiles())
+    if (mode > 2)
         return false;
-    const int32_t t = merger->context().transparencyMode;
-    if (m_rop == 10)
-        return true; // the page as it is, either way
-    if (generalRop()) {
-        // The strip leaves pixels without ink alone when transparent: the merger's inked members.
-        if (m_pattern)
-            return !m_ropTransparent && (t == TransparentMask || (t == TransparentNone && m_solidMask));
-        // A solid ink on some plane has ink on every pixel: nothing is left alone either way.
-        if (!m_tiled && (m_planeMask & (mode == 1 ? 7 : 1)))
-            return t == TransparentNone || t == TransparentWhite;
-        return t == (m_ropTransparent ? TransparentWhite : TransparentNone);
+    // A pattern whose mask leaves pixels out, of an element with nothing transparent: the
+    // painters would paint those pixels too; the strip's routines keep them out.
+    if (m_pattern && !m_solidMask) {
+        const auto* merger = dynamic_cast<const QZ_C_Merger*>(m_merger.get());
+        return merger && merger->context().transparencyMode != TransparentNone;
     }
-    if (m_pattern) // replaced under the mask, whatever the code
-        return m_rop == 12 && (t == TransparentMask || (t == TransparentNone && m_solidMask));
-    // Tiles: their set bits ORed into each plane.
-    if (m_rop == 8)
-        return t == TransparentNone || t == TransparentWhite;
-    return mode == 0 && t == TransparentWhite;
-}
-
-bool StripTarget::mergerTakesTiles() const
-{
-    // Every tile the element's source handed over is whole, its planes at one size: tiles that
-    // cannot be were refused there, and the strip's routines paint them.
     return true;
 }
 

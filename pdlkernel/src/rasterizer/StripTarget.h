@@ -126,9 +126,10 @@ public:
     // this is asked again.
     void describeInk(ElementAttributes& attributes);
     // Sets the merge component up again for the current ink after others have told it what an
-    // element paints with: patterns, tiles and raster operations keep that source and
-    // transparency and are painted by its painters wherever these paint the pixels the strip's
-    // own routines paint; solid inks under 8 and 12 take the ink's own source.
+    // element paints with: patterns, tiles, raster operations and solid inks of some planes keep
+    // that source and transparency and are painted by its painters on one and three one-bit
+    // planes; black, grey and RGB inks under 8 and 12 take the ink's own source (grey and RGB
+    // keep the element's transparency).
     // `refused`: the merge component refused the element's source (selectElementSource's 128),
     // so it holds no source of this element and paints none of it: the strip's own routines do,
     // until the ink is set again.
@@ -140,9 +141,9 @@ public:
     }
 
     // The merger painter that paints the spans and rectangles of the current ink (its name), or
-    // nullptr while the strip's own routines paint them (patterns, tiles and raster operations
-    // without an element's source or where the painters differ, inks of some planes only, or a
-    // strip the merger does not take).
+    // nullptr while the strip's own routines paint them (patterns, tiles, raster operations and
+    // inks of some planes without an element's source, on four planes, grey or RGB, tiles the
+    // merger's pattern does not keep, or a strip the merger does not take).
     const char* mergePainter() const;
 
 private:
@@ -197,10 +198,9 @@ private:
     // the strip's lines.
     void attachMerger();
     bool mergerInk();
-    // The merger holding the element's source paints the current ink's pixels as the strip's
-    // own routines do; its pattern keeps the tiles' sizes.
-    bool mergerPaintsAsStrip() const;
-    bool mergerTakesTiles() const;
+    // The merger holding the element's source paints the current ink (one, three and four
+    // one-bit planes).
+    bool mergerPaintsElement() const;
     PtrOf<QZ_I_Merger> m_merger;
     // The bitmaps describeInk hands out: planes 0 to 3 and the mask, attached to the ink's tiles.
     Bitmap1b m_inkBitmaps[5];

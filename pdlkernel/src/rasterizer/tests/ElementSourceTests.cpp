@@ -463,13 +463,13 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
         { "CMYK4 grey level", 2, level(128), 0, 0, SourcePattern, TransparentNone, 1, FormatBilevel, 1 },
         { "CMYK4 pattern", 2, pattern(), 3, 0, SourcePattern, TransparentWhite, 1, FormatBilevel, 1 },
         { "CMYK4 colour", 2, colour(0, 128, 255), 0, 0, SourcePattern, TransparentNone, 4, Format4x1, 1 },
-        // Grey and RGB inks are set up again for the strip's painters: they cover their pixels.
-        { "grey level", 3, level(128), 2, 0, SourceGrey, TransparentNone, 0, 0, 0 },
+        // Grey and RGB inks keep their element's transparency: white, for a transparent draw mode.
+        { "grey level", 3, level(128), 2, 0, SourceGrey, TransparentWhite, 0, 0, 0 },
         { "grey byte pattern", 3, bytePattern(8, grey), 0, 0, SourcePattern, TransparentNone, 1, FormatGrey8, 8 },
         // A colour pattern on grey output ends with the empty description (refused); a grey one
         // on RGB output is prepared as RGB and described so.
         { "grey colour pattern", 3, bytePattern(9, grey), 0, 128, SourceBlack, TransparentNone, 0, 0, 0 },
-        { "RGB colour", 4, colour(0, 128, 255), 3, 0, SourceColor, TransparentNone, 0, 0, 0 },
+        { "RGB colour", 4, colour(0, 128, 255), 3, 0, SourceColor, TransparentWhite, 0, 0, 0 },
         { "RGB colour pattern", 4, bytePattern(9, rgb), 2, 0, SourcePattern, TransparentWhite, 1, FormatRGB24, 24 },
         { "RGB grey byte pattern", 4, bytePattern(8, rgb), 0, 0, SourcePattern, TransparentNone, 1, FormatRGB24, 24 },
         // A one-bit pattern on RGB output: the empty description, which the merger refuses.

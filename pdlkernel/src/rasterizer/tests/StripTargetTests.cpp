@@ -761,15 +761,82 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
         }
 }
 
+// What the merge engine's rules give one-bit planes for an element, per pixel and independent
+// of its painters (four planes below): the element's source (its planes' bitmaps as the strip describes them, tiled
+// from the page's first row and column) is written except where its transparency names the
+// pixel (draw modes 2, 3 and 6: white, no ink on any plane, or a mask bit 0; other draw modes:
+// nothing transparent), and a written pixel takes the code's operation in the ink sense: bit
+// 2 s + d of the 4-bit reversal of the code's complement.
+void paintByMergeRules(std::vector<std::vector<uint8_t>>& page, int32_t lineBytes, int32_t firstRow,
+    const qz::raster::ElementAttributes& a, uint8_t drawMode, uint8_t code, int64_t row0, int64_t row1, int64_t c0,
+    int64_t c1)
+{
+    const uint8_t complement = uint8_t(~code & 15);
+    uint8_t inkIndex = 0;
+    for (int b = 0; b < 4; ++b)
+        if (complement & (1u << b))
+            inkIndex = uint8_t(inkIndex | (8u >> b));
+    const bool transparent = drawMode == 2 || drawMode == 3 || drawMode == 6;
+    auto bit = [](const qz::raster::Bitmap1b* b, int64_t row, int64_t column) {
+        return b && b->pixel(uint16_t(row % b->height), uint16_t(column % b->width));
+    };
+    for (int64_t r = row0; r <= row1; ++r)
+        for (int64_t c = c0; c <= c1; ++c) {
+            bool any = false;
+            for (size_t p = 0; p < page.size(); ++p)
+                any = any || bit(a.source[p].bitmap, r, c);
+            if (transparent && (a.maskPattern ? !bit(a.maskPattern, r, c) : !any))
+                continue;
+            const size_t at = size_t(r - firstRow) * size_t(lineBytes) + size_t(c / 8);
+            const uint8_t mask = uint8_t(0x80u >> (c % 8));
+            if (page.size() == 4) {
+                // Four planes apply no operation: code 10 keeps the page, 8 adds the source's ink,
+                // 0 and 15 with nothing transparent paint black and white, 15 with white
+                // transparent paints white, every other case copies the source.
+                if (code == 10)
+                    continue;
+                for (size_t p = 0; p < 4; ++p) {
+                    bool ink = bit(a.source[p].bitmap, r, c);
+                    if (code == 8)
+                        ink = ink || (page[p][at] & mask);
+                    else if (code == 0 && !transparent)
+                        ink = p == 3;
+                    else if (code == 15 && (!transparent || !a.maskPattern))
+                        ink = false;
+                    page[p][at] = uint8_t(ink ? page[p][at] | mask : page[p][at] & ~mask);
+                }
+                continue;
+            }
+            for (size_t p = 0; p < page.size(); ++p) {
+                const int s = bit(a.source[p].bitmap, r, c) ? 1 : 0, d = (page[p][at] & mask) ? 1 : 0;
+                if ((inkIndex >> (2 * s + d)) & 1)
+                    page[p][at] = uint8_t(page[p][at] | mask);
+                else
+                    page[p][at] = uint8_t(page[p][at] & ~mask);
+            }
+        }
+}
+
 // An element's fill with the source and transparency its element gave the merger: patterns,
-// screened tiles and raster operations go to the merger's painters where these paint the pixels
-// the strip's own routines paint (the same page either way: a strip of 8 lines from row 101, so
-// tiles repeat from the page's first row, not the strip's); the others stay with the strip.
+// screened tiles, raster operations and inks of some planes go to the merger's painters on one
+// and three one-bit planes, which paint the pixels of the merge rules above (a strip of 8 lines
+// from row 101, so tiles repeat from the page's first row, not the strip's). Where the strip's
+// own routines paint the same pixels (most fills) the rows say so; the others stay with the strip.
 TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip)
 {
     static uint8_t hatch[4] = { 0xC3, 0x3C, 0x81, 0x18 };
     static const std::vector<uint8_t> wide = Bytes { 7 }.take(3 * 32);
     static const uint8_t kColours[4][3] = { {}, { 255, 0, 0 }, { 255, 160, 160 }, { 96, 255, 255 } };
+    // Prepared patterns: three planes of their own, and a mask of the opaque pixels.
+    static const uint8_t cyan[4] = { 0xC3, 0x3C, 0x81, 0x18 }, magenta[4] = { 0xF0, 0x0F, 0xAA, 0x55 },
+                         yellow[4] = { 0x11, 0x22, 0x44, 0x88 }, opaque[2] = { 0xE7, 0x5A };
+    StripTarget::PatternView masked, planesMasked, planesOwn;
+    masked.planes[0] = { hatch, 8, 4, 1 };
+    masked.mask = { opaque, 8, 2, 1 };
+    planesOwn.planes[0] = { cyan, 8, 4, 1 }, planesOwn.planes[1] = { magenta, 8, 4, 1 };
+    planesOwn.planes[2] = { yellow, 8, 4, 1 };
+    planesMasked = planesOwn;
+    planesMasked.mask = { opaque, 8, 2, 1 };
     struct Case {
         const char* what;
         int mode;
@@ -779,17 +846,21 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         uint8_t drawMode, rop;
         const char* painter; // nullptr: the strip's routines
         uint16_t patternWidth = 8, patternHeight = 4; // other than 8 x 4: rows of `wide`
+        const StripTarget::PatternView* view = nullptr; // a prepared pattern (kind 2)
+        bool asStrip = true; // the strip's own routines paint the same pixels
         int answer = 0; // selectStripElementSource's (128: refused, the strip paints)
     };
     const Case cases[] = {
         { "pattern, transparent copy", 0, 2, 0, false, 6, 12, "orPattern1" },
-        { "pattern, opaque draw mode: the strip ORs, the merger would copy", 0, 2, 0, false, 0, 12, nullptr },
+        // Draw mode 0: nothing transparent, so code 12 copies the pattern, clearing where it has
+        // no ink; the strip's routines add its ink.
+        { "pattern, draw mode 0, copy", 0, 2, 0, false, 0, 12, "copyPattern1", 8, 4, nullptr, false },
         { "pattern, darken", 0, 2, 0, false, 0, 8, "orPattern1" },
         { "pattern, code 6", 0, 2, 0, false, 2, 6, "ropPatternInked1" },
-        { "pattern, code 6, transparency disagreeing", 0, 2, 0, false, 0, 6, nullptr },
+        { "pattern, draw mode 0, code 6: over every pixel", 0, 2, 0, false, 0, 6, "ropPattern1", 8, 4, nullptr, false },
         // 24 pixels widen to 96: 21 rows fit the tile area.
         { "pattern 24 x 21", 0, 2, 0, false, 6, 12, "orPattern1", 24, 21 },
-        { "pattern 24 x 32: rows beyond the tile area", 0, 2, 0, false, 6, 12, nullptr, 24, 32, 128 },
+        { "pattern 24 x 32: rows beyond the tile area", 0, 2, 0, false, 6, 12, nullptr, 24, 32, nullptr, true, 128 },
         { "screened grey, opaque", 0, 1, 128, true, 0, 12, "copyPattern1" },
         { "screened grey, transparent", 0, 1, 128, false, 2, 12, "orPattern1" },
         { "screened grey, opaque, code 6", 0, 1, 128, true, 0, 6, "ropPattern1" },
@@ -799,18 +870,53 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         { "pattern, code 10, transparency disagreeing", 0, 2, 0, false, 0, 10, "none" },
         { "three planes black, code 6", 1, 0, 0, false, 0, 6, "ropPattern3" },
         { "three planes black, code 6, transparent", 1, 0, 0, false, 2, 6, "ropPatternInked3" },
+        { "three planes black, code 2, draw mode 7", 1, 0, 0, false, 7, 2, "ropPattern3" },
+        { "black, code 2, draw mode 7", 0, 0, 0, false, 7, 2, "ropBlack1" },
         { "three planes pattern, darken", 1, 2, 0, false, 2, 8, "orPatternInked3" },
-        { "three planes pattern, copy: each plane ORed, the merger copies where any plane has ink", 1, 2, 0, false, 2,
-            12, nullptr },
-        { "three planes red: tiles on two planes only", 1, 0, 1, false, 2, 12, nullptr },
+        { "three planes pattern, transparent copy", 1, 2, 0, false, 2, 12, "copyPatternInked3" },
+        // Red: the screen's tiles on M and Y, the clear pattern on C, repeated to one size;
+        // copied where any plane has ink (the strip's routines add each plane's ink).
+        { "three planes red: tiles on two planes only", 1, 0, 1, false, 2, 12, "copyPatternInked3", 8, 4, nullptr,
+            false },
         // Light red: C the 32 x 4 clear pattern beside the screen's tiles on M and Y; light cyan: a
         // tile on C taller than the clear M and Y.
         { "three planes light red, darken", 1, 0, 2, false, 2, 8, "orPatternInked3" },
         { "three planes light red, code 6, transparent", 1, 0, 2, false, 2, 6, "ropPatternInked3" },
         { "three planes light red, opaque, code 6", 1, 0, 2, true, 0, 6, "ropPattern3" },
         { "three planes light cyan, darken", 1, 0, 3, false, 2, 8, "orPatternInked3" },
-        { "four planes black, code 6", 2, 0, 0, false, 0, 6, nullptr },
+        // Four planes copy the source under every code but 0, 8, 10 and 15.
+        { "four planes black, code 6", 2, 0, 0, false, 0, 6, "copyPattern4", 8, 4, nullptr, false },
+        { "four planes black, code 6, transparent", 2, 0, 0, false, 2, 6, "copyPatternInked4", 8, 4, nullptr, false },
+        { "four planes black, code 0, draw mode 7", 2, 0, 0, false, 7, 0, "fillBlack4" },
+        { "four planes white, draw mode 7, code 6", 2, 1, 0, false, 7, 6, "copyBilevel4", 8, 4, nullptr, false },
         { "grey, code 6", 3, 1, 128, false, 0, 6, nullptr },
+        // Screened tiles of an element whose draw mode is not transparent (0, and 7: opaque
+        // under a code other than 12) are copied or combined over every pixel.
+        { "screened grey, draw mode 0, copy", 0, 1, 128, false, 0, 12, "copyPattern1", 8, 4, nullptr, false },
+        { "screened grey, draw mode 7, code 6", 0, 1, 128, false, 7, 6, "ropPattern1", 8, 4, nullptr, false },
+        { "three planes screened grey, draw mode 7, code 6", 1, 1, 128, false, 7, 6, "ropPattern3", 8, 4, nullptr,
+            false },
+        // White of a draw mode that is not transparent paints white; of a transparent one nothing.
+        { "white, draw mode 0, copy", 0, 1, 0, false, 0, 12, "copyPattern1", 8, 4, nullptr, false },
+        { "white, transparent copy", 0, 1, 0, false, 2, 12, "orPattern1" },
+        { "three planes white, draw mode 0, copy", 1, 1, 0, false, 0, 12, "copyPattern3", 8, 4, nullptr, false },
+        // Three planes of their own, transparent white: copied where any plane has ink (the
+        // strip's routines add each plane's ink to the page's).
+        { "three planes of their own, transparent copy", 1, 2, 0, false, 2, 12, "copyPatternInked3", 8, 4, &planesOwn,
+            false },
+        { "three planes of their own, darken", 1, 2, 0, false, 2, 8, "orPatternInked3", 8, 4, &planesOwn },
+        // A pattern with a mask: code 8 adds the ink under the mask, code 12 replaces under it
+        // (transparent draw modes). Of other draw modes the strip keeps the pixels the mask
+        // leaves out.
+        { "masked pattern, transparent, darken", 0, 2, 0, false, 2, 8, "orPatternMasked1", 8, 4, &masked, false },
+        { "masked pattern, opaque, darken", 0, 2, 0, true, 1, 8, nullptr, 8, 4, &masked },
+        { "masked pattern, transparent copy", 0, 2, 0, false, 6, 12, "copyPatternMasked1", 8, 4, &masked },
+        { "masked pattern, opaque copy", 0, 2, 0, true, 1, 12, nullptr, 8, 4, &masked },
+        // The mask says what is transparent: the strip's routines leave the pixels without ink alone.
+        { "masked pattern, transparent, code 6", 0, 2, 0, false, 2, 6, "ropPatternMasked1", 8, 4, &masked, false },
+        { "three planes masked, transparent, darken", 1, 2, 0, false, 3, 8, "orPatternMasked3", 8, 4, &planesMasked,
+            false },
+        { "three planes masked, transparent copy", 1, 2, 0, false, 2, 12, "copyPatternMasked3", 8, 4, &planesMasked },
     };
     struct Paint {
         int64_t row0, row1, column, count;
@@ -835,6 +941,7 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         if (k.kind == 2)
             fill.pattern = k.patternWidth == 8 ? hatch : wide.data(), fill.patternWidth = k.patternWidth,
             fill.patternHeight = k.patternHeight;
+        fill.prepared = k.view;
         fill.opaque = k.opaque, fill.transparencyKind = k.drawMode, fill.rasterOperation = k.rop;
         const int bpp = k.mode == 3 ? 8 : (k.mode == 4 ? 24 : 1);
         const int planes = k.mode == 1 ? 3 : (k.mode == 2 ? 4 : 1);
@@ -844,6 +951,7 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         for (int p = 0; p < planes; ++p)
             pages[0].push_back(noise.take(size_t(lineBytes) * rows));
         pages[1] = pages[0];
+        std::vector<std::vector<uint8_t>> model = pages[0];
         const char* painters[2] {};
         for (int merged = 0; merged < 2; ++merged) {
             StripTarget t;
@@ -863,6 +971,14 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
                 else
                     t.mergeRect(paint.row0, paint.row1, paint.column, paint.count);
             }
+            if (!merged || !k.painter || bpp != 1)
+                continue;
+            qz::raster::ElementAttributes a;
+            t.describeInk(a);
+            for (const Paint& paint : paints)
+                paintByMergeRules(model, lineBytes, firstRow, a, k.drawMode, k.rop,
+                    std::max<int64_t>(paint.row0, firstRow), std::min<int64_t>(paint.row1, firstRow + rows - 1),
+                    std::max<int64_t>(paint.column, 0), std::min<int64_t>(paint.column + paint.count - 1, width - 1));
         }
         EXPECT_EQ(painters[0], nullptr);
         if (k.painter) {
@@ -870,8 +986,72 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         } else {
             EXPECT_EQ(painters[1], nullptr) << painters[1];
         }
-        for (int p = 0; p < planes; ++p)
-            EXPECT_EQ(pages[0][size_t(p)], pages[1][size_t(p)]) << "plane " << p;
+        for (int p = 0; p < planes; ++p) {
+            if (k.painter && bpp == 1) {
+                EXPECT_EQ(pages[1][size_t(p)], model[size_t(p)]) << "plane " << p << ": the merge rules";
+            }
+            if (k.asStrip) {
+                EXPECT_EQ(pages[0][size_t(p)], pages[1][size_t(p)]) << "plane " << p << ": the strip's routines";
+            }
+        }
+        if (!k.asStrip) {
+            EXPECT_NE(pages[0], pages[1]) << "the strip's routines paint these pixels as the merger does";
+        }
+    }
+}
+
+// Grey and RGB inks of an element keep its transparency: a white ink of a transparent draw
+// mode (2, 3, 6) paints nothing, as on the one-bit planes; other inks and draw modes paint.
+TEST(StripTargetMerger, WhiteInkOfATransparentElementPaintsNothingOnGreyAndRgb)
+{
+    struct Case {
+        int mode;
+        uint8_t kind, level; // fill kind 0: RGB all `level`; kind 1: ink level
+        uint8_t drawMode;
+        const char* painter;
+        int painted; // the grey or red byte painted, -1 none
+    };
+    const Case cases[] = {
+        { 3, 1, 0, 2, "none", -1 },
+        { 3, 1, 0, 6, "none", -1 },
+        { 3, 1, 0, 1, "fillWhite8", 255 },
+        { 3, 1, 0, 0, "fillWhite8", 255 },
+        { 3, 1, 128, 2, "fillGrey8", 127 },
+        { 4, 0, 255, 3, "none", -1 },
+        { 4, 0, 255, 1, "fillWhite24", 255 },
+        { 4, 0, 40, 2, "fillColor24", 40 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("mode " + std::to_string(k.mode) + " level " + std::to_string(k.level) + " draw mode "
+            + std::to_string(k.drawMode));
+        std::vector<uint64_t> memory(1 << 15);
+        Rasterizer r;
+        ColourSetup setup { nullptr, k.mode, 100 };
+        ASSERT_TRUE(
+            r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 63, 63 }, 16, 1.0f, &setup));
+        const int channels = k.mode == 3 ? 1 : 3;
+        const int32_t lineBytes = 64 * channels;
+        std::vector<uint8_t> plane(size_t(lineBytes) * 4, 9);
+        StripTarget t;
+        StripTarget::Geometry g;
+        g.colourMode = k.mode, g.width = 64, g.lineBytes = lineBytes, g.firstRow = 0, g.rows = 4;
+        g.planes[0] = plane.data();
+        ASSERT_TRUE(t.attach(g));
+        ElementFill fill;
+        fill.record[0] = k.kind;
+        fill.record[4] = fill.record[5] = fill.record[6] = k.level;
+        fill.transparencyKind = k.drawMode;
+        fill.opaque = k.drawMode == 1;
+        r.colour().apply(t, &fill);
+        ASSERT_EQ(0, selectStripElementSource(r, t, &fill));
+        EXPECT_STREQ(t.mergePainter(), k.painter);
+        t.mergeRect(1, 2, 10, 20);
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t c = 0; c < 64; ++c) {
+                const bool inside = row >= 1 && row <= 2 && c >= 10 && c < 30;
+                const int want = inside && k.painted >= 0 ? k.painted : 9;
+                ASSERT_EQ(plane[size_t(row * lineBytes + c * channels)], want) << "row " << row << " column " << c;
+            }
     }
 }
 
