@@ -36,11 +36,12 @@ class PatternPage : public ::testing::Test {
 protected:
     // Renders `body` (script data lines) on a 400 x 400 page in `mode` with strips of `strip`
     // lines into NAME-1.tif, on `threads` renderers (0: the host's choice), for a target of the
-    // strips' colours; the section is monochrome unless `colourSection`; false on failure.
+    // strips' colours; the section is monochrome unless `colourSection`; `lines` go first (the
+    // render call's set-up); false on failure.
     bool render(int mode, int strip, const std::string& name, const std::string& body, int resolution = 300,
-        int threads = 0, bool colourSection = false)
+        int threads = 0, bool colourSection = false, const std::string& lines = "")
     {
-        std::string s = (threads > 0 ? "threads " + std::to_string(threads) + "\n" : std::string())
+        std::string s = lines + (threads > 0 ? "threads " + std::to_string(threads) + "\n" : std::string())
             + "scripted 7\ncolor-supported " + std::to_string(mode) + "\nstrip " + std::to_string(strip)
             + "\ncolor-mode " + std::to_string(mode) + "\noutput " + file(name + "-%d.tif")
             + "\nsection emulation=0 resolution=" + std::to_string(resolution)
@@ -142,6 +143,36 @@ TEST_F(PatternPage, AColourPatternOnAMonochromePageKeepsItsTransparentColour)
             EXPECT_EQ(rgb("mono", 65, 133), r.whiteOverPaper);
             EXPECT_EQ(rgb("mono", 69, 133), r.blueOverPaper);
         }
+}
+
+// A monochrome page going out in colour converts its patterns to colour: with a colour module
+// selected a grey pattern takes its module's road and comes out as the colour pattern of its
+// greys on a colour page does.
+TEST_F(PatternPage, AGreyPatternOnAMonochromePageInColourIsTheColourPatternOfItsGreys)
+{
+    std::string inks, colours;
+    for (int k = 0; k < 64; ++k) {
+        inks += hex(4 * k);
+        colours += hex(255 - 4 * k) + hex(255 - 4 * k) + hex(255 - 4 * k);
+    }
+    auto page = [](const std::string& pattern) {
+        return "data colour 255 255 0\ndata polygon evenodd 40 0 40 400 120 400 120 0\n" + pattern
+            + "\ndata fill-pattern 9\ndata polygon nonzero 64 64 64 320 320 320 320 64\n";
+    };
+    const std::string module = "cmm-strategy 1\ncmm 0 module=1 intent=1 quality=2 "
+                               "in-rgb=/usr/share/color/icc/sRGB.icc "
+                               "out-rgb=/usr/share/color/icc/compatibleWithAdobeRGB1998.icc\n";
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(render(mode, 32, "grey", page("data byte-pattern 9 8 8 0 " + inks), 300, 0, false, module))
+            << trace;
+        ASSERT_TRUE(
+            render(mode, 32, "colour", page("data colour-pattern 9 8 8 255 255 255 " + colours), 300, 0, true, module))
+            << trace;
+        EXPECT_EQ(plat::test::CaptureShell(
+                      "compare -metric AE " + file("grey-1.tif") + " " + file("colour-1.tif") + " null: 2>&1"),
+            "0");
+    }
 }
 
 TEST_F(PatternPage, GreyPatternOnAOneBitPage)
@@ -294,6 +325,32 @@ TEST_F(PatternPage, HpGl2ColourPatternsKeepTheirColours)
         // 0.25 white). The quarters see only some of the cell's thresholds: a looser bound.
         ASSERT_TRUE(draw(0));
         EXPECT_NEAR(mean("user", "64x64+74+74"), 1 - (0.5 * 179 + 0.25 * 227) / 255, 0.06);
+    }
+}
+
+// An RF pattern of coloured pens (transparent white) over a black and a yellow box on a
+// monochrome section drawn in colour: the pattern keeps its colours and its transparent white,
+// as on a colour section (its white pixels leave the black box alone, its black ones print).
+TEST_F(PatternPage, HpGl2ColourPatternOnAMonochromeSectionInColour)
+{
+    std::string plot = "IN;PC2,255,0,0;PC3,0,0,255;PC4,255,255,0;RF1,8,8";
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            plot += r < 4 ? (c < 4 ? ",2" : ",1") : (c < 4 ? ",0" : ",3");
+    plot += ";SP1;PA1000,1000;RA4000,8000;SP4;PA4000,1000;RA7000,8000;SP1;FT11,1;PA2000,2000;RA6000,7000;";
+    std::ofstream(file("rf.plt"), std::ios::binary) << plot;
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        for (int section : { 0, mode }) {
+            const std::string script = "color-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
+                + std::to_string(mode) + "\noutput " + file("rf" + std::to_string(section) + "-%d.tif")
+                + "\nsection emulation=5 resolution=100 pens=1 width=297 length=210 color=" + std::to_string(section)
+                + "\ndata-file " + file("rf.plt") + "\n";
+            ASSERT_EQ(hostrender::runScript(root.path(), script, trace), 0) << trace;
+        }
+        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + file("rf0-1.tif") + " "
+                      + file("rf" + std::to_string(mode) + "-1.tif") + " null: 2>&1"),
+            "0");
     }
 }
 
