@@ -215,8 +215,6 @@ private:
     std::unique_ptr<qz::imaging::ContoneImages> m_contone;
     // The strip renderers of the frame being rendered on the host's threads (the first is m_main).
     std::vector<std::unique_ptr<StripState>> m_workers;
-    // The renderers of the page's last frame, kept for its next one.
-    std::vector<std::unique_ptr<StripState>> m_keptWorkers;
     int32_t m_workerFrame { -1 };
     QZ_PDL_RENDER_FRAME_PARMS_EXTENDED m_workerFirst {}; // the frame's first strip, without planes
     IDisplayList* m_workerList { nullptr };

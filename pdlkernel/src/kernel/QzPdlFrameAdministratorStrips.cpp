@@ -462,23 +462,12 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     for (void*& plane : m_workerFirst.render_parms.bitmap.address)
         plane = nullptr;
     for (int w = 1; w < count; ++w) {
-        // A renderer of the page's frame before, with its rasterizer and working memory, when one
-        // is kept.
-        std::unique_ptr<StripState> st;
-        if (!m_keptWorkers.empty()) {
-            st = std::move(m_keptWorkers.back());
-            m_keptWorkers.pop_back();
-        } else {
-            st = std::make_unique<StripState>();
-        }
+        auto st = std::make_unique<StripState>();
         st->scaleMode = m_main.scaleMode, st->halftoneMethod = m_main.halftoneMethod;
         if (vectors) {
-            if (!st->memory || st->bytes != m_main.lent) {
-                st->memory.reset();
-                st->bytes = m_main.lent;
-                st->memory.reset(new (std::nothrow)
-                        std::max_align_t[(st->bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
-            }
+            st->bytes = m_main.lent;
+            st->memory.reset(new (std::nothrow)
+                    std::max_align_t[(st->bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
             st->pass = st->memory ? list->newVisitPass() : nullptr;
             if (!st->pass)
                 break;
@@ -545,21 +534,6 @@ void QzPdlFrameAdministrator::closeStripRenderers()
         m_main.cache.leftOut = m_main.cache.leftOut || w->cache.leftOut;
     if (m_workerList)
         reportLeftOut(m_main, m_workerFrame);
-    // The renderers are kept for the page's next frame, each starting its set-up again there; the
-    // last frame of a page (or one gone already) lets them go.
-    const Frame* frame = m_workerList ? find(m_workerFrame) : nullptr;
-    if (!m_workerList) {
-        // Nothing was open: what is kept stays.
-    } else if (frame && !frame->final) {
-        for (auto& w : m_workers) {
-            w->pass.reset();
-            w->cache = QzPdlRaster::Cache {};
-            w->prepared = false;
-            m_keptWorkers.push_back(std::move(w));
-        }
-    } else {
-        m_keptWorkers.clear();
-    }
     m_workers.clear();
     m_main.pass.reset();
     // The kernel's own strips start their set-up again.
