@@ -464,6 +464,156 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
         EXPECT_EQ(run(page, block).log, whole.log) << block;
 }
 
+// A stream that lends the decoder a window over its bytes, as the kernel's block stream does,
+// and steps back as the kernel does after an error or a stray-byte message.
+class WindowStream final : public QzInputStream {
+public:
+    explicit WindowStream(const std::string& bytes) : data(bytes) { }
+    const std::string data;
+    size_t limit { 0 };
+    int getByte(uint8_t& b) override
+    {
+        take();
+        if (m_pos >= limit)
+            return 1;
+        b = static_cast<uint8_t>(data[m_pos++]);
+        open();
+        return 0;
+    }
+    int32_t available(int32_t n) override
+    {
+        take();
+        open();
+        return static_cast<int32_t>(std::min<size_t>(limit - m_pos, static_cast<size_t>(n)));
+    }
+    int pushBack(int32_t n) override
+    {
+        take();
+        if (n < 0 || static_cast<size_t>(n) > m_pos)
+            return 1;
+        m_pos -= static_cast<size_t>(n);
+        open();
+        return 0;
+    }
+    void grow(size_t to)
+    {
+        take();
+        limit = to;
+        open();
+    }
+    size_t position()
+    {
+        take();
+        open();
+        return m_pos;
+    }
+
+private:
+    void take()
+    {
+        if (m_windowNext)
+            m_pos = static_cast<size_t>(m_windowNext - reinterpret_cast<const uint8_t*>(data.data()));
+    }
+    void open()
+    {
+        const auto* base = reinterpret_cast<const uint8_t*>(data.data());
+        m_windowNext = base + m_pos;
+        m_windowEnd = base + limit;
+    }
+    size_t m_pos { 0 };
+};
+
+// Everything the kernel learns from the decoder, answer by answer: the status, the counts it
+// steps back and reports by, the failed command's name, where the input stands; at the end the
+// command the data end inside; and the drawing calls.
+std::string decoderEvents(const std::string& input, size_t block)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec);
+    interp.setPageEvents(&rec);
+    interp.start();
+    rec.log.str("");
+    WindowStream s(input);
+    HP2Decoder dec(interp, s);
+    std::ostringstream events;
+    const size_t step = block ? block : input.size();
+    int answers = 0;
+    while (s.limit < input.size() && answers < 100000) {
+        s.grow(std::min(input.size(), s.limit + step));
+        for (uint32_t st; answers < 100000 && (st = dec.decode()) != HP2Decoder::kMoreInput; ++answers) {
+            events << std::hex << st << std::dec << " e" << dec.lastErrorBytes() << "/" << dec.lastErrorConstructBytes()
+                   << dec.lastErrorName() << " c" << dec.commandBytes() << " s" << dec.bytesSinceCommand() << " h"
+                   << dec.bytesHeld() << " @" << s.position() << "\n";
+            if (st & HP2Decoder::kErrors) {
+                // All but the failed construct's first byte are read again.
+                const uint32_t back = dec.lastErrorBytes();
+                if (back == 0) {
+                    uint8_t skipped = 0;
+                    s.getByte(skipped);
+                } else if (back <= 4096) {
+                    s.pushBack(static_cast<int32_t>(back - 1));
+                }
+            } else if (rec.stepBack > 0) {
+                s.pushBack(rec.stepBack);
+            }
+            rec.stepBack = 0;
+        }
+    }
+    const char* unfinished = dec.unfinishedCommand();
+    events << "end c" << dec.commandBytes() << " h" << dec.bytesHeld() << " in " << (unfinished ? unfinished : "-")
+           << " finish " << dec.finish() << "\n";
+    return events.str() + collapsePenReset(rec.log.str());
+}
+
+// Numbers are most of a page's bytes; the decoder reads a run of digits with its counts kept
+// aside. Fed in pieces of any size, or with the prologue's bytes served again or bytes read
+// again after a step back, every answer and count is the same as when it is fed whole.
+TEST(HP2Decoder, DigitRunsGiveTheSameAnswersInPiecesOfAnySize)
+{
+    const std::vector<std::string> inputs = {
+        kPad + "IN;SP1;PA12345,67890;PD1000,2000,30000,4000;PU;CI250;PA7,70",
+        kPad + "PA12345,678 ",
+        kPad + "PA12345,678\n",
+        kPad + "PA12345,678",
+        kPad + "SP1;PA10,20;PD30,4000000000000;PA5,5;PD" + std::string(530, '7') + ";PA3,3;PD9,9;",
+        // A number inside the prologue's bytes, one that the bytes after them continue, errors
+        // stepping back into them.
+        "PA999999999,0;PA2,2;PD3,3;",
+        "IN;SP1;PA1234567890123,5;PA3,3;PD4,4;",
+        "IN;PA12,34;PD56789,1;XY12345;PA1,1",
+        "PD123456789012;PA99,99;",
+        // Stray bytes in the RTL chain, read again as commands; digits among them.
+        kPad + "\x1b%0A 12345PA5,5;PD66666,7;",
+        kPad + "\x1b%0A\x1b*r1A\r\n\x1b*rC\x1b%0BPA555,555;PD12,34;",
+        "\x1b"
+        "EPA5555,5555;PD6,6;PU;",
+        kPad + "\x1b%1A\x1b*r8S\x1b*r1A\x1b*b>W" + std::string("\0\xe0", 2) + "912345,6789;PA1,1;",
+        kPad + "PA12.5,3.25;PD-1200.75,+40;LT2,12.5;SC0,1000,0,2000;PA500,500",
+        kPad + "PE<=" + packed({ 100, 200 }) + ";PA1234,5678;LBtext 12345\x03PA9,9;",
+    };
+    std::vector<std::string> all = inputs;
+    // Mutations of the same inputs: digits, blanks and letters dropped in, bytes removed.
+    std::mt19937 rng(49);
+    const char kBytes[] = "0123456789 ,;.-PADU\x1b\n";
+    for (const std::string& seed : inputs)
+        for (int i = 0; i < 40; ++i) {
+            std::string m = seed;
+            for (int e = 1 + static_cast<int>(rng() % 4); e > 0 && !m.empty(); --e) {
+                const size_t at = rng() % m.size();
+                if (rng() % 3 == 0)
+                    m.erase(at, 1);
+                else
+                    m.insert(at, 1 + rng() % 6, kBytes[rng() % (sizeof kBytes - 1)]);
+            }
+            all.push_back(m);
+        }
+    for (const std::string& input : all) {
+        const std::string whole = decoderEvents(input, 0);
+        for (size_t block : { 1u, 2u, 3u, 7u })
+            ASSERT_EQ(decoderEvents(input, block), whole) << "in pieces of " << block << ": " << input;
+    }
+}
+
 TEST(HP2Decoder, PackedPolylines)
 {
     const Case cases[] = {

@@ -139,6 +139,8 @@ private:
     bool prepareRasterizer(StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
     // The memory that set-up is handed out of (`bytes` its size), and the frame's pattern set-up.
     void* rasterMemory(StripState& st, size_t need, size_t& bytes);
+    // The memory a set-up of the frame's list needs (what prepareRasterizer asks rasterMemory for).
+    size_t setupNeed(const StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const;
     void setUpPatterns(StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms,
         int32_t inkMode, uint8_t convertMonochrome);
     // The colour-from-monochrome flag of the strip's frame (colourFromMonochrome of its link).

@@ -446,13 +446,14 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         m_main.pass = list->newVisitPass();
         if (!m_main.pass)
             return 0;
-        // The kernel's set-up first: the others are lent as much memory.
+        // The kernel's memory first: the others are lent as much. Its set-up is made, as theirs,
+        // on the thread that renders with it, before its first strip.
         m_main.cache = QzPdlRaster::Cache {};
+        m_main.prepared = false;
         m_main.scaleMode = frame->link->scalingMode(), m_main.halftoneMethod = frame->link->halftoning();
-        if (!prepareRasterizer(m_main, *list, parms)) {
-            m_main.pass.reset();
-            return 0;
-        }
+        size_t bytes = 0;
+        rasterMemory(m_main, setupNeed(m_main, *list, parms), bytes);
+        m_main.lent = bytes;
     }
     m_workerList = list;
     m_workerFrame = parms.frame_id;
@@ -685,6 +686,22 @@ std::mutex& setupMutex()
 }
 } // namespace
 
+size_t QzPdlFrameAdministrator::setupNeed(
+    const StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const
+{
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    HalftoneCell halftoneCells[8] {};
+    HalftoneSet set {};
+    sectionCells(m_context, rp.color_mode, halftoneCells, set);
+    const uint8_t* const inkTable = m_context.inkTable();
+    qz::raster::ColourSetup colour { &set, rp.color_mode, inkTable ? inkTable[256] : uint8_t(100) };
+    if (st.profiles && st.profiles->active())
+        colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = st.profiles.get();
+    if (rp.color_mode >= 0 && rp.color_mode <= 2)
+        colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
+    return qz::raster::Rasterizer::memoryNeed(list.vectorPathCount(), 64) + qz::raster::FrameColour::memoryNeed(colour);
+}
+
 bool QzPdlFrameAdministrator::prepareRasterizer(
     StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
 {
@@ -713,7 +730,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
     if (rp.color_mode >= 0 && rp.color_mode <= 2)
         colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
-    const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
+    const size_t need = setupNeed(st, list, parms);
     size_t bytes = 0;
     // The frame's buffers are handed out of the chosen memory from its start.
     void* const memory = rasterMemory(st, need, bytes);

@@ -183,6 +183,15 @@ uint32_t HP2Decoder::decode()
         // The digits after a number's first: appended, the state kept (most bytes of a page).
         if (m_mode == kCommands && (m_state == 3 || m_state == 5) && !m_keepState && kClasses[byte] == 1) {
             status = m_token.push(static_cast<char>(byte));
+            // The rest of the run read straight from the input, its bookkeeping done once at its
+            // end: only while the replay is served out and no byte is read again after a step back
+            // (those count each byte themselves).
+            if (status != 0 || m_replayPos < m_replayLength || m_rereadLeft != 0)
+                continue;
+            if (!digitRun(byte, status))
+                return kMoreInput;
+            if (status == 0)
+                status = command(byte);
             continue;
         }
         switch (m_mode) {
@@ -219,6 +228,43 @@ uint32_t HP2Decoder::decode()
         status |= 0x100;
     }
     return status;
+}
+
+bool HP2Decoder::digitRun(uint8_t& byte, uint32_t& status)
+{
+    // Every byte read here comes from the input: none is served by the replay or read again.
+    m_fromReplay = false;
+    m_rereading = false;
+    uint32_t taken = 0;
+    uint8_t last = byte;
+    uint8_t mark = m_lastMark;
+    bool more = true;
+    for (;;) {
+        uint8_t b = 0;
+        if (m_source.nextByte(b) != 0) {
+            more = false;
+            break;
+        }
+        ++taken;
+        last = b;
+        if (kClasses[b] != 1)
+            break;
+        mark = b;
+        status = m_token.push(static_cast<char>(b));
+        if (status != 0)
+            break;
+    }
+    // The bookkeeping of the run's bytes, the byte that ended it among them, as the general path
+    // does it byte by byte.
+    m_bytesSinceCommand += taken;
+    m_commandBytes += taken;
+    m_sinceReplay = m_sinceReplay > 0xFFFFFFFFu - taken ? 0xFFFFFFFFu : m_sinceReplay + taken;
+    if (taken > 0) {
+        m_lastByte = last;
+        m_lastMark = last > ' ' ? last : mark;
+    }
+    byte = last;
+    return more;
 }
 
 void HP2Decoder::nameError(uint8_t first, uint8_t second, bool unknown)
