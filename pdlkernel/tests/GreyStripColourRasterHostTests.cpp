@@ -1,5 +1,6 @@
 // A colour RTL raster (one-bit C, M and Y planes) printed on a page the host renders in grey
 // strips, through qelpdlrender, read back with ImageMagick and against a golden.
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 #include "support/HostRender.h"
 
@@ -71,13 +72,7 @@ TEST_F(GreyStripColourRaster, PixelsTakeTheGreyOfTheirInks)
     const std::string png = file("raster.png");
     ASSERT_EQ(plat::test::RunShell("convert " + file("page-1.tif") + " -crop 110x60+95+95 +repage " + png), 0);
     const std::string golden = std::string(QEL_SOURCE_DIR) + "/pdlkernel/tests/grey-strip-colour-raster.png";
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ifstream in(png, std::ios::binary);
-        std::ofstream(golden, std::ios::binary) << in.rdbuf();
-        GTEST_SKIP() << "golden written";
-    }
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
-        << "pixels differ from the golden (kept in " << png << ")";
+    plat::test::ExpectGoldenPicture(png, golden);
 }
 
 // Colour strips keep the raster's colours.

@@ -2,6 +2,7 @@
 // the stand-in host: the scaling component's area mapping gives the image box that ImageMagick's
 // pixel averaging (-scale) gives for the same size; bilevel images scaled by the rasterizer give
 // the pages of their goldens.
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -145,9 +146,7 @@ TEST(ScaledImagePages, BilevelPagesMatchTheirGoldens)
         const fs::path png = root.path() / (std::string(row.name) + ".png");
         ASSERT_EQ(plat::test::RunShell("convert " + q(page) + " " + q(png)), 0);
         const std::string golden = std::string(QEL_SOURCE_DIR) + "/pdlkernel/tests/golden/" + row.name + ".png";
-        if (std::getenv("QEL_UPDATE_GOLDENS"))
-            fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-        EXPECT_EQ(output("compare -metric AE " + q(png) + " " + q(golden) + " null: 2>&1"), "0");
+        plat::test::ExpectGoldenPicture(png.string(), golden);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "frontends/fonts/CharQueue.h"
 #include "frontends/fonts/LabelRenderer.h"
 #include "frontends/fonts/StrokeFontData.h"
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -847,13 +848,7 @@ TEST(Labels, AccentedLabelMatchesTheGolden)
     const std::string png = std::string(QEL_TEST_BIN_DIR) + "/stroke-accents.png";
     const std::string golden = std::string(QEL_SOURCE_DIR) + "/pdlkernel/tests/golden/stroke-accents.png";
     writePng(png, w, h, sink.pixels);
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ifstream in(png, std::ios::binary);
-        std::ofstream(golden, std::ios::binary) << in.rdbuf();
-        GTEST_SKIP() << "golden written";
-    }
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
-        << "pixels differ from the golden (kept in " << png << ")";
+    plat::test::ExpectGoldenPicture(png, golden);
 }
 
 // Signs on labels in Roman-8 and ISO 8859-1 and a title block of box drawing and mathematical
@@ -894,13 +889,7 @@ TEST(Labels, SignsAndTitleBlockMatchTheGolden)
     const std::string png = std::string(QEL_TEST_BIN_DIR) + "/stroke-signs.png";
     const std::string golden = std::string(QEL_SOURCE_DIR) + "/pdlkernel/tests/golden/stroke-signs.png";
     writePng(png, w, h, sink.pixels);
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ifstream in(png, std::ios::binary);
-        std::ofstream(golden, std::ios::binary) << in.rdbuf();
-        GTEST_SKIP() << "golden written";
-    }
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
-        << "pixels differ from the golden (kept in " << png << ")";
+    plat::test::ExpectGoldenPicture(png, golden);
 }
 
 // The committed glyph data is what the generator writes from the installed font and charmap files.

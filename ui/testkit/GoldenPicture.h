@@ -1,19 +1,17 @@
 #pragma once
 // Pictures compared with goldens of our own: ImageMagick's count of differing pixels
-// (`compare -metric AE`) within a tolerance.
+// (`compare -metric AE`) within a tolerance (plat/test/GoldenPicture.h, with options and windows).
 //   QEL_UPDATE_GOLDENS=1  writes each picture as its golden instead of comparing.
 //   QEL_KEEP_PNG=DIR      keeps a copy of each picture in DIR, under its golden's file name.
 #include "plat/WinUser.h"
+#include "plat/test/GoldenPicture.h"
 
 #include <string>
 
 namespace uitestkit {
 
-// QEL_UPDATE_GOLDENS=1 is set.
-bool UpdatingGoldens();
-// What ImageMagick's compare reports for two pictures: the count of differing pixels ("0" when
-// they are equal), or its message when it cannot compare them.
-std::string DifferingPixels(const std::string& a, const std::string& b);
+using plat::test::DifferingPixels;
+using plat::test::UpdatingGoldens;
 
 struct GoldenOptions {
     // Pixels that may differ.

@@ -16,6 +16,7 @@
 
 #include "../src/FileRender.h"
 #include "../src/HeapSizing.h"
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 
 namespace {
@@ -56,11 +57,7 @@ TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
     EXPECT_NE(run.err.find("page 1 written to frame.png (212 x 300 pixels)\n"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << "no trace unless asked: " << run.out;
     const std::string golden = kGoldens + "frame_preview.png";
-    if (std::getenv("QEL_UPDATE_GOLDENS"))
-        fs::copy_file(Path("frame.png"), golden, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(plat::test::CaptureShell(
-                  "compare -metric AE " + Quote(Path("frame.png")) + " " + Quote(golden) + " null: 2>&1"),
-        "0");
+    plat::test::ExpectGoldenPicture(Path("frame.png"), golden);
 
     ASSERT_EQ(Run("-o frame.pbm --trace frame.trace " + Quote(kFiles + "frame.plt")).status, 0);
     EXPECT_EQ(
@@ -342,11 +339,7 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
             const auto preview = Run("--fit 300x300 -o lines.png lines.plt");
             ASSERT_EQ(preview.status, 0) << preview.err;
             const std::string golden = kGoldens + "many_lines_preview.png";
-            if (std::getenv("QEL_UPDATE_GOLDENS"))
-                fs::copy_file(Path("lines.png"), golden, fs::copy_options::overwrite_existing);
-            EXPECT_EQ(plat::test::CaptureShell(
-                          "compare -metric AE " + Quote(Path("lines.png")) + " " + Quote(golden) + " null: 2>&1"),
-                "0");
+            plat::test::ExpectGoldenPicture(Path("lines.png"), golden);
         }
     }
 }
@@ -462,11 +455,7 @@ TEST_F(FileRender, FillsAPolygonOfManyPointsWhole)
         const auto preview = Run("--fit 300x300 -o disc.png disc.plt");
         ASSERT_EQ(preview.status, 0) << preview.err;
         const std::string golden = kGoldens + row.golden;
-        if (std::getenv("QEL_UPDATE_GOLDENS"))
-            fs::copy_file(Path("disc.png"), golden, fs::copy_options::overwrite_existing);
-        EXPECT_EQ(plat::test::CaptureShell(
-                      "compare -metric AE " + Quote(Path("disc.png")) + " " + Quote(golden) + " null: 2>&1"),
-            "0");
+        plat::test::ExpectGoldenPicture(Path("disc.png"), golden);
     }
 }
 
@@ -706,11 +695,7 @@ TEST_F(FileRender, APlotsLineEndsAndJoinsReachThePage)
     }
     ASSERT_EQ(Run(options + "ends.png ends.plt").status, 0);
     const std::string golden = kGoldens + "line_ends_preview.png";
-    if (std::getenv("QEL_UPDATE_GOLDENS"))
-        fs::copy_file(Path("ends.png"), golden, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(
-        plat::test::CaptureShell("compare -metric AE " + Quote(Path("ends.png")) + " " + Quote(golden) + " null: 2>&1"),
-        "0");
+    plat::test::ExpectGoldenPicture(Path("ends.png"), golden);
 }
 
 // A grey picture of `width` x `height` (a smooth shading) as a PGM file.

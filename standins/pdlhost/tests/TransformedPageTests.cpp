@@ -3,6 +3,7 @@
 // turned and scaled by netpbm, on a plot gnuplot writes; the turned and scaled page against its
 // golden (QEL_UPDATE_GOLDENS=1 writes it).
 #include "pdlhost/ScriptedHost.h"
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -153,9 +154,7 @@ TEST_F(TransformedPage, TurnedAndScaledPagesHoldTheWholeDrawing)
         plat::test::RunShell("pnmtopng " + q(root.path() / "scaled-quarter-1.pbm") + " > " + q(png) + " 2>/dev/null"),
         0);
     const std::string golden = kGoldens + "gnuplot_scaled_quarter.png";
-    if (std::getenv("QEL_UPDATE_GOLDENS"))
-        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + q(png) + " " + q(golden) + " null: 2>&1"), "0");
+    plat::test::ExpectGoldenPicture(png.string(), golden);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "scaling/ScalingAlgorithms.h"
 
 #include <gtest/gtest.h>
+#include <plat/test/GoldenPicture.h>
 #include <plat/test/TempRoot.h>
 
 #include <cmath>
@@ -592,13 +593,7 @@ TEST(ImagePlacement, TwoPassImagesMatchTheGolden)
     ASSERT_EQ(plat::test::CaptureShell("convert '" + ppm + "' '" + png + "' 2>&1"), "");
     const std::string golden
         = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/two-pass-images.png";
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ifstream in(png, std::ios::binary);
-        std::ofstream(golden, std::ios::binary) << in.rdbuf();
-        GTEST_SKIP() << "golden written";
-    }
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
-        << "pixels differ from the golden (kept in " << png << ")";
+    plat::test::ExpectGoldenPicture(png, golden);
 }
 
 // The foreground colour 5, 3, 4 asks for the raster processor's special mode, drawn or not (a

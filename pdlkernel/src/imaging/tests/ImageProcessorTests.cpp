@@ -3,6 +3,7 @@
 #include "imaging/ParameterAddress.h"
 #include "imaging/QZ_C_ImageProcessor.h"
 #include "imaging/tests/ImagingTestSupport.h"
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 #include "halftone/QZ_C_Halftoner.h"
 #include "image/QZ_C_Merger.h"
@@ -668,10 +669,7 @@ TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
     ASSERT_EQ(plat::test::RunShell("convert '" + ppm + "' '" + png + "'"), 0);
     const std::string golden
         = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imaging/tests/golden/cmyk4-error-diffused.png";
-    if (std::getenv("QEL_UPDATE_GOLDENS")) {
-        ASSERT_EQ(plat::test::RunShell("cp '" + png + "' '" + golden + "'"), 0);
-    }
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0");
+    plat::test::ExpectGoldenPicture(png, golden);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // section handed over as blocks, which the library cannot read, gives no frame and the next section
 // is printed as usual; a file read where it lies (random access) prints its pages; an image that
 // cannot be placed is skipped with a warning.
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -85,13 +86,7 @@ TEST(DwfHost, DrawingFilePrintsItsPages)
     const std::string both = (root.path() / "pages.png").string();
     ASSERT_EQ(plat::test::RunShell("convert '" + first + "' '" + second + "' -background gray -splice 0x4 -append +repage '" + both + "'"), 0);
     const std::string golden = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/frontends/dwf/tests/golden/dwf-pages.png";
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ifstream in(both, std::ios::binary);
-        std::ofstream(golden, std::ios::binary) << in.rdbuf();
-        GTEST_SKIP() << "golden written";
-    }
-    EXPECT_EQ(shell("compare -metric AE '" + both + "' '" + golden + "' null:"), "0")
-        << "pixels differ from the golden (kept in " << both << ")";
+    plat::test::ExpectGoldenPicture(both, golden);
 }
 
 // An image the reader cannot place (RGB pixels) is left out: the section's data is skipped there
