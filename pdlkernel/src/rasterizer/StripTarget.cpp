@@ -64,8 +64,9 @@ bool StripTarget::mergerInk()
     if (m_pattern || m_tiled || generalRop())
         return elementInk();
     // A solid ink under 8 or 12: black on the one-bit modes is the ink of every plane (one,
-    // three) or of K alone (four planes: added, the C, M and Y of the page kept), set from the
-    // ink itself, as the element's source would paint it; grey and RGB are copied.
+    // three) or of K alone (four planes: under 12 C, M and Y cleared where it paints, under 8 K
+    // added and the page's C, M and Y kept), set from the ink itself, as the element's source
+    // would paint it; grey and RGB are copied.
     switch (m_g.colourMode) {
     case 0:
         if (m_planeMask & 1) {
@@ -81,7 +82,7 @@ bool StripTarget::mergerInk()
         return elementInk();
     case 2:
         m_elementSource = false;
-        return m_planeMask == 8 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(8) == 1;
+        return m_planeMask == 8 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(m_rop) == 1;
     // The element's transparency stays: a white ink of a transparent element paints nothing, as
     // on the one-bit modes. Without an element's source nothing is transparent.
     case 3:

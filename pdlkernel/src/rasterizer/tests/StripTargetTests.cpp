@@ -682,8 +682,8 @@ TEST(StripTargetWindow, SpansFollowEveryChangeOfInkAndOperation)
 }
 
 // Solid inks under codes 8 and 12 are painted by the merger's painters; what they paint is the
-// per-pixel model of the ink: one-bit planes of the ink set (black on four planes: K added, C,
-// M and Y kept), grey and RGB pixels replaced.
+// per-pixel model of the ink: one-bit planes of the ink set (black on four planes: K set, C, M
+// and Y cleared under 12 and kept under 8), grey and RGB pixels replaced.
 TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
 {
     struct Case {
@@ -697,7 +697,8 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
         { 0, 1, 0, {}, 12, "fillInk1" },
         { 0, 1, 0, {}, 8, "fillInk1" },
         { 1, 7, 0, {}, 12, "fillInk3" },
-        { 2, 8, 0, {}, 12, "orBlack4" },
+        { 2, 8, 0, {}, 12, "fillBlack4" },
+        { 2, 8, 0, {}, 8, "orBlack4" },
         { 3, 0, 77, {}, 8, "fillGrey8" },
         { 3, 0, 255, {}, 12, "fillWhite8" },
         { 4, 0, 0, { 10, 200, 30 }, 12, "fillColor24" },
@@ -745,9 +746,13 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
                          ++c) {
                         const size_t line = size_t(r - firstRow) * size_t(lineBytes);
                         if (bpp == 1) {
-                            for (int p = 0; p < planes; ++p)
+                            for (int p = 0; p < planes; ++p) {
+                                uint8_t& byte = want[size_t(p)][line + size_t(c / 8)];
                                 if (k.planeMask & (1u << p))
-                                    want[size_t(p)][line + size_t(c / 8)] |= uint8_t(0x80u >> (c % 8));
+                                    byte |= uint8_t(0x80u >> (c % 8));
+                                else if (planes == 4 && k.rop == 12)
+                                    byte &= uint8_t(~(0x80u >> (c % 8)));
+                            }
                         } else if (bpp == 8) {
                             want[0][line + size_t(c)] = k.grey;
                         } else {
