@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -142,6 +143,37 @@ TEST(TextLayout, AsciiScaleEnlargesGlyphsAndCellsFromTheSameCorner)
     // Two cells and two lines: twice as wide, three times as high.
     EXPECT_NEAR(double(b.right - b.left), 2.0 * (p.right - p.left), 4.0);
     EXPECT_NEAR(double(b.bottom - b.top), 3.0 * (p.bottom - p.top), 6.0);
+}
+
+// The columns of a line and the lines of a page are counted in scaled cells: a scale pair of
+// (2, 3) fits half the columns and a third of the lines (truncated) the plain page holds.
+TEST(TextLayout, AsciiScaleCountsColumnsAndLinesInScaledCells)
+{
+    // The first line count whose last line end fills the page (message 140).
+    const auto linesPerPage = [](const harness::HostSettings& settings) {
+        int low = 1, high = 400;
+        while (low < high) {
+            const int n = (low + high) / 2;
+            std::string page;
+            for (int i = 0; i < n; ++i)
+                page += "l\r\n";
+            const auto messages = runText(createQuorbASC, page, settings).messages;
+            if (std::find(messages.begin(), messages.end(), 140) != messages.end())
+                high = n;
+            else
+                low = n + 1;
+        }
+        return low;
+    };
+    harness::HostSettings scaled = asciiHost();
+    scaled.scale[0] = 2, scaled.scale[1] = 3;
+    // 71 columns on the plain page (see above): 35.5 to 36 scaled cells, so 35 fit.
+    EXPECT_EQ(textLines(harness::drawPage(runText(createQuorbASC, std::string(35, 'x'), scaled))), 1);
+    EXPECT_EQ(textLines(harness::drawPage(runText(createQuorbASC, std::string(36, 'x'), scaled))), 2);
+    const int plain = linesPerPage(asciiHost()), big = linesPerPage(scaled);
+    ASSERT_GT(plain, 6);
+    EXPECT_GE(big, plain / 3);
+    EXPECT_LE(big, (plain + 1) / 3);
 }
 
 TEST(TextLayout, WrapAndLineEnds)
