@@ -100,17 +100,8 @@ bool StripTarget::mergerPaintsElement() const
 {
     // One-bit planes: the painters paint the element's source under its transparency and code
     // (on four planes every code but 0, 8, 10 and 15 copies it). Grey and RGB keep the strip's
-    // routines.
-    const int mode = m_g.colourMode;
-    if (mode > 2)
-        return false;
-    // A pattern whose mask leaves pixels out, of an element with nothing transparent: the
-    // painters would paint those pixels too; the strip's routines keep them out.
-    if (m_pattern && !m_solidMask) {
-        const auto* merger = dynamic_cast<const QZ_C_Merger*>(m_merger.get());
-        return merger && merger->context().transparencyMode != TransparentNone;
-    }
-    return true;
+    // routines. A masked pattern of an element with nothing transparent is painted whole.
+    return m_g.colourMode <= 2;
 }
 
 const Bitmap1b* StripTarget::inkBitmap(int k, const Tile& tile)

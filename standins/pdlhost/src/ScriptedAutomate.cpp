@@ -268,6 +268,14 @@ private:
                 return 0x20000;
             }
         const int32_t kind = word == "colour" ? 0 : (word == "grey" ? 1 : 2);
+        // Pattern fills are transparent (draw mode 2: their transparent pixels leave the page as it
+        // is); colour and grey fills paint every pixel of the element (draw mode 0).
+        // A pattern fill sets its mode each time (a new page may have reset the list's).
+        if (const uint8_t drawMode = kind == 2 ? 2 : 0; drawMode == 2 || drawMode != m_drawMode) {
+            if (const uint32_t r = drained([&] { return m_list->setDrawMode(drawMode); }); r != 0)
+                return r;
+            m_drawMode = drawMode;
+        }
         std::memcpy(record, &kind, 4);
         if (kind == 2) {
             const uint16_t number = uint16_t(v[0]);
@@ -280,6 +288,7 @@ private:
     }
 
     IDisplayList* m_list;
+    uint8_t m_drawMode = 0; // the draw mode last set: 0 until a pattern fill
     std::string m_line;
     DlPath m_path {};
 };

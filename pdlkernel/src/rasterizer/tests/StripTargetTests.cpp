@@ -911,12 +911,12 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
             false },
         { "three planes of their own, darken", 1, 2, 0, false, 2, 8, "orPatternInked3", 8, 4, &planesOwn },
         // A pattern with a mask: code 8 adds the ink under the mask, code 12 replaces under it
-        // (transparent draw modes). Of other draw modes the strip keeps the pixels the mask
-        // leaves out.
+        // (transparent draw modes). Of other draw modes nothing is transparent: the whole
+        // pattern is painted, the pixels the mask leaves out too.
         { "masked pattern, transparent, darken", 0, 2, 0, false, 2, 8, "orPatternMasked1", 8, 4, &masked, false },
-        { "masked pattern, opaque, darken", 0, 2, 0, true, 1, 8, nullptr, 8, 4, &masked },
+        { "masked pattern, opaque, darken", 0, 2, 0, true, 1, 8, "orPattern1", 8, 4, &masked, false },
         { "masked pattern, transparent copy", 0, 2, 0, false, 6, 12, "copyPatternMasked1", 8, 4, &masked },
-        { "masked pattern, opaque copy", 0, 2, 0, true, 1, 12, nullptr, 8, 4, &masked },
+        { "masked pattern, opaque copy", 0, 2, 0, true, 1, 12, "copyPattern1", 8, 4, &masked, false },
         // The mask says what is transparent: the strip's routines leave the pixels without ink alone.
         { "masked pattern, transparent, code 6", 0, 2, 0, false, 2, 6, "ropPatternMasked1", 8, 4, &masked, false },
         { "three planes masked, transparent, darken", 1, 2, 0, false, 3, 8, "orPatternMasked3", 8, 4, &planesMasked,
