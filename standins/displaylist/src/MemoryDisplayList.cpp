@@ -397,6 +397,9 @@ void MemoryDisplayList::fillVisitCache()
                 from = uint16_t(from + n);
             }
         }
+        m_visitRatios = PenRatios {};
+        for (const DlStroke& stroke : m_visitStrokes)
+            addPenRatio(m_visitRatios, stroke);
         // The list's own pass takes its room at its first visit (strips on threads have passes
         // of their own).
         std::vector<DlLines>().swap(m_pass.lines);
@@ -1488,22 +1491,36 @@ uint16_t MemoryDisplayList::smallestPenSize()
     return m_lineWidth != 0 ? uint16_t(m_lineWidth) : uint16_t(1);
 }
 
+void MemoryDisplayList::addPenRatio(PenRatios& ratios, const DlStroke& stroke)
+{
+    if (stroke.scaleFlag != 1 || !(stroke.penFactors[0] > 1e-6f))
+        return;
+    const float r = stroke.penFactors[1] / stroke.penFactors[0];
+    if (!std::isfinite(r))
+        return;
+    ratios.smallest = ratios.any ? std::min(ratios.smallest, r) : r;
+    ratios.largest = ratios.any ? std::max(ratios.largest, r) : r;
+    ratios.any = true;
+}
+
 bool MemoryDisplayList::penRatios(float& smallest, float& largest)
 {
-    // The records as a visit hands them: the same pens, scales and conversion factor.
-    bool any = false;
-    for (const PathElement* p = m_paths; p; p = p->next) {
-        DlStroke stroke;
-        penRecord(p->penWidth, stroke);
-        if (stroke.scaleFlag != 1 || !(stroke.penFactors[0] > 1e-6f))
-            continue;
-        const float r = stroke.penFactors[1] / stroke.penFactors[0];
-        if (!std::isfinite(r))
-            continue;
-        smallest = any ? std::min(smallest, r) : r, largest = any ? std::max(largest, r) : r;
-        any = true;
+    // The records as a visit hands them: the same pens, scales and conversion factor. Once the
+    // entries are worked out, from their strokes (the ones the elements' records are, bit for
+    // bit); else from each element's.
+    PenRatios ratios;
+    if (!m_visitCache.empty()) {
+        ratios = m_visitRatios;
+    } else {
+        for (const PathElement* p = m_paths; p; p = p->next) {
+            DlStroke stroke;
+            penRecord(p->penWidth, stroke);
+            addPenRatio(ratios, stroke);
+        }
     }
-    return any;
+    if (ratios.any)
+        smallest = ratios.smallest, largest = ratios.largest;
+    return ratios.any;
 }
 
 const uint8_t* MemoryDisplayList::penWidthMap()

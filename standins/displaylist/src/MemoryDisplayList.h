@@ -518,4 +518,11 @@ private:
     int64_t m_stripFirst { 0 }, m_stripEnd { 0 };
     // The source record the computer's scaler last took (it keeps its address).
     RasterBlock m_boxSource;
+    // The smallest and largest ratio of the pen records' factors (penRatios), taken from the
+    // visit strokes as the entries are worked out: every element's record is among them.
+    struct PenRatios {
+        bool any { false };
+        float smallest { 1.0f }, largest { 1.0f };
+    } m_visitRatios;
+    static void addPenRatio(PenRatios& ratios, const DlStroke& stroke);
 };

@@ -599,6 +599,43 @@ TEST(DisplayListStripVisit, PensGoAsTheirSizeAndTheirTransformRecord)
         EXPECT_FLOAT_EQ(smallest, 0.5f);
         EXPECT_FLOAT_EQ(largest, 2.0f);
     }
+    {
+        // The range follows the elements and the transformations whether or not they were visited
+        // since (a visit's strokes give it, else the elements' records).
+        dltest::KernelList kernel;
+        auto& list = *kernel.list;
+        auto visit = [&list] {
+            list.visitVectorPaths(
+                [](void*, int32_t, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t, const DlStroke&) {},
+                nullptr);
+        };
+        auto range = [&list](float expectSmallest, float expectLargest) {
+            float smallest = 0, largest = 0;
+            ASSERT_TRUE(list.penRatios(smallest, largest));
+            EXPECT_FLOAT_EQ(smallest, expectSmallest);
+            EXPECT_FLOAT_EQ(largest, expectLargest);
+        };
+        for (const float w : { 4.0f, 1.0f, 4.0f, 2.0f }) {
+            list.setPenWidth(2, w);
+            addLine(list, 10, 20);
+        }
+        range(0.5f, 2.0f);
+        visit();
+        range(0.5f, 2.0f);
+        list.setPenWidth(2, 8);
+        addLine(list, 30, 40);
+        range(0.5f, 4.0f);
+        visit();
+        range(0.5f, 4.0f);
+        list.scale(1, 3, 1);
+        range(1.5f, 12.0f);
+        visit();
+        range(1.5f, 12.0f);
+        list.setLineWidthFactor(3);
+        range(0.5f, 4.0f);
+        visit();
+        range(0.5f, 4.0f);
+    }
     // The smallest pen size is a pixel, or the transformation's line width (0 for none), and there
     // is no pen-width map, unless front-ends forward them.
     dltest::KernelList kernel;
