@@ -684,22 +684,40 @@ std::mutex& setupMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+// The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when it
+// has none), black generated from three planes in mode 2; the section's ink-generation table (the
+// host's, or the identity with rate 100), whose 257th byte is the share of the colour under
+// generated black that is removed; the colour profiles' mapping when they are active; and, on the
+// one-bit modes, the frame's ink mode. The set-up points into `cells` and `set`.
+qz::raster::ColourSetup frameColourSetup(const QzPdlSectionContext& context, qz::imaging::VectorProfiles* profiles,
+    IDisplayList& list, const QZ_RENDER_PARMS& rp, HalftoneCell (&cells)[8], HalftoneSet& set)
+{
+    sectionCells(context, rp.color_mode, cells, set);
+    const uint8_t* const inkTable = context.inkTable();
+    qz::raster::ColourSetup colour { &set, rp.color_mode, inkTable ? inkTable[256] : uint8_t(100) };
+    if (profiles && profiles->active())
+        colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = profiles;
+    // Ink reduction: the frame's ink mode, and each ink's level from its own cell (the part
+    // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
+    if (rp.color_mode >= 0 && rp.color_mode <= 2)
+        colour.inkMode = QzPdlFrameAdministrator::frameInkMode(rp.ink_reduction, list.hasRasterContent());
+    return colour;
+}
+
+size_t frameSetupNeed(IDisplayList& list, const qz::raster::ColourSetup& colour)
+{
+    return qz::raster::Rasterizer::memoryNeed(list.vectorPathCount(), 64) + qz::raster::FrameColour::memoryNeed(colour);
+}
 } // namespace
 
 size_t QzPdlFrameAdministrator::setupNeed(
     const StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms) const
 {
-    const QZ_RENDER_PARMS& rp = parms.render_parms;
     HalftoneCell halftoneCells[8] {};
     HalftoneSet set {};
-    sectionCells(m_context, rp.color_mode, halftoneCells, set);
-    const uint8_t* const inkTable = m_context.inkTable();
-    qz::raster::ColourSetup colour { &set, rp.color_mode, inkTable ? inkTable[256] : uint8_t(100) };
-    if (st.profiles && st.profiles->active())
-        colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = st.profiles.get();
-    if (rp.color_mode >= 0 && rp.color_mode <= 2)
-        colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
-    return qz::raster::Rasterizer::memoryNeed(list.vectorPathCount(), 64) + qz::raster::FrameColour::memoryNeed(colour);
+    return frameSetupNeed(
+        list, frameColourSetup(m_context, st.profiles.get(), list, parms.render_parms, halftoneCells, set));
 }
 
 bool QzPdlFrameAdministrator::prepareRasterizer(
@@ -715,22 +733,11 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     // The set-up writes the tiles of this frame: none is left over from the frame before.
     qz::patterns::FramePatterns::dropListTiles(list, rp.color_mode);
     st.cache = QzPdlRaster::Cache {};
-    // The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when
-    // it has none), black generated from three planes in mode 2.
     HalftoneCell halftoneCells[8] {};
     HalftoneSet set {};
-    sectionCells(m_context, rp.color_mode, halftoneCells, set);
-    // The section's ink-generation table (the host's, or the identity with rate 100): its 257th
-    // byte is the share of the colour under generated black that is removed.
+    const qz::raster::ColourSetup colour = frameColourSetup(m_context, st.profiles.get(), list, rp, halftoneCells, set);
     const uint8_t* const inkTable = m_context.inkTable();
-    qz::raster::ColourSetup colour { &set, rp.color_mode, inkTable ? inkTable[256] : uint8_t(100) };
-    if (st.profiles && st.profiles->active())
-        colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = st.profiles.get();
-    // Ink reduction: the frame's ink mode, and each ink's level from its own cell (the part
-    // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
-    if (rp.color_mode >= 0 && rp.color_mode <= 2)
-        colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
-    const size_t need = setupNeed(st, list, parms);
+    const size_t need = frameSetupNeed(list, colour);
     size_t bytes = 0;
     // The frame's buffers are handed out of the chosen memory from its start.
     void* const memory = rasterMemory(st, need, bytes);
