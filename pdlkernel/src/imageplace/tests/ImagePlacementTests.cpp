@@ -78,6 +78,24 @@ ElementAttributes attributesOf(const Placement& p, uint8_t ink)
     return a;
 }
 
+// A renderer of colourised one-bit images on an output type, every ink screened at the one
+// threshold 127, its colourised copies made in `memory`.
+struct ThresholdRenderer {
+    ThresholdRenderer(int outputType, std::vector<uint8_t>& memory)
+    {
+        static const uint8_t threshold[1] = { 127 };
+        ImageFrameSettings settings;
+        settings.outputType = outputType;
+        settings.matrices.shared = 1;
+        for (int k = 0; k < 4; ++k)
+            settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, threshold };
+        renderer.setFrame(settings);
+        renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
+    }
+    QZ_Scalor scalor;
+    ImageElementRenderer renderer { scalor };
+};
+
 // Renders the image into `page` strip by strip (strips of `strip` lines), the image held in
 // bands of `bandRows` source rows.
 void render(Page& page, int outputType, const Source& s, const Placement& p, int32_t strip, int32_t bandRows,
@@ -395,7 +413,6 @@ TEST(ImagePlacement, SecondPassDrawsThePaper)
 {
     const Source source(24, 12, 9);
     const Placement p { 2, 5, 1.0f, 1.0f, source.height, source.width };
-    static const uint8_t threshold[1] = { 127 };
     struct Case {
         uint8_t mode, noSecondPass;
         const char* want; // "image", "inverse", "rectangle", "nothing"
@@ -412,15 +429,8 @@ TEST(ImagePlacement, SecondPassDrawsThePaper)
         for (int outputType : { 0, 1 }) {
             const int planes = outputType == 0 ? 1 : 3;
             std::vector<uint8_t> memory(size_t(source.width) * source.height * (c.roomy ? 3 : 1) - (c.roomy ? 0 : 1));
-            QZ_Scalor scalor;
-            ImageElementRenderer renderer(scalor);
-            ImageFrameSettings settings;
-            settings.outputType = outputType;
-            settings.matrices.shared = 1;
-            for (int k = 0; k < 4; ++k)
-                settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, threshold };
-            renderer.setFrame(settings);
-            renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
+            ThresholdRenderer screened(outputType, memory);
+            ImageElementRenderer& renderer = screened.renderer;
             ElementAttributes attributes = attributesOf(p, 0);
             attributes.mode = c.mode;
             attributes.noSecondPass = c.noSecondPass;
@@ -461,7 +471,6 @@ TEST(ImagePlacement, EachPassDrawsItsOwnPixelsWithItsOwnColour)
 {
     const Source source(24, 12, 5);
     const Placement p { 2, 4, 1.0f, 1.0f, source.height, source.width };
-    static const uint8_t threshold[1] = { 127 };
     // The raster operations on one-bit ink (1 = ink): target d, source s.
     const auto rop = [](int code, int d, int s) {
         static const int table[16][4] = { // [code][d * 2 + s]
@@ -486,15 +495,8 @@ TEST(ImagePlacement, EachPassDrawsItsOwnPixelsWithItsOwnColour)
                         << int(background.rgb[0]) << " output type " << outputType);
                     const int planes = outputType == 0 ? 1 : 3;
                     std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
-                    QZ_Scalor scalor;
-                    ImageElementRenderer renderer(scalor);
-                    ImageFrameSettings settings;
-                    settings.outputType = outputType;
-                    settings.matrices.shared = 1;
-                    for (int k = 0; k < 4; ++k)
-                        settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, threshold };
-                    renderer.setFrame(settings);
-                    renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
+                    ThresholdRenderer screened(outputType, memory);
+                    ImageElementRenderer& renderer = screened.renderer;
                     ElementAttributes attributes = attributesOf(p, 0);
                     attributes.mode = mode;
                     attributes.noSecondPass = 0;
@@ -556,17 +558,9 @@ TEST(ImagePlacement, TwoPassImagesMatchTheGolden)
             if (x % cell < cell / 2)
                 for (int k = 0; k < 2; ++k)
                     page.plane(k)[size_t(y) * page.stride + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
-    static const uint8_t threshold[1] = { 127 };
     std::vector<uint8_t> memory(size_t(ring.width) * ring.height * 3);
-    QZ_Scalor scalor;
-    ImageElementRenderer renderer(scalor);
-    ImageFrameSettings settings;
-    settings.outputType = 1;
-    settings.matrices.shared = 1;
-    for (int k = 0; k < 4; ++k)
-        settings.matrices.matrix[k] = qz::scaling::DitherMatrix { 1, 1, threshold };
-    renderer.setFrame(settings);
-    renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
+    ThresholdRenderer screened(1, memory);
+    ImageElementRenderer& renderer = screened.renderer;
     BandRecord band;
     band.lines = height, band.stride = page.stride, band.lastRow = height - 1, band.lastColumn = width - 1;
     for (int k = 0; k < 3; ++k)
