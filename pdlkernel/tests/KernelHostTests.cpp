@@ -665,6 +665,52 @@ TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
     }
 }
 
+// A monochrome page on three-plane strips of a colour target is drawn in colour mode 1 from
+// monochrome, black in all three planes. Split in partial frames (a heap that leaves the list
+// little more than the rendering memory), it is turned and mirrored through the swap area as
+// ImageMagick turns and mirrors the page drawn in one frame, and stays black and white.
+TEST_F(KernelHost, SplitMonochromePagesOnThreePlanesOfAColourTargetTurnThroughTheSwapAreaAsConvertDoes)
+{
+    const std::string page = rasterLikePage(false);
+    const std::string target = "scripted 13\ncolor-supported 2\ncolor-mode 1\n";
+    const HostRun plain = run(target + "strip 64\noutput " + file("plain-%d.tif") + "\nsection emulation=3\n" + page);
+    ASSERT_EQ(count(plain.trace, "schedule"), 1);
+    ASSERT_EQ(count(plain.trace, "page 1 written"), 1);
+    struct Row {
+        int rotation, symmetry, strip;
+    };
+    const Row rows[]
+        = { { 1, 0, 64 }, { 2, 0, 64 }, { 3, 0, 64 }, { 0, 1, 64 }, { 1, 1, 64 }, { 3, 2, 64 }, { 2, 2, 7 } };
+    // Mirrored before the turn, turned clockwise.
+    const char* mirrors[] = { "", " -flip", " -flop" };
+    for (const Row& row : rows) {
+        const std::string what = "rotation " + std::to_string(row.rotation) + " symmetry "
+            + std::to_string(row.symmetry) + " strip " + std::to_string(row.strip);
+        const HostRun r = run(target + "heap 6380000\nstrip " + std::to_string(row.strip)
+            + "\ntransform rotation=" + std::to_string(row.rotation) + " symmetry=" + std::to_string(row.symmetry)
+            + "\noutput " + file("turned-%d.tif") + "\nsection emulation=3\n" + page);
+        ASSERT_EQ(r.status, 0) << what;
+        ASSERT_GE(count(r.trace, "schedule"), 2) << what; // partial frames, then the final one
+        EXPECT_EQ(count(r.trace, "error"), 0) << what;
+        ASSERT_EQ(plat::test::RunShell("convert " + file("plain-1.tif") + mirrors[row.symmetry] + " -rotate "
+                      + std::to_string(90 * row.rotation) + " " + file("expected.tif")),
+            0)
+            << what;
+        const std::string size = plat::test::CaptureShell(
+            "identify -format %wx%h " + file("turned-1.tif") + " " + file("expected.tif") + " 2>&1");
+        ASSERT_EQ(size.substr(0, size.size() / 2), size.substr(size.size() / 2)) << what << ": " << size;
+        EXPECT_EQ(plat::test::CaptureShell(
+                      "compare -metric AE " + file("turned-1.tif") + " " + file("expected.tif") + " null: 2>&1"),
+            "0")
+            << what;
+        const std::string colours = plat::test::CaptureShell(
+            "convert " + file("turned-1.tif") + " -alpha off -format %c histogram:info: 2>&1");
+        EXPECT_NE(colours.find("(0,0,0)"), std::string::npos) << what << ": " << colours;
+        EXPECT_NE(colours.find("(255,255,255)"), std::string::npos) << what << ": " << colours;
+        EXPECT_EQ(std::count(colours.begin(), colours.end(), '\n'), 2) << what << ": " << colours;
+    }
+}
+
 TEST_F(KernelHost, SwapAreaFailuresAreReported)
 {
     struct Row {

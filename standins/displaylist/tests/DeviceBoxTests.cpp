@@ -3,6 +3,7 @@
 #include "KernelList.h"
 #include "framework/RasterBuffer.h"
 #include "imageplace/OneBitImageBands.h"
+#include "imaging/ContoneImages.h"
 #include "imaging/RasterBoundingBoxComputer.h"
 #include "imaging/RasterizerImageSetUp.h"
 #include "scaling/QZ_Scalor.h"
@@ -293,50 +294,102 @@ TEST(DisplayListDeviceBoxes, AStripIsHandedTheBandsWhoseDeviceBoxesMeetIt)
     list.setBoundsComputer(nullptr);
 }
 
+namespace {
+
+// The page of 32 lines of 32 pixels drawn strip by strip (3 lines a strip) with the bands each
+// strip is handed, as the kernel's strips draw them: one-bit bands each on its own; an 8-bit
+// image whole at the first strip it meets, with the bands of its element that strip is handed.
+std::vector<uint8_t> drawPage(IDisplayList& list)
+{
+    std::vector<uint8_t> out(4 * 32, 0);
+    qz::raster::OneBitImageBands bands;
+    qz::imaging::ContoneImages contone;
+    for (int32_t first = 0; first < 32; first += 3) {
+        const int32_t lines = std::min(3, 32 - first);
+        std::vector<DlImageBand> handed;
+        std::vector<uint8_t> scratch(size_t(lines) * 4);
+        list.renderStrip(scratch.data(), 4, 32, first, lines, 1);
+        list.visitImageBands(
+            [](void* any, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(any)->push_back(b); },
+            &handed);
+        qz::raster::OneBitStrip strip;
+        strip.planes[0] = out.data() + size_t(first) * 4;
+        strip.lineBytes = 4, strip.width = 32, strip.lines = lines, strip.firstLine = first;
+        strip.clip = DlBox { 0, 0, 31, 31 };
+        strip.list = &list;
+        qz::imaging::ContoneStrip cs;
+        cs.planes[0] = strip.planes[0];
+        cs.width = 32, cs.firstLine = first, cs.lines = lines, cs.lineBytes = 4, cs.mode = 0;
+        contone.beginStrip(1, cs);
+        std::vector<const void*> drawn;
+        std::string error;
+        bool special = false;
+        for (const DlImageBand& b : handed) {
+            if (b.bits == 1) {
+                EXPECT_TRUE(bands.draw(b, strip, error, special));
+                continue;
+            }
+            if (std::find(drawn.begin(), drawn.end(), b.element) != drawn.end())
+                continue;
+            drawn.push_back(b.element);
+            std::vector<qz::imaging::ContoneBand> parts;
+            for (const DlImageBand& h : handed) {
+                if (h.element != b.element)
+                    continue;
+                qz::imaging::ContoneBand c;
+                c.element = h.element;
+                c.line0 = h.destination.x0, c.pixel0 = h.destination.y0;
+                c.line1 = h.destination.x1, c.pixel1 = h.destination.y1;
+                c.sourceWidth = h.sourceWidth, c.sourceHeight = h.sourceHeight;
+                c.firstRow = h.firstRow, c.rows = h.rows, c.bytesPerLine = h.bytesPerLine;
+                c.components = h.components, c.firstColumn = h.firstColumn, c.pixels = h.pixels;
+                c.data = h.data, c.opaque = h.opaque, c.mode = h.mode, c.scalingMethod = h.scalingMethod;
+                parts.push_back(c);
+            }
+            EXPECT_EQ(contone.draw(parts, cs), 0u);
+        }
+    }
+    return out;
+}
+
+// An image of 16 x 8 source pixels over lines 5 to 24 and pixels 8 to 23 (2.5 lines a row), in
+// bands of random pixels starting at the given rows (the last band ends at row 8), each `bits`
+// a pixel.
+void fillImage(IDisplayList& list, int bits, std::vector<int> firstRows, bool place = true)
+{
+    if (place) {
+        ASSERT_EQ(list.placeImage(16, 8, 5, 8, 20, 16), 0u);
+    }
+    uint32_t seed = 7;
+    for (int row : firstRows) {
+        const int rows = row == 6 ? 2 : 3;
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, bits == 1 ? 12 : 11, rows, 1, bits, 16, bits == 1 ? 2 : 16, 3);
+        ASSERT_TRUE(band);
+        band->SetPosition(0, row);
+        seed += uint32_t(row);
+        for (int32_t k = 0; k < band->GetLength(); ++k)
+            band->GetData()[k] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        ASSERT_EQ(list.addImageBand(band), 0u);
+    }
+}
+
+std::vector<int32_t> rowsOf(IDisplayList& list)
+{
+    std::vector<int32_t> rows;
+    list.visitImageBands(
+        [](void* any, const DlImageBand& b) { static_cast<std::vector<int32_t>*>(any)->push_back(b.firstRow); }, &rows);
+    return rows;
+}
+
+} // namespace
+
 // Boxes wider than the bands (wrong but on the safe side) lose nothing, and with the
 // rasterizer's own computer and scaler the strips drawn with the bands they are handed make the
 // page the strips make with every band: scaled by 2.5 lines a row (subsampling and black pixel
 // conservation), strips of 3 lines.
 TEST(DisplayListDeviceBoxes, StripsDrawnWithTheBandsTheyAreHandedLoseNothing)
 {
-    // One-bit bands: image rows 0 to 7 in bands of 3, 3 and 2 rows, 16 pixels, random bits.
-    const auto fill = [](IDisplayList& list) {
-        ASSERT_EQ(list.placeImage(16, 8, 5, 8, 20, 16), 0u);
-        uint32_t seed = 7;
-        for (int row : { 0, 3, 6 }) {
-            PtrOf<IRasterBuffer> band;
-            RasterBuffer::create(band, 12, row == 6 ? 2 : 3, 1, 1, 16, 2, 3);
-            ASSERT_TRUE(band);
-            band->SetPosition(0, row);
-            for (int32_t k = 0; k < band->GetLength(); ++k)
-                band->GetData()[k] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
-            ASSERT_EQ(list.addImageBand(band), 0u);
-        }
-    };
-    // The page of 32 lines of 32 pixels drawn strip by strip with the bands each strip is handed.
-    const auto page = [](IDisplayList& list) {
-        std::vector<uint8_t> out(4 * 32, 0);
-        qz::raster::OneBitImageBands bands;
-        for (int32_t first = 0; first < 32; first += 3) {
-            const int32_t lines = std::min(3, 32 - first);
-            std::vector<DlImageBand> handed;
-            std::vector<uint8_t> scratch(size_t(lines) * 4);
-            list.renderStrip(scratch.data(), 4, 32, first, lines, 1);
-            list.visitImageBands(
-                [](void* any, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(any)->push_back(b); },
-                &handed);
-            qz::raster::OneBitStrip strip;
-            strip.planes[0] = out.data() + size_t(first) * 4;
-            strip.lineBytes = 4, strip.width = 32, strip.lines = lines, strip.firstLine = first;
-            strip.clip = DlBox { 0, 0, 31, 31 };
-            strip.list = &list;
-            std::string error;
-            bool special = false;
-            for (const DlImageBand& b : handed)
-                EXPECT_TRUE(bands.draw(b, strip, error, special));
-        }
-        return out;
-    };
     for (uint8_t method : { 1, 2 }) {
         SCOPED_TRACE("method " + std::to_string(method));
         dltest::KernelList plainKernel, boxedKernel, wideKernel;
@@ -344,10 +397,10 @@ TEST(DisplayListDeviceBoxes, StripsDrawnWithTheBandsTheyAreHandedLoseNothing)
         IDisplayList& boxed = *boxedKernel.list;
         IDisplayList& wide = *wideKernel.list;
         for (IDisplayList* list : { &plain, &boxed, &wide }) {
-            fill(*list);
+            fillImage(*list, 1, { 0, 3, 6 });
             list->setScalingMethod(method);
         }
-        const std::vector<uint8_t> all = page(plain);
+        const std::vector<uint8_t> all = drawPage(plain);
         EXPECT_NE(all, std::vector<uint8_t>(all.size(), 0));
 
         QZ_Scalor scalor;
@@ -355,7 +408,7 @@ TEST(DisplayListDeviceBoxes, StripsDrawnWithTheBandsTheyAreHandedLoseNothing)
         real.setScalor(&scalor);
         boxed.setBoundsComputer(&real);
         boxed.setRasterScalingMode(method);
-        EXPECT_EQ(page(boxed), all);
+        EXPECT_EQ(drawPage(boxed), all);
         // Each strip is handed fewer bands than all three.
         EXPECT_LT(stripBands(boxed, 0, 3).size(), 3u);
         boxed.setBoundsComputer(nullptr);
@@ -364,7 +417,57 @@ TEST(DisplayListDeviceBoxes, StripsDrawnWithTheBandsTheyAreHandedLoseNothing)
         generous.answers = { { 0, 0, 40, 40 }, { 3, 8, 30, 24 }, { 10, 0, 40, 40 } };
         wide.setBoundsComputer(&generous);
         wide.setRasterScalingMode(method);
-        EXPECT_EQ(page(wide), all);
+        EXPECT_EQ(drawPage(wide), all);
         wide.setBoundsComputer(nullptr);
+    }
+}
+
+// Boxes a strip cannot trust hand it every band: those of 8-bit images (drawn whole with the
+// bands of the first strip they meet), and boxes asked before the list was drained and filled
+// again or before its matrix moved the bands. Each page drawn with the rasterizer's computer and
+// scaler is the page drawn with every band.
+TEST(DisplayListDeviceBoxes, BoxesAStripCannotTrustHandItEveryBand)
+{
+    struct Case {
+        const char* what;
+        int bits;
+        // After the image is placed and its bands 0, 3, 6 added, and the boxes asked.
+        void (*after)(IDisplayList&);
+    };
+    const Case cases[] = {
+        { "8-bit grey image", 8, [](IDisplayList&) {} },
+        { "drained and filled again, the bands in another order", 1,
+            [](IDisplayList& list) {
+                ASSERT_EQ(list.compact(), 1);
+                fillImage(list, 1, { 6, 3, 0 }, false);
+            } },
+        { "translated by 6 lines", 1, [](IDisplayList& list) { ASSERT_EQ(list.translate(6, 0), 0u); } },
+        { "scaled by 1.25 along the lines", 1, [](IDisplayList& list) { ASSERT_EQ(list.scale(1.25f, 1, 0), 0u); } },
+    };
+    for (const Case& c : cases) {
+        for (uint8_t method : { 1, 2 }) {
+            SCOPED_TRACE(std::string(c.what) + ", method " + std::to_string(method));
+            dltest::KernelList plainKernel, boxedKernel;
+            IDisplayList& plain = *plainKernel.list;
+            IDisplayList& boxed = *boxedKernel.list;
+            QZ_Scalor scalor;
+            RasterBoundingBoxComputer real;
+            real.setScalor(&scalor);
+            for (IDisplayList* list : { &plain, &boxed }) {
+                fillImage(*list, c.bits, { 0, 3, 6 });
+                list->setScalingMethod(method);
+            }
+            boxed.setBoundsComputer(&real);
+            boxed.setRasterScalingMode(method);
+            for (IDisplayList* list : { &plain, &boxed })
+                c.after(*list);
+            const std::vector<uint8_t> all = drawPage(plain);
+            EXPECT_NE(all, std::vector<uint8_t>(all.size(), 0));
+            EXPECT_EQ(drawPage(boxed), all);
+            // The first strip meets the image's first rows only, and is handed every band.
+            EXPECT_EQ(stripBands(boxed, 0, 7), rowsOf(boxed));
+            EXPECT_EQ(rowsOf(boxed).size(), 3u);
+            boxed.setBoundsComputer(nullptr);
+        }
     }
 }
