@@ -711,6 +711,36 @@ TEST_F(KernelHost, SplitMonochromePagesOnThreePlanesOfAColourTargetTurnThroughTh
     }
 }
 
+// The section's colour plot render mode on three-plane strips of a colour target, for an HP-GL/2
+// page of two boxes: pen 2 as it is by default, pen 3 made blue by PC. Mode 0 draws the page's
+// colours (pen 2 red); 1 draws the page monochrome into the first plane alone (both boxes
+// screened cyan); 2 makes the section monochrome (its default pens black) and draws it on the
+// colour planes; 3 keeps the colour pens and draws it on the colour planes.
+TEST_F(KernelHost, PlotRenderModesOfASectionOnAColourTarget)
+{
+    struct Row {
+        int mode;
+        const char* colours; // the page's colours with their pixel counts, in ImageMagick's order
+    };
+    const Row rows[] = {
+        { 0, "4800:(0,0,255) 6400:(255,0,0) 954394:(255,255,255) " },
+        { 1, "10670:(0,255,255) 954924:(255,255,255) " },
+        { 2, "6400:(0,0,0) 4800:(0,0,255) 954394:(255,255,255) " },
+        { 3, "4800:(0,0,255) 6400:(255,0,0) 954394:(255,255,255) " },
+    };
+    for (const Row& row : rows) {
+        const std::string what = "plot render mode " + std::to_string(row.mode);
+        const HostRun r = run("color-supported 2\ncolor-mode 1\nstrip 64\noutput " + file("page-%d.tif")
+            + "\nsection emulation=5 resolution=100 color=2 plot-render=" + std::to_string(row.mode)
+            + "\ndata IN;SP2;PU400,400;RA1200,1200;PC3,0,0,255;SP3;PU1400,400;RA2000,1200;\n");
+        ASSERT_EQ(r.status, 0) << what;
+        const std::string colours = plat::test::CaptureShell("convert " + file("page-1.tif")
+            + " -alpha off -format '%c' histogram:info: | sed -E 's/^ *([0-9]+): (\\([0-9,]*\\)).*/\\1:\\2/' | tr "
+              "'\\n' ' '");
+        EXPECT_EQ(colours, row.colours) << what;
+    }
+}
+
 TEST_F(KernelHost, SwapAreaFailuresAreReported)
 {
     struct Row {

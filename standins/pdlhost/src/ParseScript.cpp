@@ -102,6 +102,7 @@ constexpr SectionKey kSectionKeys[] = {
     { "text-rgb", kLeast, kMost, [](Section& s, long long v) { s.textRgb = uint32_t(v); } },
     { "dither", kLeast, kMost, [](Section& s, long long v) { s.ditherAtInterpretation = int32_t(v); } },
     { "halftone", kLeast, kMost, [](Section& s, long long v) { s.ditheringMethod = int32_t(v); } },
+    { "plot-render", 0, 3, [](Section& s, long long v) { s.plotRender = int32_t(v); } },
     { "palette", kLeast, kMost, [](Section& s, long long v) { s.sharedPalette = int32_t(v); } },
     { "pattern-rotation", kLeast, kMost, [](Section& s, long long v) { s.patternRotation = int32_t(v); } },
     { "ps-type", 0, 255, [](Section& s, long long v) { s.psType = int32_t(v); } },

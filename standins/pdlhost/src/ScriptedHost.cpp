@@ -506,7 +506,13 @@ void ScriptedHost::startSection()
     const char* tmp = std::getenv("TMPDIR");
     const std::string dwfDirectory = tmp && *tmp ? tmp : "/tmp";
     languageParameters(m_script, s, dwfDirectory, context);
-    m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
+    if (s.plotRender != 0) {
+        SECTION_CONTEXT_EXTENSIONS extensions {};
+        extensions.color_plot_render = s.plotRender;
+        m_kernel.pdlSetQuorbLanguageEx(s.emulation, &context, extensions);
+    } else {
+        m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
+    }
     m_running = true;
     m_kernel.pdlHandleData();
 }

@@ -70,6 +70,9 @@ struct Section {
     uint32_t textRgb { 0 }; // text sections: the text colour, 0xRRGGBB
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel
     int32_t ditheringMethod { 0 }; // the host's dithering method the section uses (0: none)
+    // The section's colour plot render mode: 0 the page's own colours, 1 monochrome, 2 and 3 a
+    // monochrome page drawn on the colour planes.
+    int32_t plotRender { 0 };
     int32_t sharedPalette { 0 }; // HP-GL/2: 1 shares the pens with the RTL palette
     // HP-GL/2: the host's pattern-rotation answer, handed on to the output as its "pattern rotation
     // supported" option; the kernel turns downloaded patterns with the plot whatever it is.
