@@ -741,6 +741,39 @@ TEST_F(KernelHost, PlotRenderModesOfASectionOnAColourTarget)
     }
 }
 
+// An HP-GL/2 box filled with a raster fill pattern (FT11: 2 x 2 blocks of pens 0, 2 and 3, white,
+// red and green) under MC1,136, whose code inks every pixel the element paints, over a blue
+// shading of the same box: with transparency off (TR0) the pattern's white pixels are painted
+// too, so the box is solid black; with TR1 the shading shows through them. The same on one,
+// three and four planes.
+TEST_F(KernelHost, RasterFillPatternsUnderAnInkingCodePaintTheirWholeBoxWithoutTransparency)
+{
+    std::string rf = "RF1,8,8";
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            rf += "," + std::to_string("023"[(x / 2 + y / 2) % 3] - '0');
+    for (int transparency : { 0, 1 })
+        for (int mode : { 0, 1, 2 }) {
+            const std::string what = "TR" + std::to_string(transparency) + " colour mode " + std::to_string(mode);
+            const HostRun r = run("color-supported 2\ncolor-mode " + std::to_string(mode) + "\nstrip 64\noutput "
+                + file("page-%d.tif")
+                + "\nsection emulation=5 resolution=100 color=2\ndata "
+                  "IN;NP8;PC2,255,0,0;PC3,0,255,0;PC4,0,0,255;SP4;FT10,50;PU400,400;RA1200,1200;"
+                + rf + ";FT11,1;TR" + std::to_string(transparency) + ";MC1,136;SP1;PU400,400;RA1200,1200;\n");
+            ASSERT_EQ(r.status, 0) << what;
+            // The darkness of the 80 x 80 pixel box in pixels: all black, or the pattern's two
+            // thirds and the shading's dots.
+            const std::string black = plat::test::CaptureShell("convert " + file("page-1.tif")
+                + " -alpha off -colorspace gray -format '%[fx:int((1-mean)*w*h+0.5)]' info: 2>&1");
+            if (transparency == 0) {
+                EXPECT_EQ(black, "6400") << what;
+            } else {
+                EXPECT_GE(std::atoi(black.c_str()), 4000) << what;
+                EXPECT_LT(std::atoi(black.c_str()), 6000) << what;
+            }
+        }
+}
+
 TEST_F(KernelHost, SwapAreaFailuresAreReported)
 {
     struct Row {
