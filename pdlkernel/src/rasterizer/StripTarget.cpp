@@ -59,9 +59,8 @@ bool StripTarget::mergerInk()
         return false;
     // Patterns, tiles, raster operations and solid inks the ink's own source does not paint:
     // the element's source and transparency as the element gave them, with its code.
-    const auto elementInk
-        = [this] { return m_elementSource && mergerPaintsElement() && m_merger->setRopCode(m_rop) == 1; };
-    if (m_pattern || m_tiled || generalRop())
+    const auto elementInk = [this] { return m_elementSource && m_merger->setRopCode(m_rop) == 1; };
+    if ((m_pattern || m_tiled || generalRop()) && mergerPaintsElement())
         return elementInk();
     // A solid ink under 8 or 12: black on the one-bit modes is the ink of every plane (one,
     // three) or of K alone (four planes: under 12 C, M and Y cleared where it paints, under 8 K
@@ -84,12 +83,15 @@ bool StripTarget::mergerInk()
         m_elementSource = false;
         return m_planeMask == 8 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(m_rop) == 1;
     // The element's transparency stays: a white ink of a transparent element paints nothing, as
-    // on the one-bit modes. Without an element's source nothing is transparent.
+    // on the one-bit modes. Without an element's source nothing is transparent, and a code other
+    // than 8 and 12 is left to the strip's routines, which know the ink's transparency.
     case 3:
-        return m_merger->setSourceGrey(m_grey) == 1 && m_merger->setRopCode(12) == 1
+        return (m_elementSource || !generalRop()) && m_merger->setSourceGrey(m_grey) == 1
+            && m_merger->setRopCode(generalRop() ? m_rop : 12) == 1
             && (m_elementSource || m_merger->setTransparentNone() == 1);
     case 4:
-        return m_merger->setSourceColor(m_rgb[0], m_rgb[1], m_rgb[2]) == 1 && m_merger->setRopCode(12) == 1
+        return (m_elementSource || !generalRop()) && m_merger->setSourceColor(m_rgb[0], m_rgb[1], m_rgb[2]) == 1
+            && m_merger->setRopCode(generalRop() ? m_rop : 12) == 1
             && (m_elementSource || m_merger->setTransparentNone() == 1);
     default:
         return false;
@@ -98,10 +100,13 @@ bool StripTarget::mergerInk()
 
 bool StripTarget::mergerPaintsElement() const
 {
-    // One-bit planes: the painters paint the element's source under its transparency and code
-    // (on four planes every code but 0, 8, 10 and 15 copies it). Grey and RGB keep the strip's
-    // routines. A masked pattern of an element with nothing transparent is painted whole.
-    return m_g.colourMode <= 2;
+    // The painters paint the element's source under its transparency and code: on one-bit planes
+    // every ink (on four planes every code but 0, 8, 10 and 15 copies it; a masked pattern of an
+    // element with nothing transparent is painted whole), on grey and RGB its patterns, a raster
+    // of their pixels whose transparent ones are keyed by the element's transparent grey or
+    // colour. Solid grey and RGB inks are painted with the ink's own grey or colour under every
+    // code (a grey level is a colour on RGB output, where a grey source paints nothing).
+    return m_g.colourMode <= 2 || m_pattern || m_tiled;
 }
 
 const Bitmap1b* StripTarget::inkBitmap(int k, const Tile& tile)
@@ -124,14 +129,20 @@ void StripTarget::describeInk(ElementAttributes& a)
     const int mode = m_g.colourMode;
     if (mode == 3 || mode == 4) {
         if (m_pattern && m_pattern->contone && m_pattern->contoneChannels == (mode == 3 ? 1 : 3)) {
-            // A byte pattern: a raster of its pixels (rows of one grey byte or three RGB bytes).
+            // A byte pattern: a raster of its pixels (rows of one grey byte or three RGB bytes),
+            // for a transparent element the one whose transparent pixels are its key, which is
+            // then the element's transparent grey or colour.
             const PatternView& v = *m_pattern;
-            const Tile raster { v.contone, v.contoneWidth, v.contoneHeight, v.contoneWidth * v.contoneChannels };
-            if (v.contoneBytesPerRow == raster.bytesPerRow && v.contoneWidth <= UINT16_MAX
+            const bool keyed = hasTransparentColour(a.transparencyKind);
+            const uint8_t* rows = keyed ? v.contoneKeyed : v.contone;
+            if (rows && v.contoneBytesPerRow == v.contoneWidth * v.contoneChannels && v.contoneWidth <= UINT16_MAX
                 && v.contoneHeight <= UINT16_MAX && v.contoneWidth > 0 && v.contoneHeight > 0) {
-                m_inkBitmaps[0].attach(
-                    uint16_t(v.contoneWidth), uint16_t(v.contoneHeight), const_cast<uint8_t*>(v.contone));
+                m_inkBitmaps[0].attach(uint16_t(v.contoneWidth), uint16_t(v.contoneHeight), const_cast<uint8_t*>(rows));
                 a.source[0].bitmap = &m_inkBitmaps[0];
+            }
+            if (keyed) {
+                for (int k = 0; k < 3; ++k)
+                    a.transparentColour[k] = v.contoneKey[mode == 3 ? 0 : k];
             }
             a.sourceKind = mode == 3 ? kSourceGreyRaster : kSourceRgbRaster;
             a.maskPattern = inkBitmap(kMask, v.mask);
