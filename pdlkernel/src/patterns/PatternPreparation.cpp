@@ -121,7 +121,7 @@ bool chooseKey(
 } // namespace
 
 // The view's raster for transparent elements: the contone itself when its transparent pixels
-// are keyed as they are, else a copy with them in the key; none when no key is left.
+// all hold the key already, else a copy with them in the key; none when no key is left.
 void FramePatterns::keyTransparentPixels(Prepared& p, const BitTile& mask, int bytes, const uint8_t (&own)[3])
 {
     StripTarget::PatternView& v = p.view;
@@ -129,15 +129,25 @@ void FramePatterns::keyTransparentPixels(Prepared& p, const BitTile& mask, int b
     if (!chooseKey(p.contone, mask, bytes, own, key))
         return;
     std::memcpy(v.contoneKey, key, 3);
-    if (std::memcmp(key, own, size_t(bytes)) == 0) {
+    const auto transparentAt = [&](uint32_t y, uint32_t x) {
+        return !((mask.data[size_t(y) * mask.bytesPerRow + x / 8] >> (7 - x % 8)) & 1);
+    };
+    const auto pixel = [&](std::vector<uint8_t>& raster, uint32_t y, uint32_t x) {
+        return raster.data() + (size_t(y) * mask.width + x) * size_t(bytes);
+    };
+    bool keyedAlready = true;
+    for (uint32_t y = 0; keyedAlready && y < mask.height; ++y)
+        for (uint32_t x = 0; keyedAlready && x < mask.width; ++x)
+            keyedAlready = !transparentAt(y, x) || std::memcmp(pixel(p.contone, y, x), key, size_t(bytes)) == 0;
+    if (keyedAlready) {
         v.contoneKeyed = p.contone.data();
         return;
     }
     p.keyed = p.contone;
     for (uint32_t y = 0; y < mask.height; ++y)
         for (uint32_t x = 0; x < mask.width; ++x)
-            if (!((mask.data[size_t(y) * mask.bytesPerRow + x / 8] >> (7 - x % 8)) & 1))
-                std::memcpy(p.keyed.data() + (size_t(y) * mask.width + x) * size_t(bytes), key, size_t(bytes));
+            if (transparentAt(y, x))
+                std::memcpy(pixel(p.keyed, y, x), key, size_t(bytes));
     v.contoneKeyed = p.keyed.data();
 }
 
