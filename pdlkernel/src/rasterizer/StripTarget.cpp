@@ -58,9 +58,13 @@ bool StripTarget::mergerInk()
     if (!m_mergerReady || m_mergerRefused)
         return false;
     // Patterns, tiles, raster operations and solid inks the ink's own source does not paint:
-    // the element's source and transparency as the element gave them, with its code.
+    // the element's source and transparency as the element gave them, with its code, on every
+    // output (on four planes every code but 0, 8, 10 and 15 copies it; a masked pattern of an
+    // element with nothing transparent is painted whole; the patterns of grey and RGB are
+    // rasters of their pixels, the transparent ones keyed by the element's transparent grey or
+    // colour).
     const auto elementInk = [this] { return m_elementSource && m_merger->setRopCode(m_rop) == 1; };
-    if ((m_pattern || m_tiled || generalRop()) && mergerPaintsElement())
+    if (m_pattern || m_tiled || generalRop())
         return elementInk();
     // A solid ink under 8 or 12: black on the one-bit modes is the ink of every plane (one,
     // three) or of K alone (four planes: under 12 C, M and Y cleared where it paints, under 8 K
@@ -83,30 +87,16 @@ bool StripTarget::mergerInk()
         m_elementSource = false;
         return m_planeMask == 8 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(m_rop) == 1;
     // The element's transparency stays: a white ink of a transparent element paints nothing, as
-    // on the one-bit modes. Without an element's source nothing is transparent, and a code other
-    // than 8 and 12 is left to the strip's routines, which know the ink's transparency.
+    // on the one-bit modes. Without an element's source nothing is transparent.
     case 3:
-        return (m_elementSource || !generalRop()) && m_merger->setSourceGrey(m_grey) == 1
-            && m_merger->setRopCode(generalRop() ? m_rop : 12) == 1
+        return m_merger->setSourceGrey(m_grey) == 1 && m_merger->setRopCode(12) == 1
             && (m_elementSource || m_merger->setTransparentNone() == 1);
     case 4:
-        return (m_elementSource || !generalRop()) && m_merger->setSourceColor(m_rgb[0], m_rgb[1], m_rgb[2]) == 1
-            && m_merger->setRopCode(generalRop() ? m_rop : 12) == 1
+        return m_merger->setSourceColor(m_rgb[0], m_rgb[1], m_rgb[2]) == 1 && m_merger->setRopCode(12) == 1
             && (m_elementSource || m_merger->setTransparentNone() == 1);
     default:
         return false;
     }
-}
-
-bool StripTarget::mergerPaintsElement() const
-{
-    // The painters paint the element's source under its transparency and code: on one-bit planes
-    // every ink (on four planes every code but 0, 8, 10 and 15 copies it; a masked pattern of an
-    // element with nothing transparent is painted whole), on grey and RGB its patterns, a raster
-    // of their pixels whose transparent ones are keyed by the element's transparent grey or
-    // colour. Solid grey and RGB inks are painted with the ink's own grey or colour under every
-    // code (a grey level is a colour on RGB output, where a grey source paints nothing).
-    return m_g.colourMode <= 2 || m_pattern || m_tiled;
 }
 
 const Bitmap1b* StripTarget::inkBitmap(int k, const Tile& tile)

@@ -136,10 +136,9 @@ public:
     void describeInk(ElementAttributes& attributes);
     // Sets the merge component up again for the current ink after others have told it what an
     // element paints with: patterns, tiles, raster operations and solid inks of some planes keep
-    // that source and transparency and are painted by its painters on the one-bit planes, and so
-    // are the patterns of grey and RGB (rasters of their pixels); black under 8 and 12, and grey
-    // and RGB colours under every code, take the ink's own source (grey and RGB keep the
-    // element's transparency).
+    // that source and transparency and are painted by its painters on every output (the
+    // patterns of grey and RGB as rasters of their pixels); black, grey and RGB inks under 8 and
+    // 12 take the ink's own source (grey and RGB keep the element's transparency).
     // `refused`: the merge component refused the element's source (selectElementSource's 128),
     // so it holds no source of this element and paints none of it: the strip's own routines do,
     // until the ink is set again.
@@ -209,9 +208,6 @@ private:
     // the strip's lines.
     void attachMerger();
     bool mergerInk();
-    // The merger holding the element's source paints the current ink: every ink of one, three
-    // and four one-bit planes, the patterns of grey and RGB.
-    bool mergerPaintsElement() const;
     PtrOf<QZ_I_Merger> m_merger;
     // The bitmaps describeInk hands out: planes 0 to 3 and the mask, attached to the ink's tiles.
     Bitmap1b m_inkBitmaps[5];

@@ -895,7 +895,8 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         { "four planes black, code 6, transparent", 2, 0, 0, false, 2, 6, "copyPatternInked4", 8, 4, nullptr, false },
         { "four planes black, code 0, draw mode 7", 2, 0, 0, false, 7, 0, "fillBlack4" },
         { "four planes white, draw mode 7, code 6", 2, 1, 0, false, 7, 6, "copyBilevel4", 8, 4, nullptr, false },
-        // Grey and RGB colours combine with the ink's own grey or colour.
+        // Grey and RGB colours under other codes: the element's grey or colour (a grey level on
+        // RGB output is its colour).
         { "grey, code 6", 3, 1, 128, false, 0, 6, "ropGrey8" },
         { "RGB grey level, code 6", 4, 1, 128, false, 2, 6, "ropColor24" },
         // Screened tiles of an element whose draw mode is not transparent (0, and 7: opaque
