@@ -17,6 +17,7 @@ struct FramePatterns::Prepared {
     std::vector<uint8_t> mask;
     std::vector<uint8_t> contone;
     std::vector<uint8_t> keyed; // the contone with its transparent pixels in the key, when they differ
+    std::vector<uint8_t> grey; // RGB output: a grey pattern's grey bytes
     StripTarget::PatternView view;
 };
 
@@ -245,9 +246,15 @@ bool FramePatterns::prepareContone(const PatternSource& source, Prepared& p)
             }
         }
     }
-    // The paper pixels are white, the transparent colour.
+    // The paper pixels are white, the transparent colour; on RGB output the pattern is grey too.
     static constexpr uint8_t kWhite[3] { 255, 255, 255 };
     keyTransparentPixels(p, mask, bytes, kWhite);
+    if (bytes == 3) {
+        p.grey.resize(size_t(sw) * sh);
+        for (size_t k = 0; k < p.grey.size(); ++k)
+            p.grey[k] = p.contone[3 * k];
+        p.view.contoneGrey = p.grey.data();
+    }
     p.view.mask = viewOf(mask);
     p.view.contone = p.contone.data();
     p.view.contoneWidth = int32_t(sw), p.view.contoneHeight = int32_t(sh);
@@ -453,6 +460,13 @@ bool FramePatterns::contoneFromList(const ListEntry& e, const PatternSource& s, 
         }
     }
     keyTransparentPixels(p, mask, bytes, own);
+    if (rgb && inBytes == 1) {
+        // A grey pattern: its grey bytes besides its RGB pixels.
+        p.grey.resize(size_t(sw) * sh);
+        for (size_t k = 0; k < p.grey.size(); ++k)
+            p.grey[k] = p.contone[3 * k];
+        p.view.contoneGrey = p.grey.data();
+    }
     p.view.mask = viewOf(mask);
     p.view.contone = p.contone.data();
     p.view.contoneWidth = int32_t(sw), p.view.contoneHeight = int32_t(sh);

@@ -240,7 +240,8 @@ int selectStripElementSource(Rasterizer& r, StripTarget& target, const ElementFi
     target.describeInk(a);
     // The element's own source kind: its fill's kind word. A pattern fill prepared as a raster of
     // the output's pixels is that raster whatever its pattern was (one-bit and colour patterns on
-    // grey output, one-bit and grey patterns on RGB output).
+    // grey output; one-bit and grey patterns on RGB output, grey rasters where their key allows,
+    // else RGB ones).
     if (fill) {
         const int32_t painted = a.sourceKind;
         std::memcpy(&a.sourceKind, fill->record, sizeof a.sourceKind);

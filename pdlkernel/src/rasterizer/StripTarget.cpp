@@ -122,9 +122,13 @@ void StripTarget::describeInk(ElementAttributes& a)
             // A byte pattern: a raster of its pixels (rows of one grey byte or three RGB bytes),
             // for a transparent element the one whose transparent pixels are its key, which is
             // then the element's transparent grey or colour.
+            // A grey pattern on RGB output is a grey raster where its key allows.
             const PatternView& v = *m_pattern;
             const bool keyed = hasTransparentColour(a.transparencyKind);
-            const uint8_t* rows = keyed ? v.contoneKeyed : v.contone;
+            const bool blackOrWhite = v.contoneKey[0] == v.contoneKey[1] && v.contoneKey[1] == v.contoneKey[2]
+                && (v.contoneKey[0] == 0 || v.contoneKey[0] == 255);
+            const bool grey = mode == 4 && v.contoneGrey && (!keyed || (v.contoneKeyed == v.contone && blackOrWhite));
+            const uint8_t* rows = grey ? v.contoneGrey : (keyed ? v.contoneKeyed : v.contone);
             if (rows && v.contoneBytesPerRow == v.contoneWidth * v.contoneChannels && v.contoneWidth <= UINT16_MAX
                 && v.contoneHeight <= UINT16_MAX && v.contoneWidth > 0 && v.contoneHeight > 0) {
                 m_inkBitmaps[0].attach(uint16_t(v.contoneWidth), uint16_t(v.contoneHeight), const_cast<uint8_t*>(rows));
@@ -134,7 +138,7 @@ void StripTarget::describeInk(ElementAttributes& a)
                 for (int k = 0; k < 3; ++k)
                     a.transparentColour[k] = v.contoneKey[mode == 3 ? 0 : k];
             }
-            a.sourceKind = mode == 3 ? kSourceGreyRaster : kSourceRgbRaster;
+            a.sourceKind = mode == 3 || grey ? kSourceGreyRaster : kSourceRgbRaster;
             a.maskPattern = inkBitmap(kMask, v.mask);
             return;
         }

@@ -78,6 +78,11 @@ public:
         int32_t contoneChannels { 0 }; // 1 grey, 3 RGB: drawn only in the mode they were made for
         const uint8_t* contoneKeyed { nullptr }; // contone itself when its transparent pixels are the key
         uint8_t contoneKey[3] { 255, 255, 255 };
+        // RGB output: a grey pattern's pixels as one grey byte each (rows of contoneWidth bytes),
+        // painted as a grey raster by an element with nothing transparent, and by a transparent
+        // one when its raster is keyed black or white (the merger compares a grey raster's pixels
+        // with no other transparent colour). Null for other patterns.
+        const uint8_t* contoneGrey { nullptr };
     };
     void setPattern(const PatternView& view);
 

@@ -252,6 +252,11 @@ TEST_F(PatternList, ContinuousToneTilesAreScaledAndKeepTheirTransparency)
             const uint8_t* p = raster + y * view->contoneBytesPerRow + x * bytes;
             return Bytes(p, p + bytes);
         };
+        // A grey pattern on RGB output keeps its grey bytes too.
+        const bool greyOnRgb = r.mode == 4 && r.entry == 1;
+        ASSERT_EQ(view->contoneGrey != nullptr, greyOnRgb);
+        for (int k = 0; greyOnRgb && k < 8; ++k)
+            EXPECT_EQ(view->contoneGrey[k], view->contone[3 * k]) << k;
         for (int y = 0; y < 2; ++y) {
             // Pixels 0 and 1 are the opaque source pixel doubled, 2 and 3 the transparent one.
             EXPECT_EQ(view->mask.data[size_t(y) * size_t(view->mask.bytesPerRow)], 0xC0) << y;
@@ -277,6 +282,12 @@ TEST_F(PatternList, ContinuousToneTilesAreScaledAndKeepTheirTransparency)
         Bytes firstTwo(size_t(bytes), 0);
         firstTwo.resize(size_t(2 * bytes), 255);
         EXPECT_EQ(Bytes(view->contone, view->contone + 2 * bytes), firstTwo);
+        if (mode == 4) {
+            ASSERT_NE(view->contoneGrey, nullptr);
+            EXPECT_EQ(Bytes(view->contoneGrey, view->contoneGrey + 2), (Bytes { 0, 255 }));
+        } else {
+            EXPECT_EQ(view->contoneGrey, nullptr);
+        }
     }
 }
 

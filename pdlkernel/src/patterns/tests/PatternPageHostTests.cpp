@@ -356,11 +356,12 @@ TEST_F(PatternPage, HpGl2ColourPatternOnAMonochromeSectionInColour)
 }
 
 // Grey and RGB pages: a grey pattern (black, ink 200, opaque paper and a transparent mid-grey
-// ink) and a colour pattern (red, green, opaque white and transparent blue), each across the
-// edge of a yellow band. The transparent pixels leave the band and the paper as they are, the
-// opaque ones, paper white included, cover them; on RGB output the grey pattern's transparent
-// grey is keyed apart, as the merger takes no grey between black and white as a transparent
-// colour.
+// ink), a colour pattern (red, green, opaque white and transparent blue) and a one-bit pattern
+// (black dots, the rest transparent white), each across the edge of a yellow band. The
+// transparent pixels leave the band and the paper as they are, the opaque ones, paper white
+// included, cover them; on RGB output the grey pattern's transparent grey is keyed apart, as the
+// merger takes no grey between black and white as a transparent colour, and the one-bit pattern
+// is painted as a grey raster keyed white.
 TEST_F(PatternPage, GreyAndColourPatternsWithTheirTransparentColoursOnGreyAndRgbPages)
 {
     const std::string greyPixels
@@ -370,10 +371,10 @@ TEST_F(PatternPage, GreyAndColourPatternsWithTheirTransparentColoursOnGreyAndRgb
             return std::string(c < 4 ? "ff0000" : "00ff00");
         return std::string(c < 4 ? "ffffff" : "0000ff");
     });
-    // The band: pixels 40 to 159 of every line; the patterns on lines 24 to 119 and 136 to 231,
-    // pixels 16 to 239.
+    // The band: pixels 40 to 159 of every line; the patterns on lines 24 to 119, 136 to 231 and
+    // 248 to 311, pixels 16 to 239.
     const std::string body = "data colour 255 255 0\n"
-                             "data polygon evenodd 0 40 256 40 256 160 0 160\n"
+                             "data polygon evenodd 0 40 320 40 320 160 0 160\n"
                              "data byte-pattern 9 8 8 128 "
         + greyPixels
         + "\ndata fill-pattern 9\n"
@@ -381,7 +382,10 @@ TEST_F(PatternPage, GreyAndColourPatternsWithTheirTransparentColoursOnGreyAndRgb
           "data colour-pattern 10 8 8 0 0 255 "
         + colourPixels
         + "\ndata fill-pattern 10\n"
-          "data polygon nonzero 136 16 136 240 232 240 232 16\n";
+          "data polygon nonzero 136 16 136 240 232 240 232 16\n"
+          "data pattern 11 8 8 c0c0000000000000\n"
+          "data fill-pattern 11\n"
+          "data polygon nonzero 248 16 248 240 312 240 312 16\n";
     // Pixels (x, y): over the band the grey pattern's black (40, 24), paper (40, 28) and
     // transparent grey (44, 28); over the paper its transparent grey (164, 28); the colour
     // pattern's red (40, 136), white (40, 140), transparent blue over the band (44, 140) and the
@@ -406,7 +410,13 @@ TEST_F(PatternPage, GreyAndColourPatternsWithTheirTransparentColoursOnGreyAndRgb
         EXPECT_EQ(rgb(name, 40, 140), r.white);
         EXPECT_EQ(rgb(name, 44, 140), r.band);
         EXPECT_EQ(rgb(name, 164, 140), "255,255,255");
-        pictures += " " + file(name + "-1.tif") + "[256x248+0+0]";
+        // The one-bit pattern's dots (2 x 2 every 8 pixels and lines from the page's corner)
+        // black, over the band and the paper; between them the page as it was.
+        EXPECT_EQ(rgb(name, 41, 249), "0,0,0");
+        EXPECT_EQ(rgb(name, 161, 249), "0,0,0");
+        EXPECT_EQ(rgb(name, 42, 249), r.band);
+        EXPECT_EQ(rgb(name, 163, 249), "255,255,255");
+        pictures += " " + file(name + "-1.tif") + "[256x320+0+0]";
     }
     // Grey beside RGB, each page's corner.
     const std::string png = file("grey-and-rgb-patterns.png");

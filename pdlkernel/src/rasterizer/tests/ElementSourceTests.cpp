@@ -445,6 +445,9 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
     greyKeyed.contoneKeyed = greyBytes, greyKeyed.contoneKey[0] = 90;
     rgbKeyed.contoneKeyed = rgbBytes, rgbKeyed.contoneKey[0] = 1, rgbKeyed.contoneKey[1] = 2,
     rgbKeyed.contoneKey[2] = 3;
+    // A grey pattern on RGB output with its grey bytes, keyed white.
+    StripTarget::PatternView rgbGrey = rgb;
+    rgbGrey.contoneKeyed = rgbBytes, rgbGrey.contoneGrey = greyBytes;
     auto bytePattern = [](int32_t kind, const StripTarget::PatternView& view) {
         ElementFill f;
         std::memcpy(f.record, &kind, 4);
@@ -485,6 +488,11 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
         { "RGB colour pattern", 4, bytePattern(9, rgbKeyed), 2, 0, SourcePattern, TransparentColor, 1, FormatRGB24,
             24 },
         { "RGB grey byte pattern", 4, bytePattern(8, rgb), 0, 0, SourcePattern, TransparentNone, 1, FormatRGB24, 24 },
+        // With its grey bytes it is a grey raster: for a transparent element keyed white.
+        { "RGB grey byte pattern of grey bytes", 4, bytePattern(8, rgbGrey), 2, 0, SourcePattern, TransparentWhite, 1,
+            FormatGrey8, 8 },
+        { "RGB colour pattern of grey bytes", 4, bytePattern(9, rgbGrey), 0, 0, SourcePattern, TransparentNone, 1,
+            FormatGrey8, 8 },
         // A one-bit pattern on RGB output: the empty description, which the merger refuses.
         { "RGB one-bit pattern", 4, pattern(), 3, 128, SourceBlack, TransparentWhite, 0, 0, 0 },
     };

@@ -1081,6 +1081,7 @@ TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
         bool keyed; // false: no keyed raster
         uint8_t drawMode, rop;
         const char* painter; // nullptr: refused, the strip's routines
+        bool grey = false; // RGB output: a grey pattern, with its grey bytes
     };
     const Case cases[] = {
         { "grey, transparent copy", 3, { 200 }, { 200 }, true, 2, 12, "copyPatternSkipGrey8" },
@@ -1105,6 +1106,20 @@ TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
         { "RGB, opaque copy", 4, { 10, 20, 30 }, { 10, 20, 30 }, true, 1, 12, "copyPattern24" },
         { "RGB, draw mode 0, code 6", 4, { 10, 20, 30 }, { 10, 20, 30 }, true, 0, 6, "ropPattern24" },
         { "RGB, no keyed raster, transparent", 4, { 10, 20, 30 }, { 10, 20, 30 }, false, 6, 12, nullptr },
+        // A grey pattern on RGB output: its grey bytes, unless a transparent element's key is a
+        // colour (the merger compares grey rasters with black and white only).
+        { "RGB grey pattern, opaque copy", 4, { 200, 200, 200 }, { 200, 200, 201 }, true, 1, 12, "copyGreyPattern24",
+            true },
+        { "RGB grey pattern, draw mode 0, code 6", 4, { 200, 200, 200 }, { 200, 200, 201 }, true, 0, 6,
+            "ropGreyPattern24", true },
+        { "RGB grey pattern, transparent white", 4, { 255, 255, 255 }, { 255, 255, 255 }, true, 2, 12,
+            "copyGreyPatternSkipWhite24", true },
+        { "RGB grey pattern, transparent black, code 6", 4, { 0, 0, 0 }, { 0, 0, 0 }, true, 6, 6,
+            "ropGreyPatternSkipBlack24", true },
+        { "RGB grey pattern, transparent grey keyed as a colour", 4, { 128, 128, 128 }, { 128, 128, 129 }, true, 2, 12,
+            "copyPatternSkipColor24", true },
+        { "RGB grey pattern, transparent white keyed apart", 4, { 255, 255, 255 }, { 255, 255, 254 }, true, 3, 12,
+            "copyPatternSkipColor24", true },
     };
     struct Paint {
         int64_t row0, row1, column, count;
@@ -1138,6 +1153,15 @@ TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
         const bool apart = !std::equal(k.own, k.own + channels, k.key);
         if (apart)
             std::copy(k.own, k.own + channels, contone.data() + size_t(1 * channels)); // pixel (0, 1) is opaque
+        std::vector<uint8_t> greyBytes;
+        for (int i = 0; k.grey && i < rw * rh; ++i) {
+            uint8_t* px = contone.data() + size_t(i) * 3;
+            if (!std::equal(px, px + 3, k.own))
+                px[1] = px[2] = px[0] = uint8_t(px[0] == k.own[0] ? px[0] ^ 0x40 : px[0]);
+            greyBytes.push_back(px[0]);
+        }
+        if (k.grey && apart)
+            greyBytes[1] = k.own[0];
         std::vector<uint8_t> keyed = contone;
         for (int y = 0; y < rh; ++y)
             for (int x = 0; x < rw; ++x)
@@ -1149,6 +1173,7 @@ TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
         view.contoneBytesPerRow = rw * channels, view.contoneChannels = channels;
         view.contoneKeyed = k.keyed ? (apart ? keyed.data() : contone.data()) : nullptr;
         std::copy(k.key, k.key + 3, view.contoneKey);
+        view.contoneGrey = k.grey ? greyBytes.data() : nullptr;
 
         std::vector<uint64_t> memory(1 << 15);
         Rasterizer r;
