@@ -16,6 +16,8 @@ struct FramePatterns::Prepared {
     std::vector<uint8_t> planes[4];
     std::vector<uint8_t> mask;
     std::vector<uint8_t> contone;
+    std::vector<uint8_t> keyed; // the contone with its transparent pixels in the key, when they differ
+    std::vector<uint8_t> grey; // RGB output: a grey pattern's grey bytes
     StripTarget::PatternView view;
 };
 
@@ -65,7 +67,90 @@ bool scratchOf(const PatternSource& s, std::vector<uint8_t>& store, BitTile& scr
     return raster::tilePattern(scratch, s.data, s.width, s.height);
 }
 
+// Whether the merge component takes `c` as the transparent colour of RGB output: a colour, or
+// black or white (a grey between is refused).
+bool keyableColour(const uint8_t* c) { return c[0] != c[1] || c[1] != c[2] || c[0] == 0 || c[0] == 255; }
+
+// The key of a grey (`bytes` 1) or RGB (3) pattern's transparent pixels, the clear bits of `mask`:
+// `own`, the grey or colour they have, unless an opaque pixel has it too (its colour converted
+// alike) or the output cannot take it (a grey between black and white on RGB output); else the
+// grey or colour nearest to it that no opaque pixel has. False when every grey is taken.
+bool chooseKey(
+    const std::vector<uint8_t>& contone, const BitTile& mask, int bytes, const uint8_t (&own)[3], uint8_t (&key)[3])
+{
+    const uint32_t w = mask.width, h = mask.height;
+    auto opaqueAt
+        = [&](uint32_t y, uint32_t x) { return (mask.data[size_t(y) * mask.bytesPerRow + x / 8] >> (7 - x % 8)) & 1; };
+    if (bytes == 1) {
+        bool used[256] {};
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                if (opaqueAt(y, x))
+                    used[contone[size_t(y) * w + x]] = true;
+        for (int d = 0; d < 256; ++d)
+            for (const int v : { own[0] + d, own[0] - d })
+                if (v >= 0 && v <= 255 && !used[v]) {
+                    key[0] = key[1] = key[2] = uint8_t(v);
+                    return true;
+                }
+        return false;
+    }
+    std::vector<uint32_t> used;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            if (opaqueAt(y, x)) {
+                const uint8_t* c = contone.data() + (size_t(y) * w + x) * 3;
+                used.push_back(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+            }
+    std::sort(used.begin(), used.end());
+    // Nearest by the blue byte, then by the green one: more colours than opaque pixels are tried.
+    for (int dg = 0; dg < 256; ++dg)
+        for (const int g : { own[1] + dg, own[1] - dg })
+            for (int db = 0; g >= 0 && g <= 255 && db < 256; ++db)
+                for (const int b : { own[2] + db, own[2] - db }) {
+                    const uint8_t c[3] = { own[0], uint8_t(g), uint8_t(b) };
+                    if (b < 0 || b > 255 || !keyableColour(c)
+                        || std::binary_search(
+                            used.begin(), used.end(), uint32_t(c[0]) << 16 | uint32_t(g) << 8 | uint32_t(b)))
+                        continue;
+                    std::memcpy(key, c, 3);
+                    return true;
+                }
+    return false;
+}
+
 } // namespace
+
+// The view's raster for transparent elements: the contone itself when its transparent pixels
+// all hold the key already, else a copy with them in the key; none when no key is left.
+void FramePatterns::keyTransparentPixels(Prepared& p, const BitTile& mask, int bytes, const uint8_t (&own)[3])
+{
+    StripTarget::PatternView& v = p.view;
+    uint8_t key[3] {};
+    if (!chooseKey(p.contone, mask, bytes, own, key))
+        return;
+    std::memcpy(v.contoneKey, key, 3);
+    const auto transparentAt = [&](uint32_t y, uint32_t x) {
+        return !((mask.data[size_t(y) * mask.bytesPerRow + x / 8] >> (7 - x % 8)) & 1);
+    };
+    const auto pixel = [&](std::vector<uint8_t>& raster, uint32_t y, uint32_t x) {
+        return raster.data() + (size_t(y) * mask.width + x) * size_t(bytes);
+    };
+    bool keyedAlready = true;
+    for (uint32_t y = 0; keyedAlready && y < mask.height; ++y)
+        for (uint32_t x = 0; keyedAlready && x < mask.width; ++x)
+            keyedAlready = !transparentAt(y, x) || std::memcmp(pixel(p.contone, y, x), key, size_t(bytes)) == 0;
+    if (keyedAlready) {
+        v.contoneKeyed = p.contone.data();
+        return;
+    }
+    p.keyed = p.contone;
+    for (uint32_t y = 0; y < mask.height; ++y)
+        for (uint32_t x = 0; x < mask.width; ++x)
+            if (transparentAt(y, x))
+                std::memcpy(pixel(p.keyed, y, x), key, size_t(bytes));
+    v.contoneKeyed = p.keyed.data();
+}
 
 FramePatterns::FramePatterns() = default;
 FramePatterns::~FramePatterns() = default;
@@ -149,15 +234,26 @@ bool FramePatterns::prepareContone(const PatternSource& source, Prepared& p)
     if (sw == 0 || sh == 0 || sw > 65535 || sh > 65535)
         return false;
     const int bytes = m_setup.colourMode == 4 ? 3 : 1;
-    p.contone.assign(size_t(sw) * sh * size_t(bytes), 0);
+    p.contone.assign(size_t(sw) * sh * size_t(bytes), 255);
     BitTile mask = makeTile(p.mask, uint16_t(sw), uint16_t(sh));
     for (uint32_t i = 0; i < sh; ++i) {
         const uint32_t y = std::min<uint32_t>(uint32_t(float(i) / f.v), s.height - 1u);
         for (uint32_t x = 0; x < sw; ++x) {
             const uint32_t sx = std::min<uint32_t>(uint32_t(float(x) / f.h), s.width - 1u);
-            if ((s.data[size_t(y) * (s.width / 8u) + sx / 8] >> (7 - sx % 8)) & 1)
+            if ((s.data[size_t(y) * (s.width / 8u) + sx / 8] >> (7 - sx % 8)) & 1) {
                 mask.data[size_t(i) * mask.bytesPerRow + x / 8] |= uint8_t(0x80u >> (x % 8));
+                std::memset(p.contone.data() + (size_t(i) * sw + x) * size_t(bytes), 0, size_t(bytes));
+            }
         }
+    }
+    // The paper pixels are white, the transparent colour; on RGB output the pattern is grey too.
+    static constexpr uint8_t kWhite[3] { 255, 255, 255 };
+    keyTransparentPixels(p, mask, bytes, kWhite);
+    if (bytes == 3) {
+        p.grey.resize(size_t(sw) * sh);
+        for (size_t k = 0; k < p.grey.size(); ++k)
+            p.grey[k] = p.contone[3 * k];
+        p.view.contoneGrey = p.grey.data();
     }
     p.view.mask = viewOf(mask);
     p.view.contone = p.contone.data();
@@ -336,6 +432,8 @@ bool FramePatterns::contoneFromList(const ListEntry& e, const PatternSource& s, 
     const size_t pixels = size_t(s.width) * s.height;
     p.contone.assign(size_t(sw) * sh * size_t(bytes), 0);
     BitTile mask = makeTile(p.mask, uint16_t(sw), uint16_t(sh));
+    // The grey or colour of the transparent pixels, as the tile has it (white when there are none).
+    uint8_t own[3] { 255, 255, 255 };
     for (uint32_t i = 0; i < sh; ++i) {
         const uint32_t y = std::min<uint32_t>(uint32_t(float(i) / f.v), s.height - 1u);
         for (uint32_t x = 0; x < sw; ++x) {
@@ -348,9 +446,6 @@ bool FramePatterns::contoneFromList(const ListEntry& e, const PatternSource& s, 
                 opaque = s.data[k] != uint8_t(255 - s.transparent[0])
                     || s.data[pixels + k] != uint8_t(255 - s.transparent[1])
                     || s.data[2 * pixels + k] != uint8_t(255 - s.transparent[2]);
-            if (!opaque)
-                continue;
-            mask.data[size_t(i) * mask.bytesPerRow + x / 8] |= uint8_t(0x80u >> (x % 8));
             const uint8_t* in = from.data.data() + k * size_t(inBytes);
             uint8_t* out = p.contone.data() + (size_t(i) * sw + x) * size_t(bytes);
             if (rgb)
@@ -358,7 +453,19 @@ bool FramePatterns::contoneFromList(const ListEntry& e, const PatternSource& s, 
                     out[q] = in[inBytes == 3 ? q : 0];
             else
                 out[0] = inBytes == 3 ? uint8_t(255 - raster::darknessOf(in[0], in[1], in[2])) : in[0];
+            if (opaque)
+                mask.data[size_t(i) * mask.bytesPerRow + x / 8] |= uint8_t(0x80u >> (x % 8));
+            else
+                std::memcpy(own, out, size_t(bytes));
         }
+    }
+    keyTransparentPixels(p, mask, bytes, own);
+    if (rgb && inBytes == 1) {
+        // A grey pattern: its grey bytes besides its RGB pixels.
+        p.grey.resize(size_t(sw) * sh);
+        for (size_t k = 0; k < p.grey.size(); ++k)
+            p.grey[k] = p.contone[3 * k];
+        p.view.contoneGrey = p.grey.data();
     }
     p.view.mask = viewOf(mask);
     p.view.contone = p.contone.data();

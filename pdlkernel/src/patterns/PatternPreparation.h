@@ -71,10 +71,11 @@ public:
     // pattern as the list keeps it): one-bit outputs take the halftoned tiles (patterns of one bit
     // per pixel) or the plane and mask tiles (byte patterns) of the output's planes; grey and RGB
     // outputs the 8-bit or 24-bit tile, scaled by the factors, with the mask of its opaque
-    // pixels. What the list does not prepare (one-bit patterns larger than its 64 x 64 scratch
-    // when scaled, one-bit patterns on grey and RGB outputs) is prepared here, once per pattern
-    // and frame (the entry is not read). Null when the pattern cannot be drawn. Views live until
-    // the next setup.
+    // pixels and the raster of transparent elements, its transparent pixels in a grey or colour
+    // of their own (one-bit patterns: black on white, white transparent). What the list does not
+    // prepare (one-bit patterns larger than its 64 x 64 scratch when scaled, one-bit patterns on
+    // grey and RGB outputs) is prepared here, once per pattern and frame (the entry is not read).
+    // Null when the pattern cannot be drawn. Views live until the next setup.
     const raster::StripTarget::PatternView* listView(int32_t entry, const PatternSource& source);
     // One-bit patterns per ink plane (C, M, Y, K; a plane without data takes no ink) in one view
     // without a mask: plane p takes list p's tile of entry p (or its own preparation, as
@@ -91,6 +92,7 @@ private:
     const raster::StripTarget::PatternView* ownView(const PatternSource& source);
     bool prepareHalftoned(const PatternSource& s, Prepared& p);
     bool prepareContone(const PatternSource& s, Prepared& p);
+    static void keyTransparentPixels(Prepared& p, const raster::BitTile& mask, int bytes, const uint8_t (&own)[3]);
 
     FrameSetup m_setup;
     PatternScaler m_scaler;

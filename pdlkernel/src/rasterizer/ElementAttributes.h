@@ -55,4 +55,8 @@ struct ElementAttributes {
     const Bitmap1b* maskPattern { nullptr };
 };
 
+// Draw modes 2, 3 and 6 have a transparent colour (or, on the one-bit outputs, a transparency
+// mask); the others nothing transparent.
+constexpr bool hasTransparentColour(uint8_t drawMode) { return drawMode == 2 || drawMode == 3 || drawMode == 6; }
+
 } // namespace qz::raster

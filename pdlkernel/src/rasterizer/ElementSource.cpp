@@ -174,8 +174,7 @@ int selectElementSource(Rasterizer& r, const ElementAttributes& a, uint8_t trans
     QZ_I_Merger* merger = r.mergeComponent();
     if (!merger)
         return 128;
-    const bool transparent = transparencyKind == 2 || transparencyKind == 3 || transparencyKind == 6;
-    if ((transparent ? setElementTransparency(r, a) : merger->setTransparentNone()) != 1)
+    if ((hasTransparentColour(transparencyKind) ? setElementTransparency(r, a) : merger->setTransparentNone()) != 1)
         return 128;
     const auto finished = [](int result) { return result == 1 ? 0 : 128; };
     const ElementSourceSlot* slot = a.source;
@@ -236,15 +235,18 @@ int selectElementSource(Rasterizer& r, const ElementAttributes& a, uint8_t trans
 int selectStripElementSource(Rasterizer& r, StripTarget& target, const ElementFill* fill)
 {
     ElementAttributes a;
+    // The element's transparency kind (its fill's draw mode) picks the raster of a byte pattern.
+    a.transparencyKind = fill ? fill->transparencyKind : 0;
     target.describeInk(a);
-    // The element's own source kind and transparency kind: its fill's kind word and draw mode. A
-    // grey byte pattern on RGB output is prepared as RGB: its raster is described as RGB rows.
+    // The element's own source kind: its fill's kind word. A pattern fill prepared as a raster of
+    // the output's pixels is that raster whatever its pattern was (one-bit and colour patterns on
+    // grey output; one-bit and grey patterns on RGB output, grey rasters where their key allows,
+    // else RGB ones).
     if (fill) {
         const int32_t painted = a.sourceKind;
         std::memcpy(&a.sourceKind, fill->record, sizeof a.sourceKind);
-        if (a.sourceKind == kSourceGreyRaster && painted == kSourceRgbRaster)
+        if (painted == kSourceGreyRaster || painted == kSourceRgbRaster)
             a.sourceKind = painted;
-        a.transparencyKind = fill->transparencyKind;
     }
     r.setMergeComponent(target.mergeComponent());
     const int result = selectElementSource(r, a, a.transparencyKind);

@@ -58,9 +58,12 @@ bool StripTarget::mergerInk()
     if (!m_mergerReady || m_mergerRefused)
         return false;
     // Patterns, tiles, raster operations and solid inks the ink's own source does not paint:
-    // the element's source and transparency as the element gave them, with its code.
-    const auto elementInk
-        = [this] { return m_elementSource && mergerPaintsElement() && m_merger->setRopCode(m_rop) == 1; };
+    // the element's source and transparency as the element gave them, with its code, on every
+    // output (on four planes every code but 0, 8, 10 and 15 copies it; a masked pattern of an
+    // element with nothing transparent is painted whole; the patterns of grey and RGB are
+    // rasters of their pixels, the transparent ones keyed by the element's transparent grey or
+    // colour).
+    const auto elementInk = [this] { return m_elementSource && m_merger->setRopCode(m_rop) == 1; };
     if (m_pattern || m_tiled || generalRop())
         return elementInk();
     // A solid ink under 8 or 12: black on the one-bit modes is the ink of every plane (one,
@@ -96,14 +99,6 @@ bool StripTarget::mergerInk()
     }
 }
 
-bool StripTarget::mergerPaintsElement() const
-{
-    // One-bit planes: the painters paint the element's source under its transparency and code
-    // (on four planes every code but 0, 8, 10 and 15 copies it). Grey and RGB keep the strip's
-    // routines. A masked pattern of an element with nothing transparent is painted whole.
-    return m_g.colourMode <= 2;
-}
-
 const Bitmap1b* StripTarget::inkBitmap(int k, const Tile& tile)
 {
     // A tile whose rows are not those of a bitmap of its width has no bitmap.
@@ -124,16 +119,26 @@ void StripTarget::describeInk(ElementAttributes& a)
     const int mode = m_g.colourMode;
     if (mode == 3 || mode == 4) {
         if (m_pattern && m_pattern->contone && m_pattern->contoneChannels == (mode == 3 ? 1 : 3)) {
-            // A byte pattern: a raster of its pixels (rows of one grey byte or three RGB bytes).
+            // A byte pattern: a raster of its pixels (rows of one grey byte or three RGB bytes),
+            // for a transparent element the one whose transparent pixels are its key, which is
+            // then the element's transparent grey or colour.
+            // A grey pattern on RGB output is a grey raster where its key allows.
             const PatternView& v = *m_pattern;
-            const Tile raster { v.contone, v.contoneWidth, v.contoneHeight, v.contoneWidth * v.contoneChannels };
-            if (v.contoneBytesPerRow == raster.bytesPerRow && v.contoneWidth <= UINT16_MAX
+            const bool keyed = hasTransparentColour(a.transparencyKind);
+            const bool blackOrWhite = v.contoneKey[0] == v.contoneKey[1] && v.contoneKey[1] == v.contoneKey[2]
+                && (v.contoneKey[0] == 0 || v.contoneKey[0] == 255);
+            const bool grey = mode == 4 && v.contoneGrey && (!keyed || (v.contoneKeyed == v.contone && blackOrWhite));
+            const uint8_t* rows = grey ? v.contoneGrey : (keyed ? v.contoneKeyed : v.contone);
+            if (rows && v.contoneBytesPerRow == v.contoneWidth * v.contoneChannels && v.contoneWidth <= UINT16_MAX
                 && v.contoneHeight <= UINT16_MAX && v.contoneWidth > 0 && v.contoneHeight > 0) {
-                m_inkBitmaps[0].attach(
-                    uint16_t(v.contoneWidth), uint16_t(v.contoneHeight), const_cast<uint8_t*>(v.contone));
+                m_inkBitmaps[0].attach(uint16_t(v.contoneWidth), uint16_t(v.contoneHeight), const_cast<uint8_t*>(rows));
                 a.source[0].bitmap = &m_inkBitmaps[0];
             }
-            a.sourceKind = mode == 3 ? kSourceGreyRaster : kSourceRgbRaster;
+            if (keyed) {
+                for (int k = 0; k < 3; ++k)
+                    a.transparentColour[k] = v.contoneKey[mode == 3 ? 0 : k];
+            }
+            a.sourceKind = mode == 3 || grey ? kSourceGreyRaster : kSourceRgbRaster;
             a.maskPattern = inkBitmap(kMask, v.mask);
             return;
         }

@@ -60,9 +60,14 @@ public:
     // A prepared fill pattern in the page's phase. One-bit modes: under a set bit of `mask` each
     // plane takes the bit of its tile (a plane without a tile is cleared); without a mask the set
     // bits of the tiles are inked into the planes of the current ink and the others left alone.
-    // Modes 3 and 4: under a set bit of `mask` a pixel takes the colour of `contone` (one grey
-    // byte or three RGB bytes per pixel, repeated like a tile). Pixels outside the mask stay as
-    // they are. The view must outlive the drawing; kept until setInk, setBlack or setTiles.
+    // Modes 3 and 4: `contone` holds every pixel of the pattern (one grey byte or three RGB bytes
+    // per pixel, repeated like a tile), its transparent pixels (a clear bit of `mask`) in their own
+    // grey or colour. An element with nothing transparent paints all of them; a transparent one
+    // paints `contoneKeyed`, the same pixels with the transparent ones in `contoneKey` (a grey, the
+    // first byte, or a colour that no opaque pixel has), and leaves the pixels of that key alone.
+    // No keyed raster (every grey taken by opaque pixels): the strip's own routines paint the
+    // pixels under the mask. The view must outlive the drawing; kept until setInk, setBlack or
+    // setTiles.
     struct PatternView {
         Tile planes[4];
         Tile mask;
@@ -71,6 +76,13 @@ public:
         int32_t contoneHeight { 0 };
         int32_t contoneBytesPerRow { 0 };
         int32_t contoneChannels { 0 }; // 1 grey, 3 RGB: drawn only in the mode they were made for
+        const uint8_t* contoneKeyed { nullptr }; // contone itself when its transparent pixels are the key
+        uint8_t contoneKey[3] { 255, 255, 255 };
+        // RGB output: a grey pattern's pixels as one grey byte each (rows of contoneWidth bytes),
+        // painted as a grey raster by an element with nothing transparent, and by a transparent
+        // one when its raster is keyed black or white (the merger compares a grey raster's pixels
+        // with no other transparent colour). Null for other patterns.
+        const uint8_t* contoneGrey { nullptr };
     };
     void setPattern(const PatternView& view);
 
@@ -122,14 +134,16 @@ public:
     // The source of the current ink as an element's attributes give it: the source kind and
     // slots (solid planes as the solid black pattern, planes left alone as the clear one, tiles
     // and pattern planes as their bitmaps, the colour of modes 3 and 4, a contone pattern as a
-    // grey or RGB raster) and a pattern's mask. The bitmaps stay valid until the ink changes or
-    // this is asked again.
+    // grey or RGB raster) and a pattern's mask. For the attributes' transparency kind with a
+    // transparent colour a contone pattern is its keyed raster and its key the transparent
+    // colour (no raster without one). The bitmaps stay valid until the ink changes or this is
+    // asked again.
     void describeInk(ElementAttributes& attributes);
     // Sets the merge component up again for the current ink after others have told it what an
     // element paints with: patterns, tiles, raster operations and solid inks of some planes keep
-    // that source and transparency and are painted by its painters on one and three one-bit
-    // planes; black, grey and RGB inks under 8 and 12 take the ink's own source (grey and RGB
-    // keep the element's transparency).
+    // that source and transparency and are painted by its painters on every output (the
+    // patterns of grey and RGB as rasters of their pixels); black, grey and RGB inks under 8 and
+    // 12 take the ink's own source (grey and RGB keep the element's transparency).
     // `refused`: the merge component refused the element's source (selectElementSource's 128),
     // so it holds no source of this element and paints none of it: the strip's own routines do,
     // until the ink is set again.
@@ -142,8 +156,9 @@ public:
 
     // The merger painter that paints the spans and rectangles of the current ink (its name), or
     // nullptr while the strip's own routines paint them (patterns, tiles, raster operations and
-    // inks of some planes without an element's source, on four planes, grey or RGB, tiles the
-    // merger's pattern does not keep, or a strip the merger does not take).
+    // inks of some planes without an element's source, or with one the merger refused: tiles the
+    // merger's pattern does not keep, a grey or RGB pattern without a raster; or a strip the
+    // merger does not take).
     const char* mergePainter() const;
 
 private:
@@ -198,9 +213,6 @@ private:
     // the strip's lines.
     void attachMerger();
     bool mergerInk();
-    // The merger holding the element's source paints the current ink (one, three and four
-    // one-bit planes).
-    bool mergerPaintsElement() const;
     PtrOf<QZ_I_Merger> m_merger;
     // The bitmaps describeInk hands out: planes 0 to 3 and the mask, attached to the ink's tiles.
     Bitmap1b m_inkBitmaps[5];

@@ -1,7 +1,11 @@
 // Fill patterns: a renderer's copy of the display list's tiles of 16 colour patterns (64 x 64,
 // as a one-bit set-up writes them) with their views, and drawing a pattern across a 256-line A0
-// strip at 600 dpi in each colour mode.
+// strip at 600 dpi in each colour mode, by the strip's own routines and, for grey and RGB, as an
+// element with a transparent colour does, by the merger's painters.
 #include "patterns/PatternPreparation.h"
+#include "rasterizer/ElementSource.h"
+#include "rasterizer/FrameColour.h"
+#include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
 
 #include "displaylist/DisplayListFactory.h"
@@ -103,6 +107,48 @@ void BM_PatternStrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PatternStrip)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A grey or RGB pattern of 64 x 64 colours, a quarter of them transparent, drawn as a
+// transparent element's fill: its keyed raster through the merger's skipping copy.
+void BM_PatternStripMerged(benchmark::State& state)
+{
+    const int mode = int(state.range(0));
+    const int channels = mode == 3 ? 1 : 3;
+    std::vector<uint8_t> mask(8 * 64, 0xEE), colours = randomBytes(size_t(channels) * 64 * 64, 7);
+    StripTarget::PatternView view;
+    view.mask = StripTarget::Tile { mask.data(), 64, 64, 8 };
+    for (size_t k = 0; k < 64 * 64; ++k)
+        if (!(mask[k / 8] & (0x80u >> (k % 8))))
+            std::memset(colours.data() + k * size_t(channels), 255, size_t(channels));
+        else if (colours[k * size_t(channels)] == 255)
+            colours[k * size_t(channels)] = 254;
+    view.contone = view.contoneKeyed = colours.data();
+    view.contoneWidth = view.contoneHeight = 64;
+    view.contoneChannels = channels, view.contoneBytesPerRow = 64 * channels;
+    const int32_t width = int32_t(841 / 25.4 * 600) / 32 * 32, rows = 256;
+    const int32_t lineBytes = (channels * width + 3) / 4 * 4;
+    std::vector<uint8_t> plane(size_t(lineBytes) * rows, 0);
+    StripTarget::Geometry g;
+    g.colourMode = mode, g.width = width, g.lineBytes = lineBytes, g.rows = rows, g.planes[0] = plane.data();
+    StripTarget target;
+    target.attach(g);
+    std::vector<uint64_t> memory(1 << 15);
+    qz::raster::Rasterizer r;
+    qz::raster::ColourSetup setup { nullptr, mode, 100 };
+    r.prepare(
+        memory.data(), memory.size() * 8, nullptr, 1, qz::raster::ClipRect { 0, 0, rows, width }, 16, 1.0f, &setup);
+    qz::raster::ElementFill fill;
+    const int32_t kind = mode == 3 ? qz::raster::kSourceGreyRaster : qz::raster::kSourceRgbRaster;
+    std::memcpy(fill.record, &kind, 4);
+    fill.prepared = &view, fill.transparencyKind = 2;
+    for (auto _ : state) {
+        r.colour().apply(target, &fill);
+        qz::raster::selectStripElementSource(r, target, &fill);
+        target.mergeRect(0, rows - 1, 0, width);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PatternStripMerged)->DenseRange(3, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -198,6 +198,10 @@ TEST_F(PatternList, RenderersKeepTheirCopyAndUnwrittenTilesAreNone)
 
 // Grey and RGB outputs: the list's 8-bit and 24-bit tiles have the pattern's size; the strips
 // repeat them at the frame's factors, nearest pixel, with the mask of the pattern's opaque pixels.
+// Every pixel keeps its grey or colour; transparent elements paint the keyed raster, whose
+// transparent pixels are the key: their own grey or colour unless an opaque pixel has it too or
+// the merger cannot take it as a transparent colour (a grey between black and white on RGB
+// output), then the nearest grey or colour free of both.
 TEST_F(PatternList, ContinuousToneTilesAreScaledAndKeepTheirTransparency)
 {
     IDisplayList& dl = *kernel.list;
@@ -205,23 +209,31 @@ TEST_F(PatternList, ContinuousToneTilesAreScaledAndKeepTheirTransparency)
     DlTile* rgb = dl.colourContoneTiles();
     ASSERT_NE(grey, nullptr);
     ASSERT_NE(rgb, nullptr);
-    // As the converter wrote them: grey 200 (the second pixel transparent), red and a colour
-    // under the transparent pixel that must not show.
-    grey[1].width = 2, grey[1].height = 1, grey[1].data[0] = 200, grey[1].data[1] = 99;
     rgb[2].width = 2, rgb[2].height = 1;
     const uint8_t tile[6] { 250, 10, 20, 1, 2, 3 };
     std::memcpy(rgb[2].data, tile, 6);
+    using Bytes = std::vector<uint8_t>;
+    const uint8_t greyOfTransparent = uint8_t(255 - qz::raster::darknessOf(1, 2, 3));
     struct Row {
         int mode, entry;
-        std::vector<uint8_t> opaque; // the colour of the opaque pixels
+        uint8_t greyTile[2]; // as the converter wrote entry 1's: the opaque pixel, the transparent one
+        Bytes opaque, transparent, key; // colours of the opaque and transparent pixels, the key
     } const rows[] = {
-        { 3, 1, { 200 } },
-        { 4, 1, { 200, 200, 200 } },
-        { 4, 2, { 250, 10, 20 } },
-        { 3, 2, { uint8_t(255 - qz::raster::darknessOf(250, 10, 20)) } },
+        { 3, 1, { 200, 99 }, { 200 }, { 99 }, { 99 } },
+        // An opaque pixel converted to the transparent grey: the key is the nearest grey free.
+        { 3, 1, { 99, 99 }, { 99 }, { 99 }, { 100 } },
+        { 3, 1, { 98, 99 }, { 98 }, { 99 }, { 99 } },
+        // Greys between black and white are no transparent colour of RGB output.
+        { 4, 1, { 200, 99 }, { 200, 200, 200 }, { 99, 99, 99 }, { 99, 99, 100 } },
+        { 4, 1, { 200, 255 }, { 200, 200, 200 }, { 255, 255, 255 }, { 255, 255, 255 } },
+        { 4, 2, { 200, 99 }, { 250, 10, 20 }, { 1, 2, 3 }, { 1, 2, 3 } },
+        { 3, 2, { 200, 99 }, { uint8_t(255 - qz::raster::darknessOf(250, 10, 20)) }, { greyOfTransparent },
+            { greyOfTransparent } },
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE("mode " + std::to_string(r.mode) + " entry " + std::to_string(r.entry));
+        SCOPED_TRACE("mode " + std::to_string(r.mode) + " entry " + std::to_string(r.entry) + " grey tile "
+            + std::to_string(r.greyTile[0]) + "," + std::to_string(r.greyTile[1]));
+        grey[1].width = 2, grey[1].height = 1, grey[1].data[0] = r.greyTile[0], grey[1].data[1] = r.greyTile[1];
         FramePatterns patterns;
         patterns.setup(setup(r.mode, 2, 2));
         patterns.takeListTiles(dl);
@@ -232,23 +244,51 @@ TEST_F(PatternList, ContinuousToneTilesAreScaledAndKeepTheirTransparency)
         ASSERT_EQ(view->contoneWidth, 4);
         ASSERT_EQ(view->contoneHeight, 2);
         ASSERT_NE(view->mask.data, nullptr);
+        ASSERT_NE(view->contoneKeyed, nullptr);
+        EXPECT_EQ(Bytes(view->contoneKey, view->contoneKey + bytes), r.key);
+        // The raster itself serves when its transparent pixels are the key already.
+        EXPECT_EQ(view->contoneKeyed == view->contone, r.key == r.transparent);
+        auto pixel = [&](const uint8_t* raster, int y, int x) {
+            const uint8_t* p = raster + y * view->contoneBytesPerRow + x * bytes;
+            return Bytes(p, p + bytes);
+        };
+        // A grey pattern on RGB output keeps its grey bytes too.
+        const bool greyOnRgb = r.mode == 4 && r.entry == 1;
+        ASSERT_EQ(view->contoneGrey != nullptr, greyOnRgb);
+        for (int k = 0; greyOnRgb && k < 8; ++k)
+            EXPECT_EQ(view->contoneGrey[k], view->contone[3 * k]) << k;
         for (int y = 0; y < 2; ++y) {
             // Pixels 0 and 1 are the opaque source pixel doubled, 2 and 3 the transparent one.
             EXPECT_EQ(view->mask.data[size_t(y) * size_t(view->mask.bytesPerRow)], 0xC0) << y;
-            for (int x = 0; x < 2; ++x)
-                EXPECT_EQ(std::vector<uint8_t>(view->contone + y * view->contoneBytesPerRow + x * bytes,
-                              view->contone + y * view->contoneBytesPerRow + (x + 1) * bytes),
-                    r.opaque)
-                    << x << "," << y;
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(pixel(view->contone, y, x), x < 2 ? r.opaque : r.transparent) << x << "," << y;
+                EXPECT_EQ(pixel(view->contoneKeyed, y, x), x < 2 ? r.opaque : r.key) << x << "," << y;
+            }
         }
     }
-    // One-bit patterns have no tiles of these outputs: prepared from their rows.
-    FramePatterns patterns;
-    patterns.setup(setup(4));
-    patterns.takeListTiles(dl);
-    const StripTarget::PatternView* view = patterns.listView(0, source(0));
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->contoneChannels, 3);
+    // One-bit patterns have no tiles of these outputs: prepared from their rows, the set bits
+    // black on white, white transparent.
+    for (int mode : { 3, 4 }) {
+        SCOPED_TRACE(mode);
+        FramePatterns patterns;
+        patterns.setup(setup(mode));
+        patterns.takeListTiles(dl);
+        const StripTarget::PatternView* view = patterns.listView(0, source(0));
+        ASSERT_NE(view, nullptr);
+        const int bytes = mode == 3 ? 1 : 3;
+        EXPECT_EQ(view->contoneChannels, bytes);
+        EXPECT_EQ(view->contoneKeyed, view->contone);
+        EXPECT_EQ(Bytes(view->contoneKey, view->contoneKey + bytes), Bytes(size_t(bytes), 255));
+        Bytes firstTwo(size_t(bytes), 0);
+        firstTwo.resize(size_t(2 * bytes), 255);
+        EXPECT_EQ(Bytes(view->contone, view->contone + 2 * bytes), firstTwo);
+        if (mode == 4) {
+            ASSERT_NE(view->contoneGrey, nullptr);
+            EXPECT_EQ(Bytes(view->contoneGrey, view->contoneGrey + 2), (Bytes { 0, 255 }));
+        } else {
+            EXPECT_EQ(view->contoneGrey, nullptr);
+        }
+    }
 }
 
 } // namespace

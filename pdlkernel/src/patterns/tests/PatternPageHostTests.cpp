@@ -1,6 +1,7 @@
 // Pattern fills rendered by the kernel library in the stand-in host (qelpdlrender): colour and
 // grey patterns in every colour mode read back with ImageMagick, scaled patterns at 600 dpi, and
 // pages compared with tiffcmp across strip heights and renderer counts.
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 #include "support/HostRender.h"
 
@@ -352,6 +353,112 @@ TEST_F(PatternPage, HpGl2ColourPatternOnAMonochromeSectionInColour)
                       + file("rf" + std::to_string(mode) + "-1.tif") + " null: 2>&1"),
             "0");
     }
+}
+
+// Grey and RGB pages: a grey pattern (black, ink 200, opaque paper and a transparent mid-grey
+// ink), a colour pattern (red, green, opaque white and transparent blue) and a one-bit pattern
+// (black dots, the rest transparent white), each across the edge of a yellow band. The
+// transparent pixels leave the band and the paper as they are, the opaque ones, paper white
+// included, cover them; on RGB output the grey pattern's transparent grey is keyed apart, as the
+// merger takes no grey between black and white as a transparent colour, and the one-bit pattern
+// is painted as a grey raster keyed white.
+TEST_F(PatternPage, GreyAndColourPatternsWithTheirTransparentColoursOnGreyAndRgbPages)
+{
+    const std::string greyPixels
+        = hexPixels(8, 8, [](int r, int c) { return hex(r < 4 ? (c < 4 ? 255 : 200) : (c < 4 ? 0 : 128)); });
+    const std::string colourPixels = hexPixels(8, 8, [](int r, int c) {
+        if (r < 4)
+            return std::string(c < 4 ? "ff0000" : "00ff00");
+        return std::string(c < 4 ? "ffffff" : "0000ff");
+    });
+    // The band: pixels 40 to 159 of every line; the patterns on lines 24 to 119, 136 to 231 and
+    // 248 to 311, pixels 16 to 239.
+    const std::string body = "data colour 255 255 0\n"
+                             "data polygon evenodd 0 40 320 40 320 160 0 160\n"
+                             "data byte-pattern 9 8 8 128 "
+        + greyPixels
+        + "\ndata fill-pattern 9\n"
+          "data polygon nonzero 24 16 24 240 120 240 120 16\n"
+          "data colour-pattern 10 8 8 0 0 255 "
+        + colourPixels
+        + "\ndata fill-pattern 10\n"
+          "data polygon nonzero 136 16 136 240 232 240 232 16\n"
+          "data pattern 11 8 8 c0c0000000000000\n"
+          "data fill-pattern 11\n"
+          "data polygon nonzero 248 16 248 240 312 240 312 16\n";
+    // Pixels (x, y): over the band the grey pattern's black (40, 24), paper (40, 28) and
+    // transparent grey (44, 28); over the paper its transparent grey (164, 28); the colour
+    // pattern's red (40, 136), white (40, 140), transparent blue over the band (44, 140) and the
+    // paper (164, 140).
+    struct Row {
+        int mode;
+        std::string black, paper, band, red, white;
+    } const rows[] = {
+        { 3, "0,0,0", "255,255,255", "226,226,226", "76,76,76", "255,255,255" },
+        { 4, "0,0,0", "255,255,255", "255,255,0", "255,0,0", "255,255,255" },
+    };
+    std::string pictures;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        const std::string name = "page" + std::to_string(r.mode);
+        ASSERT_TRUE(render(r.mode, 32, name, body, 300, 0, true)) << trace;
+        EXPECT_EQ(rgb(name, 40, 24), r.black);
+        EXPECT_EQ(rgb(name, 40, 28), r.paper);
+        EXPECT_EQ(rgb(name, 44, 28), r.band);
+        EXPECT_EQ(rgb(name, 164, 28), "255,255,255");
+        EXPECT_EQ(rgb(name, 40, 136), r.red);
+        EXPECT_EQ(rgb(name, 40, 140), r.white);
+        EXPECT_EQ(rgb(name, 44, 140), r.band);
+        EXPECT_EQ(rgb(name, 164, 140), "255,255,255");
+        // The one-bit pattern's dots (2 x 2 every 8 pixels and lines from the page's corner)
+        // black, over the band and the paper; between them the page as it was.
+        EXPECT_EQ(rgb(name, 41, 249), "0,0,0");
+        EXPECT_EQ(rgb(name, 161, 249), "0,0,0");
+        EXPECT_EQ(rgb(name, 42, 249), r.band);
+        EXPECT_EQ(rgb(name, 163, 249), "255,255,255");
+        pictures += " " + file(name + "-1.tif") + "[256x320+0+0]";
+    }
+    // Grey beside RGB, each page's corner.
+    const std::string png = file("grey-and-rgb-patterns.png");
+    ASSERT_EQ(
+        plat::test::RunShell("convert" + pictures + " +repage -colorspace sRGB -type TrueColor +append " + png), 0);
+    plat::test::ExpectGoldenPicture(
+        png, std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/patterns/tests/grey-and-rgb-patterns.png");
+}
+
+// HP-GL/2 on grey and RGB pages: an RF pattern of pens (red, black, blue and pen 0, transparent
+// white) fills two rectangles across the edge of a yellow box, one copied with its white
+// transparent (TR1, MC0), one merged with merge code 168 (source AND page, nothing transparent).
+// The merged one darkens the box as the ink added on the colour planes does (mode 1, beside
+// them): blue over yellow is black, red over yellow red, white leaves the page; over the paper
+// both rectangles are the same.
+TEST_F(PatternPage, HpGl2PatternsMergeWithThePageOnGreyAndRgbPages)
+{
+    std::string plot = "IN;PC2,255,0,0;PC3,0,0,255;PC4,255,255,0;RF1,8,8";
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            plot += r < 4 ? (c < 4 ? ",2" : ",1") : (c < 4 ? ",0" : ",3");
+    plot += ";SP4;PA1000,1000;RA8000,3000;SP1;FT11,1;PA1500,2000;RA4000,5000;MC1,168;PA5000,2000;RA7500,5000;MC0;";
+    std::ofstream(file("mc.plt"), std::ios::binary) << plot;
+    std::string pictures;
+    for (int mode : { 3, 4, 1 }) {
+        SCOPED_TRACE(mode);
+        const std::string script = "color-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
+            + std::to_string(mode) + "\noutput " + file("mc" + std::to_string(mode) + "-%d.tif")
+            + "\nsection emulation=5 resolution=100 pens=1 width=297 length=210 color=" + std::to_string(mode)
+            + "\ndata-file " + file("mc.plt") + "\n";
+        ASSERT_EQ(hostrender::runScript(root.path(), script, trace), 0) << trace;
+        pictures += " " + file("mc" + std::to_string(mode) + "-1.tif") + "[440x640+80+120]";
+    }
+    const std::string png = file("hpgl2-merged-patterns.png");
+    ASSERT_EQ(
+        plat::test::RunShell("convert" + pictures + " +repage -colorspace sRGB -type TrueColor +append " + png), 0);
+    // The RGB page is the three-plane page, pixel for pixel.
+    EXPECT_EQ(plat::test::CaptureShell(
+                  "compare -metric AE '" + png + "[440x640+440+0]' '" + png + "[440x640+880+0]' null: 2>&1"),
+        "0");
+    plat::test::ExpectGoldenPicture(
+        png, std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/patterns/tests/hpgl2-merged-patterns.png");
 }
 
 } // namespace

@@ -63,10 +63,20 @@ TEST(PatternPreparation, ScaledOneBitPatternsKeepTheirInk)
         const int whole = r.side > 64 || (r.v == 1 && r.h == 1) ? r.side : 64;
         EXPECT_EQ(t.width, int(float(whole) * r.h));
         EXPECT_EQ(t.height, int(float(whole) * r.v));
-        // Grey and RGB outputs: black under the mask; one-bit outputs: set bits inked, no mask.
+        // Grey and RGB outputs: black under the mask, white (the key) elsewhere; one-bit
+        // outputs: set bits inked, no mask.
         if (contone) {
-            EXPECT_EQ(view->contoneChannels, r.mode == 3 ? 1 : 3);
-            EXPECT_EQ(view->contone[0], 0);
+            const int bytes = r.mode == 3 ? 1 : 3;
+            EXPECT_EQ(view->contoneChannels, bytes);
+            EXPECT_EQ(view->contoneKeyed, view->contone);
+            EXPECT_EQ(view->contoneKey[0], 255);
+            for (int y = 0; y < t.height; ++y)
+                for (int x = 0; x < t.width; ++x)
+                    for (int b = 0; b < bytes; ++b) {
+                        ASSERT_EQ(view->contone[size_t(y) * size_t(view->contoneBytesPerRow) + size_t(x * bytes + b)],
+                            bit(t, y, x) ? 0 : 255)
+                            << y << "," << x;
+                    }
         } else {
             EXPECT_EQ(view->mask.data, nullptr);
         }

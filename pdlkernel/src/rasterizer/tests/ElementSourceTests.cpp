@@ -440,6 +440,14 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
     grey.contoneChannels = 1;
     rgb.contone = rgbBytes, rgb.contoneWidth = 4, rgb.contoneHeight = 2, rgb.contoneBytesPerRow = 12;
     rgb.contoneChannels = 3;
+    // A transparent element paints the keyed rasters: their keys are its transparent colour.
+    StripTarget::PatternView greyKeyed = grey, rgbKeyed = rgb;
+    greyKeyed.contoneKeyed = greyBytes, greyKeyed.contoneKey[0] = 90;
+    rgbKeyed.contoneKeyed = rgbBytes, rgbKeyed.contoneKey[0] = 1, rgbKeyed.contoneKey[1] = 2,
+    rgbKeyed.contoneKey[2] = 3;
+    // A grey pattern on RGB output with its grey bytes, keyed white.
+    StripTarget::PatternView rgbGrey = rgb;
+    rgbGrey.contoneKeyed = rgbBytes, rgbGrey.contoneGrey = greyBytes;
     auto bytePattern = [](int32_t kind, const StripTarget::PatternView& view) {
         ElementFill f;
         std::memcpy(f.record, &kind, 4);
@@ -466,12 +474,25 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
         // Grey and RGB inks keep their element's transparency: white, for a transparent draw mode.
         { "grey level", 3, level(128), 2, 0, SourceGrey, TransparentWhite, 0, 0, 0 },
         { "grey byte pattern", 3, bytePattern(8, grey), 0, 0, SourcePattern, TransparentNone, 1, FormatGrey8, 8 },
-        // A colour pattern on grey output ends with the empty description (refused); a grey one
-        // on RGB output is prepared as RGB and described so.
-        { "grey colour pattern", 3, bytePattern(9, grey), 0, 128, SourceBlack, TransparentNone, 0, 0, 0 },
+        { "grey byte pattern, transparent", 3, bytePattern(8, greyKeyed), 2, 0, SourcePattern, TransparentGrey, 1,
+            FormatGrey8, 8 },
+        // Without a keyed raster a transparent element's pattern is not described (refused).
+        { "grey byte pattern, transparent, no keyed raster", 3, bytePattern(8, grey), 6, 128, SourceBlack,
+            TransparentWhite, 0, 0, 0 },
+        // Prepared patterns are rasters of the output's pixels: a colour pattern on grey output is
+        // prepared as grey, a grey one on RGB output as RGB, and described so.
+        { "grey colour pattern", 3, bytePattern(9, grey), 0, 0, SourcePattern, TransparentNone, 1, FormatGrey8, 8 },
+        { "grey one-bit pattern prepared", 3, bytePattern(2, greyKeyed), 3, 0, SourcePattern, TransparentGrey, 1,
+            FormatGrey8, 8 },
         { "RGB colour", 4, colour(0, 128, 255), 3, 0, SourceColor, TransparentWhite, 0, 0, 0 },
-        { "RGB colour pattern", 4, bytePattern(9, rgb), 2, 0, SourcePattern, TransparentWhite, 1, FormatRGB24, 24 },
+        { "RGB colour pattern", 4, bytePattern(9, rgbKeyed), 2, 0, SourcePattern, TransparentColor, 1, FormatRGB24,
+            24 },
         { "RGB grey byte pattern", 4, bytePattern(8, rgb), 0, 0, SourcePattern, TransparentNone, 1, FormatRGB24, 24 },
+        // With its grey bytes it is a grey raster: for a transparent element keyed white.
+        { "RGB grey byte pattern of grey bytes", 4, bytePattern(8, rgbGrey), 2, 0, SourcePattern, TransparentWhite, 1,
+            FormatGrey8, 8 },
+        { "RGB colour pattern of grey bytes", 4, bytePattern(9, rgbGrey), 0, 0, SourcePattern, TransparentNone, 1,
+            FormatGrey8, 8 },
         // A one-bit pattern on RGB output: the empty description, which the merger refuses.
         { "RGB one-bit pattern", 4, pattern(), 3, 128, SourceBlack, TransparentWhite, 0, 0, 0 },
     };
@@ -499,6 +520,13 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
         const MergeContext& m = merger->context();
         EXPECT_EQ(m.sourceMode, row.source);
         EXPECT_EQ(m.transparencyMode, row.transparency);
+        // The keys of the keyed rasters.
+        if (row.transparency == TransparentGrey) {
+            EXPECT_EQ(m.transparentGrey, 90);
+        }
+        if (row.transparency == TransparentColor) {
+            EXPECT_EQ(std::string(m.transparentColor, m.transparentColor + 3), "\x01\x02\x03");
+        }
         if (row.planes == 0)
             continue;
         EXPECT_EQ(m.pattern.planeCount, row.planes);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -894,7 +895,10 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         { "four planes black, code 6, transparent", 2, 0, 0, false, 2, 6, "copyPatternInked4", 8, 4, nullptr, false },
         { "four planes black, code 0, draw mode 7", 2, 0, 0, false, 7, 0, "fillBlack4" },
         { "four planes white, draw mode 7, code 6", 2, 1, 0, false, 7, 6, "copyBilevel4", 8, 4, nullptr, false },
-        { "grey, code 6", 3, 1, 128, false, 0, 6, nullptr },
+        // Grey and RGB colours under other codes: the element's grey or colour (a grey level on
+        // RGB output is its colour).
+        { "grey, code 6", 3, 1, 128, false, 0, 6, "ropGrey8" },
+        { "RGB grey level, code 6", 4, 1, 128, false, 2, 6, "ropColor24" },
         // Screened tiles of an element whose draw mode is not transparent (0, and 7: opaque
         // under a code other than 12) are copied or combined over every pixel.
         { "screened grey, draw mode 0, copy", 0, 1, 128, false, 0, 12, "copyPattern1", 8, 4, nullptr, false },
@@ -1057,6 +1061,181 @@ TEST(StripTargetMerger, WhiteInkOfATransparentElementPaintsNothingOnGreyAndRgb)
                 const int want = inside && k.painted >= 0 ? k.painted : 9;
                 ASSERT_EQ(plane[size_t(row * lineBytes + c * channels)], want) << "row " << row << " column " << c;
             }
+    }
+}
+
+// Grey and RGB patterns are rasters of their pixels painted by the merger's 8-bit and 24-bit
+// painters: an element with nothing transparent paints every pixel of the raster, a transparent
+// one (draw modes 2, 3 and 6) its keyed raster except the pixels of the key, its transparent grey
+// or colour; code 12 copies, other codes combine byte by byte (bit 2 s + d of the code for source
+// bit s and page bit d), 10 keeps the page. The pattern repeats from the page's first row and
+// column, whatever the strip's first row. A transparent copy paints what the strip's own routines
+// paint under the mask; a pattern without a keyed raster is refused and left to them.
+TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        uint8_t own[3]; // the grey or colour of the raster's transparent pixels
+        uint8_t key[3]; // the keyed raster's (own: the raster itself)
+        bool keyed; // false: no keyed raster
+        uint8_t drawMode, rop;
+        const char* painter; // nullptr: refused, the strip's routines
+        bool grey = false; // RGB output: a grey pattern, with its grey bytes
+    };
+    const Case cases[] = {
+        { "grey, transparent copy", 3, { 200 }, { 200 }, true, 2, 12, "copyPatternSkipGrey8" },
+        { "grey, transparent, code 8", 3, { 200 }, { 200 }, true, 2, 8, "ropPatternSkipGrey8" },
+        { "grey, transparent, code 6", 3, { 200 }, { 200 }, true, 6, 6, "ropPatternSkipGrey8" },
+        { "grey, transparent white", 3, { 255 }, { 255 }, true, 3, 12, "copyPatternSkipWhite8" },
+        { "grey, transparent black, code 6", 3, { 0 }, { 0 }, true, 2, 6, "ropPatternSkipBlack8" },
+        { "grey, an opaque pixel of the transparent grey: keyed apart", 3, { 200 }, { 201 }, true, 2, 12,
+            "copyPatternSkipGrey8" },
+        { "grey, opaque copy", 3, { 200 }, { 200 }, true, 1, 12, "copyPattern8" },
+        { "grey, draw mode 0, code 8", 3, { 200 }, { 200 }, true, 0, 8, "ropPattern8" },
+        { "grey, draw mode 7, code 6", 3, { 200 }, { 200 }, true, 7, 6, "ropPattern8" },
+        { "grey, code 10", 3, { 200 }, { 200 }, true, 2, 10, "none" },
+        { "grey, no keyed raster, transparent", 3, { 200 }, { 200 }, false, 2, 12, nullptr },
+        { "grey, no keyed raster, opaque", 3, { 200 }, { 200 }, false, 1, 12, "copyPattern8" },
+        { "RGB, transparent copy", 4, { 10, 20, 30 }, { 10, 20, 30 }, true, 2, 12, "copyPatternSkipColor24" },
+        { "RGB, transparent, code 8", 4, { 10, 20, 30 }, { 10, 20, 30 }, true, 6, 8, "ropPatternSkipColor24" },
+        { "RGB, transparent white", 4, { 255, 255, 255 }, { 255, 255, 255 }, true, 2, 12, "copyPatternSkipWhite24" },
+        { "RGB, transparent black, code 6", 4, { 0, 0, 0 }, { 0, 0, 0 }, true, 3, 6, "ropPatternSkipBlack24" },
+        { "RGB, transparent grey keyed as a colour", 4, { 128, 128, 128 }, { 128, 128, 129 }, true, 2, 12,
+            "copyPatternSkipColor24" },
+        { "RGB, opaque copy", 4, { 10, 20, 30 }, { 10, 20, 30 }, true, 1, 12, "copyPattern24" },
+        { "RGB, draw mode 0, code 6", 4, { 10, 20, 30 }, { 10, 20, 30 }, true, 0, 6, "ropPattern24" },
+        { "RGB, no keyed raster, transparent", 4, { 10, 20, 30 }, { 10, 20, 30 }, false, 6, 12, nullptr },
+        // A grey pattern on RGB output: its grey bytes, unless a transparent element's key is a
+        // colour (the merger compares grey rasters with black and white only).
+        { "RGB grey pattern, opaque copy", 4, { 200, 200, 200 }, { 200, 200, 201 }, true, 1, 12, "copyGreyPattern24",
+            true },
+        { "RGB grey pattern, draw mode 0, code 6", 4, { 200, 200, 200 }, { 200, 200, 201 }, true, 0, 6,
+            "ropGreyPattern24", true },
+        { "RGB grey pattern, transparent white", 4, { 255, 255, 255 }, { 255, 255, 255 }, true, 2, 12,
+            "copyGreyPatternSkipWhite24", true },
+        { "RGB grey pattern, transparent black, code 6", 4, { 0, 0, 0 }, { 0, 0, 0 }, true, 6, 6,
+            "ropGreyPatternSkipBlack24", true },
+        { "RGB grey pattern, transparent grey keyed as a colour", 4, { 128, 128, 128 }, { 128, 128, 129 }, true, 2, 12,
+            "copyPatternSkipColor24", true },
+        { "RGB grey pattern, transparent white keyed apart", 4, { 255, 255, 255 }, { 255, 255, 254 }, true, 3, 12,
+            "copyPatternSkipColor24", true },
+    };
+    struct Paint {
+        int64_t row0, row1, column, count;
+    };
+    const Paint paints[] = { { 101, 101, 0, 1 }, { 102, 102, 31, 2 }, { 103, 103, 5, 300 }, { 104, 104, -9, 20 },
+        { 105, 105, 290, 40 }, { 98, 102, 60, 70 }, { 106, 140, 33, 64 }, { 103, 107, 7, 37 } };
+    const int32_t width = 301, firstRow = 101, rows = 8, rw = 5, rh = 3;
+    auto byteOp = [](uint8_t code, uint8_t s, uint8_t d) {
+        return uint8_t(((code & 1) ? ~s & ~d : 0) | ((code & 2) ? ~s & d : 0) | ((code & 4) ? s & ~d : 0)
+            | ((code & 8) ? s & d : 0));
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int channels = k.mode == 3 ? 1 : 3;
+        // The raster: pixel (y, x) transparent where (x + 2 y) mod 3 is 0, in `own`; the opaque
+        // pixels noise of other values, one of them `own` where the key differs.
+        std::vector<uint8_t> contone = Bytes { uint64_t(k.mode) }.take(size_t(rw * rh * channels));
+        uint8_t maskRows[rh] {};
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x) {
+                uint8_t* px = contone.data() + size_t(y * rw + x) * size_t(channels);
+                if ((x + 2 * y) % 3 == 0) {
+                    std::copy(k.own, k.own + channels, px);
+                    continue;
+                }
+                maskRows[y] = uint8_t(maskRows[y] | (0x80u >> x));
+                const bool clash = std::equal(px, px + channels, k.key) || std::equal(px, px + channels, k.own);
+                if (clash)
+                    px[0] = uint8_t(px[0] ^ 0x40);
+            }
+        const bool apart = !std::equal(k.own, k.own + channels, k.key);
+        if (apart)
+            std::copy(k.own, k.own + channels, contone.data() + size_t(1 * channels)); // pixel (0, 1) is opaque
+        std::vector<uint8_t> greyBytes;
+        for (int i = 0; k.grey && i < rw * rh; ++i) {
+            uint8_t* px = contone.data() + size_t(i) * 3;
+            if (!std::equal(px, px + 3, k.own))
+                px[1] = px[2] = px[0] = uint8_t(px[0] == k.own[0] ? px[0] ^ 0x40 : px[0]);
+            greyBytes.push_back(px[0]);
+        }
+        if (k.grey && apart)
+            greyBytes[1] = k.own[0];
+        std::vector<uint8_t> keyed = contone;
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+                if (!(maskRows[y] & (0x80u >> x)))
+                    std::copy(k.key, k.key + channels, keyed.data() + size_t(y * rw + x) * size_t(channels));
+        StripTarget::PatternView view;
+        view.mask = { maskRows, rw, rh, 1 };
+        view.contone = contone.data(), view.contoneWidth = rw, view.contoneHeight = rh;
+        view.contoneBytesPerRow = rw * channels, view.contoneChannels = channels;
+        view.contoneKeyed = k.keyed ? (apart ? keyed.data() : contone.data()) : nullptr;
+        std::copy(k.key, k.key + 3, view.contoneKey);
+        view.contoneGrey = k.grey ? greyBytes.data() : nullptr;
+
+        std::vector<uint64_t> memory(1 << 15);
+        Rasterizer r;
+        ColourSetup setup { nullptr, k.mode, 100 };
+        ASSERT_TRUE(
+            r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 400, 400 }, 16, 1.0f, &setup));
+        ElementFill fill;
+        const int32_t kind = k.mode == 3 ? qz::raster::kSourceGreyRaster : qz::raster::kSourceRgbRaster;
+        std::memcpy(fill.record, &kind, 4);
+        fill.prepared = &view;
+        fill.transparencyKind = k.drawMode, fill.rasterOperation = k.rop;
+        fill.opaque = k.drawMode == 1 || k.drawMode == 5;
+        const int32_t lineBytes = width * channels;
+        std::vector<uint8_t> pages[2];
+        pages[0] = Bytes { uint64_t(100 + k.rop) }.take(size_t(lineBytes) * rows);
+        pages[1] = pages[0];
+        std::vector<uint8_t> model = pages[0];
+        for (int merged = 0; merged < 2; ++merged) {
+            StripTarget t;
+            StripTarget::Geometry g;
+            g.colourMode = k.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = firstRow, g.rows = rows;
+            g.planes[0] = pages[merged].data();
+            ASSERT_TRUE(t.attach(g));
+            r.colour().apply(t, &fill);
+            ASSERT_EQ(selectStripElementSource(r, t, &fill), k.painter ? 0 : 128);
+            if (!merged)
+                t.restoreMergerInk(true); // the strip's own routines
+            if (merged && k.painter) {
+                EXPECT_STREQ(t.mergePainter(), k.painter);
+            } else {
+                EXPECT_EQ(t.mergePainter(), nullptr);
+            }
+            for (const Paint& paint : paints) {
+                if (paint.row0 == paint.row1)
+                    t.mergeSpan(paint.row0, paint.column, paint.count);
+                else
+                    t.mergeRect(paint.row0, paint.row1, paint.column, paint.count);
+            }
+        }
+        if (!k.painter) {
+            EXPECT_EQ(pages[0], pages[1]) << "refused: the strip's routines paint it";
+            continue;
+        }
+        const bool transparent = k.drawMode == 2 || k.drawMode == 3 || k.drawMode == 6;
+        const std::vector<uint8_t>& source = transparent ? keyed : contone;
+        for (const Paint& paint : paints)
+            for (int64_t row = std::max<int64_t>(paint.row0, firstRow);
+                 row <= std::min<int64_t>(paint.row1, firstRow + rows - 1); ++row)
+                for (int64_t c = std::max<int64_t>(paint.column, 0);
+                     c <= std::min<int64_t>(paint.column + paint.count - 1, width - 1); ++c) {
+                    const uint8_t* p = source.data() + size_t((row % rh) * rw + c % rw) * size_t(channels);
+                    if (k.rop == 10 || (transparent && std::equal(p, p + channels, k.key)))
+                        continue;
+                    uint8_t* d
+                        = model.data() + size_t(row - firstRow) * size_t(lineBytes) + size_t(c) * size_t(channels);
+                    for (int b = 0; b < channels; ++b)
+                        d[b] = k.rop == 12 ? p[b] : byteOp(k.rop, p[b], d[b]);
+                }
+        EXPECT_EQ(pages[1], model) << "the merge rules";
+        if (transparent && k.rop == 12) {
+            EXPECT_EQ(pages[0], pages[1]) << "the strip's routines paint the pixels under the mask";
+        }
     }
 }
 
