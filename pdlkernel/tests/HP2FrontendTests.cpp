@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -268,6 +269,63 @@ TEST(HP2Commands, EveryMnemonicIsFoundAndOthersAreNot)
     EXPECT_EQ(hp2::lookup('P', 'U'), hp2::kSlotPU);
     EXPECT_EQ(hp2::lookup('S', 'P'), hp2::kSlotSP);
     EXPECT_EQ(hp2::lookup('P', 'E'), hp2::kSlotPE);
+}
+
+// The values one command carries, bit for bit, as the decoder hands them on.
+class ValueTarget final : public HP2Target {
+public:
+    std::vector<uint32_t> bits;
+    uint32_t execute(ParameterList& p) override
+    {
+        for (int16_t i = 0; i < p.count(); ++i) {
+            float v = 0;
+            EXPECT_EQ(p.getFloat(static_cast<uint16_t>(i), v), 0u);
+            uint32_t b = 0;
+            std::memcpy(&b, &v, sizeof b);
+            bits.push_back(b);
+        }
+        return 0;
+    }
+    uint32_t resetByEscapeE() override { return 0; }
+    bool relative() const override { return false; }
+    void setRelative(bool) override { }
+    bool pageBlank() const override { return true; }
+    void setPenUp() override { }
+    bool twoByteLabels() const override { return false; }
+    uint8_t labelTerminator() const override { return 3; }
+    int terminatorMode() const override { return 1; }
+    void noteError(uint32_t) override { }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+    uint32_t escape(const HP2Escape&) override { return 0; }
+    uint32_t escapeData(const uint8_t*, size_t, bool) override { return 0; }
+    uint32_t escapeFinish() override { return 0; }
+};
+
+// Whole numbers of a few digits are counted by the decoder itself; every number, those and the
+// rest, has the value the token's conversion gives it, sign of a zero and rounding included.
+TEST(HP2Decoder, NumbersHaveTheirTokensValues)
+{
+    const char* numbers[] = { "0", "-0", "+0", "7", "-7", "+7", "0000000", "1234567", "9999999", "-9999999", "00000001",
+        "1677721", "16777217", "-16777217", "99999999", "123456789", "4294967296", "1.", "-1.5", ".25", "-.5",
+        "+12.125", "0.1", "1234567.5", "12345678901234567890123", "-000", "1e5" };
+    for (const char* n : numbers) {
+        for (const char* end : { ";", ",", " ;", "PU;" }) {
+            ValueTarget target;
+            Stream s;
+            s.data = std::string(16, ' ') + "PA" + n + end;
+            s.limit = s.data.size();
+            HP2Decoder dec(target, s);
+            while (dec.decode() != HP2Decoder::kMoreInput) { }
+            dec.finish();
+            TokenBuffer token;
+            token.assign(n);
+            const float expected = token.toFloat();
+            uint32_t want = 0;
+            std::memcpy(&want, &expected, sizeof want);
+            ASSERT_FALSE(target.bits.empty()) << n << end;
+            EXPECT_EQ(target.bits[0], want) << n << end << ": " << expected;
+        }
+    }
 }
 
 struct Case {

@@ -197,6 +197,29 @@ uint32_t HP2Decoder::decode()
         switch (m_mode) {
         case kCommands:
             status = command(byte);
+            // While the replay is served out and no byte is read again, the commands' bytes are
+            // read here, a number's digits after its first (or after its point) in one run.
+            while (status == 0 && m_mode == kCommands && m_replayPos >= m_replayLength && m_rereadLeft == 0) {
+                if (m_state == 3 || m_state == 5) {
+                    if (!digitRun(byte, status))
+                        return kMoreInput;
+                    if (status != 0)
+                        break;
+                } else {
+                    m_fromReplay = false;
+                    if (m_source.nextByte(byte) != 0)
+                        return kMoreInput;
+                    if (m_sinceReplay < 0xFFFFFFFFu)
+                        ++m_sinceReplay;
+                    ++m_bytesSinceCommand;
+                    ++m_commandBytes;
+                    m_lastByte = byte;
+                    if (byte > ' ')
+                        m_lastMark = byte;
+                    m_rereading = false;
+                }
+                status = command(byte);
+            }
             break;
         case kSymbol:
             status = symbol(byte);
@@ -289,7 +312,21 @@ uint32_t HP2Decoder::command(uint8_t byte)
     }
     const int cls = classify(byte);
     const Cell cell = kCommandTable[m_state][cls];
-    const uint32_t status = runAction(cell.action, byte, cls);
+    uint32_t status = 0;
+    // The actions of a number's first digit and of its end by a separator (most bytes that are
+    // no digit run) taken here.
+    switch (cell.action) {
+    case aStartNumber:
+        m_token.clear();
+        status = m_token.push(static_cast<char>(byte));
+        break;
+    case aEndNumber:
+        status = endNumber();
+        break;
+    default:
+        status = runAction(cell.action, byte, cls);
+        break;
+    }
     if (m_keepState || m_mode != kCommands)
         m_keepState = false;
     else
@@ -396,7 +433,26 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
 
 uint32_t HP2Decoder::endNumber()
 {
-    const uint32_t status = m_parameters.addFloat(m_token.toFloat());
+    // A whole number of up to seven digits (most parameters of a drawing) is exact in a float:
+    // counted here, the value the token's own conversion gives.
+    const char* text = m_token.text();
+    const uint16_t length = m_token.length();
+    const bool sign = length > 0 && (text[0] == '-' || text[0] == '+');
+    uint16_t i = sign ? 1 : 0;
+    float value = 0;
+    if (length > i && length - i <= 7) {
+        uint32_t whole = 0;
+        for (; i < length; ++i) {
+            const uint32_t digit = uint32_t(uint8_t(text[i])) - uint32_t('0');
+            if (digit > 9)
+                break;
+            whole = whole * 10u + digit;
+        }
+        value = i < length ? m_token.toFloat() : text[0] == '-' ? -float(whole) : float(whole);
+    } else {
+        value = m_token.toFloat();
+    }
+    const uint32_t status = m_parameters.addFloatQuick(value);
     m_token.clear();
     return status;
 }
@@ -631,7 +687,7 @@ float HP2Decoder::packedNumber(bool divide)
     // The parity of the value is that of its first (least significant) digit.
     double v = 0.0;
     double scale = 1.0;
-    const double step = std::ldexp(1.0, m_digitBits);
+    const double step = double(1u << m_digitBits); // 64 or 32
     for (uint16_t i = 0; i < m_token.length(); ++i) {
         v += static_cast<double>(static_cast<uint8_t>(m_token.text()[i])) * scale;
         scale *= step;
@@ -722,7 +778,7 @@ uint32_t HP2Decoder::encoded(uint8_t byte)
         const int digit = byte - (m_digitBits == 6 ? 191 : 95);
         status = m_token.push(static_cast<char>(digit));
         if (status == 0)
-            status = m_parameters.addFloat(packedNumber(true));
+            status = m_parameters.addFloatQuick(packedNumber(true));
         if (status == 0 && state == 2)
             status = pointComplete();
     } else if (cls == 1) {
