@@ -326,6 +326,34 @@ TEST(HP2Decoder, NumbersHaveTheirTokensValues)
             EXPECT_EQ(target.bits[0], want) << n << end << ": " << expected;
         }
     }
+    // Numbers of 1 to 9 digits, signed or not, some with a point, in one command.
+    std::mt19937 rng(50);
+    std::vector<std::string> tokens;
+    std::string input = std::string(16, ' ') + "PA";
+    for (int k = 0; k < 3000; ++k) {
+        std::string t = rng() % 3 == 0 ? "-" : rng() % 4 == 0 ? "+" : "";
+        for (int d = 1 + static_cast<int>(rng() % 9); d > 0; --d)
+            t += static_cast<char>('0' + rng() % 10);
+        if (rng() % 8 == 0)
+            t += "." + std::to_string(rng() % 1000);
+        tokens.push_back(t);
+        input += (k ? "," : "") + t;
+    }
+    ValueTarget target;
+    Stream s;
+    s.data = input + ";";
+    s.limit = s.data.size();
+    HP2Decoder dec(target, s);
+    while (dec.decode() != HP2Decoder::kMoreInput) { }
+    ASSERT_EQ(target.bits.size(), tokens.size());
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        TokenBuffer token;
+        token.assign(tokens[k].c_str());
+        const float expected = token.toFloat();
+        uint32_t want = 0;
+        std::memcpy(&want, &expected, sizeof want);
+        EXPECT_EQ(target.bits[k], want) << tokens[k];
+    }
 }
 
 struct Case {

@@ -431,6 +431,29 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
     }
 }
 
+namespace {
+
+// The value of 1 to 7 decimal digits at `at` (read as eight bytes: the token's room lies beyond
+// them), false when a byte among them is no digit. The digits are moved to the top of a word
+// with '0's below them, checked and combined in pairs, fours and eights at once.
+bool wholeDigits(const char* at, uint32_t count, uint32_t& whole)
+{
+    static_assert(TokenBuffer::capacity >= 9);
+    uint64_t w = 0;
+    std::memcpy(&w, at, sizeof w);
+    w <<= 8 * (8 - count);
+    w |= 0x3030303030303030ull >> (8 * count);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+    if ((w & kHigh) != kZeros || ((w + 0x0606060606060606ull) & kHigh) != kZeros)
+        return false;
+    w = ((w & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    whole = uint32_t(((w & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+    return true;
+}
+
+} // namespace
+
 uint32_t HP2Decoder::endNumber()
 {
     // A whole number of up to seven digits (most parameters of a drawing) is exact in a float:
@@ -438,20 +461,13 @@ uint32_t HP2Decoder::endNumber()
     const char* text = m_token.text();
     const uint16_t length = m_token.length();
     const bool sign = length > 0 && (text[0] == '-' || text[0] == '+');
-    uint16_t i = sign ? 1 : 0;
+    const uint32_t digits = uint32_t(length) - (sign ? 1u : 0u);
     float value = 0;
-    if (length > i && length - i <= 7) {
-        uint32_t whole = 0;
-        for (; i < length; ++i) {
-            const uint32_t digit = uint32_t(uint8_t(text[i])) - uint32_t('0');
-            if (digit > 9)
-                break;
-            whole = whole * 10u + digit;
-        }
-        value = i < length ? m_token.toFloat() : text[0] == '-' ? -float(whole) : float(whole);
-    } else {
+    uint32_t whole = 0;
+    if (digits >= 1 && digits <= 7 && wholeDigits(text + (sign ? 1 : 0), digits, whole))
+        value = text[0] == '-' ? -float(whole) : float(whole);
+    else
         value = m_token.toFloat();
-    }
     const uint32_t status = m_parameters.addFloatQuick(value);
     m_token.clear();
     return status;
