@@ -205,6 +205,12 @@ uint32_t HP2Decoder::decode()
                         return kMoreInput;
                     if (status != 0)
                         break;
+                    // A separator after the digits ends the number, as the command table has it.
+                    if (kClasses[byte] == 2) {
+                        status = endNumber();
+                        m_state = (status & kErrors) ? 0 : 2;
+                        continue;
+                    }
                 } else {
                     m_fromReplay = false;
                     if (m_source.nextByte(byte) != 0)
@@ -217,6 +223,13 @@ uint32_t HP2Decoder::decode()
                     if (byte > ' ')
                         m_lastMark = byte;
                     m_rereading = false;
+                    // A digit after the mnemonic or a separator starts a number.
+                    if (m_state == 2 && kClasses[byte] == 1) {
+                        m_token.clear();
+                        m_token.push(static_cast<char>(byte));
+                        m_state = 3;
+                        continue;
+                    }
                 }
                 status = command(byte);
             }
