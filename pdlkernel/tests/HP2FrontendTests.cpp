@@ -725,6 +725,46 @@ TEST(HP2Decoder, PackedPolylines)
     EXPECT_EQ(r.log, "L1,1 L2,2 ");
 }
 
+// Packed numbers of 1 to 9 digits in base 64 and 32, odd and even, down to the sign of a zero:
+// each is half its digits' sum (rounded down), negative when the sum is odd.
+TEST(HP2Decoder, PackedNumbersOfEveryLength)
+{
+    std::mt19937_64 rng(50);
+    for (const int bits : { 6, 5 }) {
+        std::string input = std::string(16, ' ') + "PE" + (bits == 5 ? "7" : "");
+        std::vector<float> expected;
+        for (int k = 0; k < 400; ++k) {
+            const int count = 1 + k % 9;
+            uint64_t sum = 0;
+            for (int i = 0; i < count; ++i) {
+                // The ninth digit stays small: every sum is then exact in a double.
+                uint64_t d = rng() % (1u << bits);
+                if (i == 8)
+                    d %= 8;
+                if (k % 37 == 0)
+                    d = i == 0 ? 1 : 0; // 1, 0, 0 ...: minus zero
+                sum += d << (bits * i);
+                const bool last = i + 1 == count;
+                input += static_cast<char>(bits == 6 ? (last ? 191 : 63) + d : (last ? 95 : 63) + d);
+            }
+            const float half = static_cast<float>(static_cast<double>(sum >> 1));
+            expected.push_back(sum & 1 ? -half : half);
+        }
+        ValueTarget target;
+        Stream s;
+        s.data = input + ";";
+        s.limit = s.data.size();
+        HP2Decoder dec(target, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) { }
+        ASSERT_EQ(target.bits.size(), expected.size()) << bits;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            uint32_t want = 0;
+            std::memcpy(&want, &expected[k], sizeof want);
+            EXPECT_EQ(target.bits[k], want) << bits << " bits, number " << k << ": " << expected[k];
+        }
+    }
+}
+
 TEST(HP2Decoder, LongPackedPolylineIsDrawnInBatches)
 {
     std::string in = kPad + "PE";

@@ -112,7 +112,7 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
 
 int HP2Decoder::classify(uint8_t b) { return kClasses[b]; }
 
-int HP2Decoder::classifyEncoded(uint8_t b) const
+inline int HP2Decoder::classifyEncoded(uint8_t b) const
 {
     const int continuationEnd = m_digitBits == 6 ? 126 : 94;
     if (b >= 63 && b <= continuationEnd)
@@ -714,15 +714,27 @@ uint32_t HP2Decoder::label(uint8_t byte)
 float HP2Decoder::packedNumber(bool divide)
 {
     // The parity of the value is that of its first (least significant) digit.
-    double v = 0.0;
-    double scale = 1.0;
-    const double step = double(1u << m_digitBits); // 64 or 32
-    for (uint16_t i = 0; i < m_token.length(); ++i) {
-        v += static_cast<double>(static_cast<uint8_t>(m_token.text()[i])) * scale;
-        scale *= step;
+    const uint16_t length = m_token.length();
+    const auto* digits = reinterpret_cast<const uint8_t*>(m_token.text());
+    double half = 0.0;
+    if (length <= 8) {
+        // Up to 48 bits: the sum is a whole number, counted exactly as one.
+        uint64_t v = 0;
+        for (uint16_t i = length; i-- > 0;)
+            v = (v << m_digitBits) + digits[i];
+        half = static_cast<double>(v >> 1);
+    } else {
+        double v = 0.0;
+        double scale = 1.0;
+        const double step = double(1u << m_digitBits); // 64 or 32
+        for (uint16_t i = 0; i < length; ++i) {
+            v += static_cast<double>(digits[i]) * scale;
+            scale *= step;
+        }
+        half = std::floor(v / 2.0);
     }
-    const bool odd = m_token.length() > 0 && (static_cast<uint8_t>(m_token.text()[0]) & 1) != 0;
-    double value = odd ? -std::floor(v / 2.0) : std::floor(v / 2.0);
+    const bool odd = length > 0 && (digits[0] & 1) != 0;
+    double value = odd ? -half : half;
     if (divide && m_fractionDivisor != 0)
         value /= m_fractionDivisor;
     m_token.clear();
