@@ -96,6 +96,37 @@ TEST(ParameterList, SecondBlockAndStrings)
     EXPECT_EQ(std::string(out.text(), out.length()), "label"); // the copy handed out stays
 }
 
+// Values past the first block and values of other types are read back as the first block's;
+// the quick float goes to the block with room as addFloat does.
+TEST(ParameterList, FloatsInEveryBlockAndOfEveryType)
+{
+    ParameterList list;
+    for (int n = 0; n < 250; ++n) {
+        const float v = float(n) + 0.5f;
+        ASSERT_EQ(n % 7 == 3 ? list.addInt(-n) : (n % 2 ? list.addFloat(v) : list.addFloatQuick(v)), 0u);
+    }
+    ASSERT_EQ(list.addDefault(), 0u);
+    EXPECT_EQ(list.count(), 251);
+    for (uint16_t n = 0; n < 250; ++n) {
+        float v = -1;
+        ASSERT_EQ(list.getFloat(n, v), 0u) << n;
+        EXPECT_EQ(v, n % 7 == 3 ? -float(n) : float(n) + 0.5f) << n;
+    }
+    float v = 42;
+    EXPECT_EQ(list.getFloat(250, v), ParameterList::kWrongType);
+    EXPECT_EQ(list.getFloat(251, v), ParameterList::kMissing);
+    EXPECT_EQ(list.getFloat(400, v), ParameterList::kMissing);
+    EXPECT_EQ(v, 42);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.getFloat(0, v), ParameterList::kMissing);
+    ASSERT_EQ(list.addFloatQuick(3.25f), 0u);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.getFloat(0, v), 0u);
+    EXPECT_EQ(v, 3.25f);
+    EXPECT_EQ(list.getFloat(1, v), ParameterList::kMissing);
+}
+
 TEST(OutputMessage, PostsFillTheRecord)
 {
     QzMessageRecord record;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -268,6 +269,91 @@ TEST(HP2Commands, EveryMnemonicIsFoundAndOthersAreNot)
     EXPECT_EQ(hp2::lookup('P', 'U'), hp2::kSlotPU);
     EXPECT_EQ(hp2::lookup('S', 'P'), hp2::kSlotSP);
     EXPECT_EQ(hp2::lookup('P', 'E'), hp2::kSlotPE);
+}
+
+// The values one command carries, bit for bit, as the decoder hands them on.
+class ValueTarget final : public HP2Target {
+public:
+    std::vector<uint32_t> bits;
+    uint32_t execute(ParameterList& p) override
+    {
+        for (int16_t i = 0; i < p.count(); ++i) {
+            float v = 0;
+            EXPECT_EQ(p.getFloat(static_cast<uint16_t>(i), v), 0u);
+            uint32_t b = 0;
+            std::memcpy(&b, &v, sizeof b);
+            bits.push_back(b);
+        }
+        return 0;
+    }
+    uint32_t resetByEscapeE() override { return 0; }
+    bool relative() const override { return false; }
+    void setRelative(bool) override { }
+    bool pageBlank() const override { return true; }
+    void setPenUp() override { }
+    bool twoByteLabels() const override { return false; }
+    uint8_t labelTerminator() const override { return 3; }
+    int terminatorMode() const override { return 1; }
+    void noteError(uint32_t) override { }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+    uint32_t escape(const HP2Escape&) override { return 0; }
+    uint32_t escapeData(const uint8_t*, size_t, bool) override { return 0; }
+    uint32_t escapeFinish() override { return 0; }
+};
+
+// Whole numbers of a few digits are counted by the decoder itself; every number, those and the
+// rest, has the value the token's conversion gives it, sign of a zero and rounding included.
+TEST(HP2Decoder, NumbersHaveTheirTokensValues)
+{
+    const char* numbers[] = { "0", "-0", "+0", "7", "-7", "+7", "0000000", "1234567", "9999999", "-9999999", "00000001",
+        "1677721", "16777217", "-16777217", "99999999", "123456789", "4294967296", "1.", "-1.5", ".25", "-.5",
+        "+12.125", "0.1", "1234567.5", "12345678901234567890123", "-000", "1e5" };
+    for (const char* n : numbers) {
+        for (const char* end : { ";", ",", " ;", "PU;" }) {
+            ValueTarget target;
+            Stream s;
+            s.data = std::string(16, ' ') + "PA" + n + end;
+            s.limit = s.data.size();
+            HP2Decoder dec(target, s);
+            while (dec.decode() != HP2Decoder::kMoreInput) { }
+            dec.finish();
+            TokenBuffer token;
+            token.assign(n);
+            const float expected = token.toFloat();
+            uint32_t want = 0;
+            std::memcpy(&want, &expected, sizeof want);
+            ASSERT_FALSE(target.bits.empty()) << n << end;
+            EXPECT_EQ(target.bits[0], want) << n << end << ": " << expected;
+        }
+    }
+    // Numbers of 1 to 9 digits, signed or not, some with a point, in one command.
+    std::mt19937 rng(50);
+    std::vector<std::string> tokens;
+    std::string input = std::string(16, ' ') + "PA";
+    for (int k = 0; k < 3000; ++k) {
+        std::string t = rng() % 3 == 0 ? "-" : rng() % 4 == 0 ? "+" : "";
+        for (int d = 1 + static_cast<int>(rng() % 9); d > 0; --d)
+            t += static_cast<char>('0' + rng() % 10);
+        if (rng() % 8 == 0)
+            t += "." + std::to_string(rng() % 1000);
+        tokens.push_back(t);
+        input += (k ? "," : "") + t;
+    }
+    ValueTarget target;
+    Stream s;
+    s.data = input + ";";
+    s.limit = s.data.size();
+    HP2Decoder dec(target, s);
+    while (dec.decode() != HP2Decoder::kMoreInput) { }
+    ASSERT_EQ(target.bits.size(), tokens.size());
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        TokenBuffer token;
+        token.assign(tokens[k].c_str());
+        const float expected = token.toFloat();
+        uint32_t want = 0;
+        std::memcpy(&want, &expected, sizeof want);
+        EXPECT_EQ(target.bits[k], want) << tokens[k];
+    }
 }
 
 struct Case {
@@ -637,6 +723,46 @@ TEST(HP2Decoder, PackedPolylines)
     ASSERT_FALSE(r.statuses.empty());
     EXPECT_EQ(r.statuses[0] & ~0x100u, 0x20000u);
     EXPECT_EQ(r.log, "L1,1 L2,2 ");
+}
+
+// Packed numbers of 1 to 9 digits in base 64 and 32, odd and even, down to the sign of a zero:
+// each is half its digits' sum (rounded down), negative when the sum is odd.
+TEST(HP2Decoder, PackedNumbersOfEveryLength)
+{
+    std::mt19937_64 rng(50);
+    for (const int bits : { 6, 5 }) {
+        std::string input = std::string(16, ' ') + "PE" + (bits == 5 ? "7" : "");
+        std::vector<float> expected;
+        for (int k = 0; k < 400; ++k) {
+            const int count = 1 + k % 9;
+            uint64_t sum = 0;
+            for (int i = 0; i < count; ++i) {
+                // The ninth digit stays small: every sum is then exact in a double.
+                uint64_t d = rng() % (1u << bits);
+                if (i == 8)
+                    d %= 8;
+                if (k % 37 == 0)
+                    d = i == 0 ? 1 : 0; // 1, 0, 0 ...: minus zero
+                sum += d << (bits * i);
+                const bool last = i + 1 == count;
+                input += static_cast<char>(bits == 6 ? (last ? 191 : 63) + d : (last ? 95 : 63) + d);
+            }
+            const float half = static_cast<float>(static_cast<double>(sum >> 1));
+            expected.push_back(sum & 1 ? -half : half);
+        }
+        ValueTarget target;
+        Stream s;
+        s.data = input + ";";
+        s.limit = s.data.size();
+        HP2Decoder dec(target, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) { }
+        ASSERT_EQ(target.bits.size(), expected.size()) << bits;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            uint32_t want = 0;
+            std::memcpy(&want, &expected[k], sizeof want);
+            EXPECT_EQ(target.bits[k], want) << bits << " bits, number " << k << ": " << expected[k];
+        }
+    }
 }
 
 TEST(HP2Decoder, LongPackedPolylineIsDrawnInBatches)

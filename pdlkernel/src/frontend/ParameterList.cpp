@@ -35,14 +35,7 @@ void ParameterList::freeChain()
     m_next = nullptr;
 }
 
-void ParameterList::clear()
-{
-    freeChain();
-    m_count = 0;
-    command = -1;
-}
-
-int16_t ParameterList::count() const
+int16_t ParameterList::chainCount() const
 {
     int total = 0;
     for (const ParameterList* b = this; b; b = b->m_next)
@@ -80,7 +73,7 @@ uint32_t ParameterList::getChar(uint16_t index, char& out) const
     return 0;
 }
 
-uint32_t ParameterList::getFloat(uint16_t index, float& out) const
+uint32_t ParameterList::getFloatFound(uint16_t index, float& out) const
 {
     const Entry* e = find(index);
     if (!e)

@@ -19,12 +19,27 @@ public:
     ParameterList(const ParameterList&) = delete;
     ParameterList& operator=(const ParameterList&) = delete;
 
-    void clear();
-    int16_t count() const;
+    // Without strings or further blocks (most commands) only the count and command go back.
+    void clear()
+    {
+        if (m_ownsStrings || m_next)
+            freeChain();
+        m_count = 0;
+        command = -1;
+    }
+    // The first block answers alone while no other follows it (most commands).
+    int16_t count() const { return m_next ? chainCount() : static_cast<int16_t>(m_count); }
     char typeAt(uint16_t index) const;
 
     uint32_t getChar(uint16_t index, char& out) const;
-    uint32_t getFloat(uint16_t index, float& out) const;
+    uint32_t getFloat(uint16_t index, float& out) const
+    {
+        if (index < m_count && m_entries[index].type == 'F') {
+            out = m_entries[index].value.f;
+            return 0;
+        }
+        return getFloatFound(index, out);
+    }
     uint32_t getInt(uint16_t index, int32_t& out) const;
     uint32_t getIntTruncated(uint16_t index, int32_t& out) const;
     uint32_t getUnsigned(uint16_t index, uint32_t& out) const;
@@ -34,6 +49,17 @@ public:
     uint32_t addDefault();
     uint32_t addChar(char c);
     uint32_t addFloat(float f);
+    // addFloat without a call while the first block has room (the decoder's numbers).
+    uint32_t addFloatQuick(float f)
+    {
+        if (m_count < kBlock) {
+            Entry& e = m_entries[m_count++];
+            e.type = 'F';
+            e.value.f = f;
+            return 0;
+        }
+        return addFloat(f);
+    }
     uint32_t addInt(int32_t i);
     uint32_t addUnsigned(uint32_t u);
     uint32_t addString(const TokenBuffer& text);
@@ -53,6 +79,8 @@ private:
     };
 
     const Entry* find(uint16_t index) const;
+    int16_t chainCount() const;
+    uint32_t getFloatFound(uint16_t index, float& out) const;
     // The entry to write, or null when a new block cannot be made.
     Entry* append(ParameterList*& block);
     void freeChain();

@@ -134,7 +134,8 @@ uint32_t PolygonEdgeAutomate::step()
     s.vertex(p, m_vertex);
     uint32_t r = 0;
     auto side = [&](const FloatPoint& from, const FloatPoint& to, uint8_t draw) {
-        if (std::hypot(to.x - from.x, to.y - from.y) == 0)
+        // No length (what hypot answers 0 for): both differences 0.
+        if (to.x - from.x == 0 && to.y - from.y == 0)
             return;
         r |= draw ? m_target->lineToDeviceContinuing(to) : m_target->moveToDevice(to);
     };

@@ -708,8 +708,10 @@ uint32_t Vurn::sendFillRecord(const uint8_t (&record)[12])
 uint32_t Vurn::sendPolygon()
 {
     m_polygon.setMatrix(m_deviceMatrix);
-    std::vector<float> points;
-    std::vector<uint8_t> kinds;
+    std::vector<float>& points = m_sentPoints;
+    std::vector<uint8_t>& kinds = m_sentKinds;
+    points.clear();
+    kinds.clear();
     points.reserve(size_t(m_polygon.vertexCount()) * 2);
     for (uint16_t s = 0; s < m_polygon.subPathCount(); ++s) {
         const PolygonSubPath& sub = m_polygon.subPath(s);

@@ -189,6 +189,9 @@ private:
 
     int32_t m_polygonMode { 0 };
     PolygonBuffer m_polygon;
+    // sendPolygon's points and kinds, their room kept from one polygon to the next.
+    std::vector<float> m_sentPoints;
+    std::vector<uint8_t> m_sentKinds;
     FloatPoint m_polygonSavedPoint;
     FloatPoint m_points[kPoints];
     uint16_t m_pointCount { 0 };

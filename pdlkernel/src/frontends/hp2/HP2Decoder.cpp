@@ -112,7 +112,7 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
 
 int HP2Decoder::classify(uint8_t b) { return kClasses[b]; }
 
-int HP2Decoder::classifyEncoded(uint8_t b) const
+inline int HP2Decoder::classifyEncoded(uint8_t b) const
 {
     const int continuationEnd = m_digitBits == 6 ? 126 : 94;
     if (b >= 63 && b <= continuationEnd)
@@ -197,6 +197,42 @@ uint32_t HP2Decoder::decode()
         switch (m_mode) {
         case kCommands:
             status = command(byte);
+            // While the replay is served out and no byte is read again, the commands' bytes are
+            // read here, a number's digits after its first (or after its point) in one run.
+            while (status == 0 && m_mode == kCommands && m_replayPos >= m_replayLength && m_rereadLeft == 0) {
+                if (m_state == 3 || m_state == 5) {
+                    if (!digitRun(byte, status))
+                        return kMoreInput;
+                    if (status != 0)
+                        break;
+                    // A separator after the digits ends the number, as the command table has it.
+                    if (kClasses[byte] == 2) {
+                        status = endNumber();
+                        m_state = (status & kErrors) ? 0 : 2;
+                        continue;
+                    }
+                } else {
+                    m_fromReplay = false;
+                    if (m_source.nextByte(byte) != 0)
+                        return kMoreInput;
+                    if (m_sinceReplay < 0xFFFFFFFFu)
+                        ++m_sinceReplay;
+                    ++m_bytesSinceCommand;
+                    ++m_commandBytes;
+                    m_lastByte = byte;
+                    if (byte > ' ')
+                        m_lastMark = byte;
+                    m_rereading = false;
+                    // A digit after the mnemonic or a separator starts a number.
+                    if (m_state == 2 && kClasses[byte] == 1) {
+                        m_token.clear();
+                        m_token.push(static_cast<char>(byte));
+                        m_state = 3;
+                        continue;
+                    }
+                }
+                status = command(byte);
+            }
             break;
         case kSymbol:
             status = symbol(byte);
@@ -289,7 +325,21 @@ uint32_t HP2Decoder::command(uint8_t byte)
     }
     const int cls = classify(byte);
     const Cell cell = kCommandTable[m_state][cls];
-    const uint32_t status = runAction(cell.action, byte, cls);
+    uint32_t status = 0;
+    // The actions of a number's first digit and of its end by a separator (most bytes that are
+    // no digit run) taken here.
+    switch (cell.action) {
+    case aStartNumber:
+        m_token.clear();
+        status = m_token.push(static_cast<char>(byte));
+        break;
+    case aEndNumber:
+        status = endNumber();
+        break;
+    default:
+        status = runAction(cell.action, byte, cls);
+        break;
+    }
     if (m_keepState || m_mode != kCommands)
         m_keepState = false;
     else
@@ -394,9 +444,44 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
     }
 }
 
+namespace {
+
+// The value of 1 to 7 decimal digits at `at` (read as eight bytes: the token's room lies beyond
+// them), false when a byte among them is no digit. The digits are moved to the top of a word
+// with '0's below them, checked and combined in pairs, fours and eights at once.
+bool wholeDigits(const char* at, uint32_t count, uint32_t& whole)
+{
+    static_assert(TokenBuffer::capacity >= 9);
+    uint64_t w = 0;
+    std::memcpy(&w, at, sizeof w);
+    w <<= 8 * (8 - count);
+    w |= 0x3030303030303030ull >> (8 * count);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+    if ((w & kHigh) != kZeros || ((w + 0x0606060606060606ull) & kHigh) != kZeros)
+        return false;
+    w = ((w & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    whole = uint32_t(((w & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+    return true;
+}
+
+} // namespace
+
 uint32_t HP2Decoder::endNumber()
 {
-    const uint32_t status = m_parameters.addFloat(m_token.toFloat());
+    // A whole number of up to seven digits (most parameters of a drawing) is exact in a float:
+    // counted here, the value the token's own conversion gives.
+    const char* text = m_token.text();
+    const uint16_t length = m_token.length();
+    const bool sign = length > 0 && (text[0] == '-' || text[0] == '+');
+    const uint32_t digits = uint32_t(length) - (sign ? 1u : 0u);
+    float value = 0;
+    uint32_t whole = 0;
+    if (digits >= 1 && digits <= 7 && wholeDigits(text + (sign ? 1 : 0), digits, whole))
+        value = text[0] == '-' ? -float(whole) : float(whole);
+    else
+        value = m_token.toFloat();
+    const uint32_t status = m_parameters.addFloatQuick(value);
     m_token.clear();
     return status;
 }
@@ -629,15 +714,27 @@ uint32_t HP2Decoder::label(uint8_t byte)
 float HP2Decoder::packedNumber(bool divide)
 {
     // The parity of the value is that of its first (least significant) digit.
-    double v = 0.0;
-    double scale = 1.0;
-    const double step = std::ldexp(1.0, m_digitBits);
-    for (uint16_t i = 0; i < m_token.length(); ++i) {
-        v += static_cast<double>(static_cast<uint8_t>(m_token.text()[i])) * scale;
-        scale *= step;
+    const uint16_t length = m_token.length();
+    const auto* digits = reinterpret_cast<const uint8_t*>(m_token.text());
+    double half = 0.0;
+    if (length <= 8) {
+        // Up to 48 bits: the sum is a whole number, counted exactly as one.
+        uint64_t v = 0;
+        for (uint16_t i = length; i-- > 0;)
+            v = (v << m_digitBits) + digits[i];
+        half = static_cast<double>(v >> 1);
+    } else {
+        double v = 0.0;
+        double scale = 1.0;
+        const double step = double(1u << m_digitBits); // 64 or 32
+        for (uint16_t i = 0; i < length; ++i) {
+            v += static_cast<double>(digits[i]) * scale;
+            scale *= step;
+        }
+        half = std::floor(v / 2.0);
     }
-    const bool odd = m_token.length() > 0 && (static_cast<uint8_t>(m_token.text()[0]) & 1) != 0;
-    double value = odd ? -std::floor(v / 2.0) : std::floor(v / 2.0);
+    const bool odd = length > 0 && (digits[0] & 1) != 0;
+    double value = odd ? -half : half;
     if (divide && m_fractionDivisor != 0)
         value /= m_fractionDivisor;
     m_token.clear();
@@ -722,7 +819,7 @@ uint32_t HP2Decoder::encoded(uint8_t byte)
         const int digit = byte - (m_digitBits == 6 ? 191 : 95);
         status = m_token.push(static_cast<char>(digit));
         if (status == 0)
-            status = m_parameters.addFloat(packedNumber(true));
+            status = m_parameters.addFloatQuick(packedNumber(true));
         if (status == 0 && state == 2)
             status = pointComplete();
     } else if (cls == 1) {

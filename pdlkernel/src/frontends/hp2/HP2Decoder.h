@@ -67,7 +67,7 @@ private:
     // The digits of a number after its first two, read from the input until a byte that is no
     // digit (in byte, counted and left to the command table), a full token (status) or the end
     // of the input (false).
-    bool digitRun(uint8_t& byte, uint32_t& status);
+    [[gnu::always_inline]] inline bool digitRun(uint8_t& byte, uint32_t& status);
     uint32_t command(uint8_t byte);
     uint32_t runAction(int action, uint8_t byte, int cls);
     uint32_t completeMnemonic(uint8_t byte);
