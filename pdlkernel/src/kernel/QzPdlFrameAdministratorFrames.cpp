@@ -35,6 +35,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The frames of a page: scheduled, secured, transformed, kept and dropped.
@@ -84,6 +85,8 @@ void QzPdlFrameAdministrator::reportInkOffPage()
 
 void QzPdlFrameAdministrator::scheduleFrame(bool partial)
 {
+    // Frames are offered in turn: the one in flight is secured first.
+    waitInFlight();
     if (!m_link)
         return;
     m_link->markFrame(partial);
@@ -204,11 +207,13 @@ uint32_t QzPdlFrameAdministrator::displayListFull()
         return list->compact() ? 0 : 0x80000;
     DlBox clip;
     list->clipBox(clip);
+    m_frameSplit = false;
     scheduleFrame(true);
     waitScheduled();
     if (m_frames.count() > 0)
         secure(m_frames.head().id);
-    const int compacted = list->compact();
+    // A frame split off the page took its elements: the list holds none to compact.
+    const int compacted = std::exchange(m_frameSplit, false) ? 1 : list->compact();
     list->setClip(clip);
     // The partial frame's set-up may have grown the element buffer the list counts on.
     reserveRenderingMemory(*list);
@@ -244,6 +249,8 @@ void QzPdlFrameAdministrator::frameSecured(int32_t id)
     // The rasterizer's set-up kept for the frame's strips was made for its display list: a later
     // frame the host gives the same id starts from its own.
     m_main.forget(id);
+    if (id == m_inFlight)
+        m_inFlight = -1;
     for (auto& worker : m_workers)
         if (worker)
             worker->forget(id);

@@ -430,6 +430,18 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     selectProfiles(setup, parms, false);
     if (m_main.profiles->active() || setup.active())
         return 0;
+    // A partial frame the host renders while the kernel interprets on takes the page's elements
+    // into a list of its own (the page's goes on without them); without one it is rendered from
+    // the page's list and secured before the kernel goes on.
+    if (m_renderAhead && !frame->final && frame->link == m_link && !frame->ownsLink && m_inFlight < 0) {
+        if (QzPdlRdl* own = frame->link->splitFrame()) {
+            frame->link = own;
+            frame->ownsLink = true;
+            m_inFlight = parms.frame_id;
+            m_frameSplit = true;
+            list = own->displayList();
+        }
+    }
     list->setFrameNumber(frame->link->counter());
     list->setResolution(m_context.resolutionX(), m_context.resolutionY());
     // Before the renderers start: they read the pens the factors give.
