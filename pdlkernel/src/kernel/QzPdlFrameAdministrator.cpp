@@ -291,11 +291,16 @@ void QzPdlFrameAdministrator::reserveRenderingMemory(IDisplayList& list)
     // left in the partition is freed before a larger one is taken.
     reserve.lent = m_rasterBufferSize;
     reserve.held = int64_t(m_elementBufferSize);
-    reserve.framePaths = framePathBytes(m_context.resolutionX(), m_context.resolutionY());
-    // Two frames alive at once (one rendered, the next interpreted) hold what one does alone.
-    if (m_renderAhead)
-        reserve.framePaths /= 2;
+    reserve.framePaths = framePathBound();
     list.setElementReserve(reserve);
+}
+
+int64_t QzPdlFrameAdministrator::framePathBound() const
+{
+    // Two frames alive at once (one rendered, the next interpreted) take half as much again as one
+    // alone: fewer frames, each a pass over the strips the page's earlier frames drew.
+    const int64_t bytes = framePathBytes(m_context.resolutionX(), m_context.resolutionY());
+    return m_renderAhead ? bytes / 4 * 3 : bytes;
 }
 
 int64_t QzPdlFrameAdministrator::framePathBytes(int32_t resolutionX, int32_t resolutionY)

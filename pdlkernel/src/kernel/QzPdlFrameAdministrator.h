@@ -66,7 +66,7 @@ public:
     // open (the page's display list goes on empty), and the kernel's wait for it ends when the
     // host's poll comes back with the frame open; the kernel waits for it to be secured before it
     // offers another frame, asks for one again or ends the section. Each frame's paths then take
-    // half the bound, so that two frames hold what one does without it.
+    // three quarters of the bound, so that two frames hold half as much again as one without it.
     void renderWhileInterpreting(bool on);
     // A turn or mirror of a page flushed in partial frames goes through the swap area in `swap`
     // (when given): the frames are rasterised unturned into it and read back turned.
@@ -138,6 +138,9 @@ private:
     void newLink();
     // Has the display list keep free what rendering its vector elements takes.
     void reserveRenderingMemory(IDisplayList& list);
+    // The most a frame's paths take (framePathBytes; three quarters of it while frames render as
+    // the kernel interprets).
+    int64_t framePathBound() const;
     // The vector elements of the strip, through the rasterizer, with the image bands in between
     // in the order they were added.
     struct StripState;

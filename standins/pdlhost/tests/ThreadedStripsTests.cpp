@@ -277,8 +277,9 @@ TEST_F(ThreadedStrips, PartialFramesRenderWhileTheKernelReadsOn)
 {
     // The default heap, a drawing whose paths one frame holds on one thread. On four threads each
     // partial frame renders while the kernel reads and interprets the next (it read blocks
-    // meanwhile), each frame within half the paths so that the two hold what one does: the page
-    // goes out in more frames, the same bytes, each frame secured before the next is offered.
+    // meanwhile), each frame within three quarters of the paths so that the two hold half as much
+    // again as one: the page goes out in more frames, the same bytes, each frame secured before
+    // the next is offered.
     const std::string body = manyCadLines(60);
     const HostRun one = runHost(root.path(), body, 1, "");
     ASSERT_TRUE(one.failures.empty()) << one.failures.front();
