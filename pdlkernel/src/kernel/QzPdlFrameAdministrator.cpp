@@ -259,6 +259,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
 
 void QzPdlFrameAdministrator::newLink()
 {
+    waitInFlight();
     dropLink();
     m_link = new (std::nothrow) QzPdlRdl(m_context, m_core);
     m_linkOwned = m_link != nullptr;
@@ -290,8 +291,16 @@ void QzPdlFrameAdministrator::reserveRenderingMemory(IDisplayList& list)
     // left in the partition is freed before a larger one is taken.
     reserve.lent = m_rasterBufferSize;
     reserve.held = int64_t(m_elementBufferSize);
-    reserve.framePaths = framePathBytes(m_context.resolutionX(), m_context.resolutionY());
+    reserve.framePaths = framePathBound();
     list.setElementReserve(reserve);
+}
+
+int64_t QzPdlFrameAdministrator::framePathBound() const
+{
+    // Two frames alive at once (one rendered, the next interpreted) take half as much again as one
+    // alone: fewer frames, each a pass over the strips the page's earlier frames drew.
+    const int64_t bytes = framePathBytes(m_context.resolutionX(), m_context.resolutionY());
+    return m_renderAhead ? bytes / 4 * 3 : bytes;
 }
 
 int64_t QzPdlFrameAdministrator::framePathBytes(int32_t resolutionX, int32_t resolutionY)
@@ -301,6 +310,13 @@ int64_t QzPdlFrameAdministrator::framePathBytes(int32_t resolutionX, int32_t res
     // memory beside the frame's elements (its strips) with the resolution.
     const int64_t resolution = std::max<int64_t>({ resolutionX, resolutionY, 600 });
     return (int64_t(9) << 19) * resolution / 600;
+}
+
+void QzPdlFrameAdministrator::renderWhileInterpreting(bool on)
+{
+    m_renderAhead = on;
+    if (m_link && m_link->displayList())
+        reserveRenderingMemory(*m_link->displayList());
 }
 
 void QzPdlFrameAdministrator::dropLink()
@@ -352,10 +368,18 @@ void QzPdlFrameAdministrator::startSection()
 
 void QzPdlFrameAdministrator::secure(int32_t id)
 {
-    m_pil->pilSecureFrame(id);
+    const bool rendering = id == m_inFlight;
+    if (!rendering)
+        m_pil->pilSecureFrame(id);
     m_frameSecured = false;
-    while (!m_frameSecured && !m_aborted && !m_exit)
+    while (!m_frameSecured && (rendering || (!m_aborted && !m_exit && m_inFlight != id)))
         m_pil->pilPoll(0);
+}
+
+void QzPdlFrameAdministrator::waitInFlight()
+{
+    while (m_inFlight >= 0)
+        secure(m_inFlight);
 }
 
 void QzPdlFrameAdministrator::waitScheduled()
@@ -364,6 +388,10 @@ void QzPdlFrameAdministrator::waitScheduled()
     m_frameScheduled = false;
     while (!m_frameScheduled && !m_exit)
         m_pil->pilPoll(0);
+    // An offer the host did not take before the exit is withdrawn: taken later, it would list the
+    // page's link, which the kernel drops with the page.
+    if (!m_frameScheduled)
+        m_offerPending = false;
 }
 
 void QzPdlFrameAdministrator::interpretSection()
@@ -404,6 +432,7 @@ void QzPdlFrameAdministrator::interpretSection()
             m_pageWasPartial = false;
         }
     }
+    waitInFlight();
     if (m_aborted) {
         m_pil->pilSectionAborted();
         m_interpreter->drain();

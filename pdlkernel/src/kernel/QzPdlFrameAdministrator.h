@@ -61,6 +61,13 @@ public:
     // One strip with renderer `worker`, as renderFrame renders it (without pilFrameRendered).
     void renderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
     void closeStripRenderers();
+    // A host that renders the strips of a page's partial frames on its threads while the kernel
+    // goes on interpreting (`on`): such a frame is split off the page when its strip renderers
+    // open (the page's display list goes on empty), and the kernel's wait for it ends when the
+    // host's poll comes back with the frame open; the kernel waits for it to be secured before it
+    // offers another frame, asks for one again or ends the section. Each frame's paths then take
+    // three quarters of the bound, so that two frames hold half as much again as one without it.
+    void renderWhileInterpreting(bool on);
     // A turn or mirror of a page flushed in partial frames goes through the swap area in `swap`
     // (when given): the frames are rasterised unturned into it and read back turned.
     void transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width, std::iostream* swap);
@@ -122,11 +129,18 @@ private:
     void addPageInk(bool partial);
     void tagScanParameters(QZ_FRAME_TAG& tag, int32_t rasterKind, float maxScale);
     void waitScheduled();
-    // Asks the host to secure the frame and waits for it (or an abort).
+    // Asks the host to secure the frame and waits for it (or an abort), or, once the host renders
+    // it while the kernel goes on, for its renderers to be open. The frame in flight is not asked
+    // for again: the wait is for it to be secured, abort or not (its renderers read its list).
     void secure(int32_t id);
+    // Waits for the frame in flight, if any, to be secured.
+    void waitInFlight();
     void newLink();
     // Has the display list keep free what rendering its vector elements takes.
     void reserveRenderingMemory(IDisplayList& list);
+    // The most a frame's paths take (framePathBytes; three quarters of it while frames render as
+    // the kernel interprets).
+    int64_t framePathBound() const;
     // The vector elements of the strip, through the rasterizer, with the image bands in between
     // in the order they were added.
     struct StripState;
@@ -177,6 +191,9 @@ private:
     bool m_aborted { false };
     bool m_pageWasPartial { false };
     bool m_offerPending { false }; // a frame was offered and not yet accepted
+    bool m_renderAhead { false }; // renderWhileInterpreting
+    int32_t m_inFlight { -1 };
+    bool m_frameSplit { false }; // the frame offered last was split off the page
     DlBox m_offeredBox;
     // What the frames of the page being offered ink so far (x1 < x0: nothing), and the warning
     // when part or all of it lies off the page.

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The frames of a page: scheduled, secured, transformed, kept and dropped.
@@ -84,8 +85,10 @@ void QzPdlFrameAdministrator::reportInkOffPage()
 
 void QzPdlFrameAdministrator::scheduleFrame(bool partial)
 {
-    if (!m_link)
+    if (!m_link) {
+        waitInFlight();
         return;
+    }
     m_link->markFrame(partial);
     // A page without a length (a roll) is as long as its frame: the drawing's box, taken before the
     // page size is set (a length of 0 ends the free clip the box is measured in).
@@ -152,6 +155,9 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     tag.scannedData = m_interpreter->scannedData() ? 1 : 0;
     if (partial)
         m_pageWasPartial = true;
+    // Frames are offered in turn: the one in flight (drawn from a list of its own) is secured
+    // first, once this frame's tag is made.
+    waitInFlight();
     m_offerPending = true;
     m_pil->pilScheduleFrame(&tag, partial ? 1 : 0, 0);
 }
@@ -192,7 +198,15 @@ void QzPdlFrameAdministrator::tagScanParameters(QZ_FRAME_TAG& tag, int32_t raste
 
 uint32_t QzPdlFrameAdministrator::displayListFull()
 {
-    if (m_frames.count() > 0) {
+    // A list that holds its frame's paths is offered, its tag made while the frame in flight
+    // renders (the offer waits for that one); one the partition is short for waits for the frame
+    // in flight, whose memory comes back, and takes the element then.
+    IDisplayList* const held = m_link ? m_link->displayList() : nullptr;
+    if (m_inFlight >= 0 && !(held && int64_t(held->size()) >= framePathBound() / 8 * 7)) {
+        waitInFlight();
+        return 0;
+    }
+    if (m_frames.count() > 0 && m_frames.head().id != m_inFlight) {
         const int32_t id = m_frames.head().id;
         secure(id);
         return find(id) ? 0x80000 : 0;
@@ -204,11 +218,13 @@ uint32_t QzPdlFrameAdministrator::displayListFull()
         return list->compact() ? 0 : 0x80000;
     DlBox clip;
     list->clipBox(clip);
+    m_frameSplit = false;
     scheduleFrame(true);
     waitScheduled();
     if (m_frames.count() > 0)
         secure(m_frames.head().id);
-    const int compacted = list->compact();
+    // A frame split off the page took its elements: the list holds none to compact.
+    const int compacted = std::exchange(m_frameSplit, false) ? 1 : list->compact();
     list->setClip(clip);
     // The partial frame's set-up may have grown the element buffer the list counts on.
     reserveRenderingMemory(*list);
@@ -244,6 +260,8 @@ void QzPdlFrameAdministrator::frameSecured(int32_t id)
     // The rasterizer's set-up kept for the frame's strips was made for its display list: a later
     // frame the host gives the same id starts from its own.
     m_main.forget(id);
+    if (id == m_inFlight)
+        m_inFlight = -1;
     for (auto& worker : m_workers)
         if (worker)
             worker->forget(id);

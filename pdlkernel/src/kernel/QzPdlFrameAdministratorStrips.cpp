@@ -430,6 +430,28 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     selectProfiles(setup, parms, false);
     if (m_main.profiles->active() || setup.active())
         return 0;
+    // A partial frame the host renders while the kernel interprets on takes the page's elements
+    // into a list of its own (the page's goes on without them); without one it is rendered from
+    // the page's list and secured before the kernel goes on.
+    bool ahead = m_renderAhead && !frame->final && frame->link == m_link && !frame->ownsLink && m_inFlight < 0;
+    if (ahead && list->vectorPathCount() > 0) {
+        // The kernel's renderer takes the memory of its set-up here: one that would grow it from
+        // the kernel heap on a renderer's thread while the kernel's thread interprets keeps the
+        // frame on the page's list.
+        const size_t need = setupNeed(m_main, *list, parms);
+        size_t bytes = 0;
+        rasterMemory(m_main, need, bytes);
+        ahead = bytes >= need;
+    }
+    if (ahead) {
+        if (QzPdlRdl* own = frame->link->splitFrame()) {
+            frame->link = own;
+            frame->ownsLink = true;
+            m_inFlight = parms.frame_id;
+            m_frameSplit = true;
+            list = own->displayList();
+        }
+    }
     list->setFrameNumber(frame->link->counter());
     list->setResolution(m_context.resolutionX(), m_context.resolutionY());
     // Before the renderers start: they read the pens the factors give.

@@ -532,6 +532,14 @@ void QzPdlQuorb::pdlRenderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_
     });
 }
 
+void QzPdlQuorb::pdlRenderWhileInterpreting(int on)
+{
+    guarded("pdlRenderWhileInterpreting", [&] {
+        if (m_frameAdmin && !m_spy)
+            m_frameAdmin->renderWhileInterpreting(on != 0);
+    });
+}
+
 void QzPdlQuorb::pdlCloseStripRenderers()
 {
     guarded("pdlCloseStripRenderers", [&] {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -79,6 +81,22 @@ QzPdlRdl::~QzPdlRdl()
     if (m_list)
         DisplayListFactory::release(m_list);
     m_rasterizer.reset();
+}
+
+QzPdlRdl::OwnRasterizer::OwnRasterizer(const OwnRasterizer&) : std::unique_ptr<qz::raster::Rasterizer>() { }
+QzPdlRdl::OwnRasterizer::~OwnRasterizer() = default;
+
+QzPdlRdl::QzPdlRdl(const QzPdlRdl& page, IDisplayList* list) : QzPdlRdl(page) { m_list = list; }
+
+QzPdlRdl* QzPdlRdl::splitFrame()
+{
+    if (!m_list)
+        return nullptr;
+    std::unique_ptr<QzPdlRdl> frame(new (std::nothrow) QzPdlRdl(*this, nullptr));
+    if (!frame)
+        return nullptr;
+    frame->m_list = m_list->splitElements();
+    return frame->m_list ? frame.release() : nullptr;
 }
 
 void QzPdlRdl::setHalfClip()

@@ -24,8 +24,12 @@ public:
     // Null display list (with the message) when creation failed; the link still exists.
     QzPdlRdl(const QzPdlSectionContext& context, QzPdlMemoryManager* core);
     ~QzPdlRdl();
-    QzPdlRdl(const QzPdlRdl&) = delete;
     QzPdlRdl& operator=(const QzPdlRdl&) = delete;
+
+    // A frame split off the page: a link of its own with the page's state and the elements its
+    // display list held, which the page's list (and so the page) goes on without, as after a
+    // compaction. Null, and nothing changed, when the list cannot hand its elements over.
+    QzPdlRdl* splitFrame();
 
     IDisplayList* displayList() const { return m_list; }
     // The page's own rasterizer, made with the link and attached to its display list (null when
@@ -107,6 +111,9 @@ public:
     }
 
 private:
+    // A frame's link: the page's state, its own display list.
+    QzPdlRdl(const QzPdlRdl& page, IDisplayList* list);
+    QzPdlRdl(const QzPdlRdl&) = default;
     void setHalfClip();
     // The shift that brings the turned or mirrored page raster back to the origin, plus shift.
     void computeStartCorner(int32_t shiftX, int32_t shiftY);
@@ -115,7 +122,15 @@ private:
 
     IDisplayList* m_list { nullptr };
     PtrOf_IMemoryManager m_memory;
-    std::unique_ptr<qz::raster::Rasterizer> m_rasterizer;
+    // The page's rasterizer is its own: a frame's link has none (its renderers make theirs).
+    struct OwnRasterizer : std::unique_ptr<qz::raster::Rasterizer> {
+        using std::unique_ptr<qz::raster::Rasterizer>::operator=;
+        OwnRasterizer() = default;
+        OwnRasterizer(const OwnRasterizer&);
+        OwnRasterizer& operator=(const OwnRasterizer&) = delete;
+        ~OwnRasterizer();
+    };
+    OwnRasterizer m_rasterizer;
     int32_t m_colorMode { 0 }, m_plotRenderMode { 0 }, m_language { qz::kNone };
     bool m_freeClip { false }, m_pageBoxKept { false };
     DlBox m_pageBox;

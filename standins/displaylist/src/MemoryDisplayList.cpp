@@ -33,8 +33,8 @@ MemoryDisplayList::MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t
 MemoryDisplayList::~MemoryDisplayList()
 {
     freeAll();
-    for (void* b : m_patternBlocks)
-        m_memory->deallocate(1, b);
+    for (const PatternBlock& b : m_patternBlocks)
+        m_memory->deallocate(1, b.data);
     reserveColourisedImage(0);
 }
 
@@ -57,14 +57,6 @@ bool MemoryDisplayList::reserveColourisedImage(int64_t bytes)
 
 void MemoryDisplayList::freeAll(bool keepOpenImage)
 {
-    // What the visits of the freed elements held goes back at once, not when the next frame's
-    // elements are first visited.
-    std::vector<VisitEntry>().swap(m_visitCache);
-    std::vector<DlStroke>().swap(m_visitStrokes);
-    std::vector<uint32_t>().swap(m_visitPens);
-    m_pass = DlVisitPass {};
-    m_seed.reset();
-    dropTurnedBands();
     for (auto& [index, band] : m_bands) {
         for (Chunk* c = band.head; c;) {
             Chunk* next = c->next;
@@ -72,9 +64,27 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
             c = next;
         }
     }
-    m_bands.clear();
     for (void* b : m_pathBlocks)
         m_memory->deallocate(1, b);
+    // The image being drawn stays: its later bands come after the drain.
+    void* kept = keepOpenImage && m_imageOpen ? const_cast<ImageElement*>(m_image) : nullptr;
+    for (void* b : m_imageBlocks)
+        if (b != kept)
+            m_memory->deallocate(1, b);
+    forgetElements(kept);
+}
+
+void MemoryDisplayList::forgetElements(void* kept)
+{
+    // What the visits of the elements held goes back at once, not when the next frame's
+    // elements are first visited.
+    std::vector<VisitEntry>().swap(m_visitCache);
+    std::vector<DlStroke>().swap(m_visitStrokes);
+    std::vector<uint32_t>().swap(m_visitPens);
+    m_pass = DlVisitPass {};
+    m_seed.reset();
+    dropTurnedBands();
+    m_bands.clear();
     m_pathBlocks.clear();
     m_pathBlockBytes = 0;
     m_pathNext = nullptr;
@@ -86,11 +96,6 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
     m_inkLines = 0;
     m_heldPoints = m_heldContours = 0;
     m_vectorCount = 0;
-    // The image being drawn stays: its later bands come after the drain.
-    void* kept = keepOpenImage && m_imageOpen ? const_cast<ImageElement*>(m_image) : nullptr;
-    for (void* b : m_imageBlocks)
-        if (b != kept)
-            m_memory->deallocate(1, b);
     m_imageBlocks.clear();
     m_imageBands.clear();
     m_imageBytes = 0;
@@ -1218,13 +1223,14 @@ uint32_t MemoryDisplayList::keepPattern(const void* data, int32_t bytes, uint16_
     // Patterns outlive the compaction after a partial frame: later elements still fill with them.
     // A number defined again takes the new rows (for the elements already held too).
     if (const auto old = m_patterns.find(number); old != m_patterns.end()) {
-        const auto block = std::find(m_patternBlocks.begin(), m_patternBlocks.end(), old->second.rows);
+        const auto block = std::find_if(m_patternBlocks.begin(), m_patternBlocks.end(),
+            [&](const PatternBlock& b) { return b.data == old->second.rows; });
         if (block != m_patternBlocks.end()) {
-            m_memory->deallocate(1, *block);
+            m_memory->deallocate(1, block->data);
             m_patternBlocks.erase(block);
         }
     }
-    m_patternBlocks.push_back(raw);
+    m_patternBlocks.push_back(PatternBlock { raw, bytes > 0 ? bytes : 1 });
     view.rows = static_cast<const uint8_t*>(raw);
     m_patterns[number] = view;
     return 0;
@@ -1551,6 +1557,48 @@ uint32_t MemoryDisplayList::undo()
     m_mirrorCode = 0;
     m_maxScale = 1.0;
     return 0;
+}
+
+IDisplayList* MemoryDisplayList::splitElements()
+{
+    if (m_imageOpen || m_elementCount == 0)
+        return nullptr;
+    MemoryDisplayList* frame = nullptr;
+    try {
+        frame = new MemoryDisplayList(*this);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // The frame's list holds no memory of this list's but its elements: its colourised image,
+    // tiles and bounds computer are its own, made when it is drawn, and its patterns' rows a copy.
+    frame->m_colourised = nullptr;
+    frame->m_colourisedBytes = 0;
+    frame->m_boundsComputer = nullptr;
+    for (std::vector<DlTile>& tiles : frame->m_tiles)
+        tiles.clear();
+    for (int k = 0; k < 2; ++k) {
+        frame->m_contoneTiles[k].clear();
+        frame->m_contoneRows[k].clear();
+    }
+    frame->m_patternBlocks.clear();
+    for (auto& entry : frame->m_patterns) {
+        PatternView& view = entry.second;
+        const auto block = std::find_if(m_patternBlocks.begin(), m_patternBlocks.end(),
+            [&view](const PatternBlock& b) { return b.data == view.rows; });
+        if (block == m_patternBlocks.end())
+            continue;
+        void* raw = m_memory->allocate(1, block->bytes);
+        if (!raw) {
+            frame->forgetElements(nullptr);
+            delete frame;
+            return nullptr;
+        }
+        std::memcpy(raw, block->data, size_t(block->bytes));
+        frame->m_patternBlocks.push_back(PatternBlock { raw, block->bytes });
+        view.rows = static_cast<const uint8_t*>(raw);
+    }
+    forgetElements(nullptr);
+    return frame;
 }
 
 int MemoryDisplayList::compact()

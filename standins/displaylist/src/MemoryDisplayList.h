@@ -206,6 +206,12 @@ public:
 
     static constexpr int kBandLines = 256;
 
+    // The elements go to a list of their own, with a copy of this list's state and of its
+    // patterns' rows (a number defined again after the split takes new rows in this list only);
+    // this list holds none then, as after compact(). Null while an image is being drawn (its later
+    // bands come to this list), without elements, or without the memory for the patterns' copy.
+    IDisplayList* splitElements() override;
+
     // The rasterizer's bounds computer (null: none). Once the rasterizer sets its frame up
     // (operation 161, after the computer has the frame's scaler) the list asks it for the device
     // box of every image band it holds, scaled as the band is drawn.
@@ -213,6 +219,10 @@ public:
     void setRasterScalingMode(int32_t mode) override;
 
 private:
+    // A split's list: a copy of this list's state and of the pointers to its elements (which the
+    // split then forgets here).
+    MemoryDisplayList(const MemoryDisplayList&) = default;
+    MemoryDisplayList& operator=(const MemoryDisplayList&) = delete;
     // The device box of an image band: first line, first pixel, end line, end pixel (ends
     // exclusive), and whether the computer gave it.
     struct DeviceBox {
@@ -309,6 +319,9 @@ private:
     void compose(const Affine& next);
     // Frees every element; `keepOpenImage` keeps the image being drawn (a drain).
     void freeAll(bool keepOpenImage = false);
+    // Forgets every element without freeing it (their memory freed or handed on): the image
+    // element `keptImage` (null: none) stays.
+    void forgetElements(void* keptImage);
     template <class F> void forEachElement(F&& f) const;
 
     PtrOf_IMemoryManager m_memory;
@@ -350,11 +363,22 @@ private:
     uint32_t keepPattern(const void* data, int32_t bytes, uint16_t number, PatternView view);
     std::map<uint16_t, PatternView> m_patterns;
     std::map<uint16_t, PatternView>::const_iterator patternById(uint16_t id) const;
-    std::vector<void*> m_patternBlocks;
-    // Tile lists 0 to 3 (the plane lists) and 4 (the mask list): the headers and their rows.
+    // The patterns' rows, each block with its size.
+    struct PatternBlock {
+        void* data;
+        int32_t bytes;
+    };
+    std::vector<PatternBlock> m_patternBlocks;
+    // Tile lists 0 to 3 (the plane lists) and 4 (the mask list): the headers and their rows. A
+    // split's list makes its own (a copy starts without rows).
     DlTile* tileList(int list);
     std::vector<DlTile> m_tiles[5];
-    std::vector<std::unique_ptr<uint8_t[]>> m_tileRows[5];
+    struct TileRows : std::vector<std::unique_ptr<uint8_t[]>> {
+        TileRows() = default;
+        TileRows(const TileRows&) : std::vector<std::unique_ptr<uint8_t[]>>() { }
+        TileRows& operator=(const TileRows&) = delete;
+    };
+    TileRows m_tileRows[5];
     // Continuous-tone lists 0 (8-bit) and 1 (24-bit).
     DlTile* contoneList(int list);
     std::vector<DlTile> m_contoneTiles[2];

@@ -240,3 +240,104 @@ TEST(DisplayListElementStorage, TheVisitCacheTakesSixteenBytesAnEntry)
     EXPECT_GT(list->visitBytes(), 0);
     EXPECT_LE(list->visitBytes(), 16 * kElements + 4096);
 }
+
+// A frame split off the list takes its elements with what the list holds to draw them (its
+// transformation, clip and patterns); the list goes on as compacted under the same state, and a
+// pattern defined again after the split is the list's alone. Each list gives its own blocks back.
+TEST(DisplayListElementStorage, AFrameSplitOffTakesTheElementsAndTheListGoesOn)
+{
+    CountingMemory memory(8000000);
+    const int64_t budget = memory.available;
+    {
+        List list = makeList(memory);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->translate(10, 20), 0u);
+        list->setClip(DlBox { 0, 0, 4000, 3000 });
+        const uint8_t rows[8] = { 0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81 };
+        ASSERT_EQ(list->definePattern(rows, 8, 8, 3), 0u);
+        constexpr int kElements = 3000;
+        for (int k = 0; k < kElements; ++k)
+            ASSERT_EQ(addLine(*list, k), 0u) << k;
+        ASSERT_EQ(list->addBox(DlBox { 5, 5, 60, 90 }, 255), 0u);
+        const std::string text = list->elementText();
+        std::vector<std::vector<int32_t>> before;
+        list->visitVectorPaths(collect, &before);
+        ASSERT_EQ(before.size(), size_t(kElements));
+        const int64_t held = memory.available;
+
+        List frame(list->splitElements(), &DisplayListFactory::release);
+        ASSERT_NE(frame, nullptr);
+        // The frame: every element as it was, under the list's transformation and clip; its own
+        // copy of the pattern's rows (the only memory the split took).
+        EXPECT_EQ(frame->elementText(), text);
+        EXPECT_EQ(frame->elementCount(), kElements + 1);
+        std::vector<std::vector<int32_t>> seen;
+        frame->visitVectorPaths(collect, &seen);
+        EXPECT_EQ(seen, before);
+        DlBox clip;
+        frame->clipBox(clip);
+        EXPECT_EQ(clip.x1, 4000);
+        EXPECT_EQ(clip.y1, 3000);
+        DlPatternBitmap pattern;
+        ASSERT_TRUE(frame->bilevelPatternHeader(0, pattern));
+        ASSERT_NE(pattern.data, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(pattern.data, pattern.data + 8), std::vector<uint8_t>(rows, rows + 8));
+        EXPECT_EQ(memory.available, held - (8 + 4));
+        // The list: nothing held, the same state.
+        EXPECT_EQ(list->elementCount(), 0);
+        EXPECT_EQ(list->vectorPathCount(), 0);
+        EXPECT_EQ(list->compact(), 0);
+        list->clipBox(clip);
+        EXPECT_EQ(clip.x1, 4000);
+        EXPECT_EQ(list->patternCount(), 1);
+        // The pattern defined again: the frame keeps the rows its elements were added with.
+        const uint8_t other[8] = { 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0 };
+        ASSERT_EQ(list->definePattern(other, 8, 8, 3), 0u);
+        ASSERT_TRUE(frame->bilevelPatternHeader(0, pattern));
+        EXPECT_EQ(std::vector<uint8_t>(pattern.data, pattern.data + 8), std::vector<uint8_t>(rows, rows + 8));
+        ASSERT_TRUE(list->bilevelPatternHeader(0, pattern));
+        EXPECT_EQ(std::vector<uint8_t>(pattern.data, pattern.data + 8), std::vector<uint8_t>(other, other + 8));
+        // The elements that follow go to the list under its transformation.
+        ASSERT_EQ(addLine(*list, 7), 0u);
+        seen.clear();
+        list->visitVectorPaths(collect, &seen);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], before[7]);
+        // The frame's blocks go back with it; the list's are its own.
+        frame.reset();
+        EXPECT_FALSE(memory.sizes.empty());
+        EXPECT_EQ(list->compact(), 1);
+    }
+    EXPECT_TRUE(memory.sizes.empty());
+    EXPECT_EQ(memory.available, budget);
+}
+
+// Nothing is split off a list without elements, one drawing an image (its later bands come to
+// it), or one whose partition cannot take the copy of its patterns: the list keeps its elements.
+TEST(DisplayListElementStorage, NoFrameIsSplitOffWhenTheListCannotHandItsElementsOver)
+{
+    CountingMemory memory(8000000);
+    const int64_t budget = memory.available;
+    {
+        List list = makeList(memory);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->splitElements(), nullptr);
+        const uint8_t rows[8] = { 0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81 };
+        ASSERT_EQ(list->definePattern(rows, 8, 8, 1), 0u);
+        for (int k = 0; k < 100; ++k)
+            ASSERT_EQ(addLine(*list, k), 0u);
+        const std::string text = list->elementText();
+        const int64_t held = memory.available;
+        memory.available = 8; // no room for the pattern's copy
+        EXPECT_EQ(list->splitElements(), nullptr);
+        memory.available = held;
+        EXPECT_EQ(list->elementText(), text);
+        EXPECT_EQ(list->vectorPathCount(), 100);
+        ASSERT_EQ(list->placeImage(4, 4, 0, 0, 4, 4), 0u);
+        EXPECT_EQ(list->splitElements(), nullptr);
+        EXPECT_EQ(list->vectorPathCount(), 100);
+        EXPECT_EQ(memory.available, held - int64_t(memory.sizes.back().second) - 4);
+    }
+    EXPECT_TRUE(memory.sizes.empty());
+    EXPECT_EQ(memory.available, budget);
+}

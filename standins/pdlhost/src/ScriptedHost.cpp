@@ -97,7 +97,13 @@ void hpglParameters(const Section& s, QZ_HP_PARAMS& hp)
 
 ScriptedHost::ScriptedHost(Script script) : m_script(std::move(script)) { }
 
-ScriptedHost::~ScriptedHost() { closeSectionFile(); }
+ScriptedHost::~ScriptedHost()
+{
+    // The renderers' threads read the kernel's frame: done before the kernel goes.
+    if (m_ahead)
+        finishAhead(true);
+    closeSectionFile();
+}
 
 void ScriptedHost::closeSectionFile()
 {
@@ -314,8 +320,12 @@ void ScriptedHost::run()
                 e.module } });
     }
     m_kernel.quorbInit(heap, 64, &init, this, this);
+    // Several threads render a partial frame while the kernel interprets the next.
+    m_kernel.pdlRenderWhileInterpreting(renderThreads() > 1 && !m_script.basicRenderCall ? 1 : 0);
     const auto start = std::chrono::steady_clock::now();
     m_kernel.quorbStart();
+    if (m_ahead)
+        finishAhead(true);
     if (m_script.timing) {
         const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         note("seconds total=%.3f rasterize=%.3f encode=%.3f", total, m_rasterizeSeconds, m_encodeSeconds);
@@ -570,9 +580,15 @@ tagQZ_PDL_SETTINGS ScriptedHost::sectionSettings(const Section& s, bool regularF
     return settings;
 }
 
-void ScriptedHost::pilPoll(int)
+void ScriptedHost::pilPoll(int block)
 {
     ++m_polls;
+    // The frame rendered while the kernel interprets is secured once its strips are done, at once
+    // when the kernel waits (or asks for anything else).
+    if (m_ahead && (block == 0 || !m_offered.empty() || !m_toSecure.empty() || m_ahead->done())) {
+        finishAhead(block == 0);
+        return;
+    }
     if (!m_offered.empty()) {
         for (const Offered& o : m_offered) {
             note("accept %d", o.id);
@@ -811,13 +827,38 @@ void ScriptedHost::renderAndSecure(int32_t id)
     openPageOutput(strips, frame.tag.image_width);
     holdPage(strips, frame.tag.image_width);
     const int renderers = openStripRenderers(strips);
-    if (renderers >= 2)
-        ThreadedStrips(*this, strips, renderers).run();
-    else
+    if (renderers >= 2) {
+        auto threaded = std::make_unique<ThreadedStrips>(*this, strips, renderers);
+        // A partial frame kept in the band store goes on rendering while the kernel interprets.
+        if (frame.partial && strips.kept && threaded->start()) {
+            m_ahead = std::move(threaded);
+            m_aheadId = id;
+            m_aheadBlocks = m_blocks;
+            return;
+        }
+        threaded->run();
+    } else {
         renderStripsInTurn(strips);
+    }
+    secureRendered(id, frame.partial);
+}
+
+void ScriptedHost::finishAhead(bool waited)
+{
+    const std::unique_ptr<ThreadedStrips> threaded = std::move(m_ahead);
+    threaded->finish();
+    // The kernel went on meanwhile: it polls between its steps, or it read data.
+    if (!waited || m_blocks > m_aheadBlocks)
+        ++m_framesAhead;
+    secureRendered(m_aheadId, true);
+    m_aheadId = -1;
+}
+
+void ScriptedHost::secureRendered(int32_t id, bool partial)
+{
     note("secured %d", id);
     m_kernel.pdlFrameSecured(id);
-    if (!frame.partial) {
+    if (!partial) {
         m_swap.reset();
         m_bands.reset();
         writePage();

@@ -60,6 +60,13 @@ ThreadedStrips::ThreadedStrips(ScriptedHost& host, const FrameStrips& frame, int
     m_bufferOf.assign(strips, -1);
 }
 
+ThreadedStrips::~ThreadedStrips()
+{
+    for (std::thread& t : m_threads)
+        if (t.joinable())
+            t.join();
+}
+
 void ThreadedStrips::takeBuffer(int32_t strip)
 {
     m_bufferOf[size_t(strip)] = m_stripRing->free.back();
@@ -83,15 +90,40 @@ uint8_t* ThreadedStrips::bits(StripBuffers& b) const { return m_fromPlane ? b.pl
 
 void ThreadedStrips::run()
 {
-    const FrameStrips& f = m_frame;
-    const int32_t strips = f.strips();
-    std::vector<std::thread> threads;
+    if (m_threads.empty())
+        startThreads();
+    finish();
+}
+
+void ThreadedStrips::startThreads()
+{
     try {
         for (int w = 0; w < m_renderers; ++w)
-            threads.emplace_back([this, w] { work(w); });
+            m_threads.emplace_back([this, w] { work(w); });
     } catch (const std::system_error&) {
         // The threads started take every strip; without any this thread renders them.
     }
+}
+
+bool ThreadedStrips::start()
+{
+    if (m_inOrder)
+        return false;
+    startThreads();
+    return !m_threads.empty();
+}
+
+bool ThreadedStrips::done()
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_doneCount == m_frame.strips();
+}
+
+void ThreadedStrips::finish()
+{
+    const FrameStrips& f = m_frame;
+    const int32_t strips = f.strips();
+    std::vector<std::thread>& threads = m_threads;
     double writing = 0;
     if (!m_inOrder && !threads.empty()) {
         std::unique_lock<std::mutex> hold(m_lock);
@@ -119,6 +151,7 @@ void ThreadedStrips::run()
     }
     for (std::thread& t : threads)
         t.join();
+    threads.clear();
     m_host.m_kernel.pdlCloseStripRenderers();
     ++m_host.m_framesOnThreads;
     if (!f.kept)

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace pdlhost {
@@ -20,9 +21,19 @@ class ThreadedStrips {
 public:
     // `renderers` (at least 2) were opened for the frame; fewer may be used for wide strips.
     ThreadedStrips(ScriptedHost& host, const FrameStrips& frame, int renderers);
+    ~ThreadedStrips();
+    ThreadedStrips(const ThreadedStrips&) = delete;
+    ThreadedStrips& operator=(const ThreadedStrips&) = delete;
 
     // Renders every strip, writes them in order and closes the renderers.
     void run();
+    // run in two steps: the renderers' threads started (false when the frame's strips are written
+    // as they are done, or no thread could be started: then run it), and, on the kernel's thread,
+    // the strips written and the renderers closed once they are all done (done() says whether
+    // they are).
+    bool start();
+    bool done();
+    void finish();
 
 private:
     // Under m_lock: strip `strip` takes the next free buffer, or gives its own back.
@@ -32,6 +43,7 @@ private:
     uint8_t* firstLine(int32_t strip);
     // A strip's one-bit lines: a one-plane strip of a streamed page is coded from its plane.
     uint8_t* bits(StripBuffers& b) const;
+    void startThreads();
     // A renderer's loop: the next strip not yet taken, until none is left.
     void work(int worker);
     // Strip s on renderer `worker`: rendered and folded (or kept); a streamed strip's lines below
@@ -45,6 +57,7 @@ private:
     // in its slot).
     double writeStrip(int32_t s);
 
+    std::vector<std::thread> m_threads;
     ScriptedHost& m_host;
     const FrameStrips m_frame;
     const std::chrono::steady_clock::time_point m_start;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -229,6 +230,119 @@ TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
     ASSERT_EQ(two.pages, 2);
     ASSERT_EQ(two.framesOnThreads, 2 * one.framesOnThreads);
     EXPECT_EQ(two.slots, 2 * one.slots);
+}
+
+// A run of the scripted host on one page of `body` (HP-GL/2 at 150 dpi, strips of 7 lines) with
+// `threads` threads and the script's `lines` before the section: its trace, failures, pages
+// and frames.
+struct HostRun {
+    std::vector<std::string> trace, failures;
+    int pages { 0 }, framesOnThreads { 0 }, framesAhead { 0 }, partial { 0 };
+    std::string page; // the page file's bytes
+};
+
+HostRun runHost(const fs::path& dir, const std::string& body, int threads, const std::string& lines,
+    const std::string& section = "")
+{
+    const fs::path data = dir / "page.plt", out = dir / ("page-t" + std::to_string(threads) + ".tif");
+    std::ofstream(data, std::ios::binary) << kJob + body + kEnd;
+    fs::remove(out);
+    const std::string text = lines + "threads " + std::to_string(threads) + "\nstrip 7\noutput " + out.string()
+        + "\nsection emulation=5 resolution=150 pens=1 " + section + "\ndata-file " + data.string() + "\n";
+    pdlhost::Script script;
+    std::string error;
+    EXPECT_TRUE(pdlhost::parseScript(text, dir.string(), script, error)) << error;
+    pdlhost::ScriptedHost host(std::move(script));
+    host.run();
+    HostRun r;
+    r.trace = host.trace(), r.failures = host.failures();
+    r.pages = host.pagesWritten(), r.framesOnThreads = host.framesOnThreads();
+    r.framesAhead = host.framesRenderedAhead();
+    for (const std::string& line : r.trace)
+        r.partial += line.find(" partial box=") != std::string::npos ? 1 : 0;
+    std::ifstream in(out, std::ios::binary);
+    r.page = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return r;
+}
+
+std::string manyCadLines(int times)
+{
+    std::string s;
+    for (int k = 0; k < times; ++k)
+        s += cadLines();
+    return s;
+}
+
+TEST_F(ThreadedStrips, PartialFramesRenderWhileTheKernelReadsOn)
+{
+    // The default heap, a drawing whose paths one frame holds on one thread. On four threads each
+    // partial frame renders while the kernel reads and interprets the next (it read blocks
+    // meanwhile), each frame within three quarters of the paths so that the two hold half as much
+    // again as one: the page goes out in more frames, the same bytes, each frame secured before
+    // the next is offered.
+    const std::string body = manyCadLines(60);
+    const HostRun one = runHost(root.path(), body, 1, "");
+    ASSERT_TRUE(one.failures.empty()) << one.failures.front();
+    EXPECT_EQ(one.framesAhead, 0);
+    ASSERT_GT(one.page.size(), 1000u);
+    const HostRun four = runHost(root.path(), body, 4, "");
+    ASSERT_TRUE(four.failures.empty()) << four.failures.front();
+    EXPECT_EQ(four.pages, 1);
+    EXPECT_GT(four.partial, one.partial);
+    EXPECT_EQ(four.framesOnThreads, four.partial + 1);
+    EXPECT_EQ(four.framesAhead, four.partial);
+    EXPECT_TRUE(four.page == one.page);
+    int offered = 0, secured = 0;
+    for (const std::string& line : four.trace) {
+        if (line.rfind("schedule ", 0) == 0) {
+            EXPECT_EQ(offered, secured) << line;
+            ++offered;
+        }
+        secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(secured, offered);
+}
+
+TEST_F(ThreadedStrips, AHeapThatHoldsOneFrameRendersItBeforeReadingOn)
+{
+    // A heap whose display-list partition the first partial frame fills: the next frame has no
+    // room beside it, so the kernel waits for each frame before it reads on, as on one thread.
+    const std::string body = fills() + manyCadLines(5);
+    const HostRun one = runHost(root.path(), body, 1, "heap 6500000\n");
+    ASSERT_TRUE(one.failures.empty()) << one.failures.front();
+    ASSERT_GE(one.partial, 2);
+    const HostRun four = runHost(root.path(), body, 4, "heap 6500000\n");
+    ASSERT_TRUE(four.failures.empty()) << four.failures.front();
+    EXPECT_EQ(four.partial, one.partial);
+    EXPECT_EQ(four.framesOnThreads, four.partial + 1);
+    EXPECT_EQ(four.framesAhead, 0);
+    EXPECT_TRUE(four.page == one.page);
+}
+
+TEST_F(ThreadedStrips, AbortOrExitWhileAFrameRendersEndsAsOnOneThread)
+{
+    // The host aborts the section, or asks the kernel to exit, after a number of blocks, while a
+    // partial frame renders on the threads: the frame is finished and secured first, and the run
+    // ends as on one thread (no page, the same failures). A frame offered after the exit and
+    // taken by the host is not listed (the kernel drops its page).
+    const std::string body = fills() + manyCadLines(5);
+    for (const char* key : { "abort-after", "exit-after" })
+        for (int blocks : { 4, 9, 14, 19 }) {
+            SCOPED_TRACE(std::string(key) + "=" + std::to_string(blocks));
+            const std::string section = std::string(key) + "=" + std::to_string(blocks);
+            const HostRun one = runHost(root.path(), body, 1, "heap 6500000\n", section);
+            const HostRun four = runHost(root.path(), body, 4, "heap 6500000\n", section);
+            EXPECT_EQ(four.pages, one.pages);
+            EXPECT_EQ(four.failures, one.failures);
+            EXPECT_EQ(four.page, one.page);
+            // Every frame the kernel asked to be secured was.
+            int asked = 0, secured = 0;
+            for (const std::string& line : four.trace) {
+                asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
+                secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
+            }
+            EXPECT_EQ(secured, asked);
+        }
 }
 
 } // namespace

@@ -922,6 +922,12 @@ public:
     // overhang), when the list can tell it without visiting them; false when it cannot.
     virtual bool vectorInkBox(DlBox& /*out*/) { return false; }
 
+    // Past the numbered operations: the elements held handed to a list of their own (released
+    // with DisplayListFactory::release), with what this list holds to draw them (transformations,
+    // clip, options, pens, patterns), so that it renders them while this one goes on, as if
+    // compacted, with the elements added next. Null (and nothing changed) when the list cannot.
+    virtual IDisplayList* splitElements() { return nullptr; }
+
 protected:
     ~IDisplayList() = default;
 };

@@ -34,6 +34,11 @@ public:
     int pdlOpenStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& first, int count);
     void pdlRenderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
     void pdlCloseStripRenderers();
+    // 1: the host renders a page's partial frames on its strip renderers while the kernel goes on
+    // interpreting (QzPdlFrameAdministrator::renderWhileInterpreting): a frame whose renderers are
+    // open may stay unsecured when the host's poll returns, and is secured later from a poll, its
+    // renderers closed first. 0 (the start): each frame is secured before the kernel goes on.
+    void pdlRenderWhileInterpreting(int on);
     void pdlTransformFrame(QZ_LONG frameId, const tagQZ_PDL_TRANSFORMATION* tr, QZ_LONG width, std::iostream* swapArea);
     void pdlFrameSecured(QZ_LONG frameId);
     void pdlAbortFrame(QZ_LONG frameId);

@@ -170,6 +170,8 @@ public:
     const std::vector<std::string>& trace() const { return m_trace; }
     // Frames whose strips were rendered on several threads.
     int framesOnThreads() const { return m_framesOnThreads; }
+    // Partial frames rendered on the threads while the kernel went on into the next.
+    int framesRenderedAhead() const { return m_framesAhead; }
     // Strip buffers made for the renderers' threads: the ring is made once for the frames of a
     // page that follow each other with the same strips.
     int stripSlotsMade() const { return m_stripSlotsMade; }
@@ -261,6 +263,11 @@ private:
     void foldStrip(const FrameStrips& strips, StripBuffers& buffers, int32_t first, int32_t count);
     // The kernel's strip renderers for the frame (0: the strips are rendered in turn).
     int openStripRenderers(const FrameStrips& strips);
+    // The frame secured once its strips are rendered; the page written after its final frame.
+    void secureRendered(int32_t id, bool partial);
+    // The partial frame rendered on the threads while the kernel interprets: its strips written
+    // once they are all done, and the frame secured (`waited`: the kernel waits for it).
+    void finishAhead(bool waited);
     // Strip after strip on the kernel's thread.
     void renderStripsInTurn(const FrameStrips& strips);
     void renderStripInTurn(const FrameStrips& strips, StripBuffers& one, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& rp,
@@ -288,6 +295,13 @@ private:
 
     Script m_script;
     QzPdlQuorb m_kernel;
+    // A partial frame of a page kept in the band store renders on the threads while the kernel
+    // goes on interpreting (the kernel takes it off the page's display list); it is secured from
+    // a later poll, before the host does anything else for the kernel.
+    std::unique_ptr<ThreadedStrips> m_ahead;
+    int32_t m_aheadId { -1 };
+    int32_t m_aheadBlocks { 0 }; // blocks the kernel had read when the frame's strips started
+    int m_framesAhead { 0 };
     std::vector<std::string> m_trace;
     // The kernel's messages and errors may come from the threads rendering strips.
     mutable std::recursive_mutex m_hostLock;
