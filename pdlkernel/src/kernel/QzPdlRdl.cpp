@@ -92,11 +92,13 @@ QzPdlRdl* QzPdlRdl::splitFrame()
 {
     if (!m_list)
         return nullptr;
-    std::unique_ptr<QzPdlRdl> frame(new (std::nothrow) QzPdlRdl(*this, nullptr));
-    if (!frame)
+    IDisplayList* const list = m_list->splitElements();
+    if (!list)
         return nullptr;
-    frame->m_list = m_list->splitElements();
-    return frame->m_list ? frame.release() : nullptr;
+    QzPdlRdl* const frame = new (std::nothrow) QzPdlRdl(*this, list);
+    if (!frame)
+        DisplayListFactory::release(list);
+    return frame;
 }
 
 void QzPdlRdl::setHalfClip()
