@@ -248,12 +248,13 @@ TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
     }
 }
 
-// An HP-GL/2 plot of RTL rasters with merge modes (*l#O) over a blue box, on a three-ink page and
-// on an RGB page. The raster's paint is the list's black: 252 (T or S) draws the ring on white,
+// An HP-GL/2 plot of RTL rasters with merge modes (*l#O) over a blue box, on three-ink, four-ink
+// and RGB pages. The raster's paint is the list's black: 252 (T or S) draws the ring on white,
 // 0xE2 paints the paper black and keeps what lies under the ring, 0xF0 (T) is a black block, 0x66
 // (S xor D) keeps the ring's ground and inverts its paper, 0xCC copies the ring; the transparent
-// row (*v0N) changes only what the ring's ink covers, so 0xE2 and 0x66 leave nothing there. Both
-// pages are the same picture, against the golden (QEL_UPDATE_GOLDENS=1 writes it).
+// row (*v0N) changes only what the ring's ink covers, so 0xE2 and 0x66 leave nothing there. The
+// three-ink, four-ink and RGB pages are the same picture, against the golden
+// (QEL_UPDATE_GOLDENS=1 writes it).
 TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
 {
     std::string rows;
@@ -276,8 +277,8 @@ TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
     plot += "\x1b%0BPU;";
     const fs::path data = root.path() / "rops.plt";
     std::ofstream(data, std::ios::binary) << plot;
-    std::string pages[2];
-    for (int colourMode : { 1, 4 }) {
+    std::string pages[3];
+    for (int colourMode : { 1, 2, 4 }) {
         const std::string name = "rops" + std::to_string(colourMode);
         std::ofstream(root.path() / (name + ".txt"))
             << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
@@ -288,9 +289,13 @@ TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
         ASSERT_EQ(plat::test::RunShell(
                       "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
             0);
-        pages[colourMode == 1 ? 0 : 1] = png.string();
+        pages[colourMode == 1 ? 0 : colourMode == 2 ? 1 : 2] = png.string();
     }
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[1]) + " null: 2>&1"), "0");
+    for (int k : { 1, 2 }) {
+        EXPECT_EQ(
+            plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[k]) + " null: 2>&1"), "0")
+            << pages[k];
+    }
     const std::string golden
         = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/rtl-merge-modes.png";
     plat::test::ExpectGoldenPicture(pages[0], golden);

@@ -707,57 +707,65 @@ TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
 // operation, also the planes the paint leaves blank (0xF0 copies red over the whole rectangle,
 // clearing the cyan beneath; 0xE2 paints the paper red and keeps the blue under the image's ink;
 // 0x5A is red XOR blue). Without memory for the copy the opaque band is drawn as it is, replacing
-// the planes its paint inks (magenta and yellow), the cyan plane left alone.
+// the planes its paint inks (magenta and yellow), the cyan plane left alone. On four planes the
+// same on C, M and Y, K left as it is.
 TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryPlane)
 {
     const Source source(24, 12, 3);
     const uint8_t red[3] = { 255, 0, 0 };
-    for (int mode : { 0xF0, 0xE2, 0x5A, 0x20 })
-        for (bool offered : { true, false }) {
-            SCOPED_TRACE(::testing::Message() << "mode " << mode << " offered " << offered);
-            DlImageBand band;
-            band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
-            band.sourceWidth = source.width, band.sourceHeight = source.height;
-            band.rows = source.height, band.bytesPerLine = source.stride;
-            band.data = source.bits.data();
-            band.mode = uint8_t(mode), band.noSecondPass = 0, band.ink = 1;
-            std::copy(red, red + 3, band.background);
-            std::fill_n(band.foreground, 3, uint8_t(255));
-            std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
-            Page page(32, 16, 3);
-            // Blue (cyan and magenta) beneath columns 0 to 15.
-            for (int k = 0; k < 2; ++k)
-                for (int32_t y = 0; y < 16; ++y)
-                    std::fill_n(page.plane(k) + size_t(y) * page.stride, 2, uint8_t(0xFF));
-            OneBitStrip strip;
-            for (int k = 0; k < 3; ++k)
-                strip.planes[k] = page.plane(k);
-            strip.mode = 1, strip.lineBytes = page.stride, strip.width = 32, strip.lines = 16;
-            if (offered)
-                strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
-            OneBitImageBands bands;
-            std::string error;
-            bool special = false;
-            ASSERT_TRUE(bands.draw(band, strip, error, special));
-            EXPECT_EQ(error, "");
-            for (int k = 0; k < 3; ++k)
-                for (int32_t y = 0; y < 16; ++y)
-                    for (int32_t x = 0; x < 32; ++x) {
-                        const int32_t rl = y - 2, rp = x - 5;
-                        const int beneath = x < 16 && k < 2 ? 1 : 0;
-                        int want = beneath;
-                        if (rl >= 0 && rp >= 0 && rl < source.height && rp < source.width) {
-                            const int image = source.get(rl, rp);
-                            if (offered) {
-                                const int t = red[k] > 127 ? 1 : 0, s = 1 - image, d = 1 - beneath;
-                                want = 1 - ((mode >> (4 * t + 2 * s + d)) & 1);
-                            } else if (k > 0) {
-                                want = image;
+    for (int stripMode : { 1, 2 })
+        for (int mode : { 0xF0, 0xE2, 0x5A, 0x20 })
+            for (bool offered : { true, false }) {
+                SCOPED_TRACE(
+                    ::testing::Message() << "strip mode " << stripMode << " mode " << mode << " offered " << offered);
+                const int planes = stripMode == 1 ? 3 : 4;
+                DlImageBand band;
+                band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
+                band.sourceWidth = source.width, band.sourceHeight = source.height;
+                band.rows = source.height, band.bytesPerLine = source.stride;
+                band.data = source.bits.data();
+                band.mode = uint8_t(mode), band.noSecondPass = 0, band.ink = 1;
+                std::copy(red, red + 3, band.background);
+                std::fill_n(band.foreground, 3, uint8_t(255));
+                std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
+                Page page(32, 16, planes);
+                // Blue (cyan and magenta) beneath columns 0 to 15.
+                for (int k = 0; k < 2; ++k)
+                    for (int32_t y = 0; y < 16; ++y)
+                        std::fill_n(page.plane(k) + size_t(y) * page.stride, 2, uint8_t(0xFF));
+                OneBitStrip strip;
+                for (int k = 0; k < planes; ++k)
+                    strip.planes[k] = page.plane(k);
+                strip.mode = stripMode, strip.lineBytes = page.stride, strip.width = 32, strip.lines = 16;
+                // A four-plane frame of one shared matrix holds it as K's.
+                static const uint8_t half[1] = { 127 };
+                if (stripMode == 2)
+                    strip.matrices[0] = { 1, 1, half }, strip.sharedMatrices = 1;
+                if (offered)
+                    strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
+                OneBitImageBands bands;
+                std::string error;
+                bool special = false;
+                ASSERT_TRUE(bands.draw(band, strip, error, special));
+                EXPECT_EQ(error, "");
+                for (int k = 0; k < planes; ++k)
+                    for (int32_t y = 0; y < 16; ++y)
+                        for (int32_t x = 0; x < 32; ++x) {
+                            const int32_t rl = y - 2, rp = x - 5;
+                            const int beneath = x < 16 && k < 2 ? 1 : 0;
+                            int want = beneath;
+                            if (k < 3 && rl >= 0 && rp >= 0 && rl < source.height && rp < source.width) {
+                                const int image = source.get(rl, rp);
+                                if (offered) {
+                                    const int t = red[k] > 127 ? 1 : 0, s = 1 - image, d = 1 - beneath;
+                                    want = 1 - ((mode >> (4 * t + 2 * s + d)) & 1);
+                                } else if (k > 0) {
+                                    want = image;
+                                }
                             }
+                            ASSERT_EQ(page.get(k, y, x), want) << "plane " << k << " line " << y << " pixel " << x;
                         }
-                        ASSERT_EQ(page.get(k, y, x), want) << "plane " << k << " line " << y << " pixel " << x;
-                    }
-        }
+            }
 }
 
 // The band's matrix moves it to its destination however far down the roll and across the strip
