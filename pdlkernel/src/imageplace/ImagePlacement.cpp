@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
 #include <exception>
 
@@ -121,34 +120,20 @@ bool ImageElementRenderer::colourise(RasterBlock& rec, bool secondPlane)
     // Every plane of the copy must fit, not only the first.
     if (m_colourised.size < pixels * lines * (grey ? 1 : 3))
         return false;
-    // The first pass draws the image's ink in the foreground colour, the second its paper in the
-    // background colour: the raster operation's source is black under ink and white under paper,
-    // as on a colour page. The pixels a pass leaves carry no ink (white) when the pass ORs its
-    // ink, else a key the scaler leaves out (one step away from the drawn colour).
-    const int drawnBit = m_secondPass ? 0 : 1, keyBit = 1 - drawnBit;
-    const uint8_t* drawn = m_secondPass ? m_attributes->background : m_attributes->foreground;
-    const bool keyed = m_pass.companion != 0;
+    // The two colours, exchanged in the second pass: the image's 0 bits take entry 0, its 1 bits
+    // (ink) entry 1. The first pass thus paints the ink in the background colour, the second the
+    // paper; the pixels left carry the foreground colour, the key the scaler leaves out (and adds
+    // nothing where a pass ORs when it is white).
+    const uint8_t* first = m_secondPass ? m_attributes->background : m_attributes->foreground;
+    const uint8_t* second = m_secondPass ? m_attributes->foreground : m_attributes->background;
     Palette palette;
     palette.setSize(2);
-    palette.setEntry(drawnBit, drawn[0], drawn[1], drawn[2]);
-    if (keyed) {
-        palette.setEntry(keyBit, uint8_t(drawn[0] ^ 1), drawn[1], drawn[2]);
-        palette.setGrey(keyBit, uint8_t(palette.grey(drawnBit) ^ 1));
-    } else {
-        palette.setEntry(keyBit, 255, 255, 255);
-    }
-    if (grey) {
-        m_keyGrey = palette.grey(keyBit);
-        for (int k = 0; k < 3; ++k)
-            m_keyColour[k] = uint8_t(255 - m_keyGrey);
+    palette.setEntry(0, first[0], first[1], first[2]);
+    palette.setEntry(1, second[0], second[1], second[2]);
+    if (grey)
         RasterProcessor::colouriseToGrey(palette, 2, rec, colourised);
-    } else {
-        m_keyGrey = uint8_t(255 - palette.entry(keyBit)[0]);
-        for (int k = 0; k < 3; ++k)
-            m_keyColour[k] = palette.entry(keyBit)[k];
+    else
         RasterProcessor::colouriseToColour(palette, 2, rec, colourised);
-    }
-    m_keyed = keyed;
     // The copy's rows and columns start at the window's first line and pixel.
     rec = colourised;
     return true;
@@ -255,7 +240,6 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
 
     // The windows of the source and destination, then only the source lines this band needs.
     const bool offered = image.converted == 0 && attributes.mode != 0 && m_colourised.data != nullptr;
-    m_keyed = false;
     uint8_t merge = attributes.ink, rop = uint8_t(attributes.mode & 15);
     if (offered) {
         merge = m_pass.companion;
@@ -297,11 +281,6 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
         m_scalor.setForegroundGrey(grey);
         if (m_frame.enhanceGrey == 1)
             colour[0] = colour[1] = colour[2] = uint8_t(255 - grey);
-    }
-    // A colourised pass leaves out the pixels that carry its key.
-    if (m_keyed) {
-        m_scalor.setForegroundGrey(m_keyGrey);
-        std::memcpy(colour, m_keyColour, 3);
     }
     m_scalor.setForegroundColour(colour);
     // A run the scaler refuses stops there (what it wrote stays); its text is reported.

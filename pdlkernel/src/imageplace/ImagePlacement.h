@@ -122,9 +122,10 @@ public:
 private:
     void renderImageInBand(const BandRecord& band, int32_t& result, int32_t rowOffset);
     // The one-bit window of `record` written into the offered memory by the raster processor
-    // through the pass's two-entry palette: the pixels of this pass (ink in the first, paper in
-    // the second) in its colour, the others in a key colour the scaler leaves out; false (record
-    // unchanged) when it does not fit.
+    // through a two-entry palette of the element's foreground and background colours (exchanged
+    // in the second pass): the pixels of this pass (ink in the first, paper in the second) in the
+    // background colour, the others in the foreground colour, the key the scaler leaves out;
+    // false (record unchanged) when it does not fit.
     bool colourise(RasterBlock& record, bool secondPlane);
 
     QZ_Scalor& m_scalor;
@@ -136,10 +137,6 @@ private:
     RasterProcessor* m_processor { &m_ownProcessor };
     RecordColourContext m_colourContext;
     ColourisedImage m_colourised;
-    // The key of the colourised pass: its ink amount on one plane, its colour on three.
-    bool m_keyed { false };
-    uint8_t m_keyGrey { 0 };
-    uint8_t m_keyColour[3] {};
     const ImageRecord* m_image { nullptr };
     const ElementAttributes* m_attributes { nullptr };
     const IntAffinMatrix* m_matrix { nullptr };

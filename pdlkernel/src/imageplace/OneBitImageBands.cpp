@@ -131,8 +131,14 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
         }
         place();
     };
-    const uint8_t* fg = band.foreground;
-    const bool coloured = !eight && components == 1 && (fg[0] | fg[1] | fg[2]) != 0;
+    // The band's ink colour: with a mode byte the colour its passes paint (the background).
+    const uint8_t* fg = band.mode != 0 ? band.background : band.foreground;
+    // A band with a mode byte colourised in the strip's memory carries its colour to every plane
+    // in the copy: its passes change the planes the colour leaves blank too (a copy of the colour
+    // clears them), so it is never split into the planes its colour inks.
+    const bool colourised = band.mode != 0 && strip.colourisedImage
+        && strip.colourisedImageSize >= columns * band.rows * (strip.mode == 0 ? 1 : 3);
+    const bool coloured = !eight && components == 1 && !colourised && (fg[0] | fg[1] | fg[2]) != 0;
     if (coloured) {
         // A coloured one-bit band inks the planes of its colour's inks from half ink on (black
         // in mode 2 on the K plane); on one plane any colour but white inks.
@@ -155,6 +161,13 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
                 place();
             }
         }
+    } else if (colourised && strip.mode == 2) {
+        // The scaler draws no three-plane copy onto four planes: the copy's C, M and Y go to the
+        // first three planes, K is left as it is. Three planes screened with one shared matrix take
+        // matrix 1, four planes matrix 0 (K).
+        if (settings.matrices.shared)
+            settings.matrices.matrix[1] = settings.matrices.matrix[0];
+        run(1, 2, sources);
     } else if (components == 1) {
         run(strip.mode, eight ? 1 : 2, sources);
     } else if (components == 3 && strip.mode == 2) {

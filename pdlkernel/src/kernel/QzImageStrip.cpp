@@ -28,6 +28,10 @@ qz::raster::ImageBandView bandView(const DlImageBand& band)
     // Its raster operations: the mode byte's passes in its two colours (draw modes 1 and 5 copy).
     v.mode = band.mode, v.kind = band.opaque ? 1 : 0;
     v.background = band.background;
+    // With a mode byte the band's background is the colour both passes paint (its foreground
+    // the key the one-bit passes leave out).
+    if (band.mode != 0)
+        v.foreground = band.background;
     v.noSecondPass = band.noSecondPass == 1;
     return v;
 }
@@ -243,8 +247,10 @@ void renderImagePlanes(ImageStrip& s, const DlImageBand& band)
 
 void renderImage(ImageStrip& s, const DlImageBand& band)
 {
+    // A band with a mode byte is drawn through its passes' raster operations, never as a fill of
+    // its colour.
     if (s.mode >= 0 && s.mode <= 2 && s.colour && band.bits == 1 && band.components == 1 && !band.opaque
-        && (band.foreground[0] | band.foreground[1] | band.foreground[2]) != 0
+        && band.mode == 0 && (band.foreground[0] | band.foreground[1] | band.foreground[2]) != 0
         && (band.foreground[0] & band.foreground[1] & band.foreground[2]) != 255) {
         renderColouredBand(s, band);
         return;

@@ -1739,6 +1739,13 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         // image leaves its paper pass out.
         b.noSecondPass = e.mode != 0 && e.opaque ? 0 : 1;
         std::memcpy(b.foreground, e.foreground, 3);
+        // With a mode byte the element's colour paints both passes (the background) and the
+        // foreground is the key they leave out: white, which adds nothing where a pass ORs, or for
+        // a white paint a near white that would otherwise be the paint itself.
+        if (e.mode != 0) {
+            std::memcpy(b.background, e.foreground, 3);
+            std::memset(b.foreground, (e.foreground[0] & e.foreground[1] & e.foreground[2]) == 255 ? 254 : 255, 3);
+        }
         bands.push_back(b);
     }
     // Unturned and unmirrored frames hand the bands out as they were added.

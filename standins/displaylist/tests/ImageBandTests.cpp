@@ -157,6 +157,62 @@ TEST(DisplayListImageBands, CarryTheirRasterOperationAsTheModeByte)
     }
 }
 
+// The colours an image band is handed: without a mode byte the list's text colour (operation
+// 122) is the ink's colour (the foreground) on white; with one the text colour is the paint both
+// passes use (the background) and the foreground the key they leave out: white, or near white
+// when the paint is white.
+TEST(DisplayListImageBands, CarryTheirPaintAndKeyColours)
+{
+    dltest::KernelList kernel;
+    auto& list = kernel.list;
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        uint8_t drawMode;
+        int text[3]; // -1: none given yet
+        uint8_t foreground[3], background[3];
+    };
+    const Case cases[] = {
+        { 5, { -1, 0, 0 }, { 255, 255, 255 }, { 0, 0, 0 } },
+        { 1, { 255, 0, 0 }, { 255, 0, 0 }, { 255, 255, 255 } },
+        { 5, { 255, 0, 0 }, { 255, 255, 255 }, { 255, 0, 0 } },
+        { 4, { 255, 255, 255 }, { 254, 254, 254 }, { 255, 255, 255 } },
+        { 6, { 254, 254, 254 }, { 255, 255, 255 }, { 254, 254, 254 } },
+        { 0, { 0, 128, 255 }, { 0, 128, 255 }, { 255, 255, 255 } },
+    };
+    uint8_t record[40] {};
+    for (const Case& c : cases) {
+        if (c.text[0] >= 0) {
+            for (int k = 0; k < 3; ++k)
+                record[36 + k] = uint8_t(c.text[k]);
+            DlOption text;
+            text.words[0] = reinterpret_cast<intptr_t>(record);
+            list->setOption(122, text);
+        }
+        DlOption rop;
+        rop.words[0] = 0xE2;
+        list->setOption(109, rop);
+        list->setDrawMode(c.drawMode);
+        ASSERT_EQ(list->placeImage(16, 8, 10, 20, 8, 16), 0u);
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, 8, 4, 1, 1, 16, 2, 3);
+        ASSERT_TRUE(band);
+        ASSERT_EQ(list->addImageBand(band), 0u);
+    }
+    std::vector<DlImageBand> bands;
+    list->visitImageBands(
+        [](void* context, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(context)->push_back(b); },
+        &bands);
+    ASSERT_EQ(bands.size(), std::size(cases));
+    for (size_t i = 0; i < bands.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bands[i].mode, cases[i].drawMode >= 4 ? 0xE2 : 0);
+        EXPECT_EQ(std::vector<uint8_t>(bands[i].foreground, bands[i].foreground + 3),
+            std::vector<uint8_t>(cases[i].foreground, cases[i].foreground + 3));
+        EXPECT_EQ(std::vector<uint8_t>(bands[i].background, bands[i].background + 3),
+            std::vector<uint8_t>(cases[i].background, cases[i].background + 3));
+    }
+}
+
 // Images through the image interface: an image object (operation 22) takes the source size and
 // destination (9, 11, 12) and joins the list (8); the list's own interface (2) takes the bands (13).
 TEST(DisplayListImageBands, ComeThroughTheImageInterface)

@@ -185,7 +185,10 @@ struct DlImageBand {
     const void* element { nullptr };
     // How the element is drawn: the mode byte (raster operations of one or two passes), the ink
     // byte (merge: 0 OR, 1 replace), the two colours, whether a second pass is left out, and
-    // the scaling method and flag of the list when the band is visited (the frame's).
+    // the scaling method and flag of the list when the band is visited (the frame's). Without a
+    // mode byte the foreground is the ink's colour; with one the background is the colour both
+    // passes paint and the foreground the key colour they leave out (white, or near white for a
+    // white paint).
     uint8_t mode { 0 }, ink { 0 };
     uint8_t foreground[3] { 0, 0, 0 }, background[3] { 255, 255, 255 };
     uint8_t noSecondPass { 1 };

@@ -1,7 +1,8 @@
 // TIFF images scaled by their resolution and rendered by the kernel library through the stand-in
 // host. One-bit ones: the page the per-pixel model gives, the same in strips of any height and in
 // one-, three- and four-plane strips. One-bit and contone ones: the scaler the job's scaling
-// method picks.
+// method picks. RTL rasters with merge modes: the raster operations of paint, ring and page.
+#include "plat/test/GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 #include "support/HostRender.h"
 #include "support/PbmPage.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,4 +246,57 @@ TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
             EXPECT_GT(pickedMisses, size_t(w) * h / 20);
         }
     }
+}
+
+// An HP-GL/2 plot of RTL rasters with merge modes (*l#O) over a blue box, on three-ink, four-ink
+// and RGB pages. The raster's paint is the list's black: 252 (T or S) draws the ring on white,
+// 0xE2 paints the paper black and keeps what lies under the ring, 0xF0 (T) is a black block, 0x66
+// (S xor D) keeps the ring's ground and inverts its paper, 0xCC copies the ring; the transparent
+// row (*v0N) changes only what the ring's ink covers, so 0xE2 and 0x66 leave nothing there. The
+// three-ink, four-ink and RGB pages are the same picture, against the golden
+// (QEL_UPDATE_GOLDENS=1 writes it).
+TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
+{
+    std::string rows;
+    for (int y = 0; y < 16; ++y) {
+        uint8_t bytes[2] {};
+        for (int x = 0; x < 16; ++x) {
+            const int r2 = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+            if ((r2 >= 25 && r2 <= 49) || (y >= 7 && y <= 8 && x >= 3 && x <= 12))
+                bytes[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
+        rows += "\x1b*b2W" + std::string(reinterpret_cast<const char*>(bytes), 2);
+    }
+    std::string plot = "IN;PS4000,4000;NP8;PC4,0,0,255;SP4;FT1;PA100,100;RA1900,3900;SP1;\x1b%0A";
+    const int modes[] = { 252, 0xE2, 0xF0, 0x66, 0xCC };
+    for (int opaque : { 1, 0 })
+        for (size_t i = 0; i < std::size(modes); ++i)
+            plot += "\x1b*v" + std::to_string(opaque) + "N\x1b*l" + std::to_string(modes[i])
+                + "O\x1b*t25R\x1b*r16S\x1b*p" + std::to_string(20 + 220 * int(i)) + "x" + (opaque ? "20" : "500")
+                + "Y\x1b*r1A" + rows + "\x1b*rC";
+    plot += "\x1b%0BPU;";
+    const fs::path data = root.path() / "rops.plt";
+    std::ofstream(data, std::ios::binary) << plot;
+    std::string pages[3];
+    for (int colourMode : { 1, 2, 4 }) {
+        const std::string name = "rops" + std::to_string(colourMode);
+        std::ofstream(root.path() / (name + ".txt"))
+            << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
+            << (root.path() / (name + "-%d.tif")).string()
+            << "\nsection emulation=5 resolution=100 pens=1 color=1\ndata-file " << data.string() << "\n";
+        ASSERT_EQ(hostrender::runNamed(root.path(), name), 0) << name;
+        const fs::path png = root.path() / (name + ".png");
+        ASSERT_EQ(plat::test::RunShell(
+                      "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
+            0);
+        pages[colourMode == 1 ? 0 : colourMode == 2 ? 1 : 2] = png.string();
+    }
+    for (int k : { 1, 2 }) {
+        EXPECT_EQ(
+            plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[k]) + " null: 2>&1"), "0")
+            << pages[k];
+    }
+    const std::string golden
+        = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/rtl-merge-modes.png";
+    plat::test::ExpectGoldenPicture(pages[0], golden);
 }

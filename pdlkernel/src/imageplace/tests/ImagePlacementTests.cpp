@@ -405,106 +405,38 @@ TEST(ImagePlacement, MatrixPlacement)
     }
 }
 
-// A one-bit image colourised through its two colours: the first pass draws its ink in the
-// foreground colour with the mode byte's first raster operation, the second its paper in the
-// background colour with the second raster operation; no second pass when the element asks for
-// none.
-TEST(ImagePlacement, SecondPassDrawsThePaper)
-{
-    const Source source(24, 12, 9);
-    const Placement p { 2, 5, 1.0f, 1.0f, source.height, source.width };
-    struct Case {
-        uint8_t mode, noSecondPass;
-        const char* want; // "image", "inverse", "rectangle", "nothing"
-        uint8_t red; // the ink colour (red, 0, 0) on white paper
-        bool roomy; // memory for the colourised copy of every plane
-    };
-    // Raster operation 8 ORs what the colours screen to (white paper adds nothing), 10 leaves the
-    // strip, 0 inks. 0x20: 8, then 0; 0x22: 10, then 0; 0xA0: 8 in both passes. Without room for
-    // the copy the image is drawn as it is, OR-ed.
-    const Case cases[]
-        = { { 0x20, 1, "image", 0, true }, { 0x20, 0, "rectangle", 0, true }, { 0x22, 0, "inverse", 0, true },
-              { 0x22, 1, "nothing", 0, true }, { 0xA0, 0, "image", 255, true }, { 0xA0, 0, "image", 0, false } };
-    for (const Case& c : cases)
-        for (int outputType : { 0, 1 }) {
-            const int planes = outputType == 0 ? 1 : 3;
-            std::vector<uint8_t> memory(size_t(source.width) * source.height * (c.roomy ? 3 : 1) - (c.roomy ? 0 : 1));
-            ThresholdRenderer screened(outputType, memory);
-            ImageElementRenderer& renderer = screened.renderer;
-            ElementAttributes attributes = attributesOf(p, 0);
-            attributes.mode = c.mode;
-            attributes.noSecondPass = c.noSecondPass;
-            attributes.foreground[0] = c.red;
-            Page page(32, 16, planes);
-            BandRecord band;
-            band.lines = 16, band.stride = 4, band.lastRow = 15, band.lastColumn = 31;
-            for (int k = 0; k < planes; ++k)
-                band.planes[k] = page.plane(k);
-            EXPECT_EQ(renderer.placeImageElement(band, recordOf(source, p, 0, source.height), attributes, nullptr, 0), 0);
-            const std::string want = c.want;
-            for (int k = 0; k < planes; ++k) {
-                // Red inks magenta and yellow, and is dark enough for one plane; cyan stays paper.
-                const bool inks = !(c.red == 255 && planes == 3 && k == 0);
-                for (int32_t y = 0; y < 16; ++y)
-                    for (int32_t x = 0; x < 32; ++x) {
-                        const int32_t rl = y - p.originRow, rp = x - p.originColumn;
-                        const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
-                        int ink = 0;
-                        if (inside && inks)
-                            ink = want == "rectangle" ? 1
-                                : want == "image"     ? source.get(rl, rp)
-                                : want == "inverse"   ? 1 - source.get(rl, rp)
-                                                      : 0;
-                        ASSERT_EQ(page.get(k, y, x), ink) << "mode " << int(c.mode) << " red " << int(c.red) << " output type "
-                                                          << outputType << " plane " << k << " line " << y << " pixel " << x;
-                    }
-            }
-        }
-}
-
-// Over ink already on the page, each pass of a colourised one-bit image applies its raster
-// operation to its own pixels only: the first to the image's ink with the foreground colour as
-// source, the second to its paper with the background colour. The foreground colour reaches the
-// page wherever the first operation copies or adds its source (a red image differs from a black
-// one), and the paper pass never touches the ink.
-TEST(ImagePlacement, EachPassDrawsItsOwnPixelsWithItsOwnColour)
+// A one-bit image with a mode byte, colourised, is a raster operation of three operands: the
+// paint colour T (the background), the image S and the page beneath D. Each pixel of each plane
+// comes out white exactly where bit 4T + 2S + D of the mode byte is 1 (T, S, D 1 for white). Every
+// mode byte from 1 to 255, on one and three planes, over ink beneath, for paints of several
+// colours; the foreground is the key the passes leave out (white, near white for a white paint).
+// A transparent image (no second pass) changes only the pixels under its ink.
+TEST(ImagePlacement, ModeBytesAreRasterOperationsOfPaintImageAndPage)
 {
     const Source source(24, 12, 5);
     const Placement p { 2, 4, 1.0f, 1.0f, source.height, source.width };
-    // The raster operations on one-bit ink (1 = ink): target d, source s.
-    const auto rop = [](int code, int d, int s) {
-        static const int table[16][4] = { // [code][d * 2 + s]
-            { 1, 1, 1, 1 }, { 1, 1, 1, 0 }, { 1, 0, 1, 1 }, { 1, 0, 1, 0 }, { 1, 1, 0, 1 }, { 1, 1, 0, 0 },
-            { 1, 0, 0, 1 }, { 1, 0, 0, 0 }, { 0, 1, 1, 1 }, { 0, 1, 1, 0 }, { 0, 0, 1, 1 }, { 0, 0, 1, 0 },
-            { 0, 1, 0, 1 }, { 0, 1, 0, 0 }, { 0, 0, 0, 1 }, { 0, 0, 0, 0 }
-        };
-        return table[code][d * 2 + s];
+    struct Paint {
+        uint8_t rgb[3], key;
     };
-    struct Colour {
-        uint8_t rgb[3];
-    };
-    // 0xB8: copy the ink, keep the paper; 0xE2: keep the ink, copy the paper; 0x20: add the ink,
-    // ink the paper; 0x66: keep the ink, invert under the paper; 0xCA: d or not s on the ink, d
-    // and s on the paper.
-    for (uint8_t mode : { uint8_t(0xB8), uint8_t(0xE2), uint8_t(0x20), uint8_t(0x66), uint8_t(0xCA) })
-        for (const Colour& foreground : { Colour { { 0, 0, 0 } }, Colour { { 255, 0, 0 } } })
-            for (const Colour& background : { Colour { { 255, 255, 255 } }, Colour { { 0, 255, 255 } } })
-                for (int outputType : { 0, 1 }) {
+    const Paint paints[]
+        = { { { 0, 0, 0 }, 255 }, { { 255, 0, 0 }, 255 }, { { 0, 255, 255 }, 255 }, { { 255, 255, 255 }, 254 } };
+    for (int outputType : { 0, 1 })
+        for (const Paint& paint : paints)
+            for (int noSecondPass : { 0, 1 })
+                for (int mode = 1; mode <= 255; ++mode) {
                     SCOPED_TRACE(::testing::Message()
-                        << "mode " << int(mode) << " foreground red " << int(foreground.rgb[0]) << " background red "
-                        << int(background.rgb[0]) << " output type " << outputType);
+                        << "mode " << mode << " paint " << int(paint.rgb[0]) << "," << int(paint.rgb[1]) << ","
+                        << int(paint.rgb[2]) << " output type " << outputType << " no second pass " << noSecondPass);
                     const int planes = outputType == 0 ? 1 : 3;
                     std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
                     ThresholdRenderer screened(outputType, memory);
-                    ImageElementRenderer& renderer = screened.renderer;
                     ElementAttributes attributes = attributesOf(p, 0);
-                    attributes.mode = mode;
-                    attributes.noSecondPass = 0;
-                    std::copy(foreground.rgb, foreground.rgb + 3, attributes.foreground);
-                    std::copy(background.rgb, background.rgb + 3, attributes.background);
+                    attributes.mode = uint8_t(mode);
+                    attributes.noSecondPass = uint8_t(noSecondPass);
+                    std::copy(paint.rgb, paint.rgb + 3, attributes.background);
+                    std::fill_n(attributes.foreground, 3, paint.key);
                     // Ink beneath on every plane, columns 0 to 15.
                     Page page(32, 16, planes);
-                    const auto beneath = [](int32_t x) { return x < 16 ? 1 : 0; };
                     for (int k = 0; k < planes; ++k)
                         for (int32_t y = 0; y < 16; ++y)
                             std::fill_n(page.plane(k) + size_t(y) * page.stride, 2, uint8_t(0xFF));
@@ -512,32 +444,68 @@ TEST(ImagePlacement, EachPassDrawsItsOwnPixelsWithItsOwnColour)
                     band.lines = 16, band.stride = 4, band.lastRow = 15, band.lastColumn = 31;
                     for (int k = 0; k < planes; ++k)
                         band.planes[k] = page.plane(k);
-                    ASSERT_EQ(
-                        renderer.placeImageElement(band, recordOf(source, p, 0, source.height), attributes, nullptr, 0),
+                    ASSERT_EQ(screened.renderer.placeImageElement(
+                                  band, recordOf(source, p, 0, source.height), attributes, nullptr, 0),
                         0);
-                    // A colour inks a plane from half ink on: one plane its grey, three planes their inks.
-                    const auto inkOf = [&](const Colour& c, int k) {
-                        if (planes == 1)
-                            return 255 - ((77 * c.rgb[0] + 150 * c.rgb[1] + 29 * c.rgb[2]) >> 8) > 127 ? 1 : 0;
-                        return 255 - c.rgb[k] > 127 ? 1 : 0;
-                    };
-                    const PassMode first = firstPassMode(mode), second = secondPassMode(mode);
-                    for (int k = 0; k < planes; ++k)
+                    for (int k = 0; k < planes; ++k) {
+                        // The paint is white on a plane it does not ink (from half ink on).
+                        const int inkT = planes == 1
+                            ? 255 - ((77 * paint.rgb[0] + 150 * paint.rgb[1] + 29 * paint.rgb[2]) >> 8) > 127
+                            : 255 - paint.rgb[k] > 127;
                         for (int32_t y = 0; y < 16; ++y)
                             for (int32_t x = 0; x < 32; ++x) {
                                 const int32_t rl = y - p.originRow, rp = x - p.originColumn;
                                 const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
-                                int want = beneath(x);
-                                if (inside)
-                                    want = source.get(rl, rp) ? rop(first.rop, want, inkOf(foreground, k))
-                                                              : rop(second.rop, want, inkOf(background, k));
+                                const int beneath = x < 16 ? 1 : 0;
+                                int want = beneath;
+                                if (inside && !(noSecondPass && source.get(rl, rp) == 0)) {
+                                    const int t = 1 - inkT, s = 1 - source.get(rl, rp), d = 1 - beneath;
+                                    want = 1 - ((mode >> (4 * t + 2 * s + d)) & 1);
+                                }
                                 ASSERT_EQ(page.get(k, y, x), want) << "plane " << k << " line " << y << " pixel " << x;
                             }
+                    }
                 }
 }
 
-// A red ring drawn through both passes with the mode bytes 0x20, 0x22, 0x66, 0xB8, 0xE2 and 0xCA
-// (left to right), half over blue ink beneath, against the golden (QEL_UPDATE_GOLDENS=1 writes it).
+// Without room for the colourised copy of every plane the image is drawn as it is: both passes
+// of 0xA0 (OR) add the image's ink in black, whatever the paint colour.
+TEST(ImagePlacement, AnImageWithoutRoomForItsCopyIsDrawnAsItIs)
+{
+    const Source source(24, 12, 9);
+    const Placement p { 2, 5, 1.0f, 1.0f, source.height, source.width };
+    for (int outputType : { 0, 1 }) {
+        SCOPED_TRACE(outputType);
+        const int planes = outputType == 0 ? 1 : 3;
+        std::vector<uint8_t> memory(size_t(source.width) * source.height * planes - 1);
+        ThresholdRenderer screened(outputType, memory);
+        ElementAttributes attributes = attributesOf(p, 0);
+        attributes.mode = 0xA0;
+        attributes.noSecondPass = 0;
+        const uint8_t red[3] = { 255, 0, 0 };
+        std::copy(red, red + 3, attributes.background);
+        std::fill_n(attributes.foreground, 3, uint8_t(255));
+        Page page(32, 16, planes);
+        BandRecord band;
+        band.lines = 16, band.stride = 4, band.lastRow = 15, band.lastColumn = 31;
+        for (int k = 0; k < planes; ++k)
+            band.planes[k] = page.plane(k);
+        ASSERT_EQ(
+            screened.renderer.placeImageElement(band, recordOf(source, p, 0, source.height), attributes, nullptr, 0),
+            0);
+        for (int k = 0; k < planes; ++k)
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 32; ++x) {
+                    const int32_t rl = y - p.originRow, rp = x - p.originColumn;
+                    const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
+                    ASSERT_EQ(page.get(k, y, x), inside ? source.get(rl, rp) : 0)
+                        << "plane " << k << " line " << y << " pixel " << x;
+                }
+    }
+}
+
+// A ring painted red through both passes with the mode bytes 0x20, 0x22, 0x66, 0xB8, 0xE2 and
+// 0xCA (left to right), half over blue ink beneath, against the golden (QEL_UPDATE_GOLDENS=1 writes it).
 TEST(ImagePlacement, TwoPassImagesMatchTheGolden)
 {
     // A ring with a bar, 16 by 16 source pixels, drawn 3 times larger.
@@ -570,7 +538,10 @@ TEST(ImagePlacement, TwoPassImagesMatchTheGolden)
         ElementAttributes attributes = attributesOf(p, 0);
         attributes.mode = modes[i];
         attributes.noSecondPass = 0;
-        attributes.foreground[0] = 255;
+        // Painted red, white the key.
+        const uint8_t red[3] = { 255, 0, 0 };
+        std::copy(red, red + 3, attributes.background);
+        std::fill_n(attributes.foreground, 3, uint8_t(255));
         ASSERT_EQ(renderer.placeImageElement(band, recordOf(ring, p, 0, ring.height), attributes, nullptr, 0), 0);
     }
     // Cyan, magenta and yellow ink to red, green and blue.
@@ -729,6 +700,72 @@ TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
                 EXPECT_LT(inverted, inside) << "mode " << mode;
             }
         }
+}
+
+// A band with a mode byte painted in a colour (its background, white its key, as the display
+// list hands it) over blue ink on three planes: colourised, every plane takes the raster
+// operation, also the planes the paint leaves blank (0xF0 copies red over the whole rectangle,
+// clearing the cyan beneath; 0xE2 paints the paper red and keeps the blue under the image's ink;
+// 0x5A is red XOR blue). Without memory for the copy the opaque band is drawn as it is, replacing
+// the planes its paint inks (magenta and yellow), the cyan plane left alone. On four planes the
+// same on C, M and Y, K left as it is.
+TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryPlane)
+{
+    const Source source(24, 12, 3);
+    const uint8_t red[3] = { 255, 0, 0 };
+    for (int stripMode : { 1, 2 })
+        for (int mode : { 0xF0, 0xE2, 0x5A, 0x20 })
+            for (bool offered : { true, false }) {
+                SCOPED_TRACE(
+                    ::testing::Message() << "strip mode " << stripMode << " mode " << mode << " offered " << offered);
+                const int planes = stripMode == 1 ? 3 : 4;
+                DlImageBand band;
+                band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
+                band.sourceWidth = source.width, band.sourceHeight = source.height;
+                band.rows = source.height, band.bytesPerLine = source.stride;
+                band.data = source.bits.data();
+                band.mode = uint8_t(mode), band.noSecondPass = 0, band.ink = 1;
+                std::copy(red, red + 3, band.background);
+                std::fill_n(band.foreground, 3, uint8_t(255));
+                std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
+                Page page(32, 16, planes);
+                // Blue (cyan and magenta) beneath columns 0 to 15.
+                for (int k = 0; k < 2; ++k)
+                    for (int32_t y = 0; y < 16; ++y)
+                        std::fill_n(page.plane(k) + size_t(y) * page.stride, 2, uint8_t(0xFF));
+                OneBitStrip strip;
+                for (int k = 0; k < planes; ++k)
+                    strip.planes[k] = page.plane(k);
+                strip.mode = stripMode, strip.lineBytes = page.stride, strip.width = 32, strip.lines = 16;
+                // A four-plane frame of one shared matrix holds it as K's.
+                static const uint8_t half[1] = { 127 };
+                if (stripMode == 2)
+                    strip.matrices[0] = { 1, 1, half }, strip.sharedMatrices = 1;
+                if (offered)
+                    strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
+                OneBitImageBands bands;
+                std::string error;
+                bool special = false;
+                ASSERT_TRUE(bands.draw(band, strip, error, special));
+                EXPECT_EQ(error, "");
+                for (int k = 0; k < planes; ++k)
+                    for (int32_t y = 0; y < 16; ++y)
+                        for (int32_t x = 0; x < 32; ++x) {
+                            const int32_t rl = y - 2, rp = x - 5;
+                            const int beneath = x < 16 && k < 2 ? 1 : 0;
+                            int want = beneath;
+                            if (k < 3 && rl >= 0 && rp >= 0 && rl < source.height && rp < source.width) {
+                                const int image = source.get(rl, rp);
+                                if (offered) {
+                                    const int t = red[k] > 127 ? 1 : 0, s = 1 - image, d = 1 - beneath;
+                                    want = 1 - ((mode >> (4 * t + 2 * s + d)) & 1);
+                                } else if (k > 0) {
+                                    want = image;
+                                }
+                            }
+                            ASSERT_EQ(page.get(k, y, x), want) << "plane " << k << " line " << y << " pixel " << x;
+                        }
+            }
 }
 
 // The band's matrix moves it to its destination however far down the roll and across the strip
