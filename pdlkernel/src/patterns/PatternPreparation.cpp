@@ -67,14 +67,10 @@ bool scratchOf(const PatternSource& s, std::vector<uint8_t>& store, BitTile& scr
     return raster::tilePattern(scratch, s.data, s.width, s.height);
 }
 
-// Whether the merge component takes `c` as the transparent colour of RGB output: a colour, or
-// black or white (a grey between is refused).
-bool keyableColour(const uint8_t* c) { return c[0] != c[1] || c[1] != c[2] || c[0] == 0 || c[0] == 255; }
-
 // The key of a grey (`bytes` 1) or RGB (3) pattern's transparent pixels, the clear bits of `mask`:
 // `own`, the grey or colour they have, unless an opaque pixel has it too (its colour converted
-// alike) or the output cannot take it (a grey between black and white on RGB output); else the
-// grey or colour nearest to it that no opaque pixel has. False when every grey is taken.
+// alike); else the grey or colour nearest to it that no opaque pixel has. False when every grey
+// is taken.
 bool chooseKey(
     const std::vector<uint8_t>& contone, const BitTile& mask, int bytes, const uint8_t (&own)[3], uint8_t (&key)[3])
 {
@@ -109,7 +105,7 @@ bool chooseKey(
             for (int db = 0; g >= 0 && g <= 255 && db < 256; ++db)
                 for (const int b : { own[2] + db, own[2] - db }) {
                     const uint8_t c[3] = { own[0], uint8_t(g), uint8_t(b) };
-                    if (b < 0 || b > 255 || !keyableColour(c)
+                    if (b < 0 || b > 255
                         || std::binary_search(
                             used.begin(), used.end(), uint32_t(c[0]) << 16 | uint32_t(g) << 8 | uint32_t(b)))
                         continue;

@@ -239,13 +239,14 @@ int selectStripElementSource(Rasterizer& r, StripTarget& target, const ElementFi
     a.transparencyKind = fill ? fill->transparencyKind : 0;
     target.describeInk(a);
     // The element's own source kind: its fill's kind word. A pattern fill prepared as a raster of
-    // the output's pixels is that raster whatever its pattern was (one-bit and colour patterns on
-    // grey output; one-bit and grey patterns on RGB output, grey rasters where their key allows,
-    // else RGB ones).
+    // the output's pixels is that raster (one-bit patterns on grey output; one-bit and grey
+    // patterns on RGB output as grey rasters where their grey bytes hold their key, else RGB
+    // ones), but a colour pattern keeps its kind on grey output, which the merger is not given.
     if (fill) {
         const int32_t painted = a.sourceKind;
         std::memcpy(&a.sourceKind, fill->record, sizeof a.sourceKind);
-        if (painted == kSourceGreyRaster || painted == kSourceRgbRaster)
+        const bool colourOnGrey = a.sourceKind == kSourceRgbRaster && r.outputType() == 3;
+        if ((painted == kSourceGreyRaster && !colourOnGrey) || painted == kSourceRgbRaster)
             a.sourceKind = painted;
     }
     r.setMergeComponent(target.mergeComponent());

@@ -122,12 +122,10 @@ void StripTarget::describeInk(ElementAttributes& a)
             // A byte pattern: a raster of its pixels (rows of one grey byte or three RGB bytes),
             // for a transparent element the one whose transparent pixels are its key, which is
             // then the element's transparent grey or colour.
-            // A grey pattern on RGB output is a grey raster where its key allows.
+            // A grey pattern on RGB output is a grey raster where its grey bytes hold its key.
             const PatternView& v = *m_pattern;
             const bool keyed = hasTransparentColour(a.transparencyKind);
-            const bool blackOrWhite = v.contoneKey[0] == v.contoneKey[1] && v.contoneKey[1] == v.contoneKey[2]
-                && (v.contoneKey[0] == 0 || v.contoneKey[0] == 255);
-            const bool grey = mode == 4 && v.contoneGrey && (!keyed || (v.contoneKeyed == v.contone && blackOrWhite));
+            const bool grey = mode == 4 && v.contoneGrey && (!keyed || v.contoneKeyed == v.contone);
             const uint8_t* rows = grey ? v.contoneGrey : (keyed ? v.contoneKeyed : v.contone);
             if (rows && v.contoneBytesPerRow == v.contoneWidth * v.contoneChannels && v.contoneWidth <= UINT16_MAX
                 && v.contoneHeight <= UINT16_MAX && v.contoneWidth > 0 && v.contoneHeight > 0) {

@@ -223,8 +223,9 @@ TEST_F(PatternList, ContinuousToneTilesAreScaledAndKeepTheirTransparency)
         // An opaque pixel converted to the transparent grey: the key is the nearest grey free.
         { 3, 1, { 99, 99 }, { 99 }, { 99 }, { 100 } },
         { 3, 1, { 98, 99 }, { 98 }, { 99 }, { 99 } },
-        // Greys between black and white are no transparent colour of RGB output.
-        { 4, 1, { 200, 99 }, { 200, 200, 200 }, { 99, 99, 99 }, { 99, 99, 100 } },
+        // A grey between black and white stays the key on RGB output (the merge component refuses
+        // it there, and the strip paints the element).
+        { 4, 1, { 200, 99 }, { 200, 200, 200 }, { 99, 99, 99 }, { 99, 99, 99 } },
         { 4, 1, { 200, 255 }, { 200, 200, 200 }, { 255, 255, 255 }, { 255, 255, 255 } },
         { 4, 2, { 200, 99 }, { 250, 10, 20 }, { 1, 2, 3 }, { 1, 2, 3 } },
         { 3, 2, { 200, 99 }, { uint8_t(255 - qz::raster::darknessOf(250, 10, 20)) }, { greyOfTransparent },

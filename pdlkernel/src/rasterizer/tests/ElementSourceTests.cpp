@@ -479,9 +479,10 @@ TEST(ElementSource, FillsDescribeTheirSourceOnEveryOutput)
         // Without a keyed raster a transparent element's pattern is not described (refused).
         { "grey byte pattern, transparent, no keyed raster", 3, bytePattern(8, grey), 6, 128, SourceBlack,
             TransparentWhite, 0, 0, 0 },
-        // Prepared patterns are rasters of the output's pixels: a colour pattern on grey output is
-        // prepared as grey, a grey one on RGB output as RGB, and described so.
-        { "grey colour pattern", 3, bytePattern(9, grey), 0, 0, SourcePattern, TransparentNone, 1, FormatGrey8, 8 },
+        // Prepared patterns are rasters of the output's pixels, described so (a grey one on RGB
+        // output as RGB), but a colour pattern keeps its kind on grey output: the empty
+        // description, which the merger refuses (the strip paints it from its grey raster).
+        { "grey colour pattern", 3, bytePattern(9, grey), 0, 128, SourceBlack, TransparentNone, 0, 0, 0 },
         { "grey one-bit pattern prepared", 3, bytePattern(2, greyKeyed), 3, 0, SourcePattern, TransparentGrey, 1,
             FormatGrey8, 8 },
         { "RGB colour", 4, colour(0, 128, 255), 3, 0, SourceColor, TransparentWhite, 0, 0, 0 },
