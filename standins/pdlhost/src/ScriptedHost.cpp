@@ -611,13 +611,19 @@ void ScriptedHost::pilPoll(int block)
         return;
     }
     if (m_running && m_section) {
-        if (!m_abortSent && m_section->abortAfterBlocks >= 0 && m_blocks >= m_section->abortAfterBlocks) {
+        const bool aborting
+            = !m_abortSent && m_section->abortAfterBlocks >= 0 && m_blocks >= m_section->abortAfterBlocks;
+        const bool exiting = !m_exitSent && m_section->exitAfterBlocks >= 0 && m_blocks >= m_section->exitAfterBlocks;
+        // The trace says when the section is stopped with a frame rendering on the threads.
+        if (m_ahead && (aborting || exiting))
+            note("frame %d renders since block %d", m_aheadId, m_aheadBlocks);
+        if (aborting) {
             m_abortSent = true;
             m_sectionStopped = true;
             note("abort");
             m_kernel.pdlAbortSection();
         }
-        if (!m_exitSent && m_section->exitAfterBlocks >= 0 && m_blocks >= m_section->exitAfterBlocks) {
+        if (exiting) {
             m_exitSent = true;
             m_sectionStopped = true;
             note("exit");

@@ -345,4 +345,32 @@ TEST_F(ThreadedStrips, AbortOrExitWhileAFrameRendersEndsAsOnOneThread)
         }
 }
 
+// With the default heap the page's first partial frame renders on the threads from block 198
+// on while the kernel reads on: an abort or an exit a block or a few later comes with that frame
+// in flight. The kernel waits for it, it is secured, and the run ends as on one thread.
+TEST_F(ThreadedStrips, AbortOrExitWithAFrameInFlightEndsAsOnOneThread)
+{
+    const std::string body = fills() + manyCadLines(60);
+    for (const char* key : { "abort-after", "exit-after" }) {
+        int inFlight = 0;
+        for (int blocks : { 199, 201, 203 }) {
+            const std::string section = std::string(key) + "=" + std::to_string(blocks);
+            SCOPED_TRACE(section);
+            const HostRun one = runHost(root.path(), body, 1, "", section);
+            const HostRun four = runHost(root.path(), body, 4, "", section);
+            EXPECT_EQ(four.pages, one.pages);
+            EXPECT_EQ(four.failures, one.failures);
+            EXPECT_EQ(four.page, one.page);
+            int asked = 0, secured = 0;
+            for (const std::string& line : four.trace) {
+                asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
+                secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
+                inFlight += line.rfind("frame ", 0) == 0 && line.find(" renders since block ") != std::string::npos;
+            }
+            EXPECT_EQ(secured, asked);
+        }
+        EXPECT_GT(inFlight, 0) << key << ": no frame was rendering when the host stopped the section";
+    }
+}
+
 } // namespace
