@@ -558,11 +558,12 @@ TEST_F(BccomFrame, CommandProtocolRunsWithoutWatchdog)
     script.openResult[kTypeTrux] = 8;
     script.model = 66;
     script.blockInOpen = true;
+    // Taken before the releasing thread starts its sleep, so the call cannot seem to end early.
+    const auto start = std::chrono::steady_clock::now();
     std::thread release([&] {
         std::this_thread::sleep_for(2600ms);
         g_script->blockInOpen = false;
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Call(), 7);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2600ms);
     release.join();
