@@ -80,8 +80,9 @@ public:
         uint8_t contoneKey[3] { 255, 255, 255 };
         // RGB output: a grey pattern's pixels as one grey byte each (rows of contoneWidth bytes),
         // painted as a grey raster by an element with nothing transparent, and by a transparent
-        // one when its raster is keyed black or white (the merger compares a grey raster's pixels
-        // with no other transparent colour). Null for other patterns.
+        // one whose grey bytes hold its key (the merger refuses a key between black and white as
+        // a grey raster's transparent colour: the strip then paints the element). Null for other
+        // patterns.
         const uint8_t* contoneGrey { nullptr };
     };
     void setPattern(const PatternView& view);

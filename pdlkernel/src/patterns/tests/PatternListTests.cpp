@@ -199,9 +199,8 @@ TEST_F(PatternList, RenderersKeepTheirCopyAndUnwrittenTilesAreNone)
 // Grey and RGB outputs: the list's 8-bit and 24-bit tiles have the pattern's size; the strips
 // repeat them at the frame's factors, nearest pixel, with the mask of the pattern's opaque pixels.
 // Every pixel keeps its grey or colour; transparent elements paint the keyed raster, whose
-// transparent pixels are the key: their own grey or colour unless an opaque pixel has it too or
-// the merger cannot take it as a transparent colour (a grey between black and white on RGB
-// output), then the nearest grey or colour free of both.
+// transparent pixels are the key: their own grey or colour unless an opaque pixel has it too,
+// then the nearest grey or colour no opaque pixel has.
 TEST_F(PatternList, ContinuousToneTilesAreScaledAndKeepTheirTransparency)
 {
     IDisplayList& dl = *kernel.list;
