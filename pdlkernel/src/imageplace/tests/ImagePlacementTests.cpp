@@ -628,6 +628,45 @@ TEST(ImagePlacement, ForegroundFiveThreeFourAsksForTheSpecialMode)
 
 #include "imageplace/OneBitImageBands.h"
 
+namespace {
+
+// A one-bit band of `source` at its own size, its destination's corner at line 2, pixel 5, with
+// the mode byte `mode` and both of its passes.
+DlImageBand modeByteBandOf(const Source& source, uint8_t mode)
+{
+    DlImageBand band;
+    band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
+    band.sourceWidth = source.width, band.sourceHeight = source.height;
+    band.rows = source.height, band.bytesPerLine = source.stride;
+    band.data = source.bits.data();
+    band.mode = mode, band.noSecondPass = 0;
+    return band;
+}
+
+// The strip of `page`'s planes in strip mode `mode`, offering `memory` (none when null) for
+// colourised copies.
+OneBitStrip stripOf(Page& page, int mode, std::vector<uint8_t>* memory)
+{
+    OneBitStrip strip;
+    for (int k = 0; k < page.planes; ++k)
+        strip.planes[k] = page.plane(k);
+    strip.mode = mode, strip.lineBytes = page.stride, strip.width = page.width, strip.lines = page.height;
+    if (memory)
+        strip.colourisedImage = memory->data(), strip.colourisedImageSize = int64_t(memory->size());
+    return strip;
+}
+
+// Draws `band` into `strip`: the error reported, "not drawn" when the band is refused.
+std::string drawBand(const DlImageBand& band, const OneBitStrip& strip)
+{
+    OneBitImageBands bands;
+    std::string error;
+    bool special = false;
+    return bands.draw(band, strip, error, special) ? error : "not drawn";
+}
+
+} // namespace
+
 // The kernel's image bands on one-bit strips: each plane of the band goes to its plane of the
 // strip (K, and a single plane, to the black plane or all three of three planes); 8-bit ink
 // amounts of one plane ink from half ink on; several planes into one plane are left to the
@@ -700,25 +739,10 @@ TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
     for (int mode : { 0, 1 })
         for (bool offered : { true, false }) {
             const int planes = mode == 0 ? 1 : 3;
-            DlImageBand band;
-            band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
-            band.sourceWidth = source.width, band.sourceHeight = source.height;
-            band.rows = source.height, band.bytesPerLine = source.stride;
-            band.data = source.bits.data();
-            band.mode = 0x22, band.noSecondPass = 0;
+            const DlImageBand band = modeByteBandOf(source, 0x22);
             std::vector<uint8_t> memory(size_t(source.width) * source.height * planes);
             Page page(32, 16, planes);
-            OneBitStrip strip;
-            for (int k = 0; k < planes; ++k)
-                strip.planes[k] = page.plane(k);
-            strip.mode = mode, strip.lineBytes = page.stride, strip.width = 32, strip.lines = 16;
-            if (offered)
-                strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
-            OneBitImageBands bands;
-            std::string error;
-            bool special = false;
-            ASSERT_TRUE(bands.draw(band, strip, error, special));
-            EXPECT_EQ(error, "");
+            ASSERT_EQ(drawBand(band, stripOf(page, mode, offered ? &memory : nullptr)), "");
             int inverted = 0, inside = 0;
             for (int k = 0; k < planes; ++k)
                 for (int32_t y = 0; y < 16; ++y)
@@ -756,12 +780,8 @@ TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryP
                 SCOPED_TRACE(
                     ::testing::Message() << "strip mode " << stripMode << " mode " << mode << " offered " << offered);
                 const int planes = stripMode == 1 ? 3 : 4;
-                DlImageBand band;
-                band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
-                band.sourceWidth = source.width, band.sourceHeight = source.height;
-                band.rows = source.height, band.bytesPerLine = source.stride;
-                band.data = source.bits.data();
-                band.mode = uint8_t(mode), band.noSecondPass = 0, band.ink = 1;
+                DlImageBand band = modeByteBandOf(source, uint8_t(mode));
+                band.ink = 1;
                 std::copy(red, red + 3, band.background);
                 std::fill_n(band.foreground, 3, uint8_t(255));
                 std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
@@ -770,21 +790,12 @@ TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryP
                 for (int k = 0; k < 2; ++k)
                     for (int32_t y = 0; y < 16; ++y)
                         std::fill_n(page.plane(k) + size_t(y) * page.stride, 2, uint8_t(0xFF));
-                OneBitStrip strip;
-                for (int k = 0; k < planes; ++k)
-                    strip.planes[k] = page.plane(k);
-                strip.mode = stripMode, strip.lineBytes = page.stride, strip.width = 32, strip.lines = 16;
+                OneBitStrip strip = stripOf(page, stripMode, offered ? &memory : nullptr);
                 // A four-plane frame of one shared matrix holds it as K's.
                 static const uint8_t half[1] = { 127 };
                 if (stripMode == 2)
                     strip.matrices[0] = { 1, 1, half }, strip.sharedMatrices = 1;
-                if (offered)
-                    strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
-                OneBitImageBands bands;
-                std::string error;
-                bool special = false;
-                ASSERT_TRUE(bands.draw(band, strip, error, special));
-                EXPECT_EQ(error, "");
+                ASSERT_EQ(drawBand(band, strip), "");
                 for (int32_t y = 0; y < 16; ++y)
                     for (int32_t x = 0; x < 32; ++x) {
                         const int32_t rl = y - 2, rp = x - 5;
