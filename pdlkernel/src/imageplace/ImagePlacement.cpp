@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <vector>
 
 namespace qz::raster {
 
@@ -22,6 +24,52 @@ int32_t clampInt(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, I
 int32_t roundAway(float v) { return saturatingInt(v < 0 ? -std::floor(-double(v) + 0.5) : std::floor(double(v) + 0.5)); }
 
 int planesOf(int32_t pixelType) { return pixelType == 0 || pixelType == 3 ? 3 : (pixelType == 4 || pixelType == 5) ? 4 : 1; }
+
+// A three-plane copy drawn onto four planes (C, M, Y, K): the page is read as the colour it
+// shows, K ink dark in all three colourants. Before the draw each colour plane of the window
+// takes the K ink beneath (`saved` keeps the four planes); after it a pixel the draw left as that
+// colour gets its own four planes back, and a changed one is written as its colour: black on K
+// alone, any other colour on C, M and Y with K clear. So the raster operation sees the page as a
+// three-plane page shows it, and black paint is K ink.
+void foldBlackIntoColours(
+    uint8_t* const planes[4], int64_t stride, int64_t rows, int64_t bytes, std::vector<uint8_t>& saved)
+{
+    saved.resize(size_t(4 * rows * bytes));
+    for (int64_t r = 0; r < rows; ++r)
+        for (int p = 0; p < 4; ++p)
+            std::memcpy(saved.data() + size_t((r * 4 + p) * bytes), planes[p] + r * stride, size_t(bytes));
+    for (int64_t r = 0; r < rows; ++r) {
+        const uint8_t* k = planes[3] + r * stride;
+        for (int p = 0; p < 3; ++p) {
+            uint8_t* line = planes[p] + r * stride;
+            for (int64_t b = 0; b < bytes; ++b)
+                line[b] |= k[b];
+        }
+    }
+}
+
+void unfoldBlack(
+    uint8_t* const planes[4], int64_t stride, int64_t rows, int64_t bytes, const std::vector<uint8_t>& saved)
+{
+    for (int64_t r = 0; r < rows; ++r) {
+        const uint8_t* old[4];
+        uint8_t* line[4];
+        for (int p = 0; p < 4; ++p) {
+            old[p] = saved.data() + size_t((r * 4 + p) * bytes);
+            line[p] = planes[p] + r * stride;
+        }
+        for (int64_t b = 0; b < bytes; ++b) {
+            uint8_t changed = 0, black = 0xFF;
+            for (int p = 0; p < 3; ++p) {
+                changed |= uint8_t(line[p][b] ^ (old[p][b] | old[3][b]));
+                black &= line[p][b];
+            }
+            for (int p = 0; p < 3; ++p)
+                line[p][b] = uint8_t((old[p][b] & ~changed) | (line[p][b] & ~black & changed));
+            line[3][b] = uint8_t((old[3][b] & ~changed) | (black & changed));
+        }
+    }
+}
 
 } // namespace
 
@@ -264,6 +312,24 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
         merge, rop, m_processor->processingResult(), m_spanMask, nullptr);
     m_scalor.setFlag(m_frame.scalingFlag);
 
+    // A colourised copy has three planes also on four: it is drawn into C, M and Y over the
+    // page's K read into them (see foldBlackIntoColours), screened as three planes are (one
+    // shared matrix serves as their matrix 1).
+    const bool coloursOnFour = targetPlanes == 4 && copy.planeLayout == 0;
+    const int64_t firstByte = floorDiv(c0, 8), windowBytes = floorDiv(c1 - 1, 8) - firstByte + 1;
+    if (coloursOnFour) {
+        destination.planeLayout = 3;
+        destination.plane[3] = nullptr;
+        DitherMatrixSet three = m_frame.matrices;
+        if (three.shared == 1)
+            three.matrix[1] = three.matrix[0];
+        m_scalor.setDitherMatrices(three);
+        uint8_t* planes[4];
+        for (int p = 0; p < 4; ++p)
+            planes[p] = band.planes[p] + advance;
+        foldBlackIntoColours(planes, band.stride, r1 - r0, windowBytes, m_saved);
+    }
+
     // While it runs, the scaler sees the turn of the element's and the image's codes together.
     const int16_t ownOrientation = copy.orientation;
     copy.orientation = int16_t(imageQuarterTurn(
@@ -291,6 +357,13 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
         m_lastError = e.what();
     }
     copy.orientation = ownOrientation;
+    if (coloursOnFour) {
+        uint8_t* planes[4];
+        for (int p = 0; p < 4; ++p)
+            planes[p] = band.planes[p] + advance;
+        unfoldBlack(planes, band.stride, r1 - r0, windowBytes, m_saved);
+        m_scalor.setDitherMatrices(m_frame.matrices);
+    }
 }
 
 } // namespace qz::raster

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class SpanMask;
 
@@ -142,6 +143,8 @@ private:
     const IntAffinMatrix* m_matrix { nullptr };
     PassMode m_pass;
     bool m_secondPass { false };
+    // The four planes of the window beneath a three-plane copy drawn onto four planes.
+    std::vector<uint8_t> m_saved;
 };
 
 } // namespace qz::raster

@@ -161,13 +161,6 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
                 place();
             }
         }
-    } else if (colourised && strip.mode == 2) {
-        // The scaler draws no three-plane copy onto four planes: the copy's C, M and Y go to the
-        // first three planes, K is left as it is. Three planes screened with one shared matrix take
-        // matrix 1, four planes matrix 0 (K).
-        if (settings.matrices.shared)
-            settings.matrices.matrix[1] = settings.matrices.matrix[0];
-        run(1, 2, sources);
     } else if (components == 1) {
         run(strip.mode, eight ? 1 : 2, sources);
     } else if (components == 3 && strip.mode == 2) {

@@ -19,6 +19,27 @@ void keepMethod(void* context, const DlImageBand& band)
     static_cast<std::vector<int>*>(context)->push_back(band.scalingMethod);
 }
 
+// An image of one band, placed under the list's draw mode `drawMode`.
+void placeOneBandImage(IDisplayList& list, uint8_t drawMode)
+{
+    list.setDrawMode(drawMode);
+    ASSERT_EQ(list.placeImage(16, 8, 10, 20, 8, 16), 0u);
+    PtrOf<IRasterBuffer> band;
+    RasterBuffer::create(band, 8, 4, 1, 1, 16, 2, 3);
+    ASSERT_TRUE(band);
+    ASSERT_EQ(list.addImageBand(band), 0u);
+}
+
+// The image bands the list hands out, in their order.
+std::vector<DlImageBand> handedBands(IDisplayList& list)
+{
+    std::vector<DlImageBand> bands;
+    list.visitImageBands(
+        [](void* context, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(context)->push_back(b); },
+        &bands);
+    return bands;
+}
+
 } // namespace
 
 TEST(DisplayListImageBands, CarryTheScalingMethodOfTheFrame)
@@ -138,17 +159,9 @@ TEST(DisplayListImageBands, CarryTheirRasterOperationAsTheModeByte)
             rop.words[0] = c.rop;
             list->setOption(109, rop);
         }
-        list->setDrawMode(c.drawMode);
-        ASSERT_EQ(list->placeImage(16, 8, 10, 20, 8, 16), 0u);
-        PtrOf<IRasterBuffer> band;
-        RasterBuffer::create(band, 8, 4, 1, 1, 16, 2, 3);
-        ASSERT_TRUE(band);
-        ASSERT_EQ(list->addImageBand(band), 0u);
+        ASSERT_NO_FATAL_FAILURE(placeOneBandImage(*list, c.drawMode));
     }
-    std::vector<DlImageBand> bands;
-    list->visitImageBands(
-        [](void* context, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(context)->push_back(b); },
-        &bands);
+    const std::vector<DlImageBand> bands = handedBands(*list);
     ASSERT_EQ(bands.size(), std::size(cases));
     for (size_t i = 0; i < bands.size(); ++i) {
         SCOPED_TRACE(int(cases[i].drawMode));
@@ -191,17 +204,9 @@ TEST(DisplayListImageBands, CarryTheirPaintAndKeyColours)
         DlOption rop;
         rop.words[0] = 0xE2;
         list->setOption(109, rop);
-        list->setDrawMode(c.drawMode);
-        ASSERT_EQ(list->placeImage(16, 8, 10, 20, 8, 16), 0u);
-        PtrOf<IRasterBuffer> band;
-        RasterBuffer::create(band, 8, 4, 1, 1, 16, 2, 3);
-        ASSERT_TRUE(band);
-        ASSERT_EQ(list->addImageBand(band), 0u);
+        ASSERT_NO_FATAL_FAILURE(placeOneBandImage(*list, c.drawMode));
     }
-    std::vector<DlImageBand> bands;
-    list->visitImageBands(
-        [](void* context, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(context)->push_back(b); },
-        &bands);
+    const std::vector<DlImageBand> bands = handedBands(*list);
     ASSERT_EQ(bands.size(), std::size(cases));
     for (size_t i = 0; i < bands.size(); ++i) {
         SCOPED_TRACE(i);

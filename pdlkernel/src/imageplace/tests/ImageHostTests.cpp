@@ -248,13 +248,14 @@ TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
     }
 }
 
-// An HP-GL/2 plot of RTL rasters with merge modes (*l#O) over a blue box, on three-ink, four-ink
-// and RGB pages. The raster's paint is the list's black: 252 (T or S) draws the ring on white,
-// 0xE2 paints the paper black and keeps what lies under the ring, 0xF0 (T) is a black block, 0x66
-// (S xor D) keeps the ring's ground and inverts its paper, 0xCC copies the ring; the transparent
-// row (*v0N) changes only what the ring's ink covers, so 0xE2 and 0x66 leave nothing there. The
-// three-ink, four-ink and RGB pages are the same picture, against the golden
-// (QEL_UPDATE_GOLDENS=1 writes it).
+// An HP-GL/2 plot of RTL rasters with merge modes (*l#O) over a box, on three-ink, four-ink and
+// RGB pages. The raster's paint is the list's black: 252 (T or S) draws the ring on white, 0xE2
+// paints the paper black and keeps what lies under the ring, 0xF0 (T) is a black block, 0x66 (S xor
+// D) keeps the ring's ground and inverts its paper, 0xCC copies the ring; the transparent row
+// (*v0N) changes only what the ring's ink covers, so 0xE2 and 0x66 leave nothing there. Over a
+// blue box and over a black one (K ink on the four-ink page, read as black by the operations:
+// 0x66 and 0xCC show a ring on white paper there too), the three-ink, four-ink and RGB pages are
+// the same picture, against the goldens (QEL_UPDATE_GOLDENS=1 writes them).
 TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
 {
     std::string rows;
@@ -267,36 +268,47 @@ TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
         }
         rows += "\x1b*b2W" + std::string(reinterpret_cast<const char*>(bytes), 2);
     }
-    std::string plot = "IN;PS4000,4000;NP8;PC4,0,0,255;SP4;FT1;PA100,100;RA1900,3900;SP1;\x1b%0A";
     const int modes[] = { 252, 0xE2, 0xF0, 0x66, 0xCC };
-    for (int opaque : { 1, 0 })
-        for (size_t i = 0; i < std::size(modes); ++i)
-            plot += "\x1b*v" + std::to_string(opaque) + "N\x1b*l" + std::to_string(modes[i])
-                + "O\x1b*t25R\x1b*r16S\x1b*p" + std::to_string(20 + 220 * int(i)) + "x" + (opaque ? "20" : "500")
-                + "Y\x1b*r1A" + rows + "\x1b*rC";
-    plot += "\x1b%0BPU;";
-    const fs::path data = root.path() / "rops.plt";
-    std::ofstream(data, std::ios::binary) << plot;
-    std::string pages[3];
-    for (int colourMode : { 1, 2, 4 }) {
-        const std::string name = "rops" + std::to_string(colourMode);
-        std::ofstream(root.path() / (name + ".txt"))
-            << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
-            << (root.path() / (name + "-%d.tif")).string()
-            << "\nsection emulation=5 resolution=100 pens=1 color=1\ndata-file " << data.string() << "\n";
-        ASSERT_EQ(hostrender::runNamed(root.path(), name), 0) << name;
-        const fs::path png = root.path() / (name + ".png");
-        ASSERT_EQ(plat::test::RunShell(
-                      "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
-            0);
-        pages[colourMode == 1 ? 0 : colourMode == 2 ? 1 : 2] = png.string();
+    // The golden of the blue box holds the three-ink page, that of the black box the four-ink one.
+    struct Box {
+        const char *name, *pen, *golden;
+        int page;
+    };
+    const Box boxes[]
+        = { { "blue", "0,0,255", "rtl-merge-modes.png", 0 }, { "black", "0,0,0", "rtl-merge-modes-black.png", 1 } };
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.name);
+        std::string plot
+            = std::string("IN;PS4000,4000;NP8;PC4,") + box.pen + ";SP4;FT1;PA100,100;RA1900,3900;SP1;\x1b%0A";
+        for (int opaque : { 1, 0 })
+            for (size_t i = 0; i < std::size(modes); ++i)
+                plot += "\x1b*v" + std::to_string(opaque) + "N\x1b*l" + std::to_string(modes[i])
+                    + "O\x1b*t25R\x1b*r16S\x1b*p" + std::to_string(20 + 220 * int(i)) + "x" + (opaque ? "20" : "500")
+                    + "Y\x1b*r1A" + rows + "\x1b*rC";
+        plot += "\x1b%0BPU;";
+        const fs::path data = root.path() / (std::string("rops-") + box.name + ".plt");
+        std::ofstream(data, std::ios::binary) << plot;
+        std::string pages[3];
+        for (int colourMode : { 1, 2, 4 }) {
+            const std::string name = std::string("rops-") + box.name + std::to_string(colourMode);
+            std::ofstream(root.path() / (name + ".txt"))
+                << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
+                << (root.path() / (name + "-%d.tif")).string()
+                << "\nsection emulation=5 resolution=100 pens=1 color=1\ndata-file " << data.string() << "\n";
+            ASSERT_EQ(hostrender::runNamed(root.path(), name), 0) << name;
+            const fs::path png = root.path() / (name + ".png");
+            ASSERT_EQ(plat::test::RunShell(
+                          "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
+                0);
+            pages[colourMode == 1 ? 0 : colourMode == 2 ? 1 : 2] = png.string();
+        }
+        // The four-ink page is the colour its inks show (ImageMagick's CMYK to RGB).
+        for (int k : { 1, 2 }) {
+            EXPECT_EQ(
+                plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[k]) + " null: 2>&1"), "0")
+                << pages[k];
+        }
+        plat::test::ExpectGoldenPicture(
+            pages[box.page], std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/" + box.golden);
     }
-    for (int k : { 1, 2 }) {
-        EXPECT_EQ(
-            plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[k]) + " null: 2>&1"), "0")
-            << pages[k];
-    }
-    const std::string golden
-        = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/rtl-merge-modes.png";
-    plat::test::ExpectGoldenPicture(pages[0], golden);
 }

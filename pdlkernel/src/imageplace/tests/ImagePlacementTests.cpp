@@ -32,6 +32,21 @@ struct Page {
     }
 };
 
+// The inks a pixel of a four-plane page holds (bits C, M, Y, K from bit 0), and the colour they
+// show (bits C, M, Y): K ink is dark in all three colourants.
+int inksAt(const Page& page, int32_t row, int32_t column)
+{
+    int inks = 0;
+    for (int k = 0; k < page.planes; ++k)
+        inks |= page.get(k, row, column) << k;
+    return inks;
+}
+int colourOf(int inks) { return (inks | (inks & 8 ? 7 : 0)) & 7; }
+
+// What a four-plane pixel over the inks `beneath` holds when an image leaves it showing `colour`:
+// the inks beneath where the colour is theirs, black on K alone, any other colour on C, M and Y.
+int inksShowing(int colour, int beneath) { return colour == colourOf(beneath) ? beneath : colour == 7 ? 8 : colour; }
+
 struct Source {
     int32_t width, height, stride;
     std::vector<uint8_t> bits;
@@ -406,11 +421,14 @@ TEST(ImagePlacement, MatrixPlacement)
 }
 
 // A one-bit image with a mode byte, colourised, is a raster operation of three operands: the
-// paint colour T (the background), the image S and the page beneath D. Each pixel of each plane
+// paint colour T (the background), the image S and the page beneath D. Each pixel of each colour
 // comes out white exactly where bit 4T + 2S + D of the mode byte is 1 (T, S, D 1 for white). Every
-// mode byte from 1 to 255, on one and three planes, over ink beneath, for paints of several
+// mode byte from 1 to 255, on one, three and four planes, over ink beneath, for paints of several
 // colours; the foreground is the key the passes leave out (white, near white for a white paint).
-// A transparent image (no second pass) changes only the pixels under its ink.
+// A transparent image (no second pass) changes only the pixels under its ink. On four planes the
+// page is the colour it shows (K ink dark in C, M and Y), the inks beneath differ from column to
+// column, a pixel the image leaves as it was keeps its four planes and a changed one is black on
+// K alone, other colours on C, M and Y.
 TEST(ImagePlacement, ModeBytesAreRasterOperationsOfPaintImageAndPage)
 {
     const Source source(24, 12, 5);
@@ -420,14 +438,19 @@ TEST(ImagePlacement, ModeBytesAreRasterOperationsOfPaintImageAndPage)
     };
     const Paint paints[]
         = { { { 0, 0, 0 }, 255 }, { { 255, 0, 0 }, 255 }, { { 0, 255, 255 }, 255 }, { { 255, 255, 255 }, 254 } };
-    for (int outputType : { 0, 1 })
+    // Inks beneath by group of four columns (bits C, M, Y, K from bit 0): on one and three planes
+    // every plane under columns 0 to 15; on four planes K (left of the image), then under the
+    // image K, K and C, C, C with M and Y, paper, K and M, then M and Y (right of it).
+    const uint8_t fourBeneath[8] = { 8, 8, 9, 1, 7, 0, 10, 6 };
+    const auto beneathOf = [&](int planes, int32_t x) { return planes < 4 ? (x < 16 ? 15 : 0) : fourBeneath[x / 4]; };
+    for (int outputType : { 0, 1, 2 })
         for (const Paint& paint : paints)
             for (int noSecondPass : { 0, 1 })
                 for (int mode = 1; mode <= 255; ++mode) {
                     SCOPED_TRACE(::testing::Message()
                         << "mode " << mode << " paint " << int(paint.rgb[0]) << "," << int(paint.rgb[1]) << ","
                         << int(paint.rgb[2]) << " output type " << outputType << " no second pass " << noSecondPass);
-                    const int planes = outputType == 0 ? 1 : 3;
+                    const int planes = outputType == 0 ? 1 : outputType == 1 ? 3 : 4;
                     std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
                     ThresholdRenderer screened(outputType, memory);
                     ElementAttributes attributes = attributesOf(p, 0);
@@ -435,11 +458,12 @@ TEST(ImagePlacement, ModeBytesAreRasterOperationsOfPaintImageAndPage)
                     attributes.noSecondPass = uint8_t(noSecondPass);
                     std::copy(paint.rgb, paint.rgb + 3, attributes.background);
                     std::fill_n(attributes.foreground, 3, paint.key);
-                    // Ink beneath on every plane, columns 0 to 15.
                     Page page(32, 16, planes);
                     for (int k = 0; k < planes; ++k)
                         for (int32_t y = 0; y < 16; ++y)
-                            std::fill_n(page.plane(k) + size_t(y) * page.stride, 2, uint8_t(0xFF));
+                            for (int32_t x = 0; x < 32; ++x)
+                                if ((beneathOf(planes, x) >> k) & 1)
+                                    page.plane(k)[size_t(y) * page.stride + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
                     BandRecord band;
                     band.lines = 16, band.stride = 4, band.lastRow = 15, band.lastColumn = 31;
                     for (int k = 0; k < planes; ++k)
@@ -447,24 +471,37 @@ TEST(ImagePlacement, ModeBytesAreRasterOperationsOfPaintImageAndPage)
                     ASSERT_EQ(screened.renderer.placeImageElement(
                                   band, recordOf(source, p, 0, source.height), attributes, nullptr, 0),
                         0);
-                    for (int k = 0; k < planes; ++k) {
-                        // The paint is white on a plane it does not ink (from half ink on).
-                        const int inkT = planes == 1
-                            ? 255 - ((77 * paint.rgb[0] + 150 * paint.rgb[1] + 29 * paint.rgb[2]) >> 8) > 127
-                            : 255 - paint.rgb[k] > 127;
-                        for (int32_t y = 0; y < 16; ++y)
-                            for (int32_t x = 0; x < 32; ++x) {
-                                const int32_t rl = y - p.originRow, rp = x - p.originColumn;
-                                const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
-                                const int beneath = x < 16 ? 1 : 0;
-                                int want = beneath;
-                                if (inside && !(noSecondPass && source.get(rl, rp) == 0)) {
-                                    const int t = 1 - inkT, s = 1 - source.get(rl, rp), d = 1 - beneath;
-                                    want = 1 - ((mode >> (4 * t + 2 * s + d)) & 1);
+                    ASSERT_EQ(screened.renderer.lastError(), "");
+                    const int colours = planes == 1 ? 1 : 3;
+                    for (int32_t y = 0; y < 16; ++y)
+                        for (int32_t x = 0; x < 32; ++x) {
+                            const int32_t rl = y - p.originRow, rp = x - p.originColumn;
+                            const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
+                            const bool drawn = inside && !(noSecondPass && source.get(rl, rp) == 0);
+                            const int beneath = beneathOf(planes, x);
+                            // The colour seen: ink in a colourant from its own plane or from K.
+                            int want = 0, seen = 0;
+                            for (int k = 0; k < colours; ++k) {
+                                const int inkD = ((planes == 4 ? colourOf(beneath) : beneath) >> k) & 1;
+                                int ink = inkD;
+                                if (drawn) {
+                                    // The paint is white in a colourant it does not ink (from half ink on).
+                                    const int inkT = planes == 1
+                                        ? 255 - ((77 * paint.rgb[0] + 150 * paint.rgb[1] + 29 * paint.rgb[2]) >> 8)
+                                            > 127
+                                        : 255 - paint.rgb[k] > 127;
+                                    const int t = 1 - inkT, s = 1 - source.get(rl, rp), d = 1 - inkD;
+                                    ink = 1 - ((mode >> (4 * t + 2 * s + d)) & 1);
                                 }
-                                ASSERT_EQ(page.get(k, y, x), want) << "plane " << k << " line " << y << " pixel " << x;
+                                want |= ink << k;
                             }
-                    }
+                            seen = planes == 4 ? colourOf(inksAt(page, y, x)) : inksAt(page, y, x);
+                            ASSERT_EQ(seen, want) << "line " << y << " pixel " << x;
+                            if (planes == 4) {
+                                ASSERT_EQ(inksAt(page, y, x), inksShowing(seen, beneath))
+                                    << "four planes at line " << y << " pixel " << x;
+                            }
+                        }
                 }
 }
 
@@ -591,6 +628,45 @@ TEST(ImagePlacement, ForegroundFiveThreeFourAsksForTheSpecialMode)
 
 #include "imageplace/OneBitImageBands.h"
 
+namespace {
+
+// A one-bit band of `source` at its own size, its destination's corner at line 2, pixel 5, with
+// the mode byte `mode` and both of its passes.
+DlImageBand modeByteBandOf(const Source& source, uint8_t mode)
+{
+    DlImageBand band;
+    band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
+    band.sourceWidth = source.width, band.sourceHeight = source.height;
+    band.rows = source.height, band.bytesPerLine = source.stride;
+    band.data = source.bits.data();
+    band.mode = mode, band.noSecondPass = 0;
+    return band;
+}
+
+// The strip of `page`'s planes in strip mode `mode`, offering `memory` (none when null) for
+// colourised copies.
+OneBitStrip stripOf(Page& page, int mode, std::vector<uint8_t>* memory)
+{
+    OneBitStrip strip;
+    for (int k = 0; k < page.planes; ++k)
+        strip.planes[k] = page.plane(k);
+    strip.mode = mode, strip.lineBytes = page.stride, strip.width = page.width, strip.lines = page.height;
+    if (memory)
+        strip.colourisedImage = memory->data(), strip.colourisedImageSize = int64_t(memory->size());
+    return strip;
+}
+
+// Draws `band` into `strip`: the error reported, "not drawn" when the band is refused.
+std::string drawBand(const DlImageBand& band, const OneBitStrip& strip)
+{
+    OneBitImageBands bands;
+    std::string error;
+    bool special = false;
+    return bands.draw(band, strip, error, special) ? error : "not drawn";
+}
+
+} // namespace
+
 // The kernel's image bands on one-bit strips: each plane of the band goes to its plane of the
 // strip (K, and a single plane, to the black plane or all three of three planes); 8-bit ink
 // amounts of one plane ink from half ink on; several planes into one plane are left to the
@@ -663,25 +739,10 @@ TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
     for (int mode : { 0, 1 })
         for (bool offered : { true, false }) {
             const int planes = mode == 0 ? 1 : 3;
-            DlImageBand band;
-            band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
-            band.sourceWidth = source.width, band.sourceHeight = source.height;
-            band.rows = source.height, band.bytesPerLine = source.stride;
-            band.data = source.bits.data();
-            band.mode = 0x22, band.noSecondPass = 0;
+            const DlImageBand band = modeByteBandOf(source, 0x22);
             std::vector<uint8_t> memory(size_t(source.width) * source.height * planes);
             Page page(32, 16, planes);
-            OneBitStrip strip;
-            for (int k = 0; k < planes; ++k)
-                strip.planes[k] = page.plane(k);
-            strip.mode = mode, strip.lineBytes = page.stride, strip.width = 32, strip.lines = 16;
-            if (offered)
-                strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
-            OneBitImageBands bands;
-            std::string error;
-            bool special = false;
-            ASSERT_TRUE(bands.draw(band, strip, error, special));
-            EXPECT_EQ(error, "");
+            ASSERT_EQ(drawBand(band, stripOf(page, mode, offered ? &memory : nullptr)), "");
             int inverted = 0, inside = 0;
             for (int k = 0; k < planes; ++k)
                 for (int32_t y = 0; y < 16; ++y)
@@ -708,7 +769,7 @@ TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
 // clearing the cyan beneath; 0xE2 paints the paper red and keeps the blue under the image's ink;
 // 0x5A is red XOR blue). Without memory for the copy the opaque band is drawn as it is, replacing
 // the planes its paint inks (magenta and yellow), the cyan plane left alone. On four planes the
-// same on C, M and Y, K left as it is.
+// same colours, black ones on K alone (0x20 and 0x5A make black).
 TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryPlane)
 {
     const Source source(24, 12, 3);
@@ -719,12 +780,8 @@ TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryP
                 SCOPED_TRACE(
                     ::testing::Message() << "strip mode " << stripMode << " mode " << mode << " offered " << offered);
                 const int planes = stripMode == 1 ? 3 : 4;
-                DlImageBand band;
-                band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
-                band.sourceWidth = source.width, band.sourceHeight = source.height;
-                band.rows = source.height, band.bytesPerLine = source.stride;
-                band.data = source.bits.data();
-                band.mode = uint8_t(mode), band.noSecondPass = 0, band.ink = 1;
+                DlImageBand band = modeByteBandOf(source, uint8_t(mode));
+                band.ink = 1;
                 std::copy(red, red + 3, band.background);
                 std::fill_n(band.foreground, 3, uint8_t(255));
                 std::vector<uint8_t> memory(size_t(source.width) * source.height * 3);
@@ -733,38 +790,37 @@ TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryP
                 for (int k = 0; k < 2; ++k)
                     for (int32_t y = 0; y < 16; ++y)
                         std::fill_n(page.plane(k) + size_t(y) * page.stride, 2, uint8_t(0xFF));
-                OneBitStrip strip;
-                for (int k = 0; k < planes; ++k)
-                    strip.planes[k] = page.plane(k);
-                strip.mode = stripMode, strip.lineBytes = page.stride, strip.width = 32, strip.lines = 16;
+                OneBitStrip strip = stripOf(page, stripMode, offered ? &memory : nullptr);
                 // A four-plane frame of one shared matrix holds it as K's.
                 static const uint8_t half[1] = { 127 };
                 if (stripMode == 2)
                     strip.matrices[0] = { 1, 1, half }, strip.sharedMatrices = 1;
-                if (offered)
-                    strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
-                OneBitImageBands bands;
-                std::string error;
-                bool special = false;
-                ASSERT_TRUE(bands.draw(band, strip, error, special));
-                EXPECT_EQ(error, "");
-                for (int k = 0; k < planes; ++k)
-                    for (int32_t y = 0; y < 16; ++y)
-                        for (int32_t x = 0; x < 32; ++x) {
-                            const int32_t rl = y - 2, rp = x - 5;
-                            const int beneath = x < 16 && k < 2 ? 1 : 0;
-                            int want = beneath;
-                            if (k < 3 && rl >= 0 && rp >= 0 && rl < source.height && rp < source.width) {
+                ASSERT_EQ(drawBand(band, strip), "");
+                for (int32_t y = 0; y < 16; ++y)
+                    for (int32_t x = 0; x < 32; ++x) {
+                        const int32_t rl = y - 2, rp = x - 5;
+                        const int beneath = x < 16 ? 3 : 0;
+                        int want = 0;
+                        for (int k = 0; k < 3; ++k) {
+                            int ink = (beneath >> k) & 1;
+                            if (rl >= 0 && rp >= 0 && rl < source.height && rp < source.width) {
                                 const int image = source.get(rl, rp);
                                 if (offered) {
-                                    const int t = red[k] > 127 ? 1 : 0, s = 1 - image, d = 1 - beneath;
-                                    want = 1 - ((mode >> (4 * t + 2 * s + d)) & 1);
+                                    const int t = red[k] > 127 ? 1 : 0, s = 1 - image, d = 1 - ink;
+                                    ink = 1 - ((mode >> (4 * t + 2 * s + d)) & 1);
                                 } else if (k > 0) {
-                                    want = image;
+                                    ink = image;
                                 }
                             }
-                            ASSERT_EQ(page.get(k, y, x), want) << "plane " << k << " line " << y << " pixel " << x;
+                            want |= ink << k;
                         }
+                        // Without the copy the band is drawn as it is: K stays blank.
+                        ASSERT_EQ(inksAt(page, y, x),
+                            planes == 3   ? want
+                                : offered ? inksShowing(want, beneath)
+                                          : want)
+                            << "line " << y << " pixel " << x;
+                    }
             }
 }
 
