@@ -265,6 +265,28 @@ HostRun runHost(const fs::path& dir, const std::string& body, int threads, const
     return r;
 }
 
+// The run of `body` stopped by the section's `section` keys (an abort or an exit after some
+// blocks) on four threads against the same on one: the same pages, failures and page file, and
+// every frame the kernel asked to be secured was. Answers the frames that were rendering on the
+// threads when the host stopped the section.
+int stopsAsOnOneThread(
+    const fs::path& dir, const std::string& body, const std::string& lines, const std::string& section)
+{
+    const HostRun one = runHost(dir, body, 1, lines, section);
+    const HostRun four = runHost(dir, body, 4, lines, section);
+    EXPECT_EQ(four.pages, one.pages);
+    EXPECT_EQ(four.failures, one.failures);
+    EXPECT_EQ(four.page, one.page);
+    int asked = 0, secured = 0, inFlight = 0;
+    for (const std::string& line : four.trace) {
+        asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
+        secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
+        inFlight += line.rfind("frame ", 0) == 0 && line.find(" renders since block ") != std::string::npos;
+    }
+    EXPECT_EQ(secured, asked);
+    return inFlight;
+}
+
 std::string manyCadLines(int times)
 {
     std::string s;
@@ -328,20 +350,9 @@ TEST_F(ThreadedStrips, AbortOrExitWhileAFrameRendersEndsAsOnOneThread)
     const std::string body = fills() + manyCadLines(5);
     for (const char* key : { "abort-after", "exit-after" })
         for (int blocks : { 4, 9, 14, 19 }) {
-            SCOPED_TRACE(std::string(key) + "=" + std::to_string(blocks));
             const std::string section = std::string(key) + "=" + std::to_string(blocks);
-            const HostRun one = runHost(root.path(), body, 1, "heap 6500000\n", section);
-            const HostRun four = runHost(root.path(), body, 4, "heap 6500000\n", section);
-            EXPECT_EQ(four.pages, one.pages);
-            EXPECT_EQ(four.failures, one.failures);
-            EXPECT_EQ(four.page, one.page);
-            // Every frame the kernel asked to be secured was.
-            int asked = 0, secured = 0;
-            for (const std::string& line : four.trace) {
-                asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
-                secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
-            }
-            EXPECT_EQ(secured, asked);
+            SCOPED_TRACE(section);
+            stopsAsOnOneThread(root.path(), body, "heap 6500000\n", section);
         }
 }
 
@@ -356,18 +367,7 @@ TEST_F(ThreadedStrips, AbortOrExitWithAFrameInFlightEndsAsOnOneThread)
         for (int blocks : { 199, 201, 203 }) {
             const std::string section = std::string(key) + "=" + std::to_string(blocks);
             SCOPED_TRACE(section);
-            const HostRun one = runHost(root.path(), body, 1, "", section);
-            const HostRun four = runHost(root.path(), body, 4, "", section);
-            EXPECT_EQ(four.pages, one.pages);
-            EXPECT_EQ(four.failures, one.failures);
-            EXPECT_EQ(four.page, one.page);
-            int asked = 0, secured = 0;
-            for (const std::string& line : four.trace) {
-                asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
-                secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
-                inFlight += line.rfind("frame ", 0) == 0 && line.find(" renders since block ") != std::string::npos;
-            }
-            EXPECT_EQ(secured, asked);
+            inFlight += stopsAsOnOneThread(root.path(), body, "", section);
         }
         EXPECT_GT(inFlight, 0) << key << ": no frame was rendering when the host stopped the section";
     }
