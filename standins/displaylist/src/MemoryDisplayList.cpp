@@ -1511,10 +1511,12 @@ void MemoryDisplayList::addPenRatio(PenRatios& ratios, const DlStroke& stroke)
 
 bool MemoryDisplayList::penRatios(float& smallest, float& largest)
 {
-    // The records as a visit hands them: the same pens, scales and conversion factor. Once the
-    // entries are worked out, from their strokes (the ones the elements' records are, bit for
-    // bit); else from each element's.
+    // The records as a visit hands them: the same pens, scales and conversion factor. From the
+    // entries' strokes (the ones the elements' records are, bit for bit), worked out here when
+    // they are not yet (the strips' visits that follow take them as they are); else, for a list
+    // of no entries, from each element's.
     PenRatios ratios;
+    fillVisitCache();
     if (!m_visitCache.empty()) {
         ratios = m_visitRatios;
     } else {

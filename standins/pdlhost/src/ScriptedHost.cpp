@@ -48,6 +48,12 @@ constexpr int64_t kPolygonHeap = 5900000 + 64 * (2 * int64_t(kPolygonVertices) +
     + 2 * 53 * int64_t(kPolygonVertices) + (int64_t(1) << 20);
 static_assert(kPolygonHeap - 5900000 >= 26 * (8 * int64_t(kPolygonVertices) + 5000));
 
+// The most a frame's paths take in the display list up to kFramePathResolution, in proportion
+// beyond (the kernel's bound, three quarters of it for each of two frames while one renders on the
+// threads and the kernel interprets the next).
+constexpr int64_t kFramePathBytes = int64_t(9) << 19;
+constexpr int64_t kFramePathResolution = 600;
+
 // Sections whose graphics layer collects polygons (polygon mode, filled figures): HP-GL/2 and CC,
 // unless the scripted automate serves the language.
 bool fillsPolygons(const Script& script, const Section& s)
@@ -379,11 +385,16 @@ int32_t ScriptedHost::heapSize() const
     // one-bit page the bands of its first image, so that the page is drawn in one frame, not
     // drawn again over the band store for what the default heap did not hold. An image whose
     // bands do not fit in a drawing's heap is drawn in partial frames in the default heap: a
-    // larger one would hold more of it at once for no fewer passes over the page.
+    // larger one would hold more of it at once for no fewer passes over the page. A drawing whose
+    // partial frames render on the threads while the kernel interprets the next frame has room for
+    // that frame beside the one in flight: the polygon heap holds both up to 600 dpi, beyond it the
+    // heap grows by what a frame's paths grow by (else the kernel waits for each frame at the next
+    // one's first elements, and the threads wait for it in turn).
     int64_t need = 0;
+    const bool ahead = renderThreads() > 1 && !m_script.basicRenderCall;
     for (const Section& s : m_script.sections) {
         if (fillsPolygons(m_script, s))
-            need = std::max<int64_t>(need, kPolygonHeap - m_script.heap);
+            need = std::max<int64_t>(need, kPolygonHeap - m_script.heap + (ahead ? nextFrameGrowth(s) : 0));
         if (s.emulation == qz::emulationOf(qz::kTiff) && s.colorMode == 0) {
             const int64_t bands = tiffBandBytes(s);
             if (bands > 0 && m_script.heap + bands <= kPolygonHeap)
@@ -404,6 +415,12 @@ int32_t ScriptedHost::heapSize() const
     }
     return int32_t(std::clamp<int64_t>(int64_t(m_script.heap) + need, m_script.heap,
         std::max<int64_t>(m_script.heap, m_script.heapLimit)));
+}
+
+int64_t ScriptedHost::nextFrameGrowth(const Section& s)
+{
+    const int64_t resolution = std::max<int64_t>({ s.resolution, s.lineResolution, kFramePathResolution });
+    return kFramePathBytes / 4 * 3 * (resolution - kFramePathResolution) / kFramePathResolution;
 }
 
 int64_t ScriptedHost::tiffBandBytes(const Section& s)

@@ -242,13 +242,14 @@ struct HostRun {
 };
 
 HostRun runHost(const fs::path& dir, const std::string& body, int threads, const std::string& lines,
-    const std::string& section = "")
+    const std::string& section = "", int strip = 7)
 {
     const fs::path data = dir / "page.plt", out = dir / ("page-t" + std::to_string(threads) + ".tif");
     std::ofstream(data, std::ios::binary) << kJob + body + kEnd;
     fs::remove(out);
-    const std::string text = lines + "threads " + std::to_string(threads) + "\nstrip 7\noutput " + out.string()
-        + "\nsection emulation=5 resolution=150 pens=1 " + section + "\ndata-file " + data.string() + "\n";
+    const std::string text = lines + "threads " + std::to_string(threads) + "\nstrip " + std::to_string(strip)
+        + "\noutput " + out.string() + "\nsection emulation=5 resolution=150 pens=1 " + section + "\ndata-file "
+        + data.string() + "\n";
     pdlhost::Script script;
     std::string error;
     EXPECT_TRUE(pdlhost::parseScript(text, dir.string(), script, error)) << error;
@@ -263,6 +264,39 @@ HostRun runHost(const fs::path& dir, const std::string& body, int threads, const
     std::ifstream in(out, std::ios::binary);
     r.page = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return r;
+}
+
+// `count` small circles within 25 mm in eight pens, the thinnest: each a path of many points that
+// inks a few pixels.
+std::string smallCircles(int count)
+{
+    std::string s = "IN;PW0;";
+    for (int i = 0; i < count; ++i)
+        s += "SP" + std::to_string(1 + i % 8) + ";PU" + std::to_string(40 + (i * 733) % 800) + ","
+            + std::to_string(40 + (i * 389) % 800) + ";CI" + std::to_string(4 + i % 5) + ";";
+    return s;
+}
+
+// The run of `body` stopped by the section's `section` keys (an abort or an exit after some
+// blocks) on four threads against the same on one: the same pages, failures and page file, and
+// every frame the kernel asked to be secured was. Answers the frames that were rendering on the
+// threads when the host stopped the section.
+int stopsAsOnOneThread(
+    const fs::path& dir, const std::string& body, const std::string& lines, const std::string& section)
+{
+    const HostRun one = runHost(dir, body, 1, lines, section);
+    const HostRun four = runHost(dir, body, 4, lines, section);
+    EXPECT_EQ(four.pages, one.pages);
+    EXPECT_EQ(four.failures, one.failures);
+    EXPECT_EQ(four.page, one.page);
+    int asked = 0, secured = 0, inFlight = 0;
+    for (const std::string& line : four.trace) {
+        asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
+        secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
+        inFlight += line.rfind("frame ", 0) == 0 && line.find(" renders since block ") != std::string::npos;
+    }
+    EXPECT_EQ(secured, asked);
+    return inFlight;
 }
 
 std::string manyCadLines(int times)
@@ -303,6 +337,30 @@ TEST_F(ThreadedStrips, PartialFramesRenderWhileTheKernelReadsOn)
     EXPECT_EQ(secured, offered);
 }
 
+TEST_F(ThreadedStrips, AboveSixHundredDpiTheDefaultHeapHoldsTheNextFrameBesideTheOneInFlight)
+{
+    // A drawing at 1200 dpi, whose frames' paths take twice those at 600: in the default heap on
+    // four threads the kernel reads on while each partial frame renders, as at 600 dpi (the heap
+    // grows by what a frame's paths grow by), the same bytes as on one thread.
+    // A heap given by the script is the heap: no room beside the frame in flight, so the kernel
+    // waits for each frame before it reads on.
+    const std::string body = smallCircles(26000);
+    const std::string section = "resolution=1200 width=40 length=40";
+    const HostRun one = runHost(root.path(), body, 1, "", section, 32);
+    ASSERT_TRUE(one.failures.empty()) << one.failures.front();
+    EXPECT_EQ(one.framesAhead, 0);
+    ASSERT_GT(one.page.size(), 1000u);
+    const HostRun four = runHost(root.path(), body, 4, "", section, 32);
+    ASSERT_TRUE(four.failures.empty()) << four.failures.front();
+    EXPECT_GE(four.partial, 2);
+    EXPECT_EQ(four.framesAhead, four.partial);
+    EXPECT_TRUE(four.page == one.page);
+    const HostRun given = runHost(root.path(), body, 4, "heap 19635200\n", section, 32);
+    ASSERT_TRUE(given.failures.empty()) << given.failures.front();
+    EXPECT_LT(given.framesAhead, given.partial);
+    EXPECT_TRUE(given.page == one.page);
+}
+
 TEST_F(ThreadedStrips, AHeapThatHoldsOneFrameRendersItBeforeReadingOn)
 {
     // A heap whose display-list partition the first partial frame fills: the next frame has no
@@ -328,20 +386,9 @@ TEST_F(ThreadedStrips, AbortOrExitWhileAFrameRendersEndsAsOnOneThread)
     const std::string body = fills() + manyCadLines(5);
     for (const char* key : { "abort-after", "exit-after" })
         for (int blocks : { 4, 9, 14, 19 }) {
-            SCOPED_TRACE(std::string(key) + "=" + std::to_string(blocks));
             const std::string section = std::string(key) + "=" + std::to_string(blocks);
-            const HostRun one = runHost(root.path(), body, 1, "heap 6500000\n", section);
-            const HostRun four = runHost(root.path(), body, 4, "heap 6500000\n", section);
-            EXPECT_EQ(four.pages, one.pages);
-            EXPECT_EQ(four.failures, one.failures);
-            EXPECT_EQ(four.page, one.page);
-            // Every frame the kernel asked to be secured was.
-            int asked = 0, secured = 0;
-            for (const std::string& line : four.trace) {
-                asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
-                secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
-            }
-            EXPECT_EQ(secured, asked);
+            SCOPED_TRACE(section);
+            stopsAsOnOneThread(root.path(), body, "heap 6500000\n", section);
         }
 }
 
@@ -356,18 +403,7 @@ TEST_F(ThreadedStrips, AbortOrExitWithAFrameInFlightEndsAsOnOneThread)
         for (int blocks : { 199, 201, 203 }) {
             const std::string section = std::string(key) + "=" + std::to_string(blocks);
             SCOPED_TRACE(section);
-            const HostRun one = runHost(root.path(), body, 1, "", section);
-            const HostRun four = runHost(root.path(), body, 4, "", section);
-            EXPECT_EQ(four.pages, one.pages);
-            EXPECT_EQ(four.failures, one.failures);
-            EXPECT_EQ(four.page, one.page);
-            int asked = 0, secured = 0;
-            for (const std::string& line : four.trace) {
-                asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
-                secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
-                inFlight += line.rfind("frame ", 0) == 0 && line.find(" renders since block ") != std::string::npos;
-            }
-            EXPECT_EQ(secured, asked);
+            inFlight += stopsAsOnOneThread(root.path(), body, "", section);
         }
         EXPECT_GT(inFlight, 0) << key << ": no frame was rendering when the host stopped the section";
     }

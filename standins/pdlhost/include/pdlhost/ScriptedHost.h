@@ -236,6 +236,9 @@ private:
     int32_t heapSize() const;
     // The display-list bands of a TIFF section's first image on a one-bit page (0: no TIFF image).
     static int64_t tiffBandBytes(const Section& s);
+    // What the paths of a drawing's next frame take beyond those at 600 dpi, at the section's
+    // resolution, while the frame before it renders on the threads (0 up to 600 dpi).
+    static int64_t nextFrameGrowth(const Section& s);
     static constexpr size_t kHeadBytes = 1 << 20; // a section's bytes read for its header
     void closeSectionFile();
     // A frame the kernel asks to be secured, stage by stage: transformed, refused when nothing of
