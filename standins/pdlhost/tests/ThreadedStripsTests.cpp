@@ -290,11 +290,24 @@ int stopsAsOnOneThread(
     EXPECT_EQ(four.failures, one.failures);
     EXPECT_EQ(four.page, one.page);
     int asked = 0, secured = 0, inFlight = 0;
+    // The frame rendering when the host stops the section is secured before the kernel ends the
+    // section or offers another frame: the kernel waits for it after an abort or an exit too.
+    std::string rendering;
     for (const std::string& line : four.trace) {
         asked += line.rfind("secure ", 0) == 0 ? 1 : 0;
         secured += line.rfind("secured ", 0) == 0 ? 1 : 0;
-        inFlight += line.rfind("frame ", 0) == 0 && line.find(" renders since block ") != std::string::npos;
+        if (line.rfind("frame ", 0) == 0 && line.find(" renders since block ") != std::string::npos) {
+            ++inFlight;
+            rendering = line.substr(6, line.find(' ', 6) - 6);
+        } else if (!rendering.empty()
+            && (line == "secured " + rendering || line.rfind("secured " + rendering + " ", 0) == 0)) {
+            rendering.clear();
+        } else if (!rendering.empty()) {
+            EXPECT_FALSE(line == "aborted" || line == "end of section" || line.rfind("schedule ", 0) == 0)
+                << "\"" << line << "\" while frame " << rendering << " renders";
+        }
     }
+    EXPECT_TRUE(rendering.empty()) << "frame " << rendering << " never secured";
     EXPECT_EQ(secured, asked);
     return inFlight;
 }
