@@ -1139,15 +1139,8 @@ void ScriptedHost::renderStripsInTurn(const FrameStrips& f)
             // Paper, then what the earlier frames drew on these lines (no paper first when that
             // is every byte of them).
             rp.render_parms.state = 0;
-            uint8_t* stripPlanes[4] {};
-            if (f.bands->holdsWhole(first, f.planes, count, f.stripBytes))
-                planePointers(one, f.planes, stripPlanes);
-            else
-                paperPlanes(one, f.planes, f.mode, stripPlanes);
-            if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
+            if (!loadEarlierFrames(f, one, first, count))
                 fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
-            else if (!f.kept)
-                f.bands->drop(first); // the page's last frame: read once
         }
         const auto rasterStart = std::chrono::steady_clock::now();
         renderStripInTurn(f, one, rp, first, count);
@@ -1183,9 +1176,7 @@ void ScriptedHost::renderStripInTurn(
 void ScriptedHost::writeStripInTurn(const FrameStrips& f, StripBuffers& one, int32_t first, int32_t count)
 {
     if (f.kept) {
-        uint8_t* stripPlanes[4] {};
-        planePointers(one, f.planes, stripPlanes);
-        if (!f.bands->put(first, stripPlanes, f.planes, count, f.stripBytes))
+        if (!keepForNextFrame(f, one, first, count))
             fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The buffers a frame's strips are rendered into, and the renderers' ring of them that a page's
 // frames keep while their strips stay the same.
+#include "BandStore.h"
+#include "FrameStrips.h"
 #include "G4Tiff.h"
 
 #include <algorithm>
@@ -34,6 +36,31 @@ inline void paperPlanes(StripBuffers& b, int planes, int32_t mode, uint8_t* out[
             b.planes[size_t(p)].begin(), b.planes[size_t(p)].end(), p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
         out[p] = b.planes[size_t(p)].data();
     }
+}
+
+// What the earlier frames of a page in partial frames drew on a strip's lines, read back into its
+// planes over paper (no paper first when the store holds every byte of them); the page's last
+// frame reads a strip once. False when the strip cannot be read back.
+inline bool loadEarlierFrames(const FrameStrips& f, StripBuffers& b, int32_t first, int32_t count)
+{
+    uint8_t* stripPlanes[4] {};
+    if (f.bands->holdsWhole(first, f.planes, count, f.stripBytes))
+        planePointers(b, f.planes, stripPlanes);
+    else
+        paperPlanes(b, f.planes, f.mode, stripPlanes);
+    if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
+        return false;
+    if (!f.kept)
+        f.bands->drop(first);
+    return true;
+}
+
+// A strip of a partial frame kept for the page's next frame. False when it cannot be kept.
+inline bool keepForNextFrame(const FrameStrips& f, StripBuffers& b, int32_t first, int32_t count)
+{
+    uint8_t* stripPlanes[4] {};
+    planePointers(b, f.planes, stripPlanes);
+    return f.bands->put(first, stripPlanes, f.planes, count, f.stripBytes);
 }
 
 // The renderers' strip buffers of a page and the strips they were made for.

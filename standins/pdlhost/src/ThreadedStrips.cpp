@@ -183,24 +183,13 @@ void ThreadedStrips::work(int worker)
 
 void ThreadedStrips::loadEarlier(StripBuffers& b, int32_t s, int32_t first, int32_t count)
 {
-    const FrameStrips& f = m_frame;
-    uint8_t* stripPlanes[4] {};
-    if (f.bands->holdsWhole(first, f.planes, count, f.stripBytes))
-        planePointers(b, f.planes, stripPlanes);
-    else
-        paperPlanes(b, f.planes, f.mode, stripPlanes);
-    if (!f.bands->load(first, stripPlanes, f.planes, count, f.stripBytes))
+    if (!loadEarlierFrames(m_frame, b, first, count))
         m_bandFault[size_t(s)] = 1;
-    else if (!f.kept)
-        f.bands->drop(first); // the page's last frame: read once
 }
 
 void ThreadedStrips::keepForNext(StripBuffers& b, int32_t s, int32_t first, int32_t count)
 {
-    const FrameStrips& f = m_frame;
-    uint8_t* stripPlanes[4] {};
-    planePointers(b, f.planes, stripPlanes);
-    if (!f.bands->put(first, stripPlanes, f.planes, count, f.stripBytes))
+    if (!keepForNextFrame(m_frame, b, first, count))
         m_bandFault[size_t(s)] = 2;
 }
 
