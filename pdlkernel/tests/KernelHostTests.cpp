@@ -40,6 +40,14 @@ protected:
         return r;
     }
     std::string file(const char* name) const { return (root.path() / name).string(); }
+    struct TransformRow {
+        const char* transform;
+        const char* expected; // the host's line for the transformed frame
+    };
+    // Each row's transform line between `head` and `section` (the section and its drawing): the
+    // host reports one transformed frame, the row's.
+    void expectTransformed(
+        const std::string& head, std::initializer_list<TransformRow> rows, const std::string& section);
 
     plat::test::TempRoot root;
 };
@@ -55,6 +63,16 @@ std::vector<std::string> only(const std::vector<std::string>& trace, std::initia
                 break;
             }
     return out;
+}
+
+void KernelHost::expectTransformed(
+    const std::string& head, std::initializer_list<TransformRow> rows, const std::string& section)
+{
+    for (const TransformRow& row : rows) {
+        const HostRun r = run(head + row.transform + "\n" + section);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(only(r.trace, { "transformed" }), std::vector<std::string> { row.expected }) << row.transform;
+    }
 }
 
 long count(const std::vector<std::string>& trace, const std::string& prefix)
@@ -220,49 +238,33 @@ TEST_F(KernelHost, NoDataYetAnswersThenData)
 
 TEST_F(KernelHost, TransformationsGiveTheTurnedBox)
 {
-    struct Row {
-        const char* transform;
-        const char* expected;
-    };
     // Boxes (2,3)-(10,20) and (20,0)-(39,63): the drawing spans lines 2..39, pixels 0..63, and
     // the frame box grows by one past the last line and pixel.
-    const Row rows[] = {
-        { "transform rotation=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,38,64" },
-        { "transform sx=2 sy=2", "transformed 1 scale=2.00 box=0,4,128,80" },
-        { "transform symmetry=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,64,38" },
-        { "transform rotation=2", "transformed 1 scale=1.00 box=-63,-39,1,-1" },
-    };
-    for (const Row& row : rows) {
-        const HostRun r = run(std::string("scripted 7\n") + row.transform
-            + "\nsection emulation=0\ndata page 64 40\ndata box 2 3 10 20\ndata box 20 0 39 63\n");
-        ASSERT_EQ(r.status, 0);
-        EXPECT_EQ(only(r.trace, { "transformed" }), std::vector<std::string> { row.expected }) << row.transform;
-    }
+    expectTransformed("scripted 7\n",
+        {
+            { "transform rotation=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,38,64" },
+            { "transform sx=2 sy=2", "transformed 1 scale=2.00 box=0,4,128,80" },
+            { "transform symmetry=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,64,38" },
+            { "transform rotation=2", "transformed 1 scale=1.00 box=-63,-39,1,-1" },
+        },
+        "section emulation=0\ndata page 64 40\ndata box 2 3 10 20\ndata box 20 0 39 63\n");
 }
 
 // An ASCII page's frame is its whole A4 page (826 x 1169 pixels at 100 dpi), whatever is drawn
 // on it: a turn or mirror of the frame turns or mirrors that page, not only the drawing.
 TEST_F(KernelHost, TransformedTextPagesReportTheirTurnedPage)
 {
-    struct Row {
-        const char* transform;
-        const char* expected;
-    };
-    const Row rows[] = {
-        { "transform sx=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
-        { "transform rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
-        { "transform rotation=2", "transformed 1 scale=1.00 box=-826,-1169,0,0" },
-        { "transform symmetry=1", "transformed 1 scale=1.00 box=0,-1169,826,0" },
-        // A reset gives the page back its own box: still portrait.
-        { "transform reset=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
-        { "transform reset=1 rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
-    };
-    for (const Row& row : rows) {
-        const HostRun r = run(std::string("scripted 11\n") + row.transform
-            + "\nsection emulation=2 resolution=100\ndata box 100 50 200 300\n");
-        ASSERT_EQ(r.status, 0);
-        EXPECT_EQ(only(r.trace, { "transformed" }), std::vector<std::string> { row.expected }) << row.transform;
-    }
+    expectTransformed("scripted 11\n",
+        {
+            { "transform sx=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
+            { "transform rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
+            { "transform rotation=2", "transformed 1 scale=1.00 box=-826,-1169,0,0" },
+            { "transform symmetry=1", "transformed 1 scale=1.00 box=0,-1169,826,0" },
+            // A reset gives the page back its own box: still portrait.
+            { "transform reset=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
+            { "transform reset=1 rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
+        },
+        "section emulation=2 resolution=100\ndata box 100 50 200 300\n");
 }
 
 TEST_F(KernelHost, SpyLogNamesEveryCall)
