@@ -1049,6 +1049,21 @@ TEST_F(KernelFrame, PensFromTheHost)
     }
 }
 
+// A section of language 5 in colour mode `mode` for a target of colour capability `capability`,
+// its plot render mode `render`.
+void selectColourSection(QzPdlSectionContext& c, int32_t render, int32_t capability, int32_t mode)
+{
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = capability;
+    c.applyStartup(init);
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.colorMode = mode;
+    SECTION_CONTEXT_EXTENSIONS ext {};
+    ext.color_plot_render = render;
+    c.selectLanguage(5, ctx, ext);
+}
+
 // Effective colour mode from the plot render mode, the target's capability and the section's mode.
 TEST_F(KernelFrame, EffectiveColourMode)
 {
@@ -1068,16 +1083,8 @@ TEST_F(KernelFrame, EffectiveColourMode)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.render << " " << row.capability << " " << row.mode);
-        tagQZ_PDL_INITIALIZATION init {};
-        init.colorModeSupported = row.capability;
         QzPdlSectionContext c;
-        c.applyStartup(init);
-        c.applySettings(tagQZ_PDL_SETTINGS {});
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        ctx.global.colorMode = row.mode;
-        SECTION_CONTEXT_EXTENSIONS ext {};
-        ext.color_plot_render = row.render;
-        c.selectLanguage(5, ctx, ext);
+        selectColourSection(c, row.render, row.capability, row.mode);
         EXPECT_EQ(c.colorMode(), row.effective);
         EXPECT_EQ(c.monochromeRendering(), row.monochrome);
     }
@@ -1105,16 +1112,8 @@ TEST_F(KernelFrame, ColourFromMonochromeOnStripsOfThreeOrFourPlanes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.render << " " << row.capability << " " << row.mode);
-        tagQZ_PDL_INITIALIZATION init {};
-        init.colorModeSupported = row.capability;
         QzPdlSectionContext c;
-        c.applyStartup(init);
-        c.applySettings(tagQZ_PDL_SETTINGS {});
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        ctx.global.colorMode = row.mode;
-        SECTION_CONTEXT_EXTENSIONS ext {};
-        ext.color_plot_render = row.render;
-        c.selectLanguage(5, ctx, ext);
+        selectColourSection(c, row.render, row.capability, row.mode);
         QzPdlRdl link(c, core.get());
         EXPECT_EQ(link.plotRenderMode(), row.render);
         for (int32_t strip = 0; strip <= 4; ++strip)
@@ -2399,11 +2398,11 @@ TEST_F(KernelFrame, ImageOrientationReachesThePage)
     EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 49, 99 }));
 }
 
-// Draws a box and ends the page, then asks for more input (the section's end). Its halftone
-// query answers s_halftone.
-class HalftoneProbe : public QuorbAutomate {
+// A front-end that draws into the display list it is given (the page's, or the one the kernel
+// sets) and ends each page with message 103.
+class DrawingProbe : public QuorbAutomate {
 public:
-    explicit HalftoneProbe(const QzAutomateArgs& a)
+    explicit DrawingProbe(const QzAutomateArgs& a)
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
     {
     }
@@ -2412,23 +2411,36 @@ public:
         m_list = list;
         return 0;
     }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+
+protected:
+    uint32_t endPage()
+    {
+        messageRecord()->code = 103;
+        messageRecord()->status = 0;
+        return qzstep::kMessage;
+    }
+    IDisplayList* m_list;
+};
+
+// Draws a box and ends the page, then asks for more input (the section's end). Its halftone
+// query answers s_halftone.
+class HalftoneProbe : public DrawingProbe {
+public:
+    using DrawingProbe::DrawingProbe;
     uint32_t step() override
     {
         if (m_drawn || !m_list)
             return qzstep::kMoreInput;
         m_drawn = true;
         m_list->addBox({ 0, 0, 9, 9 }, 255);
-        messageRecord()->code = 103;
-        messageRecord()->status = 0;
-        return qzstep::kMessage;
+        return endPage();
     }
-    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
     int32_t hasRasterContent() override { return s_halftone; }
     static QuorbAutomate* create(const QzAutomateArgs& a) { return new HalftoneProbe(a); }
     static inline int32_t s_halftone = 0;
 
 private:
-    IDisplayList* m_list;
     bool m_drawn { false };
 };
 
@@ -2464,17 +2476,9 @@ TEST_F(KernelFrame, HalftoneQueryGivesTheFrameTheSectionsHalftoneClass)
 // One filled rectangle a page (lines 0-15, pixels from s_left[page], 32 wide: the outline's far
 // boundaries stay outside), the page ended;
 // then the section's end.
-class RectangleProbe : public QuorbAutomate {
+class RectangleProbe : public DrawingProbe {
 public:
-    explicit RectangleProbe(const QzAutomateArgs& a)
-        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
-    {
-    }
-    uint32_t setDisplayList(IDisplayList* list) override
-    {
-        m_list = list;
-        return 0;
-    }
+    using DrawingProbe::DrawingProbe;
     uint32_t step() override
     {
         if (m_page >= 2 || !m_list)
@@ -2488,16 +2492,12 @@ public:
         }
         path.count = 4;
         m_list->addVectorPath(path, 1);
-        messageRecord()->code = 103;
-        messageRecord()->status = 0;
-        return qzstep::kMessage;
+        return endPage();
     }
-    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
     static QuorbAutomate* create(const QzAutomateArgs& a) { return new RectangleProbe(a); }
     static constexpr int s_left[2] = { 0, 64 };
 
 private:
-    IDisplayList* m_list;
     int m_page { 0 };
 };
 
