@@ -1049,6 +1049,13 @@ TEST_F(KernelFrame, PensFromTheHost)
     }
 }
 
+// A section of `language` under the host's default settings and section context.
+void selectDefaultSection(QzPdlSectionContext& c, tagQZ_PDL_EMULATION language)
+{
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    c.selectLanguage(language, QZ_PDL_SECTION_CONTEXT {}, {});
+}
+
 // A section of language 5 in colour mode `mode` for a target of colour capability `capability`,
 // its plot render mode `render`.
 void selectColourSection(QzPdlSectionContext& c, int32_t render, int32_t capability, int32_t mode)
@@ -1771,10 +1778,7 @@ TEST_F(KernelFrame, TurnedRasterPagesStartAtTheirCorner)
     for (const Row& row : rows) {
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         QzPdlSectionContext c;
-        tagQZ_PDL_SETTINGS s {};
-        c.applySettings(s);
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        c.selectLanguage(row.language, ctx, {});
+        selectDefaultSection(c, row.language);
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
         link.setPageSize(100, 50);
@@ -1791,10 +1795,7 @@ TEST_F(KernelFrame, TheCornerIsMeasuredOnTheScaledTurnedPage)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
     QzPdlSectionContext c;
-    tagQZ_PDL_SETTINGS s {};
-    c.applySettings(s);
-    QZ_PDL_SECTION_CONTEXT ctx {};
-    c.selectLanguage(7, ctx, {});
+    selectDefaultSection(c, 7);
     QzPdlRdl link(c, core.get());
     link.setPageSize(100, 50);
     link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
@@ -1869,10 +1870,7 @@ TEST_F(KernelFrame, ScalingAndHalftoningMethodsFollowWhatTheFrameAllows)
         SCOPED_TRACE(row.what);
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         QzPdlSectionContext c;
-        tagQZ_PDL_SETTINGS s {};
-        c.applySettings(s);
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        c.selectLanguage(7, ctx, {});
+        selectDefaultSection(c, 7);
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
         // The in-memory display list draws images in any scaling mode, area mapping included.
@@ -1926,10 +1924,7 @@ TEST_F(KernelFrame, KeptPageBoxFollowsTheDrawing)
         SCOPED_TRACE(row.what);
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         QzPdlSectionContext c;
-        tagQZ_PDL_SETTINGS s {};
-        c.applySettings(s);
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        c.selectLanguage(2, ctx, {});
+        selectDefaultSection(c, 2);
         ASSERT_EQ(c.languageCode(), qz::kAscii);
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
@@ -1995,10 +1990,7 @@ TEST_F(KernelFrame, PartialFramesRefuseWhatThePageCannotTake)
         SCOPED_TRACE(row.what);
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         QzPdlSectionContext c;
-        tagQZ_PDL_SETTINGS s {};
-        c.applySettings(s);
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        c.selectLanguage(row.emulation, ctx, {});
+        selectDefaultSection(c, row.emulation);
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
         link.setPageSize(100, 50);
@@ -2025,10 +2017,7 @@ TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
     QzPdlSectionContext c;
-    tagQZ_PDL_SETTINGS s {};
-    c.applySettings(s);
-    QZ_PDL_SECTION_CONTEXT ctx {};
-    c.selectLanguage(7, ctx, {});
+    selectDefaultSection(c, 7);
     QzPdlRdl link(c, core.get());
     link.setPageSize(100, 50);
     link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
@@ -2149,10 +2138,7 @@ TEST_F(KernelFrame, ErrorsGiveBackTheBytesTheFrontEndAsksFor)
         {
             std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
             QzPdlSectionContext c;
-            tagQZ_PDL_SETTINGS s {};
-            c.applySettings(s);
-            QZ_PDL_SECTION_CONTEXT ctx {};
-            c.selectLanguage(row.emulation, ctx, {});
+            selectDefaultSection(c, row.emulation);
             ASSERT_EQ(c.languageCode(), row.language);
             CountingPil pil;
             QzPdlInterpreter interp(c, core.get());
