@@ -102,6 +102,38 @@ std::vector<std::string> readPbm(const std::string& path, int& width, int& heigh
     return rows;
 }
 
+// `command` (a page written to its standard output) piped through pnmflip as the display list
+// turns: mirrored first (symmetry 1 top to bottom, 2 left to right), then turned clockwise by
+// `rotation` quarters.
+std::string turnedAsTheDisplayList(std::string command, int rotation, int symmetry)
+{
+    const char* turns[] = { "", "-r270", "-r180", "-r90" };
+    const char* mirrors[] = { "", "-tb", "-lr" };
+    if (symmetry)
+        command += " | pnmflip " + std::string(mirrors[symmetry]);
+    if (rotation)
+        command += " | pnmflip " + std::string(turns[rotation]);
+    return command;
+}
+
+// The PBM page at `got` is the one at `expected`, line for line.
+::testing::AssertionResult samePbm(const std::string& got, const std::string& expected)
+{
+    int ew = 0, eh = 0, gw = 0, gh = 0;
+    const auto want = readPbm(expected, ew, eh);
+    const auto have = readPbm(got, gw, gh);
+    if (gh != eh)
+        return ::testing::AssertionFailure() << gh << " lines, not " << eh;
+    if (gw != ew)
+        return ::testing::AssertionFailure() << gw << " pixels a line, not " << ew;
+    for (int y = 0; y < eh; ++y)
+        if (have[size_t(y)] != want[size_t(y)])
+            return ::testing::AssertionFailure() << "line " << y << ":\n"
+                                                 << have[size_t(y)] << "\nnot\n"
+                                                 << want[size_t(y)];
+    return ::testing::AssertionSuccess();
+}
+
 const char* kTwoPages = "scripted 7\n"
                         "strip 16\n"
                         "section emulation=0\n"
@@ -587,8 +619,6 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
                 rows.push_back({ 0, rotation, symmetry, 64 });
     rows.insert(rows.end(), { { 1, 1, 0, 64 }, { 1, 2, 2, 64 }, { 2, 3, 1, 64 }, { 2, 1, 1, 64 }, { 0, 2, 1, 7 } });
     // The display list turns clockwise and mirrors before it turns: so must the swap area.
-    const char* turns[] = { "", "-r270", "-r180", "-r90" };
-    const char* mirrors[] = { "", "-tb", "-lr" };
     for (const Row& row : rows) {
         const std::string what = "mode " + std::to_string(row.mode) + " rotation " + std::to_string(row.rotation)
             + " symmetry " + std::to_string(row.symmetry) + " strip " + std::to_string(row.strip);
@@ -599,19 +629,9 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
         ASSERT_EQ(r.status, 0) << what;
         ASSERT_GE(count(r.trace, "schedule"), 2) << what; // partial frames, then the final one
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
-        std::string command = "cat " + file("plain-1.pbm");
-        if (row.symmetry)
-            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
-        if (row.rotation)
-            command += " | pnmflip " + std::string(turns[row.rotation]);
+        const std::string command = turnedAsTheDisplayList("cat " + file("plain-1.pbm"), row.rotation, row.symmetry);
         ASSERT_EQ(plat::test::RunShell(command + " > " + file("expected.pbm")), 0);
-        int ew = 0, eh = 0, gw = 0, gh = 0;
-        const auto expected = readPbm(file("expected.pbm"), ew, eh);
-        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
-        ASSERT_EQ(gh, eh) << what;
-        ASSERT_EQ(gw, ew) << what; // the page's own width
-        for (int y = 0; y < eh; ++y)
-            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+        ASSERT_TRUE(samePbm(file("turned-1.pbm"), file("expected.pbm"))) << what; // the page's own width too
     }
 }
 
@@ -627,8 +647,6 @@ TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
         int rotation, symmetry, lines, columns; // shift_x moves the lines, shift_y the columns
     };
     const Row rows[] = { { 1, 0, 100, 10 }, { 2, 1, 100, 10 }, { 3, 2, -7, 25 }, { 0, 2, 30, -5 } };
-    const char* turns[] = { "", "-r270", "-r180", "-r90" };
-    const char* mirrors[] = { "", "-tb", "-lr" };
     for (const Row& row : rows) {
         const std::string what = "rotation " + std::to_string(row.rotation) + " symmetry "
             + std::to_string(row.symmetry) + " shift " + std::to_string(row.lines) + "," + std::to_string(row.columns);
@@ -639,11 +657,7 @@ TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
         ASSERT_GE(count(r.trace, "schedule"), 2) << what;
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
         EXPECT_EQ(count(r.trace, "not allowed"), 0) << what;
-        std::string command = "cat " + file("plain-1.pbm");
-        if (row.symmetry)
-            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
-        if (row.rotation)
-            command += " | pnmflip " + std::string(turns[row.rotation]);
+        const std::string command = turnedAsTheDisplayList("cat " + file("plain-1.pbm"), row.rotation, row.symmetry);
         ASSERT_EQ(plat::test::RunShell(command + " > " + file("flipped.pbm")), 0);
         int fw = 0, fh = 0;
         readPbm(file("flipped.pbm"), fw, fh);
@@ -657,13 +671,7 @@ TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
         shift += row.columns >= 0 ? pad("left", row.columns) : cut("left", -row.columns) + pad("right", -row.columns);
         shift += " | pamcut -left=0 -top=0 -width=" + std::to_string(fw) + " -height=" + std::to_string(fh);
         ASSERT_EQ(plat::test::RunShell(shift + " > " + file("expected.pbm")), 0) << what;
-        int ew = 0, eh = 0, gw = 0, gh = 0;
-        const auto expected = readPbm(file("expected.pbm"), ew, eh);
-        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
-        ASSERT_EQ(gh, eh) << what;
-        ASSERT_EQ(gw, ew) << what;
-        for (int y = 0; y < eh; ++y)
-            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+        ASSERT_TRUE(samePbm(file("turned-1.pbm"), file("expected.pbm"))) << what;
     }
 }
 
@@ -984,8 +992,6 @@ TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
     rows.insert(rows.end(),
         { { tall, split, 1, 0, true }, { tall, split, 3, 1, true }, { lzw, splitLzw, 2, 2, true },
             { lzw, splitLzw, 1, 2, true }, { tall, "heap 60000000\n", 1, 0, false } });
-    const char* turns[] = { "", "-r270", "-r180", "-r90" };
-    const char* mirrors[] = { "", "-tb", "-lr" };
     for (const Row& row : rows) {
         const std::string what = row.tiff + " rotation " + std::to_string(row.rotation) + " symmetry "
             + std::to_string(row.symmetry) + (row.split ? " split" : "");
@@ -996,19 +1002,10 @@ TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
         EXPECT_EQ(count(r.trace, "schedule"), row.split ? 2 : 1) << what;
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
         EXPECT_EQ(count(r.trace, "page 1 written"), 1) << what;
-        std::string command = "tifftopnm " + row.tiff + " 2>/dev/null";
-        if (row.symmetry)
-            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
-        if (row.rotation)
-            command += " | pnmflip " + std::string(turns[row.rotation]);
+        const std::string command
+            = turnedAsTheDisplayList("tifftopnm " + row.tiff + " 2>/dev/null", row.rotation, row.symmetry);
         ASSERT_EQ(plat::test::RunShell(command + " > " + file("expected.pbm")), 0) << what;
-        int ew = 0, eh = 0, gw = 0, gh = 0;
-        const auto expected = readPbm(file("expected.pbm"), ew, eh);
-        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
-        ASSERT_EQ(gw, ew) << what;
-        ASSERT_EQ(gh, eh) << what;
-        for (int y = 0; y < eh; ++y)
-            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+        ASSERT_TRUE(samePbm(file("turned-1.pbm"), file("expected.pbm"))) << what;
     }
 }
 
