@@ -6,6 +6,7 @@
 #include "framework/RasterBuffer.h"
 #include "scaling/QZ_C_ImageScaler.h"
 #include "scaling/ScalerAreaMap.h"
+#include "support/ScalerParameters.h"
 #include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
@@ -126,42 +127,10 @@ Image reference(const Image& im, Ratio lines, Ratio pixels)
     return out;
 }
 
-PtrOf<IParameter> text(const char* name, const char* value)
-{
-    PtrOf<IParameter> p;
-    Parameter::create(p);
-    p->Init(name, 1, 1);
-    p->SetString(0, value);
-    return p;
-}
-
-PtrOf<IParameter> number(const char* name, double value)
-{
-    PtrOf<IParameter> p;
-    Parameter::create(p);
-    p->Init(name, 1, 1);
-    p->SetDouble(0, value);
-    return p;
-}
-
-PtrOf<IParameter> ints(const char* name, std::vector<int32_t> values, int category = 1)
-{
-    PtrOf<IParameter> p;
-    Parameter::create(p);
-    p->Init(name, static_cast<uint32_t>(values.size()), category);
-    for (uint32_t i = 0; i < values.size(); ++i)
-        p->SetInteger(i, values[i]);
-    return p;
-}
-
-PtrOf<CBA_IBase> callParameters()
-{
-    ParameterSet* set = ParameterSet::create();
-    PtrOf<IParameterSet> held(set);
-    set->addParameter(ints("Buffer_Produce_Window", { 0, 0, 0, 0 }, 4));
-    set->addParameter(ints("Last_Produce_Window", { 0 }, 4));
-    return PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(set));
-}
+using scalerparams::callParameters;
+using scalerparams::ints;
+using scalerparams::number;
+using scalerparams::text;
 
 struct Scaler {
     PtrOf<IProcessing> processing;

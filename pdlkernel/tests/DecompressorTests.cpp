@@ -216,18 +216,25 @@ TEST(FaxToTiff, ReencodedStripsDecodeToTheSource)
     }
 }
 
-// One white line of 8 pixels followed by n EOLs, as G3 1D or 2D (EOL + tag) data.
-std::vector<uint8_t> g3WithEols(int eols, bool twoD)
+// Bytes of a string of '0' and '1' characters, the first one the top bit, the last byte padded
+// with zero bits.
+std::vector<uint8_t> packBits(std::string bits)
 {
-    std::string bits = std::string("000000000001") + (twoD ? "1" : "") + "10011";
-    for (int i = 0; i < eols; ++i)
-        bits += std::string("000000000001") + (twoD ? "1" : "");
     while (bits.size() % 8)
         bits += '0';
     std::vector<uint8_t> out;
     for (size_t i = 0; i < bits.size(); i += 8)
         out.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
     return out;
+}
+
+// One white line of 8 pixels followed by n EOLs, as G3 1D or 2D (EOL + tag) data.
+std::vector<uint8_t> g3WithEols(int eols, bool twoD)
+{
+    std::string bits = std::string("000000000001") + (twoD ? "1" : "") + "10011";
+    for (int i = 0; i < eols; ++i)
+        bits += std::string("000000000001") + (twoD ? "1" : "");
+    return packBits(bits);
 }
 
 TEST(CcittDecoders, SixEolsEndTheData)
@@ -357,16 +364,6 @@ TEST(CcittDecoders, FirstTwoDimensionalLineOfAStripHasAWhiteReferenceOfItsWidth)
             EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8), std::vector<uint8_t>(8, 0))
                 << resetFirst << " " << before;
         }
-}
-
-std::vector<uint8_t> packBits(std::string bits)
-{
-    while (bits.size() % 8)
-        bits += '0';
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < bits.size(); i += 8)
-        out.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
-    return out;
 }
 
 // Uncompressed mode inside two-dimensional lines, hand-coded from the T.4/T.6 extension tables

@@ -13,6 +13,45 @@ namespace {
 
 using namespace pktest;
 
+// The attributes of a one-bit image of one plane, width x height pixels.
+QZ_AttributeList bilevelImage(uint32_t width, uint32_t height)
+{
+    QZ_AttributeList img;
+    img.addUInt("Width", width, true);
+    img.addUInt("Length", height, true);
+    img.addUChar("Depth", 1, true);
+    img.addInt("Interleaving", 0, true);
+    img.addInt("ColorMode", 0, true);
+    return img;
+}
+
+// A TIFF document (language 3) of images in strips of `stripLength` lines.
+QZ_AttributeList stripDocument(uint32_t stripLength)
+{
+    QZ_AttributeList doc;
+    doc.addInt("Language", 3, true);
+    doc.addInt("ImageOrganization", 1, true);
+    doc.addUInt("StripLength", stripLength, true);
+    return doc;
+}
+
+// Gives the image its colour mode, depth, width and interleaving, each from an attribute that is
+// gone once the image has taken it.
+void describe(QZ_Image& image, int32_t colourMode, uint8_t depth, uint32_t width, int32_t interleaving)
+{
+    image.setAttribute(*std::make_unique<QZ_Attribute>("ColorMode", colourMode));
+    image.setAttribute(*std::make_unique<QZ_Attribute>("Depth", depth));
+    image.setAttribute(*std::make_unique<QZ_Attribute>("Width", width));
+    image.setAttribute(*std::make_unique<QZ_Attribute>("Interleaving", interleaving));
+}
+
+// Adds the whole one-bit page `bits` (width a multiple of 8) to the page as the image's lines.
+uint32_t addLines(QZ_Page& page, QZ_Image& image, uint32_t width, uint32_t height, const std::vector<uint8_t>& bits)
+{
+    image.setLines(height, height * (width / 8), const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
+    return page.addImage(image);
+}
+
 TEST(Attributes, ListsSharingAndReads)
 {
     QZ_AttributeList list;
@@ -284,20 +323,14 @@ TEST(Image, Validation)
     EXPECT_EQ(image.rowSlack(), 10u);
 
     QZ_Image inks;
-    inks.setAttribute(*std::make_unique<QZ_Attribute>("ColorMode", int32_t(4)));
-    inks.setAttribute(*std::make_unique<QZ_Attribute>("Depth", uint8_t(1)));
-    inks.setAttribute(*std::make_unique<QZ_Attribute>("Width", uint32_t(8)));
-    inks.setAttribute(*std::make_unique<QZ_Attribute>("Interleaving", int32_t(1)));
+    describe(inks, 4, 1, 8, 1);
     inks.setLines(1, 1, data, data + 1, nullptr, nullptr);
     EXPECT_EQ(inks.validate(), 0x4000u);
     inks.setLines(1, 1, data, data + 1, data + 2, nullptr);
     EXPECT_EQ(inks.validate(), 0u);
 
     QZ_Image ycc;
-    ycc.setAttribute(*std::make_unique<QZ_Attribute>("ColorMode", int32_t(5)));
-    ycc.setAttribute(*std::make_unique<QZ_Attribute>("Depth", uint8_t(24)));
-    ycc.setAttribute(*std::make_unique<QZ_Attribute>("Width", uint32_t(2)));
-    ycc.setAttribute(*std::make_unique<QZ_Attribute>("Interleaving", int32_t(0)));
+    describe(ycc, 5, 24, 2, 0);
     uint8_t pixels[6] = { 128, 128, 128, 0, 128, 255 };
     ycc.setLines(1, 6, pixels, nullptr, nullptr, nullptr);
     EXPECT_EQ(ycc.validate(), 0u);
@@ -379,10 +412,7 @@ TEST(Generator, RasterFileOrderWritesATiff)
         QZ_PDLGenerator g;
         QZ_Page page(&g);
         QZ_Image image;
-        QZ_AttributeList doc;
-        doc.addInt("Language", 3, true);
-        doc.addInt("ImageOrganization", 1, true);
-        doc.addUInt("StripLength", strip, true);
+        QZ_AttributeList doc = stripDocument(strip);
         doc.addShort("DateYear", 2026, true);
         doc.addShort("DateMonth", 12, true);
         doc.addShort("DateDay", 17, true);
@@ -436,12 +466,7 @@ TEST(Generator, SettingsReachTheWritersAtPageBegin)
         doc.addString("Artist", "at the start", true);
         ASSERT_EQ(g.setAttributes(doc), 0u);
         QZ_Image image;
-        QZ_AttributeList img;
-        img.addUInt("Width", width, true);
-        img.addUInt("Length", height, true);
-        img.addUChar("Depth", 1, true);
-        img.addInt("Interleaving", 0, true);
-        img.addInt("ColorMode", 0, true);
+        QZ_AttributeList img = bilevelImage(width, height);
         ASSERT_EQ(image.setAttributes(img), 0u);
         ASSERT_EQ(g.beginDocument(&out), 0u);
         auto artist = [&](const char* name) {
@@ -452,8 +477,7 @@ TEST(Generator, SettingsReachTheWritersAtPageBegin)
             artist(name);
             ASSERT_EQ(page.beginPage(), 0u);
             artist("while the page is open");
-            image.setLines(height, height * (width / 8), const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
-            ASSERT_EQ(page.addImage(image), 0u);
+            ASSERT_EQ(addLines(page, image, width, height, bits), 0u);
             ASSERT_EQ(page.endPage(), 0u);
         }
         ASSERT_EQ(g.endDocument(), 0u);
@@ -489,24 +513,15 @@ TEST(Generator, TiffResolutionIsTheImages)
             QZ_PDLGenerator g;
             QZ_Page page(&g);
             QZ_Image image;
-            QZ_AttributeList doc;
-            doc.addInt("Language", 3, true);
-            doc.addInt("ImageOrganization", 1, true);
-            doc.addUInt("StripLength", 16, true);
+            QZ_AttributeList doc = stripDocument(16);
             ASSERT_EQ(g.setAttributes(doc), 0u);
-            QZ_AttributeList img;
-            img.addUInt("Width", 64, true);
-            img.addUInt("Length", 16, true);
-            img.addUChar("Depth", 1, true);
-            img.addInt("ColorMode", 0, true);
-            img.addInt("Interleaving", 0, true);
+            QZ_AttributeList img = bilevelImage(64, 16);
             img.add(QZ_Attribute("XResolution", row.x), true);
             img.add(QZ_Attribute("YResolution", row.y), true);
             ASSERT_EQ(image.setAttributes(img), 0u);
             ASSERT_EQ(g.beginDocument(&out), 0u);
             ASSERT_EQ(page.beginPage(), 0u);
-            image.setLines(16, 16 * 8, const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
-            ASSERT_EQ(page.addImage(image), 0u);
+            ASSERT_EQ(addLines(page, image, 64, 16, bits), 0u);
             ASSERT_EQ(page.endPage(), 0u);
             ASSERT_EQ(g.endDocument(), 0u);
         }
@@ -667,17 +682,11 @@ TEST(Generator, FinishingAndReleasingTheWriters)
         doc.addInt("Language", 3, true);
         ASSERT_EQ(g.setAttributes(doc), 0u);
         QZ_Image image;
-        QZ_AttributeList img;
-        img.addUInt("Width", width, true);
-        img.addUInt("Length", height, true);
-        img.addUChar("Depth", 1, true);
-        img.addInt("Interleaving", 0, true);
-        img.addInt("ColorMode", 0, true);
+        QZ_AttributeList img = bilevelImage(width, height);
         ASSERT_EQ(image.setAttributes(img), 0u);
         ASSERT_EQ(g.beginDocument(&out), 0u);
         ASSERT_EQ(page.beginPage(), 0u);
-        image.setLines(height, height * (width / 8), const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
-        ASSERT_EQ(page.addImage(image), 0u);
+        ASSERT_EQ(addLines(page, image, width, height, bits), 0u);
         ASSERT_EQ(page.endPage(), 0u);
     };
     for (const bool failing : { false, true }) {

@@ -213,38 +213,83 @@ std::string collapsePenReset(std::string log)
     return log;
 }
 
+// An interpreter started on a page, its drawing calls and page events taken by the recorder,
+// and a decoder reading the stream.
+struct Session {
+    Recorder rec;
+    HP2Interpreter interp { rec };
+    Stream s;
+    HP2Decoder dec { interp, s };
+    Session()
+    {
+        interp.setPageEvents(&rec);
+        interp.start();
+    }
+    // Decodes up to the stream's limit: the answers on the way. With `stepBack` the stream steps
+    // back over the bytes of a stray-byte message, as the kernel does.
+    std::vector<uint32_t> decode(bool stepBack = false)
+    {
+        std::vector<uint32_t> statuses;
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;) {
+            statuses.push_back(st);
+            if (stepBack) {
+                s.pos -= std::min(s.pos, static_cast<size_t>(rec.stepBack));
+                rec.stepBack = 0;
+            }
+        }
+        return statuses;
+    }
+    // Adds `bytes` to the input and decodes all of it.
+    std::vector<uint32_t> feed(const std::string& bytes, bool stepBack = false)
+    {
+        s.data += bytes;
+        s.limit = s.data.size();
+        return decode(stepBack);
+    }
+    // The drawing calls `bytes` make.
+    std::string drawn(const std::string& bytes, bool stepBack = false)
+    {
+        rec.log.str("");
+        feed(bytes, stepBack);
+        return rec.log.str();
+    }
+};
+
+// The answer of the last command that gave one (the pen-up flag left out), 0 if none did.
+uint32_t lastStatus(const std::vector<uint32_t>& statuses) { return statuses.empty() ? 0 : statuses.back() & ~0x100u; }
+
 // The prologue counts 16 bytes first; a leading blank line keeps short inputs apart from it.
 Outcome run(const std::string& input, size_t block = 0)
 {
-    Recorder rec;
-    HP2Interpreter interp(rec);
-    interp.setPageEvents(&rec);
-    interp.start();
-    rec.log.str("");
-    Stream s;
-    s.data = input;
-    HP2Decoder dec(interp, s);
+    Session p;
+    p.rec.log.str("");
+    p.s.data = input;
     Outcome r;
     const size_t step = block ? block : input.size();
-    while (s.limit < input.size()) {
-        s.limit = std::min(input.size(), s.limit + step);
-        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;) {
+    while (p.s.limit < input.size()) {
+        p.s.limit = std::min(input.size(), p.s.limit + step);
+        // The kernel steps back over the bytes of a stray-byte message.
+        for (uint32_t st : p.decode(true))
             r.statuses.push_back(st);
-            // The kernel steps back over the bytes of a stray-byte message.
-            s.pos -= std::min(s.pos, static_cast<size_t>(rec.stepBack));
-            rec.stepBack = 0;
-        }
     }
-    if (uint32_t st = dec.finish())
+    if (uint32_t st = p.dec.finish())
         r.statuses.push_back(st);
-    r.log = collapsePenReset(rec.log.str());
-    r.errorNumber = interp.errorNumber();
-    r.configuration.assign(reinterpret_cast<const char*>(interp.imageConfiguration()), 18);
+    r.log = collapsePenReset(p.rec.log.str());
+    r.errorNumber = p.interp.errorNumber();
+    r.configuration.assign(reinterpret_cast<const char*>(p.interp.imageConfiguration()), 18);
     return r;
 }
 
 const std::string kPad(16, ' ');
 
+// The drawing calls of case `name` hold `found` and, unless it is empty, nowhere `absent`.
+void expectDrawn(const std::string& log, const std::string& found, const std::string& absent, const char* name)
+{
+    EXPECT_NE(log.find(found), std::string::npos) << name << ": " << log;
+    if (!absent.empty()) {
+        EXPECT_EQ(log.find(absent), std::string::npos) << name << ": " << log;
+    }
+}
 
 TEST(HP2Commands, EveryMnemonicIsFoundAndOthersAreNot)
 {
@@ -301,6 +346,36 @@ public:
     uint32_t escapeFinish() override { return 0; }
 };
 
+// The values the decoder hands on, bit for bit, for the commands of `input`, decoded until it
+// asks for more (then told the input has ended where `finish` says so).
+std::vector<uint32_t> decodedValueBits(const std::string& input, bool finish)
+{
+    ValueTarget target;
+    Stream s;
+    s.data = input;
+    s.limit = s.data.size();
+    HP2Decoder dec(target, s);
+    while (dec.decode() != HP2Decoder::kMoreInput) { }
+    if (finish)
+        dec.finish();
+    return target.bits;
+}
+
+uint32_t bitsOf(float v)
+{
+    uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The value the token's own conversion gives `text`.
+float tokenValue(const char* text)
+{
+    TokenBuffer token;
+    token.assign(text);
+    return token.toFloat();
+}
+
 // Whole numbers of a few digits are counted by the decoder itself; every number, those and the
 // rest, has the value the token's conversion gives it, sign of a zero and rounding included.
 TEST(HP2Decoder, NumbersHaveTheirTokensValues)
@@ -310,20 +385,10 @@ TEST(HP2Decoder, NumbersHaveTheirTokensValues)
         "+12.125", "0.1", "1234567.5", "12345678901234567890123", "-000", "1e5" };
     for (const char* n : numbers) {
         for (const char* end : { ";", ",", " ;", "PU;" }) {
-            ValueTarget target;
-            Stream s;
-            s.data = std::string(16, ' ') + "PA" + n + end;
-            s.limit = s.data.size();
-            HP2Decoder dec(target, s);
-            while (dec.decode() != HP2Decoder::kMoreInput) { }
-            dec.finish();
-            TokenBuffer token;
-            token.assign(n);
-            const float expected = token.toFloat();
-            uint32_t want = 0;
-            std::memcpy(&want, &expected, sizeof want);
-            ASSERT_FALSE(target.bits.empty()) << n << end;
-            EXPECT_EQ(target.bits[0], want) << n << end << ": " << expected;
+            const std::vector<uint32_t> bits = decodedValueBits(std::string(16, ' ') + "PA" + n + end, true);
+            const float expected = tokenValue(n);
+            ASSERT_FALSE(bits.empty()) << n << end;
+            EXPECT_EQ(bits[0], bitsOf(expected)) << n << end << ": " << expected;
         }
     }
     // Numbers of 1 to 9 digits, signed or not, some with a point, in one command.
@@ -339,20 +404,10 @@ TEST(HP2Decoder, NumbersHaveTheirTokensValues)
         tokens.push_back(t);
         input += (k ? "," : "") + t;
     }
-    ValueTarget target;
-    Stream s;
-    s.data = input + ";";
-    s.limit = s.data.size();
-    HP2Decoder dec(target, s);
-    while (dec.decode() != HP2Decoder::kMoreInput) { }
-    ASSERT_EQ(target.bits.size(), tokens.size());
+    const std::vector<uint32_t> bits = decodedValueBits(input + ";", false);
+    ASSERT_EQ(bits.size(), tokens.size());
     for (size_t k = 0; k < tokens.size(); ++k) {
-        TokenBuffer token;
-        token.assign(tokens[k].c_str());
-        const float expected = token.toFloat();
-        uint32_t want = 0;
-        std::memcpy(&want, &expected, sizeof want);
-        EXPECT_EQ(target.bits[k], want) << tokens[k];
+        EXPECT_EQ(bits[k], bitsOf(tokenValue(tokens[k].c_str()))) << tokens[k];
     }
 }
 
@@ -750,17 +805,10 @@ TEST(HP2Decoder, PackedNumbersOfEveryLength)
             const float half = static_cast<float>(static_cast<double>(sum >> 1));
             expected.push_back(sum & 1 ? -half : half);
         }
-        ValueTarget target;
-        Stream s;
-        s.data = input + ";";
-        s.limit = s.data.size();
-        HP2Decoder dec(target, s);
-        while (dec.decode() != HP2Decoder::kMoreInput) { }
-        ASSERT_EQ(target.bits.size(), expected.size()) << bits;
+        const std::vector<uint32_t> values = decodedValueBits(input + ";", false);
+        ASSERT_EQ(values.size(), expected.size()) << bits;
         for (size_t k = 0; k < expected.size(); ++k) {
-            uint32_t want = 0;
-            std::memcpy(&want, &expected[k], sizeof want);
-            EXPECT_EQ(target.bits[k], want) << bits << " bits, number " << k << ": " << expected[k];
+            EXPECT_EQ(values[k], bitsOf(expected[k])) << bits << " bits, number " << k << ": " << expected[k];
         }
     }
 }
@@ -849,25 +897,20 @@ TEST(HP2Decoder, UnknownEscapesAreErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorder rec;
-        HP2Interpreter interp(rec);
-        interp.setPageEvents(&rec);
-        interp.start();
-        Stream s;
-        s.data = kPad + "\x1b%0A" + c.sequence + ";PA5,5;";
-        s.limit = s.data.size();
-        HP2Decoder dec(interp, s);
+        Session p;
+        p.s.data = kPad + "\x1b%0A" + c.sequence + ";PA5,5;";
+        p.s.limit = p.s.data.size();
         uint32_t errors = 0;
-        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;) {
+        for (uint32_t st; (st = p.dec.decode()) != HP2Decoder::kMoreInput;) {
             errors |= st & HP2Decoder::kErrors;
             // The kernel reads all but the first of the bytes counted again.
             if (st & HP2Decoder::kErrors)
-                s.pos -= std::min<size_t>(s.pos, dec.lastErrorBytes() > 0 ? dec.lastErrorBytes() - 1 : 0);
-            s.pos -= std::min(s.pos, static_cast<size_t>(rec.stepBack));
-            rec.stepBack = 0;
+                p.s.pos -= std::min<size_t>(p.s.pos, p.dec.lastErrorBytes() > 0 ? p.dec.lastErrorBytes() - 1 : 0);
+            p.s.pos -= std::min(p.s.pos, static_cast<size_t>(p.rec.stepBack));
+            p.rec.stepBack = 0;
         }
         EXPECT_NE(errors & HP2Decoder::kSyntax, 0u);
-        const std::string log = rec.log.str();
+        const std::string log = p.rec.log.str();
         EXPECT_EQ(log.substr(log.size() - 5), "M5,5 ") << log;
     }
     // Known sequences, blanks inside a value and a repeated escape are no error.
@@ -882,22 +925,9 @@ TEST(HP2Decoder, UnknownEscapesAreErrors)
 // turns it off again.
 TEST(HP2Decoder, RtlTextPrinting)
 {
-    Recorder rec;
-    HP2Interpreter interp(rec);
-    interp.setPageEvents(&rec);
-    interp.start();
-    Stream s;
-    HP2Decoder dec(interp, s);
-    auto feed = [&](const std::string& bytes) {
-        rec.log.str("");
-        s.data += bytes;
-        s.limit = s.data.size();
-        while (dec.decode() != HP2Decoder::kMoreInput) {
-            s.pos -= std::min(s.pos, static_cast<size_t>(rec.stepBack));
-            rec.stepBack = 0;
-        }
-        return rec.log.str();
-    };
+    Session p;
+    const HP2Interpreter& interp = p.interp;
+    auto feed = [&](const std::string& bytes) { return p.drawn(bytes, true); };
     feed(kPad + "\x1b%0A");
     // Without text printing a printable byte goes back to command mode; & p X data are dropped.
     EXPECT_EQ(feed("\x1b&p2XPD\x1b%0A"), "");
@@ -918,20 +948,9 @@ TEST(HP2Decoder, RtlTextPrinting)
 // resolution (here 1016 dpi).
 TEST(HP2Decoder, NegativeMotionAndDeviceResolution)
 {
-    Recorder rec;
-    HP2Interpreter interp(rec);
-    interp.setPageEvents(&rec);
-    interp.start();
-    Stream s;
-    HP2Decoder dec(interp, s);
-    auto feed = [&](const std::string& bytes) {
-        rec.log.str("");
-        s.data += bytes;
-        s.limit = s.data.size();
-        while (dec.decode() != HP2Decoder::kMoreInput) {
-        }
-        return rec.log.str();
-    };
+    Session p;
+    const HP2Interpreter& interp = p.interp;
+    auto feed = [&](const std::string& bytes) { return p.drawn(bytes); };
     feed(kPad + "\x1b%0A\x1b*t100R");
     EXPECT_EQ(interp.rtl().resolution(), 100);
     feed("\x1b*t0R");
@@ -1028,17 +1047,9 @@ TEST(HP2Decoder, RtlPaletteAndCompression)
 // takes the index next to it before the raster's rows are read.
 TEST(HP2Decoder, TransparentColourKeepsItsIndexToItself)
 {
-    Recorder rec;
-    HP2Interpreter interp(rec);
-    interp.setPageEvents(&rec);
-    interp.start();
-    Stream s;
-    HP2Decoder dec(interp, s);
-    auto feed = [&](const std::string& bytes) {
-        s.data += bytes;
-        s.limit = s.data.size();
-        while (dec.decode() != HP2Decoder::kMoreInput) { }
-    };
+    Session p;
+    HP2Interpreter& interp = p.interp;
+    auto feed = [&](const std::string& bytes) { p.feed(bytes); };
     // Eight entries: 2 the transparent grey (100, 100, 100), 3 another colour of its luminance,
     // 4 a grey of another one, 7 white.
     feed(kPad + "\x1b%0A" + std::string("\x1b*v6W\x00\x00\x03\x08\x08\x08", 12)
@@ -1080,16 +1091,11 @@ TEST(HP2Decoder, TransparentColourKeepsItsIndexToItself)
 // interpreter hold.
 std::string afterMarker(const std::string& input)
 {
-    Recorder rec;
-    HP2Interpreter interp(rec);
-    interp.setPageEvents(&rec);
-    interp.start();
-    Stream s;
-    s.data = kPad + input;
-    s.limit = s.data.size();
-    HP2Decoder dec(interp, s);
-    while (dec.decode() != HP2Decoder::kMoreInput) { }
-    dec.finish();
+    Session p;
+    p.feed(kPad + input);
+    p.dec.finish();
+    const Recorder& rec = p.rec;
+    const HP2Interpreter& interp = p.interp;
     const std::string log = collapsePenReset(rec.log.str());
     const size_t marker = log.find("reply96:|");
     std::ostringstream out;
@@ -1120,20 +1126,9 @@ std::string afterMarker(const std::string& input)
 // back to 0.
 TEST(HP2Interpreter, PixelPlacementFillRuleAndChordModeReachTheGraphicsLayer)
 {
-    Recorder rec;
-    HP2Interpreter interp(rec);
-    interp.setPageEvents(&rec);
-    interp.start();
-    Stream s;
-    HP2Decoder dec(interp, s);
-    auto feed = [&](const std::string& text) {
-        s.data += text;
-        s.limit = s.data.size();
-        std::vector<uint32_t> statuses;
-        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
-            statuses.push_back(st);
-        return statuses;
-    };
+    Session p;
+    Recorder& rec = p.rec;
+    auto feed = [&](const std::string& text) { return p.feed(text); };
     feed(kPad + "IN;");
     EXPECT_EQ(rec.placementNow, 0);
     EXPECT_EQ(rec.fillRuleNow, 0);
@@ -1180,21 +1175,12 @@ TEST(HP2Interpreter, FilledSymbolsTakeTheFillColour)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.setup);
-        Recorder rec;
-        HP2Interpreter interp(rec);
-        interp.setPageEvents(&rec);
-        interp.start();
-        Stream s;
-        s.data = kPad + "IN;NP8;PC1,255,0,0;SP1;" + r.setup + "SM*;";
-        s.limit = s.data.size();
-        HP2Decoder dec(interp, s);
-        while (dec.decode() != HP2Decoder::kMoreInput) { }
-        rec.screens.str("");
-        s.data += "PA10,10,20,20;";
-        s.limit = s.data.size();
-        while (dec.decode() != HP2Decoder::kMoreInput) { }
-        EXPECT_EQ(rec.screens.str(), r.screens);
-        EXPECT_NE(rec.log.str().find("SM42"), std::string::npos);
+        Session p;
+        p.feed(kPad + "IN;NP8;PC1,255,0,0;SP1;" + r.setup + "SM*;");
+        p.rec.screens.str("");
+        p.feed("PA10,10,20,20;");
+        EXPECT_EQ(p.rec.screens.str(), r.screens);
+        EXPECT_NE(p.rec.log.str().find("SM42"), std::string::npos);
     }
 }
 
@@ -1488,10 +1474,7 @@ TEST(HP2Interpreter, FigureCommandsCheckTheirParameters)
         const Outcome r = run(kPad + c.input);
         const uint32_t status = r.statuses.empty() ? 0 : r.statuses[0] & ~0x100u;
         EXPECT_EQ(status, c.status) << c.name << ": " << r.log;
-        EXPECT_NE(r.log.find(c.log), std::string::npos) << c.name << ": " << r.log;
-        if (!c.absent.empty()) {
-            EXPECT_EQ(r.log.find(c.absent), std::string::npos) << c.name << ": " << r.log;
-        }
+        expectDrawn(r.log, c.log, c.absent, c.name);
     }
 }
 
@@ -1517,16 +1500,9 @@ TEST(HP2Decoder, RtlCursorMoves)
         { "PG of a drawn page clears it too", "\x1b*p450X\x1b%0BPA0,0;PD10,10;PG;\x1b%0A\x1b*p+300Y", 0, 7200 },
     };
     for (const Case& c : cases) {
-        Recorder rec;
-        HP2Interpreter interp(rec);
-        interp.setPageEvents(&rec);
-        interp.start();
-        Stream s;
-        s.data = kPad + "\x1b%0A" + c.input;
-        s.limit = s.data.size();
-        HP2Decoder dec(interp, s);
-        while (dec.decode() != HP2Decoder::kMoreInput) {
-        }
+        Session p;
+        p.feed(kPad + "\x1b%0A" + c.input);
+        const HP2Interpreter& interp = p.interp;
         EXPECT_NEAR(interp.rtl().cursorX(), c.x, 1) << c.name;
         EXPECT_NEAR(interp.rtl().cursorY(), c.y, 1) << c.name;
     }
@@ -1562,19 +1538,10 @@ TEST(HP2Interpreter, PenAndSymbolCommandsCheckTheirParameters)
         { "DL of a code below 33", "DL32;", 0x40000, "" },
     };
     for (const Case& c : cases) {
-        Recorder rec;
-        HP2Interpreter interp(rec);
-        interp.setPageEvents(&rec);
-        interp.start();
-        Stream s;
-        s.data = kPad + c.input;
-        s.limit = s.data.size();
-        HP2Decoder dec(interp, s);
-        uint32_t last = 0;
-        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
-            last = st & ~0x100u;
-        EXPECT_EQ(last, c.status) << c.name;
-        const std::string log = collapsePenReset(rec.log.str());
+        Session p;
+        const HP2Interpreter& interp = p.interp;
+        EXPECT_EQ(lastStatus(p.feed(kPad + c.input)), c.status) << c.name;
+        const std::string log = collapsePenReset(p.rec.log.str());
         EXPECT_NE(log.find(c.log), std::string::npos) << c.name << ": " << log;
         if (c.pen != -2) {
             EXPECT_EQ(interp.pen(), c.pen) << c.name;
@@ -1593,17 +1560,9 @@ TEST(HP2Interpreter, ScalingPointsKeepTheirDistance)
         { "IP5,5,5,5;", 5, 5, 6, 6 },
     };
     for (const Case& c : cases) {
-        Recorder rec;
-        HP2Interpreter interp(rec);
-        interp.setPageEvents(&rec);
-        interp.start();
-        Stream s;
-        s.data = kPad + c.input;
-        s.limit = s.data.size();
-        HP2Decoder dec(interp, s);
-        while (dec.decode() != HP2Decoder::kMoreInput) {
-        }
-        const float* p = interp.p1p2();
+        Session session;
+        session.feed(kPad + c.input);
+        const float* p = session.interp.p1p2();
         EXPECT_FLOAT_EQ(p[0], c.p1x) << c.input;
         EXPECT_FLOAT_EQ(p[1], c.p1y) << c.input;
         EXPECT_FLOAT_EQ(p[2], c.p2x) << c.input;
@@ -1660,16 +1619,9 @@ TEST(HP2Interpreter, PlotSizeTurnsThePlot)
         { "PS4000;", 3 },
     };
     for (const Case& c : cases) {
-        Recorder rec;
-        HP2Interpreter interp(rec);
-        interp.setPageEvents(&rec);
-        interp.start();
-        Stream s;
-        s.data = kPad + c.input;
-        s.limit = s.data.size();
-        HP2Decoder dec(interp, s);
-        while (dec.decode() != HP2Decoder::kMoreInput) {
-        }
+        Session p;
+        p.feed(kPad + c.input);
+        const HP2Interpreter& interp = p.interp;
         EXPECT_EQ(interp.autoRotation(), c.autoRotation) << c.input;
         EXPECT_EQ(interp.totalRotation(), c.autoRotation) << c.input;
     }
@@ -1697,10 +1649,7 @@ TEST(HP2Interpreter, DigitizingPlotSizeAndNotReadyMessages)
     };
     for (const Case& c : cases) {
         const Outcome r = run(kPad + c.input);
-        EXPECT_NE(r.log.find(c.found), std::string::npos) << c.name << ": " << r.log;
-        if (!c.absent.empty()) {
-            EXPECT_EQ(r.log.find(c.absent), std::string::npos) << c.name << ": " << r.log;
-        }
+        expectDrawn(r.log, c.found, c.absent, c.name);
     }
 }
 
@@ -1721,35 +1670,17 @@ TEST(HP2Interpreter, ScreensAndPatternsRefuseWhatNamesNothing)
         { "a cross-hatch kind of 7", "SV21,7;", 0x40000, false },
     };
     for (const Case& c : cases) {
-        Recorder rec;
-        HP2Interpreter interp(rec);
-        interp.setPageEvents(&rec);
-        interp.start();
-        rec.screens.str("");
-        Stream s;
-        s.data = kPad + c.input;
-        s.limit = s.data.size();
-        HP2Decoder dec(interp, s);
-        uint32_t last = 0;
-        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
-            last = st & ~0x100u;
-        EXPECT_EQ(last, c.status) << c.name;
-        EXPECT_EQ(rec.screens.str().find('S') != std::string::npos, c.screened) << c.name << ": " << rec.screens.str();
+        Session p;
+        p.rec.screens.str("");
+        EXPECT_EQ(lastStatus(p.feed(kPad + c.input)), c.status) << c.name;
+        const std::string screens = p.rec.screens.str();
+        EXPECT_EQ(screens.find('S') != std::string::npos, c.screened) << c.name << ": " << screens;
     }
     // RF stops at a pen beyond 999: the cells before it stay, the ones after are not written.
-    Recorder rec;
-    HP2Interpreter interp(rec);
-    interp.setPageEvents(&rec);
-    interp.start();
-    Stream s;
+    Session p;
+    const HP2Interpreter& interp = p.interp;
     // Turned a quarter (RO90), the plot stores the pattern's cells in the order they are sent.
-    s.data = kPad + "RO90;RF1,8,8,1,1,1000,1,1;";
-    s.limit = s.data.size();
-    HP2Decoder dec(interp, s);
-    uint32_t last = 0;
-    for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
-        last = st & ~0x100u;
-    EXPECT_EQ(last, 0x40000u);
+    EXPECT_EQ(lastStatus(p.feed(kPad + "RO90;RF1,8,8,1,1,1000,1,1;")), 0x40000u);
     const FillPattern& f = interp.pattern(0);
     ASSERT_EQ(f.width, 8);
     const std::vector<uint16_t> first(f.indices.begin(), f.indices.begin() + 5);

@@ -29,13 +29,19 @@ PtrOf<IBuffer> buffer(uint32_t size)
     return b;
 }
 
-// A readable stream over bytes; a short read means its end.
-class ReadStream : public CBA_BaseComponent, public IInOutStream {
+// A buffer holding `size` bytes from `bytes`, all of them filled.
+PtrOf<IBuffer> filledBuffer(const uint8_t* bytes, uint32_t size)
+{
+    PtrOf<IBuffer> b = buffer(size);
+    std::memcpy(b->GetAddress(), bytes, size);
+    b->SetFilledSize(size);
+    return b;
+}
+
+// An open stream that neither seeks nor takes buffers: its reads and writes are the test's.
+class TestStream : public CBA_BaseComponent, public IInOutStream {
 public:
-    explicit ReadStream(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes))
-    {
-        RegisterInterface(IInOutStream::iid(), static_cast<IInOutStream*>(this), "interface IInOutStream");
-    }
+    TestStream() { RegisterInterface(IInOutStream::iid(), static_cast<IInOutStream*>(this), "interface IInOutStream"); }
     CBA_FORWARD_IBASE(CBA_BaseComponent)
     void FinalRelease() override { delete this; }
     int Open(const char*) override { return 1; }
@@ -43,10 +49,20 @@ public:
     int WriteBuffer(PtrOf<IBuffer>) override { return 1; }
     int64_t Seek(int64_t, int) override { return 0; }
     void Close() override { }
-    bool IsReadable() override { return true; }
-    bool IsWritable() override { return false; }
     bool IsSeekable() override { return false; }
     bool IsOpen() override { return true; }
+    int ReadReserved1() override { return 1; }
+    void WriteByte(char) override { }
+    void Flush() override { }
+    void ReadReserved2() override { }
+};
+
+// A readable stream over bytes; a short read means its end.
+class ReadStream final : public TestStream {
+public:
+    explicit ReadStream(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) { }
+    bool IsReadable() override { return true; }
+    bool IsWritable() override { return false; }
     int64_t GetSize() override { return static_cast<int64_t>(m_bytes.size()); }
     int64_t Tell() override { return static_cast<int64_t>(m_at); }
     uint32_t Read(void* out, uint32_t count) override
@@ -56,11 +72,7 @@ public:
         m_at += n;
         return static_cast<uint32_t>(n);
     }
-    int ReadReserved1() override { return 1; }
     uint32_t Write(const void*, uint32_t) override { throw InOutStreamException_NotSupported(); }
-    void WriteByte(char) override { }
-    void Flush() override { }
-    void ReadReserved2() override { }
 
 private:
     std::vector<uint8_t> m_bytes;
@@ -221,14 +233,21 @@ void codeGreyLines(const std::vector<uint8_t>& image, int width, std::vector<uin
     c->Terminate();
 }
 
+// Two grey lines of `width` pixels, pixel i (i * step) mod `modulus`.
+std::vector<uint8_t> twoGreyLines(int width, size_t step, size_t modulus)
+{
+    std::vector<uint8_t> image(size_t(width) * 2);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * step % modulus);
+    return image;
+}
+
 // Buffer input holding a block and a half: one line, input used up, the first block's length
 // consumed; the next buffer starts at the first unread byte and completes the band.
 TEST(HalvarkComponents, BufferInputEndingInsideABlock)
 {
     const int width = 40;
-    std::vector<uint8_t> image(size_t(width) * 2);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<uint8_t>(i * 37 % 251);
+    const std::vector<uint8_t> image = twoGreyLines(width, 37, 251);
     std::vector<uint8_t> stream;
     ASSERT_NO_FATAL_FAILURE(codeGreyLines(image, width, stream));
     ASSERT_GE(stream.size(), 32u);
@@ -238,9 +257,7 @@ TEST(HalvarkComponents, BufferInputEndingInsideABlock)
     const uint32_t part = first + static_cast<uint32_t>(stream.size() - first) / 2;
 
     PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
-    PtrOf<IBuffer> in = buffer(part);
-    std::memcpy(in->GetAddress(), stream.data(), part);
-    in->SetFilledSize(part);
+    PtrOf<IBuffer> in = filledBuffer(stream.data(), part);
     ASSERT_EQ(d->SetInputBuffer(in), 0);
     PtrOf<IRasterBuffer> band = raster(11, 2, 1, 8, width);
     ASSERT_EQ(d->SetOutput(band), 0);
@@ -250,9 +267,7 @@ TEST(HalvarkComponents, BufferInputEndingInsideABlock)
     EXPECT_EQ(consumed, first);
 
     const uint32_t rest = static_cast<uint32_t>(stream.size()) - first;
-    PtrOf<IBuffer> next = buffer(rest);
-    std::memcpy(next->GetAddress(), stream.data() + first, rest);
-    next->SetFilledSize(rest);
+    PtrOf<IBuffer> next = filledBuffer(stream.data() + first, rest);
     ASSERT_EQ(d->SetInputBuffer(next), 0);
     EXPECT_EQ(d->Decompress(consumed, lines) & 0x02, 0x02);
     EXPECT_EQ(lines, 1u);
@@ -267,9 +282,7 @@ TEST(HalvarkComponents, BufferInputEndingInsideABlock)
 TEST(HalvarkComponents, BlockWithoutLengthEndsTheInput)
 {
     const int width = 40;
-    std::vector<uint8_t> image(size_t(width) * 2);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<uint8_t>(i * 53 % 241);
+    const std::vector<uint8_t> image = twoGreyLines(width, 53, 241);
     std::vector<uint8_t> stream;
     ASSERT_NO_FATAL_FAILURE(codeGreyLines(image, width, stream));
     const uint32_t la = 8u * (stream[0] << 8 | stream[1]);
@@ -282,9 +295,7 @@ TEST(HalvarkComponents, BlockWithoutLengthEndsTheInput)
     {
         SCOPED_TRACE("buffer input");
         PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
-        PtrOf<IBuffer> in = buffer(uint32_t(damaged.size()));
-        std::memcpy(in->GetAddress(), damaged.data(), damaged.size());
-        in->SetFilledSize(uint32_t(damaged.size()));
+        PtrOf<IBuffer> in = filledBuffer(damaged.data(), uint32_t(damaged.size()));
         ASSERT_EQ(d->SetInputBuffer(in), 0);
         PtrOf<IRasterBuffer> band = raster(11, 2, 1, 8, width);
         ASSERT_EQ(d->SetOutput(band), 0);
@@ -298,9 +309,7 @@ TEST(HalvarkComponents, BlockWithoutLengthEndsTheInput)
             EXPECT_EQ(lines, 0u);
         }
         const uint32_t rest = static_cast<uint32_t>(stream.size()) - first;
-        PtrOf<IBuffer> next = buffer(rest);
-        std::memcpy(next->GetAddress(), stream.data() + first, rest);
-        next->SetFilledSize(rest);
+        PtrOf<IBuffer> next = filledBuffer(stream.data() + first, rest);
         ASSERT_EQ(d->SetInputBuffer(next), 0);
         EXPECT_EQ(d->Decompress(consumed, lines) & 0x02, 0x02);
         EXPECT_EQ(lines, 1u);
@@ -329,28 +338,15 @@ TEST(HalvarkComponents, BlockWithoutLengthEndsTheInput)
 namespace {
 
 // A writable stream that records each write, or fails in one of the ways a stream can.
-class RecordingStream : public CBA_BaseComponent, public IInOutStream {
+class RecordingStream final : public TestStream {
 public:
     enum class Fault { none, notSupported, notAvailable, nullValue, shortWrite };
-    explicit RecordingStream(Fault fault = Fault::none) : m_fault(fault)
-    {
-        RegisterInterface(IInOutStream::iid(), static_cast<IInOutStream*>(this), "interface IInOutStream");
-    }
-    CBA_FORWARD_IBASE(CBA_BaseComponent)
-    void FinalRelease() override { delete this; }
-    int Open(const char*) override { return 1; }
-    int ReadBuffer(PtrOf<IBuffer>) override { return 1; }
-    int WriteBuffer(PtrOf<IBuffer>) override { return 1; }
-    int64_t Seek(int64_t, int) override { return 0; }
-    void Close() override { }
+    explicit RecordingStream(Fault fault = Fault::none) : m_fault(fault) { }
     bool IsReadable() override { return false; }
     bool IsWritable() override { return true; }
-    bool IsSeekable() override { return false; }
-    bool IsOpen() override { return true; }
     int64_t GetSize() override { return static_cast<int64_t>(bytes.size()); }
     int64_t Tell() override { return static_cast<int64_t>(bytes.size()); }
     uint32_t Read(void*, uint32_t) override { throw InOutStreamException_NotSupported(); }
-    int ReadReserved1() override { return 1; }
     uint32_t Write(const void* data, uint32_t count) override
     {
         switch (m_fault) {
@@ -371,9 +367,6 @@ public:
         writes.push_back(count);
         return count;
     }
-    void WriteByte(char) override { }
-    void Flush() override { }
-    void ReadReserved2() override { }
 
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> writes;

@@ -5,6 +5,7 @@
 #include "framework/ParameterSet.h"
 #include "framework/RasterBuffer.h"
 #include "scaling/QZ_C_ImageScaler.h"
+#include "support/ScalerParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -35,42 +36,10 @@ Scaler makeScaler()
     return s;
 }
 
-PtrOf<IParameter> text(const char* name, const char* value)
-{
-    PtrOf<IParameter> p;
-    Parameter::create(p);
-    p->Init(name, 1, 1);
-    p->SetString(0, value);
-    return p;
-}
-
-PtrOf<IParameter> number(const char* name, double value)
-{
-    PtrOf<IParameter> p;
-    Parameter::create(p);
-    p->Init(name, 1, 1);
-    p->SetDouble(0, value);
-    return p;
-}
-
-PtrOf<IParameter> ints(const char* name, std::vector<int32_t> values, int category = 1)
-{
-    PtrOf<IParameter> p;
-    Parameter::create(p);
-    p->Init(name, static_cast<uint32_t>(values.size()), category);
-    for (uint32_t i = 0; i < values.size(); ++i)
-        p->SetInteger(i, values[i]);
-    return p;
-}
-
-PtrOf<CBA_IBase> callParameters()
-{
-    ParameterSet* set = ParameterSet::create();
-    PtrOf<IParameterSet> held(set);
-    set->addParameter(ints("Buffer_Produce_Window", { 0, 0, 0, 0 }, 4));
-    set->addParameter(ints("Last_Produce_Window", { 0 }, 4));
-    return PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(set));
-}
+using scalerparams::callParameters;
+using scalerparams::ints;
+using scalerparams::number;
+using scalerparams::text;
 
 // Call parameters asking for the destination lines first..last (the pixels from firstPixel of a
 // width-wide image).

@@ -1049,6 +1049,28 @@ TEST_F(KernelFrame, PensFromTheHost)
     }
 }
 
+// A section of `language` under the host's default settings and section context.
+void selectDefaultSection(QzPdlSectionContext& c, tagQZ_PDL_EMULATION language)
+{
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    c.selectLanguage(language, QZ_PDL_SECTION_CONTEXT {}, {});
+}
+
+// A section of language 5 in colour mode `mode` for a target of colour capability `capability`,
+// its plot render mode `render`.
+void selectColourSection(QzPdlSectionContext& c, int32_t render, int32_t capability, int32_t mode)
+{
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = capability;
+    c.applyStartup(init);
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.colorMode = mode;
+    SECTION_CONTEXT_EXTENSIONS ext {};
+    ext.color_plot_render = render;
+    c.selectLanguage(5, ctx, ext);
+}
+
 // Effective colour mode from the plot render mode, the target's capability and the section's mode.
 TEST_F(KernelFrame, EffectiveColourMode)
 {
@@ -1068,16 +1090,8 @@ TEST_F(KernelFrame, EffectiveColourMode)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.render << " " << row.capability << " " << row.mode);
-        tagQZ_PDL_INITIALIZATION init {};
-        init.colorModeSupported = row.capability;
         QzPdlSectionContext c;
-        c.applyStartup(init);
-        c.applySettings(tagQZ_PDL_SETTINGS {});
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        ctx.global.colorMode = row.mode;
-        SECTION_CONTEXT_EXTENSIONS ext {};
-        ext.color_plot_render = row.render;
-        c.selectLanguage(5, ctx, ext);
+        selectColourSection(c, row.render, row.capability, row.mode);
         EXPECT_EQ(c.colorMode(), row.effective);
         EXPECT_EQ(c.monochromeRendering(), row.monochrome);
     }
@@ -1105,16 +1119,8 @@ TEST_F(KernelFrame, ColourFromMonochromeOnStripsOfThreeOrFourPlanes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.render << " " << row.capability << " " << row.mode);
-        tagQZ_PDL_INITIALIZATION init {};
-        init.colorModeSupported = row.capability;
         QzPdlSectionContext c;
-        c.applyStartup(init);
-        c.applySettings(tagQZ_PDL_SETTINGS {});
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        ctx.global.colorMode = row.mode;
-        SECTION_CONTEXT_EXTENSIONS ext {};
-        ext.color_plot_render = row.render;
-        c.selectLanguage(5, ctx, ext);
+        selectColourSection(c, row.render, row.capability, row.mode);
         QzPdlRdl link(c, core.get());
         EXPECT_EQ(link.plotRenderMode(), row.render);
         for (int32_t strip = 0; strip <= 4; ++strip)
@@ -1379,6 +1385,71 @@ struct QuietPil : IPil {
     void pilPoll(int) override { }
 };
 
+// A host of one section: it hands the section's data in its first poll, accepts each frame
+// scheduled (as id 1) in its next poll, where `accepted` may render it, secures a frame in the
+// poll after the kernel asks and lets the kernel exit once the section has ended.
+struct PollingPil : QuietPil {
+    QzPdlFrameAdministrator* admin { nullptr };
+    bool started { false }, ended { false }, toAccept { false };
+    int toSecure { -1 };
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { toAccept = true; }
+    void pilSecureFrame(int id) override { toSecure = id; }
+    void pilEndOfSection() override { ended = true; }
+    void pilPoll(int) override
+    {
+        if (!started) {
+            started = true;
+            admin->handleData();
+        }
+        if (toAccept) {
+            toAccept = false;
+            admin->frameScheduled(1);
+            accepted();
+        }
+        if (toSecure >= 0) {
+            admin->frameSecured(toSecure);
+            toSecure = -1;
+        }
+        if (ended)
+            admin->exit();
+    }
+    virtual void accepted() { }
+};
+
+// Starts the frame administrator for the host `pil`: a target of colour capability
+// `capability`, images up to 20000 pixels wide, 300 dpi.
+::testing::AssertionResult startAdministrator(QzPdlFrameAdministrator& admin, IPil& pil, int32_t capability = 1)
+{
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = capability;
+    init.max_image_width_with_rotation = 20000;
+    init.max_number_of_vertices_in_polygons = -1;
+    admin.initialization(&init, 40000000, 64, &pil);
+    if (admin.core() == nullptr)
+        return ::testing::AssertionFailure() << "the kernel has no memory manager";
+    tagQZ_PDL_SETTINGS settings {};
+    settings.resolution_x = settings.resolution_y = 300;
+    admin.handleSettings(settings);
+    return ::testing::AssertionSuccess();
+}
+
+// The front-end of `language` made by `factory` while it lives, the one before it again after.
+class AutomateStandIn {
+public:
+    AutomateStandIn(int32_t language, QzAutomateFactory factory)
+        : m_language(language), m_original(qz::automateFactory(language))
+    {
+        qzRegisterAutomate(language, factory);
+    }
+    ~AutomateStandIn() { qzRegisterAutomate(m_language, m_original); }
+    AutomateStandIn(const AutomateStandIn&) = delete;
+    AutomateStandIn& operator=(const AutomateStandIn&) = delete;
+
+private:
+    int32_t m_language;
+    QzAutomateFactory m_original;
+};
+
 // A section file the host serves by seeking: reads of at most 4096 bytes from the position.
 struct FilePil final : QuietPil {
     std::vector<uint8_t> bytes;
@@ -1467,10 +1538,6 @@ struct AbortThenExitPil final : QuietPil {
 
 TEST_F(KernelFrame, ExitWithAFrameLeftFromAnAbortedSectionEndsTheLoop)
 {
-    tagQZ_PDL_INITIALIZATION init {};
-    init.colorModeSupported = 1;
-    init.max_image_width_with_rotation = 20000;
-    init.max_number_of_vertices_in_polygons = -1;
     QzPdlFrameAdministrator admin;
     AbortThenExitPil pil;
     pil.admin = &admin;
@@ -1481,15 +1548,10 @@ TEST_F(KernelFrame, ExitWithAFrameLeftFromAnAbortedSectionEndsTheLoop)
                       "00001701040001000000100000001c010300010000000100000029010300020000000000010000000000";
     for (const char* h = hex; h[0] && h[1]; h += 2)
         pil.data += char(std::stoi(std::string(h, 2), nullptr, 16));
-    admin.initialization(&init, 40000000, 64, &pil);
-    ASSERT_NE(admin.core(), nullptr);
-    tagQZ_PDL_SETTINGS settings {};
-    settings.resolution_x = settings.resolution_y = 300;
-    admin.handleSettings(settings);
+    ASSERT_TRUE(startAdministrator(admin, pil));
     QZ_PDL_SECTION_CONTEXT ctx {};
     admin.setLanguage(qz::emulationOf(qz::kTiff), ctx, {});
-    const QzAutomateFactory original = qz::automateFactory(qz::kTiff);
-    qzRegisterAutomate(qz::kTiff, createQuorbTIFF);
+    const AutomateStandIn tiff(qz::kTiff, createQuorbTIFF);
     std::packaged_task<void()> loop([&] { admin.mainLoop(); });
     std::future<void> done = loop.get_future();
     std::thread runner(std::move(loop));
@@ -1498,7 +1560,6 @@ TEST_F(KernelFrame, ExitWithAFrameLeftFromAnAbortedSectionEndsTheLoop)
         std::_Exit(1); // the loop cannot be stopped from here
     }
     runner.join();
-    qzRegisterAutomate(qz::kTiff, original);
     EXPECT_EQ(pil.section, 2);
     EXPECT_LE(pil.secureRequests.load(), 2);
 }
@@ -1717,10 +1778,7 @@ TEST_F(KernelFrame, TurnedRasterPagesStartAtTheirCorner)
     for (const Row& row : rows) {
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         QzPdlSectionContext c;
-        tagQZ_PDL_SETTINGS s {};
-        c.applySettings(s);
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        c.selectLanguage(row.language, ctx, {});
+        selectDefaultSection(c, row.language);
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
         link.setPageSize(100, 50);
@@ -1737,10 +1795,7 @@ TEST_F(KernelFrame, TheCornerIsMeasuredOnTheScaledTurnedPage)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
     QzPdlSectionContext c;
-    tagQZ_PDL_SETTINGS s {};
-    c.applySettings(s);
-    QZ_PDL_SECTION_CONTEXT ctx {};
-    c.selectLanguage(7, ctx, {});
+    selectDefaultSection(c, 7);
     QzPdlRdl link(c, core.get());
     link.setPageSize(100, 50);
     link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
@@ -1815,10 +1870,7 @@ TEST_F(KernelFrame, ScalingAndHalftoningMethodsFollowWhatTheFrameAllows)
         SCOPED_TRACE(row.what);
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         QzPdlSectionContext c;
-        tagQZ_PDL_SETTINGS s {};
-        c.applySettings(s);
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        c.selectLanguage(7, ctx, {});
+        selectDefaultSection(c, 7);
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
         // The in-memory display list draws images in any scaling mode, area mapping included.
@@ -1872,10 +1924,7 @@ TEST_F(KernelFrame, KeptPageBoxFollowsTheDrawing)
         SCOPED_TRACE(row.what);
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         QzPdlSectionContext c;
-        tagQZ_PDL_SETTINGS s {};
-        c.applySettings(s);
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        c.selectLanguage(2, ctx, {});
+        selectDefaultSection(c, 2);
         ASSERT_EQ(c.languageCode(), qz::kAscii);
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
@@ -1941,10 +1990,7 @@ TEST_F(KernelFrame, PartialFramesRefuseWhatThePageCannotTake)
         SCOPED_TRACE(row.what);
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
         QzPdlSectionContext c;
-        tagQZ_PDL_SETTINGS s {};
-        c.applySettings(s);
-        QZ_PDL_SECTION_CONTEXT ctx {};
-        c.selectLanguage(row.emulation, ctx, {});
+        selectDefaultSection(c, row.emulation);
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
         link.setPageSize(100, 50);
@@ -1971,10 +2017,7 @@ TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
     QzPdlSectionContext c;
-    tagQZ_PDL_SETTINGS s {};
-    c.applySettings(s);
-    QZ_PDL_SECTION_CONTEXT ctx {};
-    c.selectLanguage(7, ctx, {});
+    selectDefaultSection(c, 7);
     QzPdlRdl link(c, core.get());
     link.setPageSize(100, 50);
     link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
@@ -2095,10 +2138,7 @@ TEST_F(KernelFrame, ErrorsGiveBackTheBytesTheFrontEndAsksFor)
         {
             std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
             QzPdlSectionContext c;
-            tagQZ_PDL_SETTINGS s {};
-            c.applySettings(s);
-            QZ_PDL_SECTION_CONTEXT ctx {};
-            c.selectLanguage(row.emulation, ctx, {});
+            selectDefaultSection(c, row.emulation);
             ASSERT_EQ(c.languageCode(), row.language);
             CountingPil pil;
             QzPdlInterpreter interp(c, core.get());
@@ -2344,11 +2384,11 @@ TEST_F(KernelFrame, ImageOrientationReachesThePage)
     EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 49, 99 }));
 }
 
-// Draws a box and ends the page, then asks for more input (the section's end). Its halftone
-// query answers s_halftone.
-class HalftoneProbe : public QuorbAutomate {
+// A front-end that draws into the display list it is given (the page's, or the one the kernel
+// sets) and ends each page with message 103.
+class DrawingProbe : public QuorbAutomate {
 public:
-    explicit HalftoneProbe(const QzAutomateArgs& a)
+    explicit DrawingProbe(const QzAutomateArgs& a)
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
     {
     }
@@ -2357,55 +2397,46 @@ public:
         m_list = list;
         return 0;
     }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+
+protected:
+    uint32_t endPage()
+    {
+        messageRecord()->code = 103;
+        messageRecord()->status = 0;
+        return qzstep::kMessage;
+    }
+    IDisplayList* m_list;
+};
+
+// Draws a box and ends the page, then asks for more input (the section's end). Its halftone
+// query answers s_halftone.
+class HalftoneProbe : public DrawingProbe {
+public:
+    using DrawingProbe::DrawingProbe;
     uint32_t step() override
     {
         if (m_drawn || !m_list)
             return qzstep::kMoreInput;
         m_drawn = true;
         m_list->addBox({ 0, 0, 9, 9 }, 255);
-        messageRecord()->code = 103;
-        messageRecord()->status = 0;
-        return qzstep::kMessage;
+        return endPage();
     }
-    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
     int32_t hasRasterContent() override { return s_halftone; }
     static QuorbAutomate* create(const QzAutomateArgs& a) { return new HalftoneProbe(a); }
     static inline int32_t s_halftone = 0;
 
 private:
-    IDisplayList* m_list;
     bool m_drawn { false };
 };
 
 // One section; the host accepts and secures each frame in its next poll and keeps the tags.
-struct TagPil final : QuietPil {
-    QzPdlFrameAdministrator* admin { nullptr };
+struct TagPil final : PollingPil {
     std::vector<QZ_FRAME_TAG> tags;
-    bool started { false }, ended { false }, toAccept { false };
-    int toSecure { -1 };
     void pilScheduleFrame(const QZ_FRAME_TAG* tag, int, int) override
     {
         tags.push_back(*tag);
         toAccept = true;
-    }
-    void pilSecureFrame(int id) override { toSecure = id; }
-    void pilEndOfSection() override { ended = true; }
-    void pilPoll(int) override
-    {
-        if (!started) {
-            started = true;
-            admin->handleData();
-        }
-        if (toAccept) {
-            toAccept = false;
-            admin->frameScheduled(1);
-        }
-        if (toSecure >= 0) {
-            admin->frameSecured(toSecure);
-            toSecure = -1;
-        }
-        if (ended)
-            admin->exit();
     }
 };
 
@@ -2413,45 +2444,27 @@ struct TagPil final : QuietPil {
 // front-end's halftone query answers 1, else the front-end's own scan parameter (0 here).
 TEST_F(KernelFrame, HalftoneQueryGivesTheFrameTheSectionsHalftoneClass)
 {
-    const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
-    qzRegisterAutomate(qz::kHp2, &HalftoneProbe::create);
+    const AutomateStandIn probe(qz::kHp2, &HalftoneProbe::create);
     for (const int32_t query : { 0, 1, 2 }) {
         SCOPED_TRACE(query);
         HalftoneProbe::s_halftone = query;
-        tagQZ_PDL_INITIALIZATION init {};
-        init.colorModeSupported = 1;
-        init.max_image_width_with_rotation = 20000;
-        init.max_number_of_vertices_in_polygons = -1;
         QzPdlFrameAdministrator admin;
         TagPil pil;
         pil.admin = &admin;
-        admin.initialization(&init, 40000000, 64, &pil);
-        ASSERT_NE(admin.core(), nullptr);
-        tagQZ_PDL_SETTINGS settings {};
-        settings.resolution_x = settings.resolution_y = 300;
-        admin.handleSettings(settings);
+        ASSERT_TRUE(startAdministrator(admin, pil));
         admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, {});
         admin.mainLoop();
         ASSERT_EQ(pil.tags.size(), 1u);
         EXPECT_EQ(pil.tags[0].scanQelParam.halftoneMethod, query == 1 ? 4 : 0);
     }
-    qzRegisterAutomate(qz::kHp2, original);
 }
 
 // One filled rectangle a page (lines 0-15, pixels from s_left[page], 32 wide: the outline's far
 // boundaries stay outside), the page ended;
 // then the section's end.
-class RectangleProbe : public QuorbAutomate {
+class RectangleProbe : public DrawingProbe {
 public:
-    explicit RectangleProbe(const QzAutomateArgs& a)
-        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
-    {
-    }
-    uint32_t setDisplayList(IDisplayList* list) override
-    {
-        m_list = list;
-        return 0;
-    }
+    using DrawingProbe::DrawingProbe;
     uint32_t step() override
     {
         if (m_page >= 2 || !m_list)
@@ -2465,79 +2478,54 @@ public:
         }
         path.count = 4;
         m_list->addVectorPath(path, 1);
-        messageRecord()->code = 103;
-        messageRecord()->status = 0;
-        return qzstep::kMessage;
+        return endPage();
     }
-    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
     static QuorbAutomate* create(const QzAutomateArgs& a) { return new RectangleProbe(a); }
     static constexpr int s_left[2] = { 0, 64 };
 
 private:
-    IDisplayList* m_list;
     int m_page { 0 };
 };
 
+// The strip request of frame 1 for a page of 128 x 16 pixels: 8 lines from line `firstLine`, its
+// planes for the caller to give.
+QZ_PDL_RENDER_FRAME_PARMS_EXTENDED stripOfFrameOne(int32_t firstLine)
+{
+    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
+    rp.frame_id = 1;
+    rp.render_parms.pa_x_size = 128;
+    rp.render_parms.pa_y_size = 8;
+    rp.render_parms.pa_org_y = firstLine;
+    rp.render_parms.image_max_x = 127;
+    rp.render_parms.image_max_y = 15;
+    rp.render_parms.state = 1;
+    return rp;
+}
+
 // Gives every frame the id 1: renders the first page's top strip, the second page's second strip
 // (the line the first page's set-up stopped at), then secures each.
-struct SameIdPil final : QuietPil {
-    QzPdlFrameAdministrator* admin { nullptr };
-    bool started { false }, ended { false }, toAccept { false };
-    int toSecure { -1 }, pages { 0 };
+struct SameIdPil final : PollingPil {
+    int pages { 0 };
     std::vector<uint8_t> strip = std::vector<uint8_t>(16 * 8);
-    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { toAccept = true; }
-    void pilSecureFrame(int id) override { toSecure = id; }
-    void pilEndOfSection() override { ended = true; }
-    void pilPoll(int) override
+    void accepted() override
     {
-        if (!started) {
-            started = true;
-            admin->handleData();
-        }
-        if (toAccept) {
-            toAccept = false;
-            admin->frameScheduled(1);
-            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
-            rp.frame_id = 1;
-            std::fill(strip.begin(), strip.end(), 0);
-            rp.render_parms.bitmap.address[0] = strip.data();
-            rp.render_parms.pa_x_size = 128;
-            rp.render_parms.pa_y_size = 8;
-            rp.render_parms.pa_org_y = pages++ == 0 ? 0 : 8;
-            rp.render_parms.image_max_x = 127;
-            rp.render_parms.image_max_y = 15;
-            rp.render_parms.state = 1;
-            admin->renderFrame(rp);
-        }
-        if (toSecure >= 0) {
-            admin->frameSecured(toSecure);
-            toSecure = -1;
-        }
-        if (ended)
-            admin->exit();
+        QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripOfFrameOne(pages++ == 0 ? 0 : 8);
+        std::fill(strip.begin(), strip.end(), 0);
+        rp.render_parms.bitmap.address[0] = strip.data();
+        admin->renderFrame(rp);
     }
 };
 
 // A secured frame's id given again by the host is a new frame: its strips are its own drawing.
 TEST_F(KernelFrame, AFrameIdGivenAgainRendersTheNewFrame)
 {
-    const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
-    qzRegisterAutomate(qz::kHp2, &RectangleProbe::create);
-    tagQZ_PDL_INITIALIZATION init {};
-    init.colorModeSupported = 1;
-    init.max_image_width_with_rotation = 20000;
-    init.max_number_of_vertices_in_polygons = -1;
+    const AutomateStandIn probe(qz::kHp2, &RectangleProbe::create);
     QzPdlFrameAdministrator admin;
     SameIdPil pil;
     pil.admin = &admin;
-    admin.initialization(&init, 40000000, 64, &pil);
-    ASSERT_NE(admin.core(), nullptr);
-    tagQZ_PDL_SETTINGS settings {};
-    settings.resolution_x = settings.resolution_y = 300;
-    admin.handleSettings(settings);
+    ASSERT_TRUE(startAdministrator(admin, pil));
     admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, {});
     admin.mainLoop();
-    qzRegisterAutomate(qz::kHp2, original);
     ASSERT_EQ(pil.pages, 2);
     // The second page's rectangle (pixels 64-95) in every line of the strip, nothing else.
     for (int line = 0; line < 8; ++line)
@@ -2549,54 +2537,29 @@ TEST_F(KernelFrame, AFrameIdGivenAgainRendersTheNewFrame)
 
 // Renders the first page's top strip (128 x 8) in colour mode `mode` into four planes, then
 // secures every frame.
-struct PlanesPil final : QuietPil {
-    QzPdlFrameAdministrator* admin { nullptr };
+struct PlanesPil final : PollingPil {
     int32_t mode { 0 };
     bool threaded { false }; // the strip through a strip renderer, as the host's threads render
-    bool started { false }, ended { false }, toAccept { false };
-    int toSecure { -1 }, pages { 0 }, renderers { -1 };
+    int pages { 0 }, renderers { -1 };
     std::vector<uint8_t> planes[4];
-    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { toAccept = true; }
-    void pilSecureFrame(int id) override { toSecure = id; }
-    void pilEndOfSection() override { ended = true; }
-    void pilPoll(int) override
+    void accepted() override
     {
-        if (!started) {
-            started = true;
-            admin->handleData();
+        if (pages++ != 0)
+            return;
+        QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripOfFrameOne(0);
+        for (int p = 0; p < 4; ++p) {
+            planes[p].assign(16 * 8, 0x5A); // the strip clears each of the host's planes
+            rp.render_parms.bitmap.address[p] = planes[p].data();
         }
-        if (toAccept) {
-            toAccept = false;
-            admin->frameScheduled(1);
-            if (pages++ == 0) {
-                QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
-                rp.frame_id = 1;
-                for (int p = 0; p < 4; ++p) {
-                    planes[p].assign(16 * 8, 0x5A); // the strip clears each of the host's planes
-                    rp.render_parms.bitmap.address[p] = planes[p].data();
-                }
-                rp.render_parms.color_mode = mode;
-                rp.render_parms.pa_x_size = 128;
-                rp.render_parms.pa_y_size = 8;
-                rp.render_parms.image_max_x = 127;
-                rp.render_parms.image_max_y = 15;
-                rp.render_parms.state = 1;
-                if (threaded) {
-                    renderers = admin->openStripRenderers(rp, 1);
-                    if (renderers == 1)
-                        admin->renderStripWith(0, rp);
-                    admin->closeStripRenderers();
-                } else {
-                    admin->renderFrame(rp);
-                }
-            }
+        rp.render_parms.color_mode = mode;
+        if (threaded) {
+            renderers = admin->openStripRenderers(rp, 1);
+            if (renderers == 1)
+                admin->renderStripWith(0, rp);
+            admin->closeStripRenderers();
+        } else {
+            admin->renderFrame(rp);
         }
-        if (toSecure >= 0) {
-            admin->frameSecured(toSecure);
-            toSecure = -1;
-        }
-        if (ended)
-            admin->exit();
     }
 };
 
@@ -2627,26 +2590,17 @@ TEST_F(KernelFrame, StripsRenderInTheColourModeOfThePlotRenderMode)
         { 0, 7, 2, 0x1 }, // a capability the kernel does not know: without colour
         { 0, -1, 1, 0x1 },
     };
-    const QzAutomateFactory original = qz::automateFactory(qz::kHp2);
-    qzRegisterAutomate(qz::kHp2, &RectangleProbe::create);
+    const AutomateStandIn probe(qz::kHp2, &RectangleProbe::create);
     for (const bool threaded : { false, true })
         for (const Row& row : rows) {
             SCOPED_TRACE(::testing::Message() << (threaded ? "strip renderer, " : "") << "render " << row.render
                                               << " capability " << row.capability << " mode " << row.mode);
-            tagQZ_PDL_INITIALIZATION init {};
-            init.colorModeSupported = row.capability;
-            init.max_image_width_with_rotation = 20000;
-            init.max_number_of_vertices_in_polygons = -1;
             QzPdlFrameAdministrator admin;
             PlanesPil pil;
             pil.admin = &admin;
             pil.mode = row.mode;
             pil.threaded = threaded;
-            admin.initialization(&init, 40000000, 64, &pil);
-            ASSERT_NE(admin.core(), nullptr);
-            tagQZ_PDL_SETTINGS settings {};
-            settings.resolution_x = settings.resolution_y = 300;
-            admin.handleSettings(settings);
+            ASSERT_TRUE(startAdministrator(admin, pil, row.capability));
             SECTION_CONTEXT_EXTENSIONS ext {};
             ext.color_plot_render = row.render;
             admin.setLanguage(qz::emulationOf(qz::kHp2), QZ_PDL_SECTION_CONTEXT {}, ext);
@@ -2669,7 +2623,6 @@ TEST_F(KernelFrame, StripsRenderInTheColourModeOfThePlotRenderMode)
                 }
             }
         }
-    qzRegisterAutomate(qz::kHp2, original);
 }
 } // namespace
 

@@ -40,6 +40,14 @@ protected:
         return r;
     }
     std::string file(const char* name) const { return (root.path() / name).string(); }
+    struct TransformRow {
+        const char* transform;
+        const char* expected; // the host's line for the transformed frame
+    };
+    // Each row's transform line between `head` and `section` (the section and its drawing): the
+    // host reports one transformed frame, the row's.
+    void expectTransformed(
+        const std::string& head, std::initializer_list<TransformRow> rows, const std::string& section);
 
     plat::test::TempRoot root;
 };
@@ -55,6 +63,16 @@ std::vector<std::string> only(const std::vector<std::string>& trace, std::initia
                 break;
             }
     return out;
+}
+
+void KernelHost::expectTransformed(
+    const std::string& head, std::initializer_list<TransformRow> rows, const std::string& section)
+{
+    for (const TransformRow& row : rows) {
+        const HostRun r = run(head + row.transform + "\n" + section);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(only(r.trace, { "transformed" }), std::vector<std::string> { row.expected }) << row.transform;
+    }
 }
 
 long count(const std::vector<std::string>& trace, const std::string& prefix)
@@ -82,6 +100,38 @@ std::vector<std::string> readPbm(const std::string& path, int& width, int& heigh
         rows.push_back(row);
     }
     return rows;
+}
+
+// `command` (a page written to its standard output) piped through pnmflip as the display list
+// turns: mirrored first (symmetry 1 top to bottom, 2 left to right), then turned clockwise by
+// `rotation` quarters.
+std::string turnedAsTheDisplayList(std::string command, int rotation, int symmetry)
+{
+    const char* turns[] = { "", "-r270", "-r180", "-r90" };
+    const char* mirrors[] = { "", "-tb", "-lr" };
+    if (symmetry)
+        command += " | pnmflip " + std::string(mirrors[symmetry]);
+    if (rotation)
+        command += " | pnmflip " + std::string(turns[rotation]);
+    return command;
+}
+
+// The PBM page at `got` is the one at `expected`, line for line.
+::testing::AssertionResult samePbm(const std::string& got, const std::string& expected)
+{
+    int ew = 0, eh = 0, gw = 0, gh = 0;
+    const auto want = readPbm(expected, ew, eh);
+    const auto have = readPbm(got, gw, gh);
+    if (gh != eh)
+        return ::testing::AssertionFailure() << gh << " lines, not " << eh;
+    if (gw != ew)
+        return ::testing::AssertionFailure() << gw << " pixels a line, not " << ew;
+    for (int y = 0; y < eh; ++y)
+        if (have[size_t(y)] != want[size_t(y)])
+            return ::testing::AssertionFailure() << "line " << y << ":\n"
+                                                 << have[size_t(y)] << "\nnot\n"
+                                                 << want[size_t(y)];
+    return ::testing::AssertionSuccess();
 }
 
 const char* kTwoPages = "scripted 7\n"
@@ -220,49 +270,33 @@ TEST_F(KernelHost, NoDataYetAnswersThenData)
 
 TEST_F(KernelHost, TransformationsGiveTheTurnedBox)
 {
-    struct Row {
-        const char* transform;
-        const char* expected;
-    };
     // Boxes (2,3)-(10,20) and (20,0)-(39,63): the drawing spans lines 2..39, pixels 0..63, and
     // the frame box grows by one past the last line and pixel.
-    const Row rows[] = {
-        { "transform rotation=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,38,64" },
-        { "transform sx=2 sy=2", "transformed 1 scale=2.00 box=0,4,128,80" },
-        { "transform symmetry=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,64,38" },
-        { "transform rotation=2", "transformed 1 scale=1.00 box=-63,-39,1,-1" },
-    };
-    for (const Row& row : rows) {
-        const HostRun r = run(std::string("scripted 7\n") + row.transform
-            + "\nsection emulation=0\ndata page 64 40\ndata box 2 3 10 20\ndata box 20 0 39 63\n");
-        ASSERT_EQ(r.status, 0);
-        EXPECT_EQ(only(r.trace, { "transformed" }), std::vector<std::string> { row.expected }) << row.transform;
-    }
+    expectTransformed("scripted 7\n",
+        {
+            { "transform rotation=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,38,64" },
+            { "transform sx=2 sy=2", "transformed 1 scale=2.00 box=0,4,128,80" },
+            { "transform symmetry=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,64,38" },
+            { "transform rotation=2", "transformed 1 scale=1.00 box=-63,-39,1,-1" },
+        },
+        "section emulation=0\ndata page 64 40\ndata box 2 3 10 20\ndata box 20 0 39 63\n");
 }
 
 // An ASCII page's frame is its whole A4 page (826 x 1169 pixels at 100 dpi), whatever is drawn
 // on it: a turn or mirror of the frame turns or mirrors that page, not only the drawing.
 TEST_F(KernelHost, TransformedTextPagesReportTheirTurnedPage)
 {
-    struct Row {
-        const char* transform;
-        const char* expected;
-    };
-    const Row rows[] = {
-        { "transform sx=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
-        { "transform rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
-        { "transform rotation=2", "transformed 1 scale=1.00 box=-826,-1169,0,0" },
-        { "transform symmetry=1", "transformed 1 scale=1.00 box=0,-1169,826,0" },
-        // A reset gives the page back its own box: still portrait.
-        { "transform reset=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
-        { "transform reset=1 rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
-    };
-    for (const Row& row : rows) {
-        const HostRun r = run(std::string("scripted 11\n") + row.transform
-            + "\nsection emulation=2 resolution=100\ndata box 100 50 200 300\n");
-        ASSERT_EQ(r.status, 0);
-        EXPECT_EQ(only(r.trace, { "transformed" }), std::vector<std::string> { row.expected }) << row.transform;
-    }
+    expectTransformed("scripted 11\n",
+        {
+            { "transform sx=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
+            { "transform rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
+            { "transform rotation=2", "transformed 1 scale=1.00 box=-826,-1169,0,0" },
+            { "transform symmetry=1", "transformed 1 scale=1.00 box=0,-1169,826,0" },
+            // A reset gives the page back its own box: still portrait.
+            { "transform reset=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
+            { "transform reset=1 rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
+        },
+        "section emulation=2 resolution=100\ndata box 100 50 200 300\n");
 }
 
 TEST_F(KernelHost, SpyLogNamesEveryCall)
@@ -585,8 +619,6 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
                 rows.push_back({ 0, rotation, symmetry, 64 });
     rows.insert(rows.end(), { { 1, 1, 0, 64 }, { 1, 2, 2, 64 }, { 2, 3, 1, 64 }, { 2, 1, 1, 64 }, { 0, 2, 1, 7 } });
     // The display list turns clockwise and mirrors before it turns: so must the swap area.
-    const char* turns[] = { "", "-r270", "-r180", "-r90" };
-    const char* mirrors[] = { "", "-tb", "-lr" };
     for (const Row& row : rows) {
         const std::string what = "mode " + std::to_string(row.mode) + " rotation " + std::to_string(row.rotation)
             + " symmetry " + std::to_string(row.symmetry) + " strip " + std::to_string(row.strip);
@@ -597,19 +629,9 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
         ASSERT_EQ(r.status, 0) << what;
         ASSERT_GE(count(r.trace, "schedule"), 2) << what; // partial frames, then the final one
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
-        std::string command = "cat " + file("plain-1.pbm");
-        if (row.symmetry)
-            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
-        if (row.rotation)
-            command += " | pnmflip " + std::string(turns[row.rotation]);
+        const std::string command = turnedAsTheDisplayList("cat " + file("plain-1.pbm"), row.rotation, row.symmetry);
         ASSERT_EQ(plat::test::RunShell(command + " > " + file("expected.pbm")), 0);
-        int ew = 0, eh = 0, gw = 0, gh = 0;
-        const auto expected = readPbm(file("expected.pbm"), ew, eh);
-        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
-        ASSERT_EQ(gh, eh) << what;
-        ASSERT_EQ(gw, ew) << what; // the page's own width
-        for (int y = 0; y < eh; ++y)
-            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+        ASSERT_TRUE(samePbm(file("turned-1.pbm"), file("expected.pbm"))) << what; // the page's own width too
     }
 }
 
@@ -625,8 +647,6 @@ TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
         int rotation, symmetry, lines, columns; // shift_x moves the lines, shift_y the columns
     };
     const Row rows[] = { { 1, 0, 100, 10 }, { 2, 1, 100, 10 }, { 3, 2, -7, 25 }, { 0, 2, 30, -5 } };
-    const char* turns[] = { "", "-r270", "-r180", "-r90" };
-    const char* mirrors[] = { "", "-tb", "-lr" };
     for (const Row& row : rows) {
         const std::string what = "rotation " + std::to_string(row.rotation) + " symmetry "
             + std::to_string(row.symmetry) + " shift " + std::to_string(row.lines) + "," + std::to_string(row.columns);
@@ -637,11 +657,7 @@ TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
         ASSERT_GE(count(r.trace, "schedule"), 2) << what;
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
         EXPECT_EQ(count(r.trace, "not allowed"), 0) << what;
-        std::string command = "cat " + file("plain-1.pbm");
-        if (row.symmetry)
-            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
-        if (row.rotation)
-            command += " | pnmflip " + std::string(turns[row.rotation]);
+        const std::string command = turnedAsTheDisplayList("cat " + file("plain-1.pbm"), row.rotation, row.symmetry);
         ASSERT_EQ(plat::test::RunShell(command + " > " + file("flipped.pbm")), 0);
         int fw = 0, fh = 0;
         readPbm(file("flipped.pbm"), fw, fh);
@@ -655,13 +671,7 @@ TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
         shift += row.columns >= 0 ? pad("left", row.columns) : cut("left", -row.columns) + pad("right", -row.columns);
         shift += " | pamcut -left=0 -top=0 -width=" + std::to_string(fw) + " -height=" + std::to_string(fh);
         ASSERT_EQ(plat::test::RunShell(shift + " > " + file("expected.pbm")), 0) << what;
-        int ew = 0, eh = 0, gw = 0, gh = 0;
-        const auto expected = readPbm(file("expected.pbm"), ew, eh);
-        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
-        ASSERT_EQ(gh, eh) << what;
-        ASSERT_EQ(gw, ew) << what;
-        for (int y = 0; y < eh; ++y)
-            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+        ASSERT_TRUE(samePbm(file("turned-1.pbm"), file("expected.pbm"))) << what;
     }
 }
 
@@ -982,8 +992,6 @@ TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
     rows.insert(rows.end(),
         { { tall, split, 1, 0, true }, { tall, split, 3, 1, true }, { lzw, splitLzw, 2, 2, true },
             { lzw, splitLzw, 1, 2, true }, { tall, "heap 60000000\n", 1, 0, false } });
-    const char* turns[] = { "", "-r270", "-r180", "-r90" };
-    const char* mirrors[] = { "", "-tb", "-lr" };
     for (const Row& row : rows) {
         const std::string what = row.tiff + " rotation " + std::to_string(row.rotation) + " symmetry "
             + std::to_string(row.symmetry) + (row.split ? " split" : "");
@@ -994,19 +1002,10 @@ TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
         EXPECT_EQ(count(r.trace, "schedule"), row.split ? 2 : 1) << what;
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
         EXPECT_EQ(count(r.trace, "page 1 written"), 1) << what;
-        std::string command = "tifftopnm " + row.tiff + " 2>/dev/null";
-        if (row.symmetry)
-            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
-        if (row.rotation)
-            command += " | pnmflip " + std::string(turns[row.rotation]);
+        const std::string command
+            = turnedAsTheDisplayList("tifftopnm " + row.tiff + " 2>/dev/null", row.rotation, row.symmetry);
         ASSERT_EQ(plat::test::RunShell(command + " > " + file("expected.pbm")), 0) << what;
-        int ew = 0, eh = 0, gw = 0, gh = 0;
-        const auto expected = readPbm(file("expected.pbm"), ew, eh);
-        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
-        ASSERT_EQ(gw, ew) << what;
-        ASSERT_EQ(gh, eh) << what;
-        for (int y = 0; y < eh; ++y)
-            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+        ASSERT_TRUE(samePbm(file("turned-1.pbm"), file("expected.pbm"))) << what;
     }
 }
 

@@ -16,6 +16,21 @@ using namespace pdftest;
 using pktest::run;
 using pktest::tempDir;
 
+// Starts a PDF document writing to `out`, its user password `password` unless empty, and its
+// page of `width` x `height` inches: the document's writer in `document`.
+void openPdfPage(QZ_PDLGenerator& g, QZ_Page& page, std::ostream& out, double width, double height,
+    PDLG_PDFDocumentWriter*& document, const std::string& password = "")
+{
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    if (!password.empty())
+        set(g, QZ_Attribute("UserPassword", password));
+    set(page, QZ_Attribute("PageWidth", width));
+    set(page, QZ_Attribute("PageHeight", height));
+    ASSERT_EQ(g.beginDocument(&out), 0u);
+    ASSERT_EQ(page.beginPage(), 0u);
+    document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+}
+
 // The file side of a filter: an output stream and the 1,024-byte area a file writer lends.
 struct FileSide {
     std::ostringstream out;
@@ -374,14 +389,8 @@ TEST(PdfFilters, ChainsOnContentStreams)
                 std::ofstream out(pdf, std::ios::binary);
                 QZ_PDLGenerator g;
                 QZ_Page page(&g);
-                set(g, QZ_Attribute("Language", int32_t(1)));
-                if (encrypted)
-                    set(g, QZ_Attribute("UserPassword", std::string("pw")));
-                set(page, QZ_Attribute("PageWidth", 2.0));
-                set(page, QZ_Attribute("PageHeight", 2.0));
-                ASSERT_EQ(g.beginDocument(&out), 0u);
-                ASSERT_EQ(page.beginPage(), 0u);
-                auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+                PDLG_PDFDocumentWriter* document = nullptr;
+                ASSERT_NO_FATAL_FAILURE(openPdfPage(g, page, out, 2.0, 2.0, document, encrypted ? "pw" : ""));
                 PDFPageContents* stream = document->contents()->contents();
                 for (const int kind : row.kinds)
                     ASSERT_EQ(stream->addFilter(kind, nullptr), 0u);
@@ -412,12 +421,8 @@ TEST(PdfFilters, FilteredDataOnAFailedStreamFailAtOnce)
         std::ostringstream out;
         QZ_PDLGenerator g;
         QZ_Page page(&g);
-        set(g, QZ_Attribute("Language", int32_t(1)));
-        set(page, QZ_Attribute("PageWidth", 2.0));
-        set(page, QZ_Attribute("PageHeight", 2.0));
-        ASSERT_EQ(g.beginDocument(&out), 0u);
-        ASSERT_EQ(page.beginPage(), 0u);
-        auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+        PDLG_PDFDocumentWriter* document = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openPdfPage(g, page, out, 2.0, 2.0, document));
         PDFPageContents* stream = document->contents()->contents();
         ASSERT_EQ(stream->addFilter(kind, nullptr), 0u);
         out.setstate(std::ios::badbit);
@@ -449,12 +454,8 @@ TEST(PdfFilters, EncoderFactoryOnAChain)
         std::ostringstream out;
         QZ_PDLGenerator g;
         QZ_Page page(&g);
-        set(g, QZ_Attribute("Language", int32_t(1)));
-        set(page, QZ_Attribute("PageWidth", 2.0));
-        set(page, QZ_Attribute("PageHeight", 2.0));
-        ASSERT_EQ(g.beginDocument(&out), 0u);
-        ASSERT_EQ(page.beginPage(), 0u);
-        auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+        PDLG_PDFDocumentWriter* document = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openPdfPage(g, page, out, 2.0, 2.0, document));
         PDFPageContents* stream = document->contents()->contents();
         ASSERT_EQ(stream->addFilter(kind, nullptr), 0u);
         uint32_t r = 0;
@@ -483,13 +484,8 @@ TEST(PdfSecurity, LargeEncryptedDataNeedNoCopy)
         std::ofstream out(pdf, std::ios::binary);
         QZ_PDLGenerator g;
         QZ_Page page(&g);
-        set(g, QZ_Attribute("Language", int32_t(1)));
-        set(g, QZ_Attribute("UserPassword", std::string("pw")));
-        set(page, QZ_Attribute("PageWidth", 2.0));
-        set(page, QZ_Attribute("PageHeight", 2.0));
-        ASSERT_EQ(g.beginDocument(&out), 0u);
-        ASSERT_EQ(page.beginPage(), 0u);
-        auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+        PDLG_PDFDocumentWriter* document = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openPdfPage(g, page, out, 2.0, 2.0, document, "pw"));
         PDFPageContents* stream = document->contents()->contents();
         ASSERT_EQ(stream->writeLine("0 0 1 1 re f"), 0u);
         uint32_t r = 1;
@@ -527,12 +523,8 @@ TEST(PdfFilters, AsciiEncodedImagesRender)
             std::ofstream out(pdf, std::ios::binary);
             QZ_PDLGenerator g;
             QZ_Page page(&g);
-            set(g, QZ_Attribute("Language", int32_t(1)));
-            set(page, QZ_Attribute("PageWidth", w / 72.0));
-            set(page, QZ_Attribute("PageHeight", h / 72.0));
-            ASSERT_EQ(g.beginDocument(&out), 0u);
-            ASSERT_EQ(page.beginPage(), 0u);
-            auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+            PDLG_PDFDocumentWriter* document = nullptr;
+            ASSERT_NO_FATAL_FAILURE(openPdfPage(g, page, out, w / 72.0, h / 72.0, document));
             QZ_PDFImageXObject image;
             ASSERT_EQ(image.create(*document->file()), 0u);
             ASSERT_EQ(image.describe(w, h, 8, kDeviceGray, 0, nullptr), 0u);

@@ -282,14 +282,10 @@ namespace {
 TEST(RasterFile, ReadsTiffcpTilesFromAFile)
 {
     const uint32_t width = 600, height = 300;
-    TiffImage src;
-    src.width = width;
-    src.height = height;
-    src.data = bilevelPage(width, height, 21);
     const std::string dir = tempDir();
-    writeTiff(dir + "/src.tif", src);
-    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
-    ASSERT_EQ(s0, 0) << o0;
+    const BilevelTiff written = writeBilevelTiff(dir + "/src.tif", width, height, 21);
+    ASSERT_EQ(written.status, 0) << written.output;
+    const TiffImage& src = written.image;
     auto [s1, o1] = run("tiffcp -c none -t -w 256 -l 104 " + dir + "/src.tif " + dir + "/tiles.tif");
     ASSERT_EQ(s1, 0) << o1;
 
@@ -342,14 +338,10 @@ namespace {
 TEST(RasterFile, WindowsTakeWhatTheLineBufferHolds)
 {
     const uint32_t width = 300, height = 100;
-    TiffImage src;
-    src.width = width;
-    src.height = height;
-    src.data = bilevelPage(width, height, 45);
     const std::string dir = tempDir();
-    writeTiff(dir + "/src.tif", src);
-    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
-    ASSERT_EQ(s0, 0) << o0;
+    const BilevelTiff written = writeBilevelTiff(dir + "/src.tif", width, height, 45);
+    ASSERT_EQ(written.status, 0) << written.output;
+    const TiffImage& src = written.image;
     const std::string file = dir + "/strips.tif";
     auto [s1, o1] = run("tiffcp -c none -r 32 " + dir + "/src.tif " + file);
     ASSERT_EQ(s1, 0) << o1;
@@ -395,14 +387,10 @@ TEST(RasterFile, WindowsTakeWhatTheLineBufferHolds)
 TEST(RasterFile, ReadsTiffcpStripsInEitherByteOrder)
 {
     const uint32_t width = 300, height = 100;
-    TiffImage src;
-    src.width = width;
-    src.height = height;
-    src.data = bilevelPage(width, height, 33);
     const std::string dir = tempDir();
-    writeTiff(dir + "/src.tif", src);
-    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
-    ASSERT_EQ(s0, 0) << o0;
+    const BilevelTiff written = writeBilevelTiff(dir + "/src.tif", width, height, 33);
+    ASSERT_EQ(written.status, 0) << written.output;
+    const TiffImage& src = written.image;
     struct Case {
         const char* order;
         uint32_t bandLines;

@@ -22,6 +22,19 @@ std::vector<uint8_t> gradient(size_t bytes, uint32_t stride)
     return v;
 }
 
+// An image of colour mode `mode` and `depth` bits a pixel, width x height, rows `pitch` bytes
+// apart (0 packed), handed on `perCall` lines at a time (0 all at once).
+ImageSpec imageOf(int mode, uint8_t depth, uint32_t width, uint32_t height, uint32_t pitch, uint32_t perCall)
+{
+    return ImageSpec { .colorMode = mode,
+        .width = width,
+        .height = height,
+        .depth = depth,
+        .rowPitch = pitch,
+        .linesPerCall = perCall,
+        .planes = {} };
+}
+
 // The pixel bytes of a PNM produced by a tool (header of three lines, or two for PBM).
 std::vector<uint8_t> pnmPixels(const std::string& pnm)
 {
@@ -50,13 +63,7 @@ TEST(JfifWriter, GreyAndRgbImagesOpenInDjpeg)
     };
     const Row rows[] = { { 1, 8, 40, 30, 0, 7 }, { 2, 24, 33, 17, 0, 17 }, { 1, 8, 20, 9, 24, 4 } };
     for (const Row& row : rows) {
-        ImageSpec image;
-        image.colorMode = row.mode;
-        image.depth = row.depth;
-        image.width = row.width;
-        image.height = row.height;
-        image.rowPitch = row.pitch;
-        image.linesPerCall = row.perCall;
+        ImageSpec image = imageOf(row.mode, row.depth, row.width, row.height, row.pitch, row.perCall);
         image.xres = 150.7;
         image.yres = 300;
         image.quality = 95;
@@ -149,13 +156,7 @@ TEST(SunRasterWriter, FilesReadBackByRasttopnm)
         { 2, 24, 3, 2, 12, 10 }, // padded RGB lines
     };
     for (const Row& row : rows) {
-        ImageSpec image;
-        image.colorMode = row.mode;
-        image.depth = row.depth;
-        image.width = row.width;
-        image.height = row.height;
-        image.rowPitch = row.pitch;
-        image.linesPerCall = 2;
+        ImageSpec image = imageOf(row.mode, row.depth, row.width, row.height, row.pitch, 2);
         const uint32_t stride = planeStride(image);
         image.planes[0] = gradient(size_t(stride) * row.height, 7);
         // The reference: the visible bytes of every row, unused bits of a bilevel row cleared.

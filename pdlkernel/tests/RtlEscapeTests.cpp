@@ -40,6 +40,22 @@ HP2Escape command(char letter, char parameter, float value)
     return e;
 }
 
+// Escape % 0 A: from HP-GL/2 into RTL.
+HP2Escape rtlEnter()
+{
+    HP2Escape e;
+    e.group = '%', e.parameter = 'A', e.hasValue = true, e.value = 0;
+    return e;
+}
+
+// Escape * r C: the end of a raster.
+HP2Escape rasterEnd()
+{
+    HP2Escape e;
+    e.group = '*', e.letter = 'r', e.parameter = 'C';
+    return e;
+}
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes header(int format, int bits, int height, int width, int resolution = -1)
@@ -393,8 +409,7 @@ TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)
 {
     Options graphics;
     HP2Interpreter in(graphics);
-    HP2Escape enter;
-    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+    const HP2Escape enter = rtlEnter();
     HP2Escape leave = enter;
     leave.parameter = 'B';
     in.escape(enter);
@@ -449,9 +464,7 @@ TEST(RtlEscapes, BandsFollowTheBudget)
         Bands graphics;
         graphics.budget = c.budget;
         HP2Interpreter in(graphics);
-        HP2Escape enter;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        in.escape(enter);
+        in.escape(rtlEnter());
         in.escape(command('r', 'S', float(c.width)));
         if (c.height)
             in.escape(command('r', 'T', float(c.height)));
@@ -461,9 +474,7 @@ TEST(RtlEscapes, BandsFollowTheBudget)
             in.escape(command('b', 'W', float(row.size())));
             in.escapeData(row.data(), row.size(), true);
         }
-        HP2Escape end;
-        end.group = '*', end.letter = 'r', end.parameter = 'C';
-        in.escape(end);
+        in.escape(rasterEnd());
         EXPECT_EQ(graphics.rows, c.bands) << c.name;
         EXPECT_EQ(graphics.shortBands, c.shortBands) << c.name;
         int32_t next = 0;
@@ -507,9 +518,7 @@ TEST(RtlEscapes, ColourPlotRenderingCountsAByteAPixel)
         HP2Interpreter in(graphics);
         in.setPageEvents(&host);
         in.start();
-        HP2Escape enter;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        in.escape(enter);
+        in.escape(rtlEnter());
         in.escape(command('r', 'S', 80));
         in.escape(command('r', 'A', 0));
         const Bytes row(10, 0x5A);
@@ -517,9 +526,7 @@ TEST(RtlEscapes, ColourPlotRenderingCountsAByteAPixel)
             in.escape(command('b', 'W', float(row.size())));
             in.escapeData(row.data(), row.size(), true);
         }
-        HP2Escape end;
-        end.group = '*', end.letter = 'r', end.parameter = 'C';
-        in.escape(end);
+        in.escape(rasterEnd());
         EXPECT_EQ(graphics.rows, bands);
     }
 }
@@ -564,9 +571,7 @@ TEST(RtlEscapes, UpwardRowsArePlacedOnce)
         SCOPED_TRACE(c.name);
         Bands graphics;
         HP2Interpreter in(graphics);
-        HP2Escape enter;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        in.escape(enter);
+        in.escape(rtlEnter());
         in.escape(command('p', 'Y', 600));
         in.escape(command('b', 'L', 1));
         in.escape(command('r', 'S', 16));
@@ -578,9 +583,7 @@ TEST(RtlEscapes, UpwardRowsArePlacedOnce)
             in.escape(command('b', 'W', float(row.size())));
             in.escapeData(row.data(), row.size(), true);
         }
-        HP2Escape end;
-        end.group = '*', end.letter = 'r', end.parameter = 'C';
-        in.escape(end);
+        in.escape(rasterEnd());
         ASSERT_EQ(graphics.seen.size(), c.bands.size());
         for (size_t i = 0; i < c.bands.size(); ++i) {
             const Seen &got = graphics.seen[i], &want = c.bands[i];
@@ -635,9 +638,7 @@ TEST(RtlEscapes, ScaledRastersCarryTheirPixelSize)
         SCOPED_TRACE(c.name);
         Bands graphics;
         HP2Interpreter in(graphics);
-        HP2Escape enter;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        in.escape(enter);
+        in.escape(rtlEnter());
         in.escape(command('p', 'X', 100));
         in.escape(command('p', 'Y', 600));
         in.escape(command('b', 'L', float(c.direction)));
@@ -647,8 +648,7 @@ TEST(RtlEscapes, ScaledRastersCarryTheirPixelSize)
             in.escape(command('t', 'H', c.destWidth));
         if (c.destHeight > 0)
             in.escape(command('t', 'V', c.destHeight));
-        HP2Escape end;
-        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        const HP2Escape end = rasterEnd();
         const Bytes row(2, 0xFF);
         auto raster = [&](int mode, int rows) {
             in.escape(command('r', 'A', float(mode)));
@@ -715,8 +715,7 @@ TEST(RtlEscapes, RastersWithoutAWidth)
             return 0;
         }
     };
-    HP2Escape end;
-    end.group = '*', end.letter = 'r', end.parameter = 'C';
+    const HP2Escape end = rasterEnd();
     const auto send = [](HP2Interpreter& in, const Bytes& data) {
         in.escape(command('b', 'W', float(data.size())));
         in.escapeData(data.data(), data.size(), true);
@@ -738,9 +737,7 @@ TEST(RtlEscapes, RastersWithoutAWidth)
         EXPECT_EQ(graphics.bands[0].firstRow[0], 0xF0) << "method 10 is read as method 0";
         EXPECT_EQ(graphics.bands[0].firstRow[1], 0x0F);
         // The width was this raster's: in RTL the next one has none.
-        HP2Escape enter;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        in.escape(enter);
+        in.escape(rtlEnter());
         in.escape(command('b', 'M', 0));
         in.escape(command('r', 'A', 1));
         send(in, { 0xFF });
@@ -887,9 +884,7 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
         HP2Interpreter in(graphics);
         in.setPageEvents(&host);
         in.start();
-        HP2Escape enter;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        in.escape(enter);
+        in.escape(rtlEnter());
         if (!c.configuration.empty()) {
             in.escape(command('v', 'W', 6));
             in.escapeData(c.configuration.data(), c.configuration.size(), true);
@@ -906,9 +901,7 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             in.escape(command('b', k + 1 == c.row.size() ? 'W' : 'V', float(c.row[k].size())));
             in.escapeData(c.row[k].data(), c.row[k].size(), true);
         }
-        HP2Escape end;
-        end.group = '*', end.letter = 'r', end.parameter = 'C';
-        in.escape(end);
+        in.escape(rasterEnd());
         ASSERT_EQ(graphics.bands.size(), 1u);
         EXPECT_EQ(graphics.bands[0].pixelType, c.pixelType);
         if (!c.expected.empty())
@@ -963,9 +956,7 @@ TEST(RtlEscapes, TransparentColourKeepsItsInkInEveryRaster)
         HP2Interpreter in(graphics);
         in.setPageEvents(&host);
         in.start();
-        HP2Escape enter;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        in.escape(enter);
+        in.escape(rtlEnter());
         // Two entries of one ink: 0 the transparent grey, 1 a colour of its luminance.
         const Bytes configuration { 0, 0, 1, 8, 8, 8 };
         in.escape(command('v', 'W', 6));
@@ -983,9 +974,7 @@ TEST(RtlEscapes, TransparentColourKeepsItsInkInEveryRaster)
         const Bytes row { 0x00, 0xFF };
         in.escape(command('b', 'W', float(row.size())));
         in.escapeData(row.data(), row.size(), true);
-        HP2Escape end;
-        end.group = '*', end.letter = 'r', end.parameter = 'C';
-        in.escape(end);
+        in.escape(rasterEnd());
         ASSERT_EQ(graphics.bands.size(), 1u);
         ASSERT_EQ(graphics.bands[0].pixelType, 1);
         Bytes want(16, ink);
@@ -1017,9 +1006,7 @@ TEST(RtlEscapes, OpenHeightAndOffsetsBack)
             p.addFloat(5000);
             ASSERT_EQ(in.execute(p) & 0x40000, 0u);
         }
-        HP2Escape enter;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        in.escape(enter);
+        in.escape(rtlEnter());
         in.escape(command('r', 'S', 8));
         in.escape(command('r', 'A', 1));
         const Bytes row(1, 0xFF);
@@ -1037,9 +1024,7 @@ TEST(RtlEscapes, OpenHeightAndOffsetsBack)
         // The interpreter's own Y offset: two blank rows, then a row below them.
         EXPECT_EQ(in.skipRasterRows(2), 0u);
         rows(1);
-        HP2Escape end;
-        end.group = '*', end.letter = 'r', end.parameter = 'C';
-        in.escape(end);
+        in.escape(rasterEnd());
         const int32_t h = plotSize ? 5000 : 0;
         EXPECT_EQ(graphics.bands, (std::vector<std::array<int32_t, 3>> { { h, 0, 3 }, { h, 1, 2 }, { h, 0, 4 } }));
         // Outside raster data it does nothing.
@@ -1059,9 +1044,7 @@ TEST(RtlEscapes, AnOffsetsBandFailureReachesTheDecoder)
     };
     Refusing graphics;
     HP2Interpreter in(graphics);
-    HP2Escape enter;
-    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-    in.escape(enter);
+    in.escape(rtlEnter());
     in.escape(command('r', 'S', 8));
     in.escape(command('r', 'A', 1));
     EXPECT_EQ(in.escape(command('b', 'Y', 10)), 0u) << "rows within the band";
@@ -1099,9 +1082,7 @@ TEST(RtlEscapes, NativeResolutionIsTheRtlUnit)
         HP2Interpreter in(graphics);
         in.setPageEvents(&host);
         in.start();
-        HP2Escape enter, end;
-        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        const HP2Escape enter = rtlEnter(), end = rasterEnd();
         auto raster = [&] {
             in.escape(enter);
             in.escape(command('p', 'X', 600));
@@ -1130,9 +1111,7 @@ TEST(RtlEscapes, DitheringFollowsItsEvent)
     HP2Interpreter in(graphics);
     in.setPageEvents(&host);
     in.start();
-    HP2Escape enter, end;
-    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
-    end.group = '*', end.letter = 'r', end.parameter = 'C';
+    const HP2Escape enter = rtlEnter(), end = rasterEnd();
     in.escape(enter);
     const Bytes grey { 0, 1, 8, 8, 8, 8 };
     in.escape(command('v', 'W', 6));

@@ -82,15 +82,11 @@ TEST(TiffDirectoryReader, ReadsBackWhatTheWriterWrote)
 TEST(TiffDirectoryReader, TilesFromTiffcp)
 {
     const uint32_t width = 600, height = 300;
-    TiffImage src;
-    src.width = width;
-    src.height = height;
-    src.data = bilevelPage(width, height, 3);
     const std::string dir = tempDir();
-    writeTiff(dir + "/src.tif", src);
     // The Model text names the band layout.
-    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
-    ASSERT_EQ(s0, 0) << o0;
+    const BilevelTiff written = writeBilevelTiff(dir + "/src.tif", width, height, 3);
+    ASSERT_EQ(written.status, 0) << written.output;
+    const TiffImage& src = written.image;
     auto [s1, o1] = run("tiffcp -c none -t -w 256 -l 104 " + dir + "/src.tif " + dir + "/tiles.tif");
     ASSERT_EQ(s1, 0) << o1;
     const std::vector<uint8_t> file = readFile(dir + "/tiles.tif");

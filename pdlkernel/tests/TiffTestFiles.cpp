@@ -11,6 +11,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 namespace pktest {
 
@@ -239,6 +240,17 @@ std::vector<uint8_t> bilevelPage(uint32_t width, uint32_t height, uint32_t seed)
         }
     }
     return page;
+}
+
+BilevelTiff writeBilevelTiff(const std::string& path, uint32_t width, uint32_t height, uint32_t seed)
+{
+    BilevelTiff t;
+    t.image.width = width;
+    t.image.height = height;
+    t.image.data = bilevelPage(width, height, seed);
+    writeTiff(path, t.image);
+    std::tie(t.status, t.output) = run("tiffset -s 272 'B&W Encoding' " + path);
+    return t;
 }
 
 } // namespace pktest

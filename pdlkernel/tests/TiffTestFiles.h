@@ -55,4 +55,14 @@ std::vector<uint8_t> readFile(const std::string& path);
 // Bilevel test page: runs of many lengths, long runs beyond 2560, and lines equal to the one above.
 std::vector<uint8_t> bilevelPage(uint32_t width, uint32_t height, uint32_t seed);
 
+// An uncompressed one-strip TIFF of the bilevel test page (`seed`) written to `path`, its Model
+// text "B&W Encoding" (the band layout it names) set by tiffset: the page, and tiffset's exit
+// status and output.
+struct BilevelTiff {
+    TiffImage image;
+    int status { -1 };
+    std::string output;
+};
+BilevelTiff writeBilevelTiff(const std::string& path, uint32_t width, uint32_t height, uint32_t seed);
+
 } // namespace pktest

@@ -1,5 +1,6 @@
 // Path elements are cut from a few blocks of the display-list partition, not a heap block each:
 // what the partition gives is counted here, and every element reads back as it was added.
+#include "VisitedPaths.h"
 #include "displaylist/DisplayListFactory.h"
 #include "framework/CBA_BaseComponent.h"
 #include "framework/IMemoryManager.h"
@@ -76,15 +77,7 @@ uint32_t addLine(IDisplayList& list, int k)
     return list.addVectorPath(path, 0);
 }
 
-void collect(void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t, uint32_t,
-    const DlStroke&)
-{
-    auto* out = static_cast<std::vector<std::vector<int32_t>>*>(context);
-    int32_t n = 0;
-    for (int32_t c = 0; c < contours; ++c)
-        n += counts[c];
-    out->emplace_back(points, points + 2 * n);
-}
+using dltest::collectPathPoints;
 
 } // namespace
 
@@ -102,7 +95,7 @@ TEST(DisplayListElementStorage, PathElementsShareBlocksOfThePartition)
         // A heap block each would be 5000 blocks.
         EXPECT_LE(memory.given - given, kElements / 100);
         std::vector<std::vector<int32_t>> seen;
-        list->visitVectorPaths(collect, &seen);
+        list->visitVectorPaths(collectPathPoints, &seen);
         ASSERT_EQ(seen.size(), size_t(kElements));
         for (int k = 0; k < kElements; ++k)
             ASSERT_EQ(seen[size_t(k)], (std::vector<int32_t> { k, k % 97, k + 3, 50 })) << k;
@@ -114,7 +107,7 @@ TEST(DisplayListElementStorage, PathElementsShareBlocksOfThePartition)
             points.push_back(float(i % 1000)), points.push_back(float(i / 1000));
         ASSERT_EQ(list->fillPolygon(reinterpret_cast<const float(*)[2]>(points.data()), kinds.data(), 20000), 0u);
         seen.clear();
-        list->visitVectorPaths(collect, &seen);
+        list->visitVectorPaths(collectPathPoints, &seen);
         ASSERT_EQ(seen.size(), size_t(kElements + 1));
         ASSERT_EQ(seen.back().size(), 40000u);
         EXPECT_EQ(seen.back()[2 * 12345], 345);
@@ -164,7 +157,7 @@ TEST(DisplayListElementStorage, AFramesPathsAreBoundedWhateverThePartition)
             EXPECT_GT(held, c.bound - 200) << "the frame is filled up to the bound";
             EXPECT_GT(memory.available, 50000000);
             std::vector<std::vector<int32_t>> seen;
-            list->visitVectorPaths(collect, &seen);
+            list->visitVectorPaths(collectPathPoints, &seen);
             ASSERT_EQ(seen.size(), size_t(taken));
             for (const int k : { 0, taken / 2, taken - 1 })
                 EXPECT_EQ(seen[size_t(k)], (std::vector<int32_t> { k, k % 97, k + 3, 50 })) << k;
@@ -182,7 +175,7 @@ TEST(DisplayListElementStorage, AFramesPathsAreBoundedWhateverThePartition)
             ASSERT_EQ(list->fillPolygon(polygon, kinds.data(), 20000), 0u);
             ASSERT_EQ(addLine(*list, taken), 0u);
             seen.clear();
-            list->visitVectorPaths(collect, &seen);
+            list->visitVectorPaths(collectPathPoints, &seen);
             ASSERT_EQ(seen.size(), 2u);
             EXPECT_EQ(seen[0].size(), 40000u);
             EXPECT_EQ(seen[1], (std::vector<int32_t> { taken, taken % 97, taken + 3, 50 }));
@@ -218,7 +211,7 @@ TEST(DisplayListElementStorage, APartitionSmallerThanABlockTakesTheElementsItHol
         EXPECT_EQ(list->compact(), 1);
         EXPECT_EQ(addLine(*list, 1), 0u);
         std::vector<std::vector<int32_t>> seen;
-        list->visitVectorPaths(collect, &seen);
+        list->visitVectorPaths(collectPathPoints, &seen);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], (std::vector<int32_t> { 1, 1, 4, 50 }));
     }
@@ -235,7 +228,7 @@ TEST(DisplayListElementStorage, TheVisitCacheTakesSixteenBytesAnEntry)
     for (int k = 0; k < kElements; ++k)
         ASSERT_EQ(addLine(*list, k), 0u);
     std::vector<std::vector<int32_t>> seen;
-    list->visitVectorPaths(collect, &seen);
+    list->visitVectorPaths(collectPathPoints, &seen);
     ASSERT_EQ(seen.size(), size_t(kElements));
     EXPECT_GT(list->visitBytes(), 0);
     EXPECT_LE(list->visitBytes(), 16 * kElements + 4096);
@@ -261,7 +254,7 @@ TEST(DisplayListElementStorage, AFrameSplitOffTakesTheElementsAndTheListGoesOn)
         ASSERT_EQ(list->addBox(DlBox { 5, 5, 60, 90 }, 255), 0u);
         const std::string text = list->elementText();
         std::vector<std::vector<int32_t>> before;
-        list->visitVectorPaths(collect, &before);
+        list->visitVectorPaths(collectPathPoints, &before);
         ASSERT_EQ(before.size(), size_t(kElements));
         const int64_t held = memory.available;
 
@@ -272,7 +265,7 @@ TEST(DisplayListElementStorage, AFrameSplitOffTakesTheElementsAndTheListGoesOn)
         EXPECT_EQ(frame->elementText(), text);
         EXPECT_EQ(frame->elementCount(), kElements + 1);
         std::vector<std::vector<int32_t>> seen;
-        frame->visitVectorPaths(collect, &seen);
+        frame->visitVectorPaths(collectPathPoints, &seen);
         EXPECT_EQ(seen, before);
         DlBox clip;
         frame->clipBox(clip);
@@ -300,7 +293,7 @@ TEST(DisplayListElementStorage, AFrameSplitOffTakesTheElementsAndTheListGoesOn)
         // The elements that follow go to the list under its transformation.
         ASSERT_EQ(addLine(*list, 7), 0u);
         seen.clear();
-        list->visitVectorPaths(collect, &seen);
+        list->visitVectorPaths(collectPathPoints, &seen);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], before[7]);
         // The frame's blocks go back with it; the list's are its own.

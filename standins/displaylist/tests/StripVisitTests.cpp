@@ -1,5 +1,6 @@
 // Visits for a strip leave out the elements whose answered lines miss it, and only those.
 #include "KernelList.h"
+#include "VisitedPaths.h"
 #include "displaylist/DisplayListFactory.h"
 
 #include <gtest/gtest.h>
@@ -461,18 +462,6 @@ TEST(DisplayListStripVisit, VisitMemoryFollowsTheEntriesAndIsGivenBack)
     }
 }
 
-namespace {
-void collectPoints(void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t,
-    uint32_t, const DlStroke&)
-{
-    auto* out = static_cast<std::vector<std::vector<int32_t>>*>(context);
-    int32_t n = 0;
-    for (int32_t c = 0; c < contours; ++c)
-        n += counts[c];
-    out->emplace_back(points, points + 2 * n);
-}
-} // namespace
-
 // A visit maps each point to its nearest pixel (halves up, below zero too), the same whether
 // every point of the list lies in the range mapped two coordinates at a time or one of them lies
 // far beyond it (then each coordinate is mapped alone), under each matrix that keeps or exchanges
@@ -515,7 +504,7 @@ TEST(DisplayListStripVisit, PointsMapToTheirNearestPixelWhereverTheListsPointsLi
                 path.points[0][0] = 4e12f, path.points[0][1] = 1, path.points[1][0] = 2, path.points[1][1] = -4e12f;
                 ASSERT_EQ(list.addVectorPath(path, 0), 0u);
             }
-            list.visitVectorPaths(collectPoints, &seen[far]);
+            list.visitVectorPaths(dltest::collectPathPoints, &seen[far]);
         }
         ASSERT_EQ(seen[0].size(), coordinates.size() - 1);
         ASSERT_EQ(seen[1].size(), coordinates.size());

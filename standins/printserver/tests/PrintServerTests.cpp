@@ -44,6 +44,32 @@ namespace {
 
 const std::string kBin = QEL_BIN_DIR;
 const wchar_t* const kShared = L"\\\\127.0.0.5\\Plotter";
+// The driver's data model library, loaded by path as its callers load it, with the two entries
+// they call; freed when it goes.
+struct DataModelLibrary {
+    using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+    using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+    plat::HMODULE module { nullptr };
+    Convert convert { nullptr };
+    GetClassFn getClass { nullptr };
+    DataModelLibrary()
+        : module(
+            plat::LoadLibraryExW(plat::FromUtf8(kBin + "/qelkpx2dm.dll").c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH))
+    {
+        if (!module)
+            return;
+        convert = reinterpret_cast<Convert>(plat::GetProcAddress(module, "XWBConvertDevMode"));
+        getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(module, "GetClass"));
+    }
+    ~DataModelLibrary()
+    {
+        if (module)
+            plat::FreeLibrary(module);
+    }
+    DataModelLibrary(const DataModelLibrary&) = delete;
+    DataModelLibrary& operator=(const DataModelLibrary&) = delete;
+};
+
 const wchar_t* const kDataKey = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Plotter\\PrinterDriverData";
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
@@ -202,25 +228,19 @@ TEST_F(SharedPrinter, UnreachableServersEndTheCallInItsTimeOut)
 // follows) and the printer's settings document comes through the server's driver.
 TEST_F(SharedPrinter, TheDataModelTakesTheSharedPrinterForARemoteOne)
 {
-    using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
-    using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
-    const std::wstring library = plat::FromUtf8(kBin + "/qelkpx2dm.dll");
-    plat::HMODULE module = plat::LoadLibraryExW(library.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
-    ASSERT_NE(module, nullptr);
-    auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(module, "XWBConvertDevMode"));
-    auto getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(module, "GetClass"));
-    ASSERT_TRUE(convert && getClass);
+    const DataModelLibrary library;
+    ASSERT_NE(library.module, nullptr);
+    ASSERT_TRUE(library.convert && library.getClass);
     std::vector<std::uint8_t> devMode(65536);
     plat::LONG size = static_cast<plat::LONG>(devMode.size());
-    EXPECT_TRUE(convert(kShared, nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4));
-    vexa::IDataModel* model = getClass(kShared);
+    EXPECT_TRUE(library.convert(kShared, nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4));
+    vexa::IDataModel* model = library.getClass(kShared);
     ASSERT_NE(model, nullptr);
     vexa::IPrinterConfig* config = model->CreatePrinterConfig(false, false, false, false);
     ASSERT_NE(config, nullptr);
     ASSERT_NE(config->GetUserConfig(), nullptr);
     EXPECT_TRUE(config->GetUserConfig()->IsRemotePrinter());
     model->Release();
-    plat::FreeLibrary(module);
 }
 
 // The child runs of SharedPrinterWrites.AFailedWriteIsLogged, on the parent's root: writes to
@@ -251,20 +271,14 @@ TEST(SharedPrinterWrites, ChildRun)
     if (std::string(child) == "4") {
         // The data model's print settings written back after the server went: the DEVMODE is
         // written, the printer data that goes with it is logged as not written.
-        using Convert
-            = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
-        using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
-        const std::wstring library = plat::FromUtf8(kBin + "/qelkpx2dm.dll");
-        plat::HMODULE module = plat::LoadLibraryExW(library.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
-        ASSERT_NE(module, nullptr);
-        auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(module, "XWBConvertDevMode"));
-        auto getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(module, "GetClass"));
-        ASSERT_TRUE(convert && getClass);
+        const DataModelLibrary library;
+        ASSERT_NE(library.module, nullptr);
+        ASSERT_TRUE(library.convert && library.getClass);
         std::vector<std::uint8_t> devMode(65536);
         plat::LONG size = static_cast<plat::LONG>(devMode.size());
-        ASSERT_TRUE(convert(kShared, nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4));
+        ASSERT_TRUE(library.convert(kShared, nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4));
         devMode.resize(static_cast<std::size_t>(size));
-        vexa::IDataModel* model = getClass(kShared);
+        vexa::IDataModel* model = library.getClass(kShared);
         ASSERT_NE(model, nullptr);
         model->CreatePrinterConfig(false, false, false, false);
         vexa::IPrintSettings* settings
@@ -272,7 +286,6 @@ TEST(SharedPrinterWrites, ChildRun)
         server.Stop();
         EXPECT_NO_THROW(settings->ToDevMode(std::as_writable_bytes(std::span(devMode))));
         model->Release();
-        plat::FreeLibrary(module);
         return;
     }
     RegistryOperations operations(kShared);

@@ -55,6 +55,42 @@ const char* const kCancel = "clickpart 21 94 51\n";
 // A click on the empty north-west pane: the spinner gives up the focus and commits first.
 const char* const kElsewhere = "clickpart 22 30 50\npump\n";
 
+// Adds the QW7000 printer `printer`.
+void AddQw7000(const std::string& printer)
+{
+    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
+                  + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+        0);
+}
+
+// The printer's back channel goes to `host`.
+void SetHostName(const std::string& printer, const std::string& host)
+{
+    ASSERT_EQ(plat::test::RunShell(
+                  Quote(kBin + "/qelplat") + " data set " + Quote(printer) + " HostName " + Quote(host) + " --type sz"),
+        0);
+}
+
+// The dialog's output says each of `changes` and has no other "changed:" line.
+void ExpectChanges(const std::string& out, const std::vector<std::string>& changes)
+{
+    std::size_t count = 0;
+    for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
+        ++count;
+    EXPECT_EQ(count, changes.size()) << out;
+    for (const std::string& change : changes)
+        EXPECT_NE(out.find(change), std::string::npos) << out;
+}
+
+// The warning box (its dump) that the polyester film cannot be folded.
+void ExpectFoldWarning(const std::string& box)
+{
+    EXPECT_EQ(box.rfind("#32770 0 \"Warning\"", 0), 0u) << box;
+    EXPECT_NE(box.find("The selected media cannot be folded.\\nPolyester film will be changed to Any media type."),
+        std::string::npos)
+        << box;
+}
+
 class PreferencesDialog : public ::testing::Test {
 protected:
     // The dialogs show the user's name: the same one whoever runs the tests.
@@ -151,9 +187,7 @@ TEST_F(PreferencesDialog, ScalingWindowFromItsTileWritesOnlyOnOk)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.printer);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer) + " --data-file "
-                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
-            0);
+        ASSERT_NO_FATAL_FAILURE(AddQw7000(row.printer));
         const fs::path script = m_root.path() / "scaling.script";
         const fs::path png = m_root.path() / "scaling.png";
         std::ofstream(script) << typeFactor << "png " << png.string() << "\n" << row.windowButton << kOk;
@@ -163,12 +197,7 @@ TEST_F(PreferencesDialog, ScalingWindowFromItsTileWritesOnlyOnOk)
                                                : "result: OK\ndevmode changed by the dialog: yes\n"),
             std::string::npos)
             << out;
-        std::size_t changes = 0;
-        for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
-            ++changes;
-        EXPECT_EQ(changes, row.changes.size()) << out;
-        for (const std::string& change : row.changes)
-            EXPECT_NE(out.find(change), std::string::npos) << out;
+        ExpectChanges(out, row.changes);
         // The picture taken inside the window is the window's own, not the dialog's.
         EXPECT_EQ(plat::test::CaptureShell("identify -format '%m %w' " + Quote(png.string())), "PNG 300") << out;
     }
@@ -312,12 +341,8 @@ TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.host);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer) + " --data-file "
-                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
-            0);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer) + " HostName "
-                      + Quote(row.host) + " --type sz"),
-            0);
+        ASSERT_NO_FATAL_FAILURE(AddQw7000(row.printer));
+        ASSERT_NO_FATAL_FAILURE(SetHostName(row.printer, row.host));
         fs::remove(calls);
         const fs::path file = m_root.path() / "link.script";
         std::ofstream(file) << "dump " << tree.string() << "\nclickid 307713\npump\nshellcalls " << calls.string() << "\n"
@@ -338,12 +363,8 @@ TEST_F(PreferencesDialog, ACommunicationErrorNoticeWithoutOwnerShowsTheWarningIc
 {
     const standin_program::Program program = standin_program::Install(m_root.path() / "offline");
     const std::string printer = "Offline";
-    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
-                  + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
-        0);
-    ASSERT_EQ(plat::test::RunShell(
-                  Quote(kBin + "/qelplat") + " data set " + Quote(printer) + " HostName offline.local --type sz"),
-        0);
+    ASSERT_NO_FATAL_FAILURE(AddQw7000(printer));
+    ASSERT_NO_FATAL_FAILURE(SetHostName(printer, "offline.local"));
     const fs::path tree = m_root.path() / "notice.txt", png = m_root.path() / "notice.png";
     const fs::path file = m_root.path() / "notice.script";
     std::ofstream(file) << "dump " << tree.string() << "\npng " << png.string() << "\nclickid 1\npump\n" << kCancel;
@@ -397,29 +418,16 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.printer);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer) + " --data-file "
-                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
-            0);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer) + " HostName "
-                      + standin_program::kFixedHost + " --type sz"),
-            0);
+        ASSERT_NO_FATAL_FAILURE(AddQw7000(row.printer));
+        ASSERT_NO_FATAL_FAILURE(SetHostName(row.printer, standin_program::kFixedHost));
         const fs::path file = m_root.path() / "fold.script";
         const fs::path tiles = m_root.path() / "tiles.txt";
         std::ofstream(file) << pick << row.answer << "dumpall " << tiles.string() << "\n" << folding << kOk;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
             + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
         EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
-        const std::string box = ReadFile(warning);
-        EXPECT_EQ(box.rfind("#32770 0 \"Warning\"", 0), 0u) << box;
-        EXPECT_NE(box.find("The selected media cannot be folded.\\nPolyester film will be changed to Any media type."),
-            std::string::npos)
-            << box;
-        std::size_t changes = 0;
-        for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
-            ++changes;
-        EXPECT_EQ(changes, row.changes.size()) << out;
-        for (const std::string& change : row.changes)
-            EXPECT_NE(out.find(change), std::string::npos) << out;
+        ExpectFoldWarning(ReadFile(warning));
+        ExpectChanges(out, row.changes);
         EXPECT_NE(
             ReadFile(lists).find(std::string("ListBox 3000 \"\" (0,0,296,105) focus ") + row.folded), std::string::npos)
             << ReadFile(lists);
@@ -452,28 +460,15 @@ TEST_F(PreferencesDialog, FoldPresetOverAMediumThatCannotBeFolded)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.printer);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer)
-                      + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
-            0);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer) + " HostName "
-                      + standin_program::kFixedHost + " --type sz"),
-            0);
+        ASSERT_NO_FATAL_FAILURE(AddQw7000(row.printer));
+        ASSERT_NO_FATAL_FAILURE(SetHostName(row.printer, standin_program::kFixedHost));
         const fs::path file = m_root.path() / "preset.script";
         std::ofstream(file) << pick << row.answer << kOk;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string())
             + " preferences " + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
         EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
-        const std::string box = ReadFile(warning);
-        EXPECT_EQ(box.rfind("#32770 0 \"Warning\"", 0), 0u) << box;
-        EXPECT_NE(box.find("The selected media cannot be folded.\\nPolyester film will be changed to Any media type."),
-            std::string::npos)
-            << box;
-        std::size_t changes = 0;
-        for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
-            ++changes;
-        EXPECT_EQ(changes, row.changes.size()) << out;
-        for (const std::string& change : row.changes)
-            EXPECT_NE(out.find(change), std::string::npos) << out;
+        ExpectFoldWarning(ReadFile(warning));
+        ExpectChanges(out, row.changes);
     }
 }
 
@@ -723,9 +718,7 @@ TEST_F(PreferencesDialog, ACommandPrinterThatAnswersWrongIsAskedOnceAndNamedOnce
                       + Quote(kSource + "/data/printers/TC52.xml") + " --driver-name " + Quote(name + " Driver")
                       + " >/dev/null"),
             0);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(name) + " HostName "
-                      + Quote(row.address) + " --type sz"),
-            0);
+        ASSERT_NO_FATAL_FAILURE(SetHostName(name, row.address));
         const fs::path first = m_root.path() / "first.tree", dialog = m_root.path() / "dialog.tree";
         fs::remove(first);
         const fs::path file = m_root.path() / "query.script";
@@ -894,12 +887,8 @@ TEST_F(PreferencesDialog, FoldProgramPickedAmongTheFinishingPresets)
 {
     const standin_program::Program program = standin_program::Install(m_root.path() / "folder");
     const std::string printer = "Fold Preset";
-    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
-                  + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
-        0);
-    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(printer) + " HostName "
-                  + standin_program::kFixedHost + " --type sz"),
-        0);
+    ASSERT_NO_FATAL_FAILURE(AddQw7000(printer));
+    ASSERT_NO_FATAL_FAILURE(SetHostName(printer, standin_program::kFixedHost));
     const fs::path presets = m_root.path() / "presets.txt";
     const fs::path folding = m_root.path() / "folding.txt";
     const fs::path file = m_root.path() / "preset.script";

@@ -62,6 +62,30 @@ protected:
     {
         return plat::test::RunShell("tiffcmp " + file(a + "-1.tif") + " " + file(b + "-1.tif") + " >/dev/null 2>&1") == 0;
     }
+    // Renders the HP-GL/2 file `plot` at 100 dpi in `mode` with strips of 100 lines into
+    // NAME-1.tif, the section's colour mode `section`, its sheet `sheet` ("width=... length=... "
+    // or nothing); false on failure.
+    bool renderPlot(
+        int mode, int section, const std::string& name, const std::string& plot, const std::string& sheet = "")
+    {
+        const std::string script = "color-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
+            + std::to_string(mode) + "\noutput " + file(name + "-%d.tif")
+            + "\nsection emulation=5 resolution=100 pens=1 " + sheet + "color=" + std::to_string(section)
+            + "\ndata-file " + file(plot) + "\n";
+        return hostrender::runScript(root.path(), script, trace) == 0;
+    }
+    // How many pixels of two pictures (files, crops in brackets allowed) differ, as ImageMagick
+    // counts them.
+    std::string differingPixels(const std::string& a, const std::string& b) const
+    {
+        return plat::test::CaptureShell("compare -metric AE '" + a + "' '" + b + "' null: 2>&1");
+    }
+    // The pictures (files with their crops) side by side in the PNG `png`, as sRGB; false on failure.
+    bool besideEachOther(const std::string& pictures, const std::string& png) const
+    {
+        return plat::test::RunShell("convert" + pictures + " +repage -colorspace sRGB -type TrueColor +append " + png)
+            == 0;
+    }
 
     plat::test::TempRoot root;
     std::string trace;
@@ -170,24 +194,43 @@ TEST_F(PatternPage, AGreyPatternOnAMonochromePageInColourIsTheColourPatternOfIts
         ASSERT_TRUE(
             render(mode, 32, "colour", page("data colour-pattern 9 8 8 255 255 255 " + colours), 300, 0, true, module))
             << trace;
-        EXPECT_EQ(plat::test::CaptureShell(
-                      "compare -metric AE " + file("grey-1.tif") + " " + file("colour-1.tif") + " null: 2>&1"),
-            "0");
+        EXPECT_EQ(differingPixels(file("grey-1.tif"), file("colour-1.tif")), "0");
     }
 }
 
-TEST_F(PatternPage, GreyPatternOnAOneBitPage)
+// A 64 x 64 grey pattern: lines 0-31 ink 128 on pixels 0-31 and paper (ink 0, opaque) on
+// 32-63; lines 32-63 transparent (7). Drawn over a black square (lines 0-255, pixels 128-255).
+std::string greyPatternOverBlack()
 {
-    // 64 x 64: lines 0-31 ink 128 on pixels 0-31 and paper (ink 0, opaque) on 32-63; lines 32-63
-    // transparent (7). Drawn over a black square (lines 0-255, pixels 128-255).
     const std::string pixels = hexPixels(64, 64, [](int r, int c) { return hex(r >= 32 ? 7 : (c < 32 ? 128 : 0)); });
-    const std::string body = "data colour 0 0 0\n"
-                             "data polygon evenodd 0 128 0 256 256 256 256 128\n"
-                             "data byte-pattern 3 64 64 7 "
+    return "data colour 0 0 0\n"
+           "data polygon evenodd 0 128 0 256 256 256 256 128\n"
+           "data byte-pattern 3 64 64 7 "
         + pixels
         + "\n"
           "data fill-pattern 3\n"
           "data polygon nonzero 0 0 0 256 256 256 256 0\n";
+}
+
+// An HP-GL/2 plot's user pattern of pens, 8 x 8 (RF 1): red, black / pen 0 (transparent
+// white), blue quarters, pens 2 to 4 red, blue and yellow.
+std::string rfPenPattern()
+{
+    std::string plot = "IN;PC2,255,0,0;PC3,0,0,255;PC4,255,255,0;RF1,8,8";
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            plot += r < 4 ? (c < 4 ? ",2" : ",1") : (c < 4 ? ",0" : ",3");
+    return plot;
+}
+
+std::string golden(const std::string& name)
+{
+    return std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/patterns/tests/" + name;
+}
+
+TEST_F(PatternPage, GreyPatternOnAOneBitPage)
+{
+    const std::string body = greyPatternOverBlack();
     for (int mode : { 0, 1, 2 }) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(render(mode, 64, "grey", body)) << trace;
@@ -207,16 +250,8 @@ TEST_F(PatternPage, GreyPatternOnAOneBitPage)
 // left out), in strips of any height and on several renderers.
 TEST_F(PatternPage, AMonochromePageInColourKeepsItsGreys)
 {
-    const std::string pixels = hexPixels(64, 64, [](int r, int c) { return hex(r >= 32 ? 7 : (c < 32 ? 128 : 0)); });
-    const std::string body = "data colour 0 0 0\n"
-                             "data polygon evenodd 0 128 0 256 256 256 256 128\n"
-                             "data byte-pattern 3 64 64 7 "
-        + pixels
-        + "\n"
-          "data fill-pattern 3\n"
-          "data polygon nonzero 0 0 0 256 256 256 256 0\n"
-          "data grey 128\n"
-          "data polygon evenodd 300 0 300 390 390 390 390 0\n";
+    const std::string body
+        = greyPatternOverBlack() + "data grey 128\ndata polygon evenodd 300 0 300 390 390 390 390 0\n";
     ASSERT_TRUE(render(0, 64, "mono", body, 300, 1)) << trace;
     EXPECT_NEAR(mean("mono", "32x32+0+0"), 1 - 128 / 255.0, 0.03);
     EXPECT_NEAR(mean("mono", "390x90+0+300"), 1 - 128 / 255.0, 0.03);
@@ -228,9 +263,7 @@ TEST_F(PatternPage, AMonochromePageInColourKeepsItsGreys)
                 SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(strip) + "-line strips, threads "
                     + std::to_string(threads));
                 ASSERT_TRUE(render(mode, strip, "colour", body, 300, threads)) << trace;
-                const std::string differing = plat::test::CaptureShell(
-                    "compare -metric AE " + file("mono-1.tif") + " " + file("colour-1.tif") + " null: 2>&1");
-                EXPECT_EQ(differing, "0");
+                EXPECT_EQ(differingPixels(file("mono-1.tif"), file("colour-1.tif")), "0");
             }
 }
 
@@ -303,12 +336,7 @@ TEST_F(PatternPage, HpGl2ColourPatternsKeepTheirColours)
     for (const std::string& plot : { user, rtl }) {
         SCOPED_TRACE(plot.substr(0, 12));
         std::ofstream(file("user.plt"), std::ios::binary) << plot;
-        auto draw = [&](int mode) {
-            const std::string script = "color-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
-                + std::to_string(mode) + "\noutput " + file("user-%d.tif") + "\nsection emulation=5 resolution=100 pens=1 color="
-                + std::to_string(mode) + "\ndata-file " + file("user.plt") + "\n";
-            return hostrender::runScript(root.path(), script, trace) == 0;
-        };
+        auto draw = [&](int mode) { return renderPlot(mode, mode, "user", "user.plt"); };
         for (int mode : { 4, 1 }) {
             SCOPED_TRACE(mode);
             ASSERT_TRUE(draw(mode));
@@ -334,24 +362,16 @@ TEST_F(PatternPage, HpGl2ColourPatternsKeepTheirColours)
 // as on a colour section (its white pixels leave the black box alone, its black ones print).
 TEST_F(PatternPage, HpGl2ColourPatternOnAMonochromeSectionInColour)
 {
-    std::string plot = "IN;PC2,255,0,0;PC3,0,0,255;PC4,255,255,0;RF1,8,8";
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            plot += r < 4 ? (c < 4 ? ",2" : ",1") : (c < 4 ? ",0" : ",3");
-    plot += ";SP1;PA1000,1000;RA4000,8000;SP4;PA4000,1000;RA7000,8000;SP1;FT11,1;PA2000,2000;RA6000,7000;";
+    const std::string plot = rfPenPattern()
+        + ";SP1;PA1000,1000;RA4000,8000;SP4;PA4000,1000;RA7000,8000;SP1;FT11,1;PA2000,2000;RA6000,7000;";
     std::ofstream(file("rf.plt"), std::ios::binary) << plot;
     for (int mode : { 1, 2 }) {
         SCOPED_TRACE(mode);
         for (int section : { 0, mode }) {
-            const std::string script = "color-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
-                + std::to_string(mode) + "\noutput " + file("rf" + std::to_string(section) + "-%d.tif")
-                + "\nsection emulation=5 resolution=100 pens=1 width=297 length=210 color=" + std::to_string(section)
-                + "\ndata-file " + file("rf.plt") + "\n";
-            ASSERT_EQ(hostrender::runScript(root.path(), script, trace), 0) << trace;
+            ASSERT_TRUE(renderPlot(mode, section, "rf" + std::to_string(section), "rf.plt", "width=297 length=210 "))
+                << trace;
         }
-        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + file("rf0-1.tif") + " "
-                      + file("rf" + std::to_string(mode) + "-1.tif") + " null: 2>&1"),
-            "0");
+        EXPECT_EQ(differingPixels(file("rf0-1.tif"), file("rf" + std::to_string(mode) + "-1.tif")), "0");
     }
 }
 
@@ -420,10 +440,8 @@ TEST_F(PatternPage, GreyAndColourPatternsWithTheirTransparentColoursOnGreyAndRgb
     }
     // Grey beside RGB, each page's corner.
     const std::string png = file("grey-and-rgb-patterns.png");
-    ASSERT_EQ(
-        plat::test::RunShell("convert" + pictures + " +repage -colorspace sRGB -type TrueColor +append " + png), 0);
-    plat::test::ExpectGoldenPicture(
-        png, std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/patterns/tests/grey-and-rgb-patterns.png");
+    ASSERT_TRUE(besideEachOther(pictures, png));
+    plat::test::ExpectGoldenPicture(png, golden("grey-and-rgb-patterns.png"));
 }
 
 // HP-GL/2 on grey and RGB pages: an RF pattern of pens (red, black, blue and pen 0, transparent
@@ -434,31 +452,21 @@ TEST_F(PatternPage, GreyAndColourPatternsWithTheirTransparentColoursOnGreyAndRgb
 // both rectangles are the same.
 TEST_F(PatternPage, HpGl2PatternsMergeWithThePageOnGreyAndRgbPages)
 {
-    std::string plot = "IN;PC2,255,0,0;PC3,0,0,255;PC4,255,255,0;RF1,8,8";
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            plot += r < 4 ? (c < 4 ? ",2" : ",1") : (c < 4 ? ",0" : ",3");
-    plot += ";SP4;PA1000,1000;RA8000,3000;SP1;FT11,1;PA1500,2000;RA4000,5000;MC1,168;PA5000,2000;RA7500,5000;MC0;";
+    const std::string plot = rfPenPattern()
+        + ";SP4;PA1000,1000;RA8000,3000;SP1;FT11,1;PA1500,2000;RA4000,5000;MC1,168;PA5000,2000;RA7500,5000;MC0;";
     std::ofstream(file("mc.plt"), std::ios::binary) << plot;
     std::string pictures;
     for (int mode : { 3, 4, 1 }) {
         SCOPED_TRACE(mode);
-        const std::string script = "color-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
-            + std::to_string(mode) + "\noutput " + file("mc" + std::to_string(mode) + "-%d.tif")
-            + "\nsection emulation=5 resolution=100 pens=1 width=297 length=210 color=" + std::to_string(mode)
-            + "\ndata-file " + file("mc.plt") + "\n";
-        ASSERT_EQ(hostrender::runScript(root.path(), script, trace), 0) << trace;
-        pictures += " " + file("mc" + std::to_string(mode) + "-1.tif") + "[440x640+80+120]";
+        const std::string name = "mc" + std::to_string(mode);
+        ASSERT_TRUE(renderPlot(mode, mode, name, "mc.plt", "width=297 length=210 ")) << trace;
+        pictures += " " + file(name + "-1.tif") + "[440x640+80+120]";
     }
     const std::string png = file("hpgl2-merged-patterns.png");
-    ASSERT_EQ(
-        plat::test::RunShell("convert" + pictures + " +repage -colorspace sRGB -type TrueColor +append " + png), 0);
+    ASSERT_TRUE(besideEachOther(pictures, png));
     // The RGB page is the three-plane page, pixel for pixel.
-    EXPECT_EQ(plat::test::CaptureShell(
-                  "compare -metric AE '" + png + "[440x640+440+0]' '" + png + "[440x640+880+0]' null: 2>&1"),
-        "0");
-    plat::test::ExpectGoldenPicture(
-        png, std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/patterns/tests/hpgl2-merged-patterns.png");
+    EXPECT_EQ(differingPixels(png + "[440x640+440+0]", png + "[440x640+880+0]"), "0");
+    plat::test::ExpectGoldenPicture(png, golden("hpgl2-merged-patterns.png"));
 }
 
 } // namespace

@@ -101,6 +101,62 @@ std::string difference(const Strip& before, const Strip& after, int p, const Til
     return {};
 }
 
+// A span (one row: row0 == row1) or a rectangle of rows row0 to row1, as the merger takes them.
+struct Paint {
+    int64_t row0, row1, column, count;
+};
+
+void merge(StripTarget& t, const Paint& paint)
+{
+    if (paint.row0 == paint.row1)
+        t.mergeSpan(paint.row0, paint.column, paint.count);
+    else
+        t.mergeRect(paint.row0, paint.row1, paint.column, paint.count);
+}
+
+template <size_t N>
+void mergeAll(StripTarget& t, const Paint (&paints)[N])
+{
+    for (const Paint& paint : paints)
+        merge(t, paint);
+}
+
+// Attaches the target to a strip of `rows` lines from `firstRow` over the given planes.
+::testing::AssertionResult attachStrip(StripTarget& t, int mode, int32_t width, int32_t lineBytes, int32_t firstRow,
+    int32_t rows, const std::vector<uint8_t*>& planes)
+{
+    StripTarget::Geometry g;
+    g.colourMode = mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = firstRow, g.rows = rows;
+    for (size_t p = 0; p < planes.size(); ++p)
+        g.planes[p] = planes[p];
+    if (!t.attach(g))
+        return ::testing::AssertionFailure() << "the strip target refused the strip";
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<uint8_t*> planesOf(std::vector<std::vector<uint8_t>>& page)
+{
+    std::vector<uint8_t*> planes;
+    for (std::vector<uint8_t>& plane : page)
+        planes.push_back(plane.data());
+    return planes;
+}
+
+// A rasterizer set up for colour mode `mode` without elements, its frame clipped to (0, 0) -
+// (edge, edge), as the strip target's element fills take it.
+struct FrameRasterizer {
+    std::vector<uint64_t> memory = std::vector<uint64_t>(1 << 15);
+    ColourSetup setup;
+    Rasterizer r;
+    ::testing::AssertionResult prepare(int mode, int32_t edge)
+    {
+        setup = ColourSetup { nullptr, mode, 100 };
+        if (!r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, edge, edge }, 16, 1.0f, &setup))
+            return ::testing::AssertionFailure() << "the rasterizer refused the frame";
+        return ::testing::AssertionSuccess();
+    }
+};
+
 } // namespace
 
 TEST(StripTargetTiles, SpansOfEveryWidthOffsetAndLength)
@@ -704,9 +760,6 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
         { 3, 0, 255, {}, 12, "fillWhite8" },
         { 4, 0, 0, { 10, 200, 30 }, 12, "fillColor24" },
     };
-    struct Paint {
-        int64_t row0, row1, column, count;
-    };
     // Spans (one row) and rectangles across the strip's edges, word edges and the window.
     const Paint paints[] = { { 100, 100, 0, 1 }, { 101, 101, 31, 2 }, { 102, 102, 5, 300 }, { 103, 103, -9, 20 },
         { 104, 104, 290, 40 }, { 98, 101, 60, 70 }, { 106, 140, 33, 64 }, { 105, 105, 200, 0 } };
@@ -721,14 +774,10 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
             std::vector<std::vector<uint8_t>> page, want;
             Bytes noise { uint64_t(k.mode * 10 + k.rop) };
             StripTarget target;
-            StripTarget::Geometry g;
-            g.colourMode = k.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = firstRow, g.rows = rows;
             for (int p = 0; p < planes; ++p)
                 page.push_back(noise.take(size_t(lineBytes) * rows));
-            for (int p = 0; p < planes; ++p)
-                g.planes[p] = page[size_t(p)].data();
             want = page;
-            ASSERT_TRUE(target.attach(g));
+            ASSERT_TRUE(attachStrip(target, k.mode, width, lineBytes, firstRow, rows, planesOf(page)));
             target.setInk(k.planeMask, k.grey, k.rgb);
             target.setRasterOperation(k.rop, true);
             ASSERT_NE(target.mergePainter(), nullptr);
@@ -738,10 +787,7 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
             if (windowed)
                 target.setWindow(w0, w1, c0, c1);
             for (const Paint& paint : paints) {
-                if (paint.row0 == paint.row1)
-                    target.mergeSpan(paint.row0, paint.column, paint.count);
-                else
-                    target.mergeRect(paint.row0, paint.row1, paint.column, paint.count);
+                merge(target, paint);
                 for (int64_t r = std::max(paint.row0, w0); r <= std::min(paint.row1, w1); ++r)
                     for (int64_t c = std::max(paint.column, c0); c <= std::min(paint.column + paint.count - 1, c1);
                          ++c) {
@@ -927,19 +973,14 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
             false },
         { "three planes masked, transparent copy", 1, 2, 0, false, 2, 12, "copyPatternMasked3", 8, 4, &planesMasked },
     };
-    struct Paint {
-        int64_t row0, row1, column, count;
-    };
     const Paint paints[] = { { 100, 100, 0, 1 }, { 101, 101, 31, 2 }, { 102, 102, 5, 300 }, { 103, 103, -9, 20 },
         { 104, 104, 290, 40 }, { 98, 101, 60, 70 }, { 106, 140, 33, 64 }, { 105, 107, 7, 37 } };
     const int32_t width = 301, firstRow = 101, rows = 8;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        std::vector<uint64_t> memory(1 << 15);
-        Rasterizer r;
-        ColourSetup setup { nullptr, k.mode, 100 };
-        ASSERT_TRUE(
-            r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 400, 400 }, 16, 1.0f, &setup));
+        FrameRasterizer frame;
+        ASSERT_TRUE(frame.prepare(k.mode, 400));
+        Rasterizer& r = frame.r;
         ElementFill fill;
         fill.record[0] = k.kind;
         if (k.kind == 1)
@@ -964,22 +1005,13 @@ TEST(StripTargetMerger, ElementSourcesPaintedByTheMergerWhereTheyPaintAsTheStrip
         const char* painters[2] {};
         for (int merged = 0; merged < 2; ++merged) {
             StripTarget t;
-            StripTarget::Geometry g;
-            g.colourMode = k.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = firstRow, g.rows = rows;
-            for (int p = 0; p < planes; ++p)
-                g.planes[p] = pages[merged][size_t(p)].data();
-            ASSERT_TRUE(t.attach(g));
+            ASSERT_TRUE(attachStrip(t, k.mode, width, lineBytes, firstRow, rows, planesOf(pages[merged])));
             r.colour().apply(t, &fill);
             ASSERT_EQ(k.answer, selectStripElementSource(r, t, &fill));
             if (!merged)
                 t.restoreMergerInk(true); // as for a refused source: the strip's own routines
             painters[merged] = t.mergePainter();
-            for (const Paint& paint : paints) {
-                if (paint.row0 == paint.row1)
-                    t.mergeSpan(paint.row0, paint.column, paint.count);
-                else
-                    t.mergeRect(paint.row0, paint.row1, paint.column, paint.count);
-            }
+            mergeAll(t, paints);
             if (!merged || !k.painter || bpp != 1)
                 continue;
             qz::raster::ElementAttributes a;
@@ -1033,19 +1065,14 @@ TEST(StripTargetMerger, WhiteInkOfATransparentElementPaintsNothingOnGreyAndRgb)
     for (const Case& k : cases) {
         SCOPED_TRACE("mode " + std::to_string(k.mode) + " level " + std::to_string(k.level) + " draw mode "
             + std::to_string(k.drawMode));
-        std::vector<uint64_t> memory(1 << 15);
-        Rasterizer r;
-        ColourSetup setup { nullptr, k.mode, 100 };
-        ASSERT_TRUE(
-            r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 63, 63 }, 16, 1.0f, &setup));
+        FrameRasterizer frame;
+        ASSERT_TRUE(frame.prepare(k.mode, 63));
+        Rasterizer& r = frame.r;
         const int channels = k.mode == 3 ? 1 : 3;
         const int32_t lineBytes = 64 * channels;
         std::vector<uint8_t> plane(size_t(lineBytes) * 4, 9);
         StripTarget t;
-        StripTarget::Geometry g;
-        g.colourMode = k.mode, g.width = 64, g.lineBytes = lineBytes, g.firstRow = 0, g.rows = 4;
-        g.planes[0] = plane.data();
-        ASSERT_TRUE(t.attach(g));
+        ASSERT_TRUE(attachStrip(t, k.mode, 64, lineBytes, 0, 4, { plane.data() }));
         ElementFill fill;
         fill.record[0] = k.kind;
         fill.record[4] = fill.record[5] = fill.record[6] = k.level;
@@ -1121,9 +1148,6 @@ TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
         { "RGB grey pattern, transparent white keyed apart", 4, { 255, 255, 255 }, { 255, 255, 254 }, true, 3, 12,
             "copyPatternSkipColor24", true },
     };
-    struct Paint {
-        int64_t row0, row1, column, count;
-    };
     const Paint paints[] = { { 101, 101, 0, 1 }, { 102, 102, 31, 2 }, { 103, 103, 5, 300 }, { 104, 104, -9, 20 },
         { 105, 105, 290, 40 }, { 98, 102, 60, 70 }, { 106, 140, 33, 64 }, { 103, 107, 7, 37 } };
     const int32_t width = 301, firstRow = 101, rows = 8, rw = 5, rh = 3;
@@ -1175,11 +1199,9 @@ TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
         std::copy(k.key, k.key + 3, view.contoneKey);
         view.contoneGrey = k.grey ? greyBytes.data() : nullptr;
 
-        std::vector<uint64_t> memory(1 << 15);
-        Rasterizer r;
-        ColourSetup setup { nullptr, k.mode, 100 };
-        ASSERT_TRUE(
-            r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 400, 400 }, 16, 1.0f, &setup));
+        FrameRasterizer frame;
+        ASSERT_TRUE(frame.prepare(k.mode, 400));
+        Rasterizer& r = frame.r;
         ElementFill fill;
         const int32_t kind = k.mode == 3 ? qz::raster::kSourceGreyRaster : qz::raster::kSourceRgbRaster;
         std::memcpy(fill.record, &kind, 4);
@@ -1193,10 +1215,7 @@ TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
         std::vector<uint8_t> model = pages[0];
         for (int merged = 0; merged < 2; ++merged) {
             StripTarget t;
-            StripTarget::Geometry g;
-            g.colourMode = k.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = firstRow, g.rows = rows;
-            g.planes[0] = pages[merged].data();
-            ASSERT_TRUE(t.attach(g));
+            ASSERT_TRUE(attachStrip(t, k.mode, width, lineBytes, firstRow, rows, { pages[merged].data() }));
             r.colour().apply(t, &fill);
             ASSERT_EQ(selectStripElementSource(r, t, &fill), k.painter ? 0 : 128);
             if (!merged)
@@ -1206,12 +1225,7 @@ TEST(StripTargetMerger, GreyAndRgbPatternsPaintedByTheMergerPainters)
             } else {
                 EXPECT_EQ(t.mergePainter(), nullptr);
             }
-            for (const Paint& paint : paints) {
-                if (paint.row0 == paint.row1)
-                    t.mergeSpan(paint.row0, paint.column, paint.count);
-                else
-                    t.mergeRect(paint.row0, paint.row1, paint.column, paint.count);
-            }
+            mergeAll(t, paints);
         }
         if (!k.painter) {
             EXPECT_EQ(pages[0], pages[1]) << "refused: the strip's routines paint it";
