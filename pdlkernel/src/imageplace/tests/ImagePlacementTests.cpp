@@ -829,7 +829,7 @@ TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryP
 }
 
 // A band of three one-bit planes (C, M, Y) on four planes shows what it shows on three, over K,
-// C and K, rich black, C and paper beneath, opaque and transparent, with and without a mode byte:
+// C and K, rich black (C, M and Y) and paper, opaque and transparent, with and without a mode byte:
 // the page's K is dark under it, and black is written on K alone.
 TEST(OneBitImageBands, AThreePlaneBandOnFourPlanesShowsWhatItShowsOnThree)
 {
