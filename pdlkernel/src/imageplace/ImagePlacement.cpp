@@ -312,10 +312,10 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
         merge, rop, m_processor->processingResult(), m_spanMask, nullptr);
     m_scalor.setFlag(m_frame.scalingFlag);
 
-    // A colourised copy has three planes also on four: it is drawn into C, M and Y over the
-    // page's K read into them (see foldBlackIntoColours), screened as three planes are (one
-    // shared matrix serves as their matrix 1).
-    const bool coloursOnFour = targetPlanes == 4 && copy.planeLayout == 0;
+    // A colourised copy, and an image of three one-bit planes, has three planes also on four: it
+    // is drawn into C, M and Y over the page's K read into them (see foldBlackIntoColours),
+    // screened as three planes are (one shared matrix serves as their matrix 1).
+    const bool coloursOnFour = targetPlanes == 4 && (copy.planeLayout == 0 || copy.planeLayout == 3);
     const int64_t firstByte = floorDiv(c0, 8), windowBytes = floorDiv(c1 - 1, 8) - firstByte + 1;
     if (coloursOnFour) {
         destination.planeLayout = 3;

@@ -164,7 +164,9 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     } else if (components == 1) {
         run(strip.mode, eight ? 1 : 2, sources);
     } else if (components == 3 && strip.mode == 2) {
-        run(1, 3, sources); // the first three of four planes
+        // C, M and Y over the four planes: the renderer reads the page's K into them and writes
+        // black back on K.
+        run(2, 3, sources);
     } else if (components == 4 && strip.mode == 1) {
         run(1, 3, sources);
         attributes.ink = 0; // K only where it inks

@@ -312,3 +312,59 @@ TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
             pages[box.page], std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/" + box.golden);
     }
 }
+
+// RTL rasters of three CMY planes (a blue ring, a red bar, black where they cross) over a black
+// box and, right of it, paper, opaque and transparent, with the ordinary replace and with mode
+// bytes: on the four-ink page the box's K is dark under them as on the three-ink page (an opaque
+// raster clears the box to its paper), so the four-ink page is the three-ink one, against its
+// golden.
+TEST_F(ImageHost, ThreePlaneRtlRastersOverBlackInkShowTheirColours)
+{
+    std::string rows;
+    for (int y = 0; y < 16; ++y) {
+        uint8_t planes[3][2] {};
+        for (int x = 0; x < 16; ++x) {
+            const int r2 = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+            const bool ring = r2 >= 25 && r2 <= 49, bar = y >= 6 && y <= 9 && x >= 1 && x <= 14;
+            const uint8_t bit = uint8_t(0x80 >> (x & 7));
+            if (ring)
+                planes[0][x >> 3] |= bit;
+            if (ring || bar)
+                planes[1][x >> 3] |= bit;
+            if (bar)
+                planes[2][x >> 3] |= bit;
+        }
+        for (int p = 0; p < 3; ++p)
+            rows += std::string("\x1b*b2") + (p < 2 ? "V" : "W")
+                + std::string(reinterpret_cast<const char*>(planes[p]), 2);
+    }
+    const int modes[] = { 252, 0xE2, 0xF0 };
+    // The box lies under both rows of rasters, the last two of each row right of it on paper.
+    std::string plot = "IN;PS4000,4000;NP8;PC4,0,0,0;SP4;FT1;PA100,100;RA2400,2000;SP1;\x1b%0A";
+    for (int opaque : { 1, 0 })
+        for (size_t i = 0; i < 2 * std::size(modes); ++i)
+            plot += "\x1b*v" + std::to_string(opaque) + "N\x1b*l" + std::to_string(modes[i % std::size(modes)])
+                + "O\x1b*r-3U\x1b*t25R\x1b*r16S\x1b*p" + std::to_string(20 + 120 * int(i)) + "x"
+                + (opaque ? "20" : "500") + "Y\x1b*r1A" + rows + "\x1b*rC";
+    plot += "\x1b%0BPU;";
+    const fs::path data = root.path() / "rtl3.plt";
+    std::ofstream(data, std::ios::binary) << plot;
+    std::string pages[2];
+    for (int colourMode : { 1, 2 }) {
+        const std::string name = "rtl3-" + std::to_string(colourMode);
+        std::ofstream(root.path() / (name + ".txt"))
+            << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
+            << (root.path() / (name + "-%d.tif")).string()
+            << "\nsection emulation=5 resolution=100 pens=1 color=1\ndata-file " << data.string() << "\n";
+        ASSERT_EQ(hostrender::runNamed(root.path(), name), 0) << name;
+        const fs::path png = root.path() / (name + ".png");
+        ASSERT_EQ(plat::test::RunShell(
+                      "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
+            0);
+        pages[colourMode - 1] = png.string();
+    }
+    // The four-ink page is the colour its inks show (ImageMagick's CMYK to RGB).
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[1]) + " null: 2>&1"), "0");
+    plat::test::ExpectGoldenPicture(
+        pages[1], std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/rtl-three-planes-black.png");
+}

@@ -721,7 +721,11 @@ TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
                     if (c.drawn) {
                         if (c.components == 1)
                             want = (planes == 1 || planes == 3 || k == 3) ? sample(0, y, x) : 0;
-                        else
+                        else if (c.components == 3 && planes == 4) {
+                            // Black on K alone.
+                            const int black = sample(0, y, x) & sample(1, y, x) & sample(2, y, x);
+                            want = k < 3 ? sample(k, y, x) & (1 - black) : black;
+                        } else
                             want = k < 3 ? (sample(k, y, x) | (planes == 3 ? sample(3, y, x) : 0)) : sample(3, y, x);
                     }
                     ASSERT_EQ(page.get(k, y, x), want) << where << ": plane " << k << " line " << y << " pixel " << x;
@@ -822,6 +826,51 @@ TEST(OneBitImageBands, AColouredBandWithAModeByteTakesItsRasterOperationOnEveryP
                             << "line " << y << " pixel " << x;
                     }
             }
+}
+
+// A band of three one-bit planes (C, M, Y) on four planes shows what it shows on three, over K,
+// C and K, rich black (C, M and Y) and paper, opaque and transparent, with and without a mode byte:
+// the page's K is dark under it, and black is written on K alone.
+TEST(OneBitImageBands, AThreePlaneBandOnFourPlanesShowsWhatItShowsOnThree)
+{
+    const Source cyan(24, 12, 11), magenta(24, 12, 12), yellow(24, 12, 13);
+    std::vector<uint8_t> data;
+    for (const Source* s : { &cyan, &magenta, &yellow })
+        data.insert(data.end(), s->bits.begin(), s->bits.end());
+    // Inks beneath by group of eight columns (bits C, M, Y, K from bit 0): K, C and K, C, M and
+    // Y, paper; the image covers columns 5 to 28.
+    const uint8_t beneath[4] = { 8, 9, 7, 0 };
+    struct Case {
+        uint8_t ink, mode;
+    };
+    const Case cases[] = { { 1, 0 }, { 0, 0 }, { 1, 252 }, { 0, 252 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "ink " << int(c.ink) << " mode " << int(c.mode));
+        DlImageBand band = modeByteBandOf(cyan, c.mode);
+        band.components = 3, band.ink = c.ink, band.opaque = c.ink == 1;
+        band.data = data.data();
+        Page three(32, 16, 3), four(32, 16, 4);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    const uint8_t bit = uint8_t(0x80 >> (x & 7));
+                    if ((beneath[x / 8] >> k) & 1)
+                        four.plane(k)[size_t(y) * four.stride + size_t(x >> 3)] |= bit;
+                    if (k < 3 && ((colourOf(beneath[x / 8]) >> k) & 1))
+                        three.plane(k)[size_t(y) * three.stride + size_t(x >> 3)] |= bit;
+                }
+        ASSERT_EQ(drawBand(band, stripOf(three, 1, nullptr)), "");
+        ASSERT_EQ(drawBand(band, stripOf(four, 2, nullptr)), "");
+        int changed = 0;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 32; ++x) {
+                const int seen = inksAt(three, y, x);
+                ASSERT_EQ(colourOf(inksAt(four, y, x)), seen) << "line " << y << " pixel " << x;
+                ASSERT_EQ(inksAt(four, y, x), inksShowing(seen, beneath[x / 8])) << "line " << y << " pixel " << x;
+                changed += seen != colourOf(beneath[x / 8]);
+            }
+        EXPECT_GT(changed, 0);
+    }
 }
 
 // The band's matrix moves it to its destination however far down the roll and across the strip
