@@ -217,10 +217,14 @@ void renderImagePlanes(ImageStrip& s, const DlImageBand& band)
             v, static_cast<uint8_t*>(rp.bitmap.address[p]), s.lineBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, bits);
     };
     // One-bit C, M, Y (and K) planes in colour strips: each plane to its own plane or channel, K
-    // last and only where it inks.
+    // last and only where it inks. Such a band merges as its ink byte says on every strip (paper
+    // cleared when opaque, ink added otherwise), whatever its mode byte: a plane of it is no
+    // one-bit image of its own, whose two passes would paint its ink and its paper in the
+    // element's colours.
     if (band.bits == 1 && band.components >= 3 && (s.mode == 1 || s.mode == 2 || s.mode == 4)) {
         const size_t planeBytes = size_t(band.bytesPerLine) * size_t(std::max(band.rows, 0));
         v.components = 1;
+        v.mode = 0;
         for (int k = 0; k < std::min(band.components, 4); ++k) {
             v.data = band.data + size_t(k) * planeBytes;
             v.opaque = band.opaque && k < 3;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -349,8 +350,8 @@ TEST_F(ImageHost, ThreePlaneRtlRastersOverBlackInkShowTheirColours)
     plot += "\x1b%0BPU;";
     const fs::path data = root.path() / "rtl3.plt";
     std::ofstream(data, std::ios::binary) << plot;
-    std::string pages[2];
-    for (int colourMode : { 1, 2 }) {
+    std::string pages[3];
+    for (int colourMode : { 1, 2, 4 }) {
         const std::string name = "rtl3-" + std::to_string(colourMode);
         std::ofstream(root.path() / (name + ".txt"))
             << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
@@ -361,10 +362,16 @@ TEST_F(ImageHost, ThreePlaneRtlRastersOverBlackInkShowTheirColours)
         ASSERT_EQ(plat::test::RunShell(
                       "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
             0);
-        pages[colourMode - 1] = png.string();
+        pages[colourMode == 4 ? 2 : colourMode - 1] = png.string();
+        if (const char* keep = std::getenv("QEL_PROBE_DIR"))
+            fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
     }
     // The four-ink page is the colour its inks show (ImageMagick's CMYK to RGB).
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[1]) + " null: 2>&1"), "0");
+    for (int k : { 1, 2 }) {
+        EXPECT_EQ(
+            plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[k]) + " null: 2>&1"), "0")
+            << pages[k];
+    }
     plat::test::ExpectGoldenPicture(
         pages[1], std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/rtl-three-planes-black.png");
 }
