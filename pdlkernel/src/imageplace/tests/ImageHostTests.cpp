@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -318,7 +317,8 @@ TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
 // box and, right of it, paper, opaque and transparent, with the ordinary replace and with mode
 // bytes: on the four-ink page the box's K is dark under them as on the three-ink page (an opaque
 // raster clears the box to its paper), so the four-ink page is the three-ink one, against its
-// golden.
+// golden. The mode bytes leave such rasters as their ink byte merges them, on the RGB page too:
+// it is the same picture.
 TEST_F(ImageHost, ThreePlaneRtlRastersOverBlackInkShowTheirColours)
 {
     std::string rows;
@@ -363,8 +363,6 @@ TEST_F(ImageHost, ThreePlaneRtlRastersOverBlackInkShowTheirColours)
                       "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
             0);
         pages[colourMode == 4 ? 2 : colourMode - 1] = png.string();
-        if (const char* keep = std::getenv("QEL_PROBE_DIR"))
-            fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
     }
     // The four-ink page is the colour its inks show (ImageMagick's CMYK to RGB).
     for (int k : { 1, 2 }) {
