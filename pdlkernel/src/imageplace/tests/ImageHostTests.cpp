@@ -248,6 +248,32 @@ TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
     }
 }
 
+namespace {
+// The plot `data` rendered by the host on a three-ink, a four-ink and an RGB page (colour modes 1, 2
+// and 4), each page's top left as a PNG in `pages` in that order, named after `prefix`.
+void renderOnThreeOutputs(const fs::path& dir, const fs::path& data, const std::string& prefix, std::string (&pages)[3])
+{
+    for (int colourMode : { 1, 2, 4 }) {
+        const std::string name = prefix + std::to_string(colourMode);
+        std::ofstream(dir / (name + ".txt"))
+            << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
+            << (dir / (name + "-%d.tif")).string() << "\nsection emulation=5 resolution=100 pens=1 color=1\ndata-file "
+            << data.string() << "\n";
+        ASSERT_EQ(hostrender::runNamed(dir, name), 0) << name;
+        const fs::path png = dir / (name + ".png");
+        ASSERT_EQ(
+            plat::test::RunShell("convert " + q(dir / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)), 0);
+        pages[colourMode == 4 ? 2 : colourMode - 1] = png.string();
+    }
+    // The four-ink page is the colour its inks show (ImageMagick's CMYK to RGB).
+    for (int k : { 1, 2 }) {
+        EXPECT_EQ(
+            plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[k]) + " null: 2>&1"), "0")
+            << pages[k];
+    }
+}
+} // namespace
+
 // An HP-GL/2 plot of RTL rasters with merge modes (*l#O) over a box, on three-ink, four-ink and
 // RGB pages. The raster's paint is the list's black: 252 (T or S) draws the ring on white, 0xE2
 // paints the paper black and keeps what lies under the ring, 0xF0 (T) is a black block, 0x66 (S xor
@@ -289,25 +315,7 @@ TEST_F(ImageHost, RtlRastersWithMergeModesPaintTheirTruthTable)
         const fs::path data = root.path() / (std::string("rops-") + box.name + ".plt");
         std::ofstream(data, std::ios::binary) << plot;
         std::string pages[3];
-        for (int colourMode : { 1, 2, 4 }) {
-            const std::string name = std::string("rops-") + box.name + std::to_string(colourMode);
-            std::ofstream(root.path() / (name + ".txt"))
-                << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
-                << (root.path() / (name + "-%d.tif")).string()
-                << "\nsection emulation=5 resolution=100 pens=1 color=1\ndata-file " << data.string() << "\n";
-            ASSERT_EQ(hostrender::runNamed(root.path(), name), 0) << name;
-            const fs::path png = root.path() / (name + ".png");
-            ASSERT_EQ(plat::test::RunShell(
-                          "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
-                0);
-            pages[colourMode == 1 ? 0 : colourMode == 2 ? 1 : 2] = png.string();
-        }
-        // The four-ink page is the colour its inks show (ImageMagick's CMYK to RGB).
-        for (int k : { 1, 2 }) {
-            EXPECT_EQ(
-                plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[k]) + " null: 2>&1"), "0")
-                << pages[k];
-        }
+        ASSERT_NO_FATAL_FAILURE(renderOnThreeOutputs(root.path(), data, std::string("rops-") + box.name, pages));
         plat::test::ExpectGoldenPicture(
             pages[box.page], std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/" + box.golden);
     }
@@ -351,25 +359,7 @@ TEST_F(ImageHost, ThreePlaneRtlRastersOverBlackInkShowTheirColours)
     const fs::path data = root.path() / "rtl3.plt";
     std::ofstream(data, std::ios::binary) << plot;
     std::string pages[3];
-    for (int colourMode : { 1, 2, 4 }) {
-        const std::string name = "rtl3-" + std::to_string(colourMode);
-        std::ofstream(root.path() / (name + ".txt"))
-            << "color-supported 1\nstrip 64\ncolor-mode " << colourMode << "\noutput "
-            << (root.path() / (name + "-%d.tif")).string()
-            << "\nsection emulation=5 resolution=100 pens=1 color=1\ndata-file " << data.string() << "\n";
-        ASSERT_EQ(hostrender::runNamed(root.path(), name), 0) << name;
-        const fs::path png = root.path() / (name + ".png");
-        ASSERT_EQ(plat::test::RunShell(
-                      "convert " + q(root.path() / (name + "-1.tif")) + " -crop 394x240+0+0 +repage " + q(png)),
-            0);
-        pages[colourMode == 4 ? 2 : colourMode - 1] = png.string();
-    }
-    // The four-ink page is the colour its inks show (ImageMagick's CMYK to RGB).
-    for (int k : { 1, 2 }) {
-        EXPECT_EQ(
-            plat::test::CaptureShell("compare -metric AE " + q(pages[0]) + " " + q(pages[k]) + " null: 2>&1"), "0")
-            << pages[k];
-    }
+    ASSERT_NO_FATAL_FAILURE(renderOnThreeOutputs(root.path(), data, "rtl3-", pages));
     plat::test::ExpectGoldenPicture(
         pages[1], std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imageplace/tests/golden/rtl-three-planes-black.png");
 }
