@@ -1175,6 +1175,8 @@ TEST_F(GraphicsLayer, PenWidthsFollowTheScalingPoints)
         { 0, 0.0f, "w=1,1 " },
         { 1, 0.0f, "w=1,1 " },
     };
+    // The layer keeps the pen it was given: one that outlives every row.
+    PenState p;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
         SCOPED_TRACE(row.width);
@@ -1184,7 +1186,6 @@ TEST_F(GraphicsLayer, PenWidthsFollowTheScalingPoints)
         layer->setScalingPoint1({ 2, 4 });
         layer->setScalingPoint2({ 6, 2 });
         layer->setWidthScaleMode(row.mode);
-        PenState p;
         p.width = row.width;
         layer->setPen(&p, 1);
         layer->moveTo({ 0, 0 });
@@ -1195,7 +1196,6 @@ TEST_F(GraphicsLayer, PenWidthsFollowTheScalingPoints)
     // A reset keeps the first pair and takes the second back to (1, 1): mode 1 then scales as 0.
     layer->reset();
     layer->setWidthScaleMode(1);
-    PenState p;
     p.width = 0.5f;
     layer->setPen(&p, 1);
     layer->moveTo({ 0, 0 });

@@ -275,8 +275,15 @@ uint32_t VurnLight::setScalingPoint2(const FloatPoint& p)
 
 uint32_t VurnLight::setWidthScaleMode(int32_t mode)
 {
+    // The path drawn so far keeps the width it was drawn with; the next one takes the new scale
+    // without waiting for a pen selection.
+    uint32_t flags = flushPath();
     m_widthScaleMode = mode;
-    return 0;
+    if (m_displayList) {
+        const FloatPoint w = widthVector();
+        flags |= m_displayList->setPenWidth(w.x, w.y);
+    }
+    return flags;
 }
 
 uint32_t VurnLight::setPen(PenState* pen, uint16_t number)

@@ -488,6 +488,31 @@ TEST_F(QuorbHP2Test, SettingEventsReadTheirRequestAgain)
         }
 }
 
+// Event 87 changes the width of the lines that follow at once: the pen selected before it is
+// drawn at the new scale without being selected again.
+TEST_F(QuorbHP2Test, WidthScaleModeTakesEffectWithoutAPenSelection)
+{
+    for (auto factory : { createQuorbHP2, createQuorbHP }) {
+        SCOPED_TRACE(factory == createQuorbHP ? "HP-GL" : "HP-GL/2");
+        host = Host {};
+        host.list = heap.list;
+        host.zoom = 2;
+        auto automate = create(factory);
+        ASSERT_TRUE(automate);
+        feed(*automate, "IN;SP1;PU0,0;PD1000,0,0,1000;PU;");
+        automate->notify(70, 0, 0);
+        const auto before = lastPath(heap.list->elementText());
+        ASSERT_GT(before.first, 0.0f);
+        host.widthScaleMode = 1;
+        EXPECT_EQ(automate->notify(87, 0, 0) & 0x400u, 0u);
+        feed(*automate, "PU0,0;PD1000,0,0,1000;PU;");
+        automate->notify(70, 0, 0);
+        const auto after = lastPath(heap.list->elementText());
+        EXPECT_NEAR(after.first, before.first * 2, 0.01f);
+        EXPECT_EQ(after.second, before.second);
+    }
+}
+
 // The dithering (84) and palette mode (89) events reach the kernel of HP-GL/2 only; a setting
 // event of both (pattern rotation 92, fusion 78) reaches either kernel. A started automate asks the event's
 // request again when it passes the event on.
