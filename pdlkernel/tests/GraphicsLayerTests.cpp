@@ -1204,6 +1204,41 @@ TEST_F(GraphicsLayer, PenWidthsFollowTheScalingPoints)
     EXPECT_NE(list->elementText().find("w=0.25,0.125 "), std::string::npos) << list->elementText();
 }
 
+// A scale change flushes the path drawn so far with its width and sends the width last sent
+// again at the new scale: the pen's, or a stroke width set after it.
+TEST_F(GraphicsLayer, AScaleChangeSendsTheWidthLastSentAtTheNewScale)
+{
+    struct Row {
+        float stroke; // 0: no stroke width set
+        const char* before;
+        const char* after;
+    } rows[] = {
+        { 0.0f, "w=0.25,0.125 c=255,0,0 M 0,0 D 5,5\n", "w=1.5,0.25 c=255,0,0 M 5,5 D 9,9\n" },
+        { 1.0f, "w=0.5,0.25 c=255,0,0 M 0,0 D 5,5\n", "w=3,0.5 c=255,0,0 M 5,5 D 9,9\n" },
+    };
+    PenState p;
+    p.width = 0.5f;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stroke);
+        TearDown();
+        list = nullptr;
+        make(200000);
+        layer->setScalingPoint1({ 2, 4 });
+        layer->setScalingPoint2({ 6, 2 });
+        layer->setPen(&p, 1);
+        if (row.stroke != 0.0f)
+            layer->setStrokeWidth(row.stroke);
+        layer->moveTo({ 0, 0 });
+        layer->lineTo({ 5, 5 });
+        layer->setWidthScaleMode(1);
+        layer->lineTo({ 9, 9 });
+        layer->flushPath();
+        const std::string text = list->elementText();
+        EXPECT_NE(text.find(row.before), std::string::npos) << text;
+        EXPECT_NE(text.find(row.after), std::string::npos) << text;
+    }
+}
+
 TEST_F(GraphicsLayer, PathLimitsAndDrawModes)
 {
     make(400000);

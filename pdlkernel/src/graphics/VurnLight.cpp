@@ -263,27 +263,39 @@ FloatPoint VurnLight::widthVector(float w) const
 
 uint32_t VurnLight::setScalingPoint1(const FloatPoint& p)
 {
+    if (p.x == m_scalingPoint1.x && p.y == m_scalingPoint1.y)
+        return 0;
+    const uint32_t flags = flushPath();
     m_scalingPoint1 = p;
-    return 0;
+    return flags | resendWidth();
 }
 
 uint32_t VurnLight::setScalingPoint2(const FloatPoint& p)
 {
+    if (p.x == m_scalingPoint2.x && p.y == m_scalingPoint2.y)
+        return 0;
+    const uint32_t flags = flushPath();
     m_scalingPoint2 = p;
-    return 0;
+    return flags | resendWidth();
 }
 
 uint32_t VurnLight::setWidthScaleMode(int32_t mode)
 {
-    // The path drawn so far keeps the width it was drawn with; the next one takes the new scale
-    // without waiting for a pen selection.
-    uint32_t flags = flushPath();
+    if (mode == m_widthScaleMode)
+        return 0;
+    const uint32_t flags = flushPath();
     m_widthScaleMode = mode;
-    if (m_displayList) {
-        const FloatPoint w = widthVector();
-        flags |= m_displayList->setPenWidth(w.x, w.y);
-    }
-    return flags;
+    return flags | resendWidth();
+}
+
+uint32_t VurnLight::resendWidth()
+{
+    // A new scale reaches the lines drawn after it at once, not from the next pen selection: the
+    // path drawn before it was flushed with the width it was drawn with.
+    if (!m_displayList)
+        return 0;
+    const FloatPoint w = widthVector(m_widthSent);
+    return m_displayList->setPenWidth(w.x, w.y);
 }
 
 uint32_t VurnLight::setPen(PenState* pen, uint16_t number)
@@ -291,6 +303,7 @@ uint32_t VurnLight::setPen(PenState* pen, uint16_t number)
     uint32_t flags = flushPath();
     m_penNumber = number;
     m_pen = pen ? pen : &m_defaultPen;
+    m_widthSent = m_pen->width;
     if (m_displayList) {
         const FloatPoint w = widthVector();
         flags |= m_displayList->setPenWidth(w.x, w.y);
@@ -361,8 +374,9 @@ FloatPoint VurnLight::physicalLinear(const FloatPoint& v) const { return linearO
 uint32_t VurnLight::setStrokeWidth(float width)
 {
     uint32_t flags = flushPath();
+    m_widthSent = width == 0.0f ? m_pen->width : width;
     if (m_displayList) {
-        const FloatPoint w = widthVector(width == 0.0f ? m_pen->width : width);
+        const FloatPoint w = widthVector(m_widthSent);
         flags |= m_displayList->setPenWidth(w.x, w.y);
     }
     return flags;
@@ -528,6 +542,7 @@ uint32_t VurnLight::resendState()
         return 0;
     const DitherMatrix& m = m_rasterProcessor.mode() == RasterProcessor::Cmy ? m_rasterProcessor.matrixC() : m_rasterProcessor.matrixK();
     m_displayList->setHalftoneMatrixSize(m.width, m.height);
+    m_widthSent = m_pen->width;
     const FloatPoint w = widthVector();
     uint32_t flags = m_displayList->setPenWidth(w.x, w.y);
     flags |= m_displayList->setDrawMode(m_drawMode);

@@ -240,6 +240,8 @@ protected:
     }
     FloatPoint widthVector() const { return widthVector(m_pen->width); }
     FloatPoint widthVector(float w) const;
+    // Sends the width last sent (the pen's, or a stroke width) again at the current scale.
+    uint32_t resendWidth();
     void recomputeUserUnit();
 
     float m_unitSize { 0.1f };
@@ -271,6 +273,8 @@ protected:
     int32_t m_anchorFromUser { 0 };
     FloatPoint m_anchorUser, m_anchorDevice;
     int32_t m_widthScaleMode { 0 };
+    // The unscaled width the display list was last given.
+    float m_widthSent { m_defaultPen.width };
     float m_userUnitLength { 1 };
     DlPath m_path {};
     RasterProcessor m_rasterProcessor;

@@ -68,6 +68,8 @@ struct Host {
     int32_t widthScaleMode { -1 }, kanjiStandard { -1 }, penPriority { -1 };
     std::vector<PenTableEntry> pens;
     bool limitsAt { false };
+    // The pixel size (request 2); 0: not answered.
+    float pixelSize { 0 };
     // Whether the device turns patterns (request 51) and line attributes are taken (42); -1: not
     // answered.
     int32_t patternRotation { -1 }, lineAttributes { -1 };
@@ -116,6 +118,11 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
     case 19:
     case 20:
         r->setWord(1, 300);
+        return 0;
+    case 2:
+        if (h->pixelSize == 0)
+            return 0x1000000;
+        r->setFloatWord(1, h->pixelSize), r->setFloatWord(2, h->pixelSize);
         return 0;
     case 8:
         r->setFloatWord(1, 0), r->setFloatWord(2, 0), r->setFloatWord(3, h->length), r->setFloatWord(4, h->width);
@@ -488,29 +495,45 @@ TEST_F(QuorbHP2Test, SettingEventsReadTheirRequestAgain)
         }
 }
 
-// Event 87 changes the width of the lines that follow at once: the pen selected before it is
-// drawn at the new scale without being selected again.
-TEST_F(QuorbHP2Test, WidthScaleModeTakesEffectWithoutAPenSelection)
+// A new width scale reaches the lines that follow at once: the pen selected before the event is
+// drawn at the new scale without being selected again. Event 87 changes the scale mode, 62 the
+// zoom (the second reference pair, which mode 1 reads), 58 the pixel size (the first pair).
+TEST_F(QuorbHP2Test, WidthScaleTakesEffectWithoutAPenSelection)
 {
-    for (auto factory : { createQuorbHP2, createQuorbHP }) {
-        SCOPED_TRACE(factory == createQuorbHP ? "HP-GL" : "HP-GL/2");
-        host = Host {};
-        host.list = heap.list;
-        host.zoom = 2;
-        auto automate = create(factory);
-        ASSERT_TRUE(automate);
-        feed(*automate, "IN;SP1;PU0,0;PD1000,0,0,1000;PU;");
-        automate->notify(70, 0, 0);
-        const auto before = lastPath(heap.list->elementText());
-        ASSERT_GT(before.first, 0.0f);
-        host.widthScaleMode = 1;
-        EXPECT_EQ(automate->notify(87, 0, 0) & 0x400u, 0u);
-        feed(*automate, "PU0,0;PD1000,0,0,1000;PU;");
-        automate->notify(70, 0, 0);
-        const auto after = lastPath(heap.list->elementText());
-        EXPECT_NEAR(after.first, before.first * 2, 0.01f);
-        EXPECT_EQ(after.second, before.second);
-    }
+    struct Row {
+        int32_t event;
+        void (*setUp)(Host&);
+        void (*change)(Host&);
+        float widthFactor; // the line's width after the event over the one before
+    };
+    static const Row kRows[] = {
+        { 87, [](Host&) {}, [](Host& h) { h.widthScaleMode = 1; }, 2 },
+        { 62, [](Host& h) { h.widthScaleMode = 1; }, [](Host& h) { h.zoom = 4; }, 2 },
+        { 58, [](Host& h) { h.pixelSize = 0.1f; }, [](Host& h) { h.pixelSize = 0.05f; }, 2 },
+    };
+    for (auto factory : { createQuorbHP2, createQuorbHP })
+        for (const Row& row : kRows) {
+            SCOPED_TRACE(std::string(factory == createQuorbHP ? "HP-GL " : "HP-GL/2 ") + std::to_string(row.event));
+            host = Host {};
+            host.list = heap.list;
+            host.zoom = 2;
+            row.setUp(host);
+            auto automate = create(factory);
+            ASSERT_TRUE(automate);
+            // The scale mode the host starts with is read at its event.
+            feed(*automate, "IN;");
+            automate->notify(87, 0, 0);
+            feed(*automate, "SP1;PU0,0;PD1000,0,0,1000;PU;");
+            automate->notify(70, 0, 0);
+            const auto before = lastPath(heap.list->elementText());
+            ASSERT_GT(before.first, 0.0f);
+            row.change(host);
+            EXPECT_EQ(automate->notify(row.event, 0, 0) & 0x400u, 0u);
+            feed(*automate, "PU0,0;PD1000,0,0,1000;PU;");
+            automate->notify(70, 0, 0);
+            const auto after = lastPath(heap.list->elementText());
+            EXPECT_NEAR(after.first, before.first * row.widthFactor, 0.01f);
+        }
 }
 
 // The dithering (84) and palette mode (89) events reach the kernel of HP-GL/2 only; a setting
