@@ -1,7 +1,7 @@
-// Colour patterns of tiles narrower than a byte filling a square on the one-bit pages (one, three
-// and four planes), rendered by the kernel library in the stand-in host (qelpdlrender) and read
-// back with ImageMagick: the square takes the tile's colour, screened, and nothing outside it is
-// inked.
+// Colour and byte patterns of tiles narrower than a byte filling a square on the one-bit pages
+// (one, three and four planes), rendered by the kernel library in the stand-in host
+// (qelpdlrender) and read back with ImageMagick: the square takes the tile's colour, screened,
+// and nothing outside it is inked.
 #include "plat/test/TempRoot.h"
 #include "support/HostRender.h"
 
@@ -117,30 +117,37 @@ TEST_F(SmallColourPattern, AGreyTileFillsTheSquareAsItsScreenedColour)
         }
 }
 
-// A tile black at its first pixel and transparent white elsewhere inks that one pixel of each
-// repetition, the repetitions laid from the page's corner, and leaves the paper elsewhere.
+// A tile black at its first pixel and transparent elsewhere inks that one pixel of each
+// repetition, the repetitions laid from the page's corner, and leaves the paper elsewhere: a
+// colour pattern (white transparent) and a byte pattern (full ink, the transparent ink 7
+// elsewhere) alike.
 TEST_F(SmallColourPattern, ADotTileInksOnePixelOfEachRepetition)
 {
-    for (int mode : { 0, 1, 2 })
-        for (const Tile& t : kTiles) {
-            SCOPED_TRACE(
-                "mode " + std::to_string(mode) + " tile " + std::to_string(t.width) + "x" + std::to_string(t.height));
-            std::string pixels;
-            for (int r = 0; r < t.height; ++r)
-                for (int c = 0; c < t.width; ++c)
-                    pixels += r == 0 && c == 0 ? "000000" : "ffffff";
-            const std::string body = "data colour-pattern 9 " + std::to_string(t.width) + " " + std::to_string(t.height)
-                + " 255 255 255 " + pixels + "\ndata fill-pattern 9\n" + square(kFirst, kEnd, kFirst, kEnd);
-            ASSERT_TRUE(render(mode, "dots", body)) << trace;
-            int wrong = 0, dots = 0;
-            for (int l = kFirst + 2; l < kEnd - 2; ++l)
-                for (int p = kFirst + 2; p < kEnd - 2; ++p) {
-                    const bool dot = l % t.height == 0 && p % t.width == 0;
-                    dots += dot;
-                    wrong += inked(l, p) != dot;
-                }
-            ASSERT_GT(dots, 0);
-            EXPECT_EQ(wrong, 0) << "of " << dots << " dots";
-            EXPECT_EQ(inkOutside(), 0);
-        }
+    for (bool colour : { true, false })
+        for (int mode : { 0, 1, 2 })
+            for (const Tile& t : kTiles) {
+                SCOPED_TRACE(std::string(colour ? "colour" : "byte") + " pattern, mode " + std::to_string(mode)
+                    + " tile " + std::to_string(t.width) + "x" + std::to_string(t.height));
+                std::string pixels;
+                for (int r = 0; r < t.height; ++r)
+                    for (int c = 0; c < t.width; ++c) {
+                        const bool dot = r == 0 && c == 0;
+                        pixels += colour ? (dot ? "000000" : "ffffff") : (dot ? "ff" : "07");
+                    }
+                const std::string size = std::to_string(t.width) + " " + std::to_string(t.height);
+                const std::string body = (colour ? "data colour-pattern 9 " + size + " 255 255 255 "
+                                                 : "data byte-pattern 9 " + size + " 7 ")
+                    + pixels + "\ndata fill-pattern 9\n" + square(kFirst, kEnd, kFirst, kEnd);
+                ASSERT_TRUE(render(mode, "dots", body)) << trace;
+                int wrong = 0, dots = 0;
+                for (int l = kFirst + 2; l < kEnd - 2; ++l)
+                    for (int p = kFirst + 2; p < kEnd - 2; ++p) {
+                        const bool dot = l % t.height == 0 && p % t.width == 0;
+                        dots += dot;
+                        wrong += inked(l, p) != dot;
+                    }
+                ASSERT_GT(dots, 0);
+                EXPECT_EQ(wrong, 0) << "of " << dots << " dots";
+                EXPECT_EQ(inkOutside(), 0);
+            }
 }
