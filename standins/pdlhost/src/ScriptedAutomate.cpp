@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -238,16 +239,24 @@ private:
                 setStatus(1);
                 return 0x20000;
             }
-            const size_t pixels = size_t(w) * size_t(h);
+            // A pattern narrower than a byte is handed over repeated across to the least width of
+            // whole bytes, as the front-ends hand theirs: the kernel masks whole bytes of a
+            // pattern's row, so a narrower one would fill nothing.
+            const int wide = w < 8 ? std::lcm(w, 8) : w;
+            const size_t pixels = size_t(wide) * size_t(h);
             std::vector<uint8_t> data(pixels * size_t(per));
-            for (size_t i = 0; i < pixels; ++i)
+            for (size_t i = 0; i < pixels; ++i) {
+                const size_t from = (i / size_t(wide)) * size_t(w) + (i % size_t(wide)) % size_t(w);
                 for (int q = 0; q < per; ++q) {
-                    const auto v = uint8_t(std::strtoul(hex.substr(2 * (i * size_t(per) + size_t(q)), 2).c_str(), nullptr, 16));
+                    const auto v = uint8_t(
+                        std::strtoul(hex.substr(2 * (from * size_t(per) + size_t(q)), 2).c_str(), nullptr, 16));
                     data[size_t(q) * pixels + i] = rgb ? uint8_t(255 - v) : v;
                 }
+            }
             const uint8_t transparent[3] = { uint8_t(t[0]), uint8_t(t[1]), uint8_t(t[2]) };
             return drained([&] {
-                return m_list->defineBytePattern(data.data(), uint16_t(w), uint16_t(h), per, transparent, uint16_t(number));
+                return m_list->defineBytePattern(
+                    data.data(), uint16_t(wide), uint16_t(h), per, transparent, uint16_t(number));
             });
         }
         if (word == "pattern-scale") {

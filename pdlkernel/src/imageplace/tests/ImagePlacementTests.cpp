@@ -6,6 +6,7 @@
 #include <plat/test/GoldenPicture.h>
 #include <plat/test/TempRoot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -339,6 +340,83 @@ TEST(ImagePlacement, BandsOutsideTheImageStayUntouched)
                 const int want = row >= 0 && row < source.height && x < source.width ? source.get(row, x) : 0;
                 ASSERT_EQ(page.get(0, y, x), want) << "band at " << top << " line " << y << " pixel " << x;
             }
+    }
+}
+
+// The runs of black pixel conservation (scaling method 2) that draw nothing: a merge mode other
+// than 0, 1 and 2, several one-bit planes onto one, no source lines, no source pixels. None is a
+// refusal: each leaves the page as it was and lastError() empty. A replacing reduction of a
+// one-plane image onto three planes (the one target other than a single bilevel plane that meets
+// that road) is drawn on each plane as on one, not refused. The same renderer draws its next
+// element as a fresh one does.
+TEST(ImagePlacement, ScalerRunsThatDrawNothingAreNoRefusal)
+{
+    const Source source(40, 24, 21);
+    const Placement p { 3, 5, 0.5f, 0.5f, source.height, source.width };
+    const auto bandOf = [](Page& page) {
+        BandRecord band;
+        band.lines = page.height, band.stride = page.stride;
+        band.firstRow = 0, band.lastRow = page.height - 1, band.firstColumn = 0, band.lastColumn = page.width - 1;
+        for (int k = 0; k < page.planes; ++k)
+            band.planes[k] = page.plane(k);
+        return band;
+    };
+    ImageFrameSettings settings;
+    settings.scalingMethod = 2;
+    // The element every case is followed by, drawn alone by a fresh renderer: replacing, one plane.
+    const ImageRecord good = recordOf(source, p, 0, source.height);
+    const ElementAttributes replace = attributesOf(p, 1);
+    Page reference(64, 32, 1);
+    {
+        QZ_Scalor scalor;
+        ImageElementRenderer fresh(scalor);
+        fresh.setFrame(settings);
+        ASSERT_EQ(fresh.placeImageElement(bandOf(reference), good, replace, nullptr, 0), 0);
+    }
+    ASSERT_NE(std::count(reference.bits.begin(), reference.bits.end(), 0), std::ptrdiff_t(reference.bits.size()));
+
+    struct Case {
+        const char* what;
+        int outputType;
+        uint8_t ink;
+        int32_t layout, lines, pixels;
+        bool draws;
+    };
+    const Case cases[] = {
+        { "merge mode 3", 0, 3, 2, 24, 40, false },
+        { "four planes onto one", 0, 1, 4, 24, 40, false },
+        { "no source lines", 0, 1, 2, 0, 40, false },
+        { "no source pixels", 0, 1, 2, 24, 0, false },
+        { "replacing reduction onto three planes", 1, 1, 2, 24, 40, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QZ_Scalor scalor;
+        ImageElementRenderer renderer(scalor);
+        settings.outputType = c.outputType;
+        renderer.setFrame(settings);
+        ImageRecord record = recordOf(source, p, 0, source.height);
+        record.raster.planeLayout = c.layout;
+        for (int k = 1; k < (c.layout == 4 ? 4 : 1); ++k)
+            record.raster.plane[k] = record.raster.plane[0];
+        record.raster.windowLines = c.lines, record.raster.windowPixels = c.pixels;
+        Page page(64, 32, c.outputType == 1 ? 3 : 1);
+        EXPECT_EQ(renderer.placeImageElement(bandOf(page), record, attributesOf(p, c.ink), nullptr, 0), 0);
+        EXPECT_EQ(renderer.lastError(), "");
+        for (int k = 0; k < page.planes; ++k) {
+            const std::vector<uint8_t> plane(page.plane(k), page.plane(k) + reference.bits.size());
+            if (c.draws)
+                EXPECT_EQ(plane, reference.bits) << "plane " << k;
+            else
+                EXPECT_EQ(std::count(plane.begin(), plane.end(), 0), std::ptrdiff_t(plane.size())) << "plane " << k;
+        }
+        // The next element, on one plane.
+        settings.outputType = 0;
+        renderer.setFrame(settings);
+        Page next(64, 32, 1);
+        EXPECT_EQ(renderer.placeImageElement(bandOf(next), good, replace, nullptr, 0), 0);
+        EXPECT_EQ(renderer.lastError(), "");
+        EXPECT_EQ(next.bits, reference.bits);
     }
 }
 
