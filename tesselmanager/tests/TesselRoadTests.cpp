@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "../src/TesselManager.h"
 #include "TesselRoadSupport.h"
 #include "plat/Errors.h"
 #include "plat/Loader.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
+#include "plat/test/FailingAllocations.h"
 #include "plat/test/TempRoot.h"
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
@@ -307,6 +309,54 @@ TEST_F(TesselRoad, SecondManagerAfterTheFirstIsFreed)
     second.object->AnalysePage(m_document, 1);
     EXPECT_EQ(PageBox(1), (Box { 50800, 25400, 0, 0 }));
     Unload(second);
+}
+
+// A page consumer or an analysis request that cannot be allocated fails the analysis before it
+// starts: the box keeps what it held, nothing is left behind, and the next page is analysed.
+TEST_F(TesselRoad, RefusedConsumerOrRequestFailsTheAnalysis)
+{
+    using plat::test::FailingAllocations;
+    const struct {
+        const char* name;
+        FailingAllocations::Rule rule;
+    } rows[] = {
+        { "Consumer",
+            { .minBytes = sizeof(tesselmng::PageConsumer), .maxBytes = sizeof(tesselmng::PageConsumer), .count = 1 } },
+        // The request is allocated right after the consumer.
+        { "Request",
+            { .minBytes = sizeof(tesselmng::AnalysisRequest),
+                .maxBytes = sizeof(tesselmng::AnalysisRequest),
+                .count = 1,
+                .after = { sizeof(tesselmng::PageConsumer) } } },
+    };
+    Manager manager = Load();
+    ASSERT_FALSE(manager.failure) << *manager.failure;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_document->SetPage(1, WritePageFile("size = 14032,19866\nink = 120,60,1320,660\n"));
+        vexa::IBoundingBox* box = m_settings->GetPageSettings(1)->GetBoundingBox();
+        box->SetWidth(777);
+        box->SetLength(888);
+        box->SetOffsetWidth(11);
+        box->SetOffsetHeight(22);
+        std::optional<std::string> failure;
+        std::size_t refused = 0;
+        {
+            FailingAllocations refusing(row.rule);
+            try {
+                manager.object->AnalysePage(m_document, 1);
+            } catch (const tesselmng::TesselManagerFailure& error) {
+                failure = error.what();
+            }
+            refused = refusing.refused();
+        }
+        EXPECT_EQ(refused, 1u);
+        EXPECT_EQ(failure, std::optional<std::string>("Ressources allocation failed during page analysis."));
+        EXPECT_EQ(PageBox(1), (Box { 777, 888, 11, 22 }));
+        manager.object->AnalysePage(m_document, 1);
+        EXPECT_EQ(PageBox(1), (Box { 50800, 25400, 5080, 2540 }));
+    }
+    Unload(manager);
 }
 
 } // namespace
