@@ -281,6 +281,9 @@ TEST_F(HP2Host, ARollWithoutALengthIsAsLongAsItsDrawing)
     const Case cases[] = {
         { "", &body, "826x1169", true }, // none given: A4
         { "width=300 length=200", &body, "1181x787", false }, // a sheet shorter than the square
+        // A length without a width: 210 mm across. Taken as no width at all, the media had no
+        // room across and the section ended without a page.
+        { "width=0 length=297", &body, "826x1169", true },
         { "width=300 length=0", &body, "1181x1084", true }, // a roll: to the square's far side and its pen
         { "width=300 length=0", &line, "1181x2363", true }, // to the line's end (2362.2) and its pen
     };
