@@ -972,8 +972,11 @@ void Rasterizer::firstLines(const RasterElement& e, int64_t& first, int64_t& las
 
 bool Rasterizer::startPolygon(ElementState& s, const RasterElement& e, int64_t first, int32_t width)
 {
+    // The edges stop short of the clip's last line and column: both are raised by one, or the
+    // clip's last column (the page's, where the page is the strip's width) would never be inked.
     const ClipRect clip { int32_t(std::max<int64_t>(m_clip.minLine, first)), std::max(m_clip.minPixel, 0),
-        m_clip.maxLine == INT32_MAX ? INT32_MAX : m_clip.maxLine + 1, std::min(m_clip.maxPixel, width) };
+        m_clip.maxLine == INT32_MAX ? INT32_MAX : m_clip.maxLine + 1,
+        int32_t(std::min<int64_t>(int64_t(m_clip.maxPixel) + 1, width)) };
     if (clip.maxLine < clip.minLine || clip.maxPixel < clip.minPixel) {
         s.started = true;
         return true;

@@ -279,3 +279,36 @@ TEST(StrokeHost, PensAreDrawnWithTheListsSmallestPenSize)
                 EXPECT_EQ(pixels, r.pixels);
             }
 }
+
+// A filled area that runs past the page's right edge is inked up to the page's last pixel,
+// whether or not the page's width is a whole number of 32-pixel words; one that ends inside the
+// page inks up to the pixel before its right edge, as it does from its left edge on.
+TEST(StrokeHost, FillsReachThePagesLastPixel)
+{
+    struct Row {
+        int width;
+        int right; // the polygon's right edge in pixels
+        int lastInked;
+    } rows[] = { { 96, 200, 95 }, { 100, 200, 99 }, { 64, 64, 63 }, { 96, 90, 89 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        SCOPED_TRACE(row.right);
+        plat::test::TempRoot root;
+        std::string trace;
+        const std::string r = std::to_string(row.right);
+        ASSERT_EQ(hostrender::runScript(root.path(),
+                      "scripted 7\nstrip 8\noutput " + (root.path() / "page-%d.pbm").string()
+                          + "\nsection emulation=0\ndata page " + std::to_string(row.width) + " 20\n"
+                          + "data polygon evenodd 5 40 5 " + r + " 15 " + r + " 15 40\ndata endpage\n",
+                      trace),
+            0)
+            << trace;
+        const auto rows = rowsOf(root.path() / "page-1.pbm");
+        ASSERT_EQ(rows.size(), 20u);
+        for (int y = 6; y <= 14; ++y) {
+            const std::string& line = rows[size_t(y)];
+            EXPECT_EQ(line.find('1'), 40u) << y << ": " << line;
+            EXPECT_EQ(line.rfind('1'), size_t(row.lastInked)) << y << ": " << line;
+        }
+    }
+}
