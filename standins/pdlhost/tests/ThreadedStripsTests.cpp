@@ -415,7 +415,7 @@ TEST_F(ThreadedStrips, AbortOrExitWhileAFrameRendersEndsAsOnOneThread)
     // taken by the host is not listed (the kernel drops its page).
     const std::string body = fills() + manyCadLines(10);
     for (const char* key : { "abort-after", "exit-after" })
-        for (int blocks : { 4, 9, 14, 19 }) {
+        for (int blocks : { 9, 29, 39, 49 }) {
             const std::string section = std::string(key) + "=" + std::to_string(blocks);
             SCOPED_TRACE(section);
             stopsAsOnOneThread(root.path(), body, "heap 6620024\n", section);
