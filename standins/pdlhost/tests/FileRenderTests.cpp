@@ -178,9 +178,9 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
 
 // --threads through both forms of the command line: one thread and several write the same page.
 // A TIFF page whose image the heap cannot hold: the kernel ends the image for memory, and the
-// file's data is not reported cut. Heaps about the kernel's least for this page: 670,024 to 770,024
-// bytes short of its budget for interpretation and rendering (6,620,024), as a heap that meets it
-// holds the image (in bands) and nothing fails for memory.
+// file's data is not reported cut. Heaps about the kernel's least for this page, all short of its
+// budget for interpretation and rendering (the kernel asks for 670,024 to 758,104 bytes more): a
+// heap that meets it (6,620,024) holds the image in bands, and nothing fails for memory.
 TEST_F(FileRender, AnImageTheHeapCannotHoldIsNotReportedCut)
 {
     ASSERT_EQ(plat::test::RunShellCaptured("cd " + Quote(m_root.path().string())
