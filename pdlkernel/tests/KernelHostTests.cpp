@@ -144,6 +144,14 @@ const char* kTwoPages = "scripted 7\n"
                         "data page 32 8\n"
                         "data box 0 0 7 31\n";
 
+// The least heaps the kernel's budget for interpretation and rendering takes: on the script's
+// target, on a target of three-plane colour, and on one of colour mode 3 (which has no swap area).
+// The display list gets its whole share and the kernel tells no shortfall; a page meant to go out
+// in partial frames holds more than that share.
+const std::string kLeastHeap = "heap 6620024\n";
+const std::string kLeastHeapThreePlanes = "heap 6650640\n";
+const std::string kLeastHeapNoSwapArea = "heap 5732424\n";
+
 TEST_F(KernelHost, UnknownLanguageIsReportedAbortedAndEnded)
 {
     // Emulation 9 is no language (every emulation of the table now has an automate).
@@ -206,10 +214,17 @@ TEST_F(KernelHost, SmallHeapGivesPartialFramesAndAFinalFrame)
 {
     // 700000 + 4274316 (the image processor's need) + 887600 (the swap area's) bytes go to the
     // kernel's own budget; of the display list's partition the rendering memory takes 475136,
-    // leaving about 23000 for the list.
-    const HostRun r = run("scripted 7\nheap 6360188\nstrip 256\noutput " + file("page-%d.pbm")
-        + "\nsection emulation=0\ndata page 32 5120\nboxes 20 256\n");
+    // leaving about 283000 for the list. Twenty bands of 129 lines, each line drawn in boxes of two
+    // pixels: some 41,000 boxes, more than that holds.
+    std::string drawing = "data page 32 5120\n";
+    for (int line = 0; line < 5120; ++line)
+        for (int px = 0; line % 256 <= 128 && px < 32; px += 2)
+            drawing += "data box " + std::to_string(line) + " " + std::to_string(px) + " " + std::to_string(line) + " "
+                + std::to_string(px + 1) + "\n";
+    const HostRun r = run(
+        "scripted 7\n" + kLeastHeap + "strip 256\noutput " + file("page-%d.pbm") + "\nsection emulation=0\n" + drawing);
     ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(hostrender::shortfall(r.trace), 0);
     const auto frames = only(r.trace, { "schedule" });
     ASSERT_GE(frames.size(), 2u);
     for (size_t i = 0; i + 1 < frames.size(); ++i)
@@ -351,9 +366,12 @@ std::string vectorPage(int boxes)
                     "data pen 9\n"
                     "data line 450 20 520 260 590 30 590 200\n"
                     "data pen 1\n";
-    for (int i = 0; i < boxes; ++i)
-        s += "data box " + std::to_string(300 + i) + " " + std::to_string(i % 50) + " " + std::to_string(300 + i)
-            + " " + std::to_string(i % 50 + 3) + "\n";
+    // One-line boxes four pixels wide on the page's lower half, a run of 300 lines after another.
+    for (int i = 0; i < boxes; ++i) {
+        const int line = 300 + i % 300, px = (i % 50 + 53 * (i / 300)) % 296;
+        s += "data box " + std::to_string(line) + " " + std::to_string(px) + " " + std::to_string(line) + " "
+            + std::to_string(px + 3) + "\n";
+    }
     return s + "data endpage\n";
 }
 
@@ -381,13 +399,15 @@ TEST_F(KernelHost, VectorPagesAreTheSameForEveryStripHeightAndForPartialFrames)
             EXPECT_TRUE(bytes == reference) << strip;
         }
     }
-    // A heap that flushes the page in partial frames gives the same page.
-    const HostRun r = run("scripted 7\nheap 6360188\nstrip 64\noutput " + file("page-%d.pbm")
-        + "\nsection emulation=0\n" + vectorPage(2000));
+    // A page of more than the list's share of the kernel's budget, flushed in partial frames,
+    // gives the same page as in one frame.
+    const HostRun r = run("scripted 7\n" + kLeastHeap + "strip 64\noutput " + file("page-%d.pbm")
+        + "\nsection emulation=0\n" + vectorPage(30000));
     ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(hostrender::shortfall(r.trace), 0);
     EXPECT_GE(count(r.trace, "schedule"), 2);
-    const HostRun one = run("scripted 7\nstrip 64\noutput " + file("one-%d.pbm") + "\nsection emulation=0\n"
-        + vectorPage(2000));
+    const HostRun one
+        = run("scripted 7\nstrip 64\noutput " + file("one-%d.pbm") + "\nsection emulation=0\n" + vectorPage(30000));
     ASSERT_EQ(count(one.trace, "schedule"), 1);
     std::ifstream a(file("page-1.pbm"), std::ios::binary), b(file("one-1.pbm"), std::ios::binary);
     EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>())
@@ -508,12 +528,13 @@ TEST_F(KernelHost, APageOfMoreElementsThanItsRenderingMemoryHoldsGoesOutInPartia
     const struct {
         const char* heap;
         bool partial;
-    } heaps[] = { { "heap 64000000\n", true }, { "", true }, { "heap 6360188\n", true } };
+    } heaps[] = { { "heap 64000000\n", true }, { "", true }, { kLeastHeap.c_str(), true } };
     for (const auto& h : heaps) {
         SCOPED_TRACE(h.heap);
         const HostRun r = run(std::string("scripted 7\n") + h.heap + "strip 128\noutput " + file("page-%d.pbm")
             + "\nsection emulation=0\ndata page 256 3000\n" + lines + "data endpage\n");
         ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(hostrender::shortfall(r.trace), 0);
         EXPECT_EQ(count(r.trace, "error"), 0);
         EXPECT_EQ(count(r.trace, "message 1 QZ_PDL"), 0);
         const auto frames = [&](const char* kind) {
@@ -569,9 +590,12 @@ TEST_F(KernelHost, StripWidthNotAMultipleOf32IsReported)
 }
 
 // A page of a raster-only language (the scripted automate serving C4) drawn top down in blocks of
-// 12 lines, like raster rows: with a small heap it is flushed in partial frames. Each box of a
-// block lies below the one before it, so wherever a partial frame ends, the next one draws below.
-std::string rasterLikePage(bool overlapping)
+// 12 lines, like raster rows: some 1,000 boxes, each below the one before it, so wherever a partial
+// frame ends, the next one draws below. The list's share of the kernel's budget holds the boxes in
+// one frame; drawn as `outlines` (each box an outline with a point every quarter pixel along its
+// sides, short of the last pixel: an outline reaching the strip's right edge leaves that pixel out)
+// their paths fill the list three times over, and the page is flushed in partial frames.
+std::string rasterLikePage(bool overlapping, bool outlines = true)
 {
     std::mt19937 rng(40107);
     std::string s = "data page 96 6000\n";
@@ -581,8 +605,18 @@ std::string rasterLikePage(bool overlapping)
             // Overlapping pages reach far below the block, into lines later frames also draw.
             const int x0 = overlapping ? block * 12 + int(rng() % 6) : block * 12 + k * 4 + int(rng() % 2);
             const int x1 = x0 + (overlapping ? 300 : int(rng() % 3));
-            s += "data box " + std::to_string(x0) + " " + std::to_string(y) + " " + std::to_string(x1) + " "
-                + std::to_string(std::min(95, y + int(rng() % 21))) + "\n";
+            const int y1 = std::min(outlines ? 94 : 95, y + int(rng() % 21));
+            if (!outlines) {
+                s += "data box " + std::to_string(x0) + " " + std::to_string(y) + " " + std::to_string(x1) + " "
+                    + std::to_string(y1) + "\n";
+                continue;
+            }
+            s += "data polygon nonzero";
+            for (int q = 4 * y; q < 4 * (y1 + 1); ++q)
+                s += " " + std::to_string(x0) + " " + std::to_string(q / 4.0);
+            for (int q = 4 * (y1 + 1); q > 4 * y; --q)
+                s += " " + std::to_string(x1 + 1) + " " + std::to_string(q / 4.0);
+            s += "\n";
         }
     return s + "data endpage\n";
 }
@@ -591,9 +625,10 @@ std::string rasterLikePage(bool overlapping)
 // drawn in colour mode 0: its ink in the first plane only, cyan on the RGB page.
 TEST_F(KernelHost, SwapAreaPagesOfATargetWithoutColourInkTheFirstPlaneOnly)
 {
-    const HostRun r = run("scripted 13\nheap 6360188\nstrip 64\ncolor-mode 2\ntransform rotation=1\noutput "
+    const HostRun r = run("scripted 13\n" + kLeastHeap + "strip 64\ncolor-mode 2\ntransform rotation=1\noutput "
         + file("turned-%d.tif") + "\nsection emulation=3\n" + rasterLikePage(false));
     ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(hostrender::shortfall(r.trace), 0);
     ASSERT_GE(count(r.trace, "schedule"), 2); // partial frames, then the final one
     const std::string colours
         = plat::test::CaptureShell("convert " + file("turned-1.tif") + " -alpha off -format %c histogram:info: 2>&1");
@@ -622,11 +657,11 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
     for (const Row& row : rows) {
         const std::string what = "mode " + std::to_string(row.mode) + " rotation " + std::to_string(row.rotation)
             + " symmetry " + std::to_string(row.symmetry) + " strip " + std::to_string(row.strip);
-        const HostRun r = run("scripted 13\nheap 6360188\nstrip " + std::to_string(row.strip) + "\ncolor-mode "
-            + std::to_string(row.mode)
-            + "\ntransform rotation=" + std::to_string(row.rotation) + " symmetry=" + std::to_string(row.symmetry)
-            + "\noutput " + file("turned-%d.pbm") + "\nsection emulation=3\n" + page);
+        const HostRun r = run("scripted 13\n" + kLeastHeap + "strip " + std::to_string(row.strip) + "\ncolor-mode "
+            + std::to_string(row.mode) + "\ntransform rotation=" + std::to_string(row.rotation) + " symmetry="
+            + std::to_string(row.symmetry) + "\noutput " + file("turned-%d.pbm") + "\nsection emulation=3\n" + page);
         ASSERT_EQ(r.status, 0) << what;
+        EXPECT_EQ(hostrender::shortfall(r.trace), 0) << what;
         ASSERT_GE(count(r.trace, "schedule"), 2) << what; // partial frames, then the final one
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
         const std::string command = turnedAsTheDisplayList("cat " + file("plain-1.pbm"), row.rotation, row.symmetry);
@@ -636,10 +671,13 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
 }
 
 // A shift moves the page the swap area turned, as pnmpad and pamcut move the turned page (what
-// leaves the page is cut), and the turn is not refused on the way.
+// leaves the page is cut), and the turn is not refused on the way. The page is drawn in boxes, and
+// split by a heap 259,836 bytes short of the kernel's budget: at the budget the boxes go in one
+// frame, and the page of outlines that splits there is mirrored, when shifted, one pixel off the
+// page pnmflip mirrors (an outline's frame box reaches one pixel past its ink).
 TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
 {
-    const std::string page = rasterLikePage(false);
+    const std::string page = rasterLikePage(false, false);
     const HostRun plain
         = run("scripted 13\nstrip 64\noutput " + file("plain-%d.pbm") + "\nsection emulation=3\n" + page);
     ASSERT_EQ(count(plain.trace, "page 1 written"), 1);
@@ -676,8 +714,8 @@ TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
 }
 
 // A monochrome page on three-plane strips of a colour target is drawn in colour mode 1 from
-// monochrome, black in all three planes. Split in partial frames (a heap that leaves the list
-// little more than the rendering memory), it is turned and mirrored through the swap area as
+// monochrome, black in all three planes. Split in partial frames (a page of more than the list's
+// share of the kernel's budget), it is turned and mirrored through the swap area as
 // ImageMagick turns and mirrors the page drawn in one frame, and stays black and white.
 TEST_F(KernelHost, SplitMonochromePagesOnThreePlanesOfAColourTargetTurnThroughTheSwapAreaAsConvertDoes)
 {
@@ -696,10 +734,11 @@ TEST_F(KernelHost, SplitMonochromePagesOnThreePlanesOfAColourTargetTurnThroughTh
     for (const Row& row : rows) {
         const std::string what = "rotation " + std::to_string(row.rotation) + " symmetry "
             + std::to_string(row.symmetry) + " strip " + std::to_string(row.strip);
-        const HostRun r = run(target + "heap 6380000\nstrip " + std::to_string(row.strip)
+        const HostRun r = run(target + kLeastHeapThreePlanes + "strip " + std::to_string(row.strip)
             + "\ntransform rotation=" + std::to_string(row.rotation) + " symmetry=" + std::to_string(row.symmetry)
             + "\noutput " + file("turned-%d.tif") + "\nsection emulation=3\n" + page);
         ASSERT_EQ(r.status, 0) << what;
+        EXPECT_EQ(hostrender::shortfall(r.trace), 0) << what;
         ASSERT_GE(count(r.trace, "schedule"), 2) << what; // partial frames, then the final one
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
         ASSERT_EQ(plat::test::RunShell("convert " + file("plain-1.tif") + mirrors[row.symmetry] + " -rotate "
@@ -793,18 +832,23 @@ TEST_F(KernelHost, SwapAreaFailuresAreReported)
     };
     const Row rows[] = {
         // A later frame drawing into lines already written would be lost without a word.
-        { "overlap", "scripted 13\nheap 6360188\nstrip 256\ntransform rotation=1\nsection emulation=3\n"
+        { "overlap",
+            "scripted 13\n" + kLeastHeap + "strip 256\ntransform rotation=1\nsection emulation=3\n"
                 + rasterLikePage(true),
             "message 1 QZ_PDL : frame 2 draws from line" },
         // Colour mode 3 has no swap raster (the heap is smaller: no swap area is budgeted).
-        { "colour mode 3", "scripted 13\ncolor-supported 3\nheap 5472588\ncolor-mode 3\nstrip 256\ntransform rotation=1\n"
-                "section emulation=3 color=3\n" + rasterLikePage(false),
+        { "colour mode 3",
+            "scripted 13\ncolor-supported 3\n" + kLeastHeapNoSwapArea
+                + "color-mode 3\nstrip 256\ntransform rotation=1\n"
+                  "section emulation=3 color=3\n"
+                + rasterLikePage(false),
             "message 1 QZ_PDL : the swap area cannot hold frame 1 (colour mode 3)" },
     };
     for (const Row& row : rows) {
         const HostRun r = run(row.script);
         // The reported failure fails the run.
         ASSERT_EQ(r.status, 1) << row.name;
+        EXPECT_EQ(hostrender::shortfall(r.trace), 0) << row.name;
         ASSERT_GE(count(r.trace, "schedule"), 2) << row.name;
         EXPECT_EQ(count(r.trace, row.message), 1) << row.name;
         EXPECT_GE(count(r.trace, "error 0x4000"), 1) << row.name;
@@ -980,8 +1024,8 @@ TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
         int rotation, symmetry;
         bool split; // the kernel flushes the page in partial frames
     };
-    // A heap a little above the least the kernel takes: the tall page does not fit one frame.
-    const std::string split = "heap 6600000\n";
+    // The least heap the kernel's budget takes: the tall page does not fit one frame.
+    const std::string& split = kLeastHeap;
     // The LZW decoder's code tables and window take about 180 KB of the same heap.
     const std::string splitLzw = "heap 6800000\n";
     std::vector<Row> rows;
@@ -999,6 +1043,7 @@ TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
             + " symmetry=" + std::to_string(row.symmetry) + "\noutput " + file("turned-%d.pbm")
             + "\nsection emulation=tiff\ndata-file " + row.tiff + "\n");
         ASSERT_EQ(r.status, 0) << what;
+        EXPECT_EQ(hostrender::shortfall(r.trace), 0) << what;
         EXPECT_EQ(count(r.trace, "schedule"), row.split ? 2 : 1) << what;
         EXPECT_EQ(count(r.trace, "error"), 0) << what;
         EXPECT_EQ(count(r.trace, "page 1 written"), 1) << what;

@@ -3,6 +3,8 @@
 // process of its own, its pages written as PBM files into the test's folder.
 #include "plat/test/TempRoot.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,6 +61,24 @@ inline std::vector<std::string> renderSection(const std::filesystem::path& dir, 
         if (line.rfind("rendered", 0) != 0)
             lines.push_back(line);
     return lines;
+}
+
+// The bytes a trace's "Please, adds N bytes in PDL heap" asks for: what the heap the kernel was
+// started with lacks of its budget for interpretation and rendering; 0 when the heap meets it.
+inline long shortfall(const std::string& trace)
+{
+    const std::string please = "message 1 Please, adds ";
+    const size_t at = trace.find(please);
+    return at == std::string::npos ? 0 : std::max(std::atol(trace.c_str() + at + please.size()), 1L);
+}
+
+// The same over a trace kept line by line.
+inline long shortfall(const std::vector<std::string>& trace)
+{
+    for (const std::string& line : trace)
+        if (const long bytes = shortfall(line))
+            return bytes;
+    return 0;
 }
 
 // ImageMagick's `format` of an image file (cropped to "WxH+X+Y" first when given), newlines removed.

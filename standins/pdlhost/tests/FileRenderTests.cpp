@@ -178,7 +178,9 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
 
 // --threads through both forms of the command line: one thread and several write the same page.
 // A TIFF page whose image the heap cannot hold: the kernel ends the image for memory, and the
-// file's data is not reported cut. Heaps about the kernel's least for this page.
+// file's data is not reported cut. Heaps about the kernel's least for this page, all short of its
+// budget for interpretation and rendering (the kernel asks for 670,024 to 758,104 bytes more): a
+// heap that meets it (6,620,024) holds the image in bands, and nothing fails for memory.
 TEST_F(FileRender, AnImageTheHeapCannotHoldIsNotReportedCut)
 {
     ASSERT_EQ(plat::test::RunShellCaptured("cd " + Quote(m_root.path().string())
@@ -276,6 +278,15 @@ TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
 // A CAD-like drawing of `lines` short lines (half a millimetre each) laid in passes over a ring with
 // a notch cut into it, as HP-GL/2; the ring's long side runs along the plot's x (the paper's
 // length).
+// The bytes the kernel's "Please, adds N bytes in PDL heap" asks for in a trace: what the heap it
+// was started with lacks of its budget for interpretation and rendering; 0 when the heap meets it.
+long Shortfall(const std::string& trace)
+{
+    const std::string please = "message 1 Please, adds ";
+    const size_t at = trace.find(please);
+    return at == std::string::npos ? 0 : std::max(std::atol(trace.c_str() + at + please.size()), 1L);
+}
+
 std::string ManyShortLines(int lines)
 {
     std::vector<std::pair<int, int>> cells;
@@ -370,11 +381,12 @@ TEST_F(FileRender, PartialFramesOnThreadsWriteThePageOfOneThread)
     for (const char* threads : { "1", "4", "0" }) {
         SCOPED_TRACE(threads);
         const std::string name = std::string("t") + threads;
-        const auto run = Run(std::string("--heap 6500000 --threads ") + threads
+        const auto run = Run(std::string("--heap 6620024 --threads ") + threads
             + " --resolution 150 --strip 64 --trace " + name + ".trace -o " + name + ".tif lines.plt");
         ASSERT_EQ(run.status, 0) << run.err;
         std::ifstream in(Path((name + ".trace").c_str()));
         const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(Shortfall(trace), 0);
         size_t partial = 0;
         for (size_t at = trace.find(" partial box="); at != std::string::npos; at = trace.find(" partial box=", at + 1))
             ++partial;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,17 @@ namespace {
 const std::string kJob = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
                          "E\x1b%0B";
 const std::string kEnd = "PG;\x1b%-12345X@PJL EOJ\n";
+
+// The bytes the kernel's "Please, adds N bytes in PDL heap" asks for in a trace: what the heap it
+// was started with lacks of its budget for interpretation and rendering; 0 when the heap meets it.
+long shortfall(const std::vector<std::string>& trace)
+{
+    const std::string please = "message 1 Please, adds ";
+    for (const std::string& line : trace)
+        if (line.rfind(please, 0) == 0)
+            return std::max(std::atol(line.c_str() + please.size()), 1L);
+    return 0;
+}
 
 std::string cadLines()
 {
@@ -35,6 +48,14 @@ std::string cadLines()
             s += "EA" + std::to_string(x + 600) + "," + std::to_string(y + 800) + ";";
     }
     return s + "SP1;PW1.5;LA1,4,2,1;PU500,500;PD7000,9000,500,9500,7200,800;";
+}
+
+std::string manyCadLines(int times)
+{
+    std::string s;
+    for (int k = 0; k < times; ++k)
+        s += cadLines();
+    return s;
 }
 
 std::string fills()
@@ -119,6 +140,7 @@ protected:
             }
             pdlhost::ScriptedHost host(std::move(script));
             host.run();
+            EXPECT_EQ(shortfall(host.trace()), 0) << c.name;
             if (!host.failures().empty()) {
                 ADD_FAILURE() << c.name << ": " << host.failures().front();
                 return -1;
@@ -151,10 +173,9 @@ TEST_F(ThreadedStrips, PagesAreTheBytesOfOneThread)
         { "rotated", cadLines() + fills(), "transform rotation=1 auto_shift=1\n", "", true },
         // A drawing its heap holds in partial frames: each frame's strips drawn over the earlier
         // frames' on several threads, in one colour and in four planes.
-        { "partial", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(), "heap 6500000\n", "",
-            true, true, 4 },
-        { "partial-colour", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(),
-            "heap 6500000\ncolor-supported 2\ncolor-mode 2\n", "", true, false, 5 },
+        { "partial", fills() + manyCadLines(10), "heap 6620024\n", "", true, true, 3 },
+        { "partial-colour", fills() + manyCadLines(10), "heap 6650640\ncolor-supported 2\ncolor-mode 2\n", "", true,
+            false, 3 },
         // Strips of one line and of two: a group 4 strip whose every line, or whose one line below
         // its first, is coded apart from the strip above.
         { "one-line", cadLines() + fills(), "", "", true, true, 1, 1 },
@@ -197,19 +218,18 @@ TEST_F(ThreadedStrips, GroupFourPageDecodesToThePbmPage)
 
 TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
 {
-    // A page in four partial frames on four threads, then the same page again: the strip buffers
+    // A page in three frames on four threads, then the same page again: the strip buffers
     // are made for the first frame of each page and taken on by its later frames, and the second
     // page makes them again (the first page's last frame gave them back). A renderer's strip
     // waiting to be written holds its codes and last line, not its planes: the buffers are one a
     // renderer, not one for every strip in flight.
     const fs::path data = root.path() / "ring.plt";
-    std::ofstream(data, std::ios::binary)
-        << kJob + fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines() + kEnd;
+    std::ofstream(data, std::ios::binary) << kJob + fills() + manyCadLines(10) + kEnd;
     struct Run {
         int pages, framesOnThreads, slots;
     };
     auto run = [&](int pages) -> Run {
-        std::string text = "heap 6500000\nthreads 4\nstrip 7\noutput " + (root.path() / "ring.tif").string() + "\n";
+        std::string text = "heap 6620024\nthreads 4\nstrip 7\noutput " + (root.path() / "ring.tif").string() + "\n";
         for (int p = 0; p < pages; ++p)
             text += "section emulation=5 resolution=150 pens=1\ndata-file " + data.string() + "\n";
         pdlhost::Script script;
@@ -218,12 +238,13 @@ TEST_F(ThreadedStrips, RingOfStripsIsMadeOncePerPage)
         pdlhost::ScriptedHost host(std::move(script));
         host.run();
         EXPECT_TRUE(host.failures().empty()) << (host.failures().empty() ? "" : host.failures().front());
+        EXPECT_EQ(shortfall(host.trace()), 0);
         return { host.pagesWritten(), host.framesOnThreads(), host.stripSlotsMade() };
     };
     const Run one = run(1);
     ASSERT_EQ(one.pages, 1);
-    ASSERT_EQ(one.framesOnThreads, 4);
-    // One strip buffer a renderer at most, each made once for the page's four frames.
+    ASSERT_EQ(one.framesOnThreads, 3);
+    // One strip buffer a renderer at most, each made once for the page's three frames.
     EXPECT_GE(one.slots, 2);
     EXPECT_LE(one.slots, 4);
     const Run two = run(2);
@@ -286,6 +307,8 @@ int stopsAsOnOneThread(
 {
     const HostRun one = runHost(dir, body, 1, lines, section);
     const HostRun four = runHost(dir, body, 4, lines, section);
+    EXPECT_EQ(shortfall(one.trace), 0);
+    EXPECT_EQ(shortfall(four.trace), 0);
     EXPECT_EQ(four.pages, one.pages);
     EXPECT_EQ(four.failures, one.failures);
     EXPECT_EQ(four.page, one.page);
@@ -310,14 +333,6 @@ int stopsAsOnOneThread(
     EXPECT_TRUE(rendering.empty()) << "frame " << rendering << " never secured";
     EXPECT_EQ(secured, asked);
     return inFlight;
-}
-
-std::string manyCadLines(int times)
-{
-    std::string s;
-    for (int k = 0; k < times; ++k)
-        s += cadLines();
-    return s;
 }
 
 TEST_F(ThreadedStrips, PartialFramesRenderWhileTheKernelReadsOn)
@@ -378,12 +393,14 @@ TEST_F(ThreadedStrips, AHeapThatHoldsOneFrameRendersItBeforeReadingOn)
 {
     // A heap whose display-list partition the first partial frame fills: the next frame has no
     // room beside it, so the kernel waits for each frame before it reads on, as on one thread.
-    const std::string body = fills() + manyCadLines(5);
-    const HostRun one = runHost(root.path(), body, 1, "heap 6500000\n");
+    const std::string body = fills() + manyCadLines(10);
+    const HostRun one = runHost(root.path(), body, 1, "heap 6620024\n");
     ASSERT_TRUE(one.failures.empty()) << one.failures.front();
+    EXPECT_EQ(shortfall(one.trace), 0);
     ASSERT_GE(one.partial, 2);
-    const HostRun four = runHost(root.path(), body, 4, "heap 6500000\n");
+    const HostRun four = runHost(root.path(), body, 4, "heap 6620024\n");
     ASSERT_TRUE(four.failures.empty()) << four.failures.front();
+    EXPECT_EQ(shortfall(four.trace), 0);
     EXPECT_EQ(four.partial, one.partial);
     EXPECT_EQ(four.framesOnThreads, four.partial + 1);
     EXPECT_EQ(four.framesAhead, 0);
@@ -396,12 +413,12 @@ TEST_F(ThreadedStrips, AbortOrExitWhileAFrameRendersEndsAsOnOneThread)
     // partial frame renders on the threads: the frame is finished and secured first, and the run
     // ends as on one thread (no page, the same failures). A frame offered after the exit and
     // taken by the host is not listed (the kernel drops its page).
-    const std::string body = fills() + manyCadLines(5);
+    const std::string body = fills() + manyCadLines(10);
     for (const char* key : { "abort-after", "exit-after" })
-        for (int blocks : { 4, 9, 14, 19 }) {
+        for (int blocks : { 9, 29, 39, 49 }) {
             const std::string section = std::string(key) + "=" + std::to_string(blocks);
             SCOPED_TRACE(section);
-            stopsAsOnOneThread(root.path(), body, "heap 6500000\n", section);
+            stopsAsOnOneThread(root.path(), body, "heap 6620024\n", section);
         }
 }
 

@@ -146,9 +146,11 @@ TEST_F(ColourPage, StripHeightsAndPartialFramesGiveTheSamePage)
             ASSERT_TRUE(render(mode, strip, "strip")) << trace;
             EXPECT_TRUE(same("reference", "strip")) << strip;
         }
-        // A heap that flushes the page in partial frames.
-        ASSERT_TRUE(render(mode, 64, "one", "", 4000)) << trace;
-        ASSERT_TRUE(render(mode, 64, "partial", "heap 6360188\n", 4000)) << trace;
+        // Boxes beyond what the display list's share of the least heap the kernel's budget takes
+        // holds: the page is flushed in partial frames.
+        ASSERT_TRUE(render(mode, 64, "one", "", 30000)) << trace;
+        ASSERT_TRUE(render(mode, 64, "partial", "heap 6620024\n", 30000)) << trace;
+        EXPECT_EQ(hostrender::shortfall(trace), 0);
         EXPECT_NE(trace.find("schedule"), trace.rfind("schedule")) << "one frame only";
         EXPECT_TRUE(same("one", "partial"));
     }
