@@ -107,11 +107,7 @@ uint32_t Vurn::setFillTypeRecord(const FillRecord& record)
     return 0;
 }
 
-uint32_t Vurn::sendPenWidth()
-{
-    const FloatPoint w = widthVector();
-    return m_displayList ? m_displayList->setPenWidth(w.x, w.y) : 0;
-}
+uint32_t Vurn::sendPenWidth() { return sendWidth(m_pen->width); }
 
 uint32_t Vurn::applyPenRecord()
 {

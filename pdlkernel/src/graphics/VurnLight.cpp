@@ -251,51 +251,52 @@ uint32_t VurnLight::setDeviceMatrix(const AffinMatrix& m)
 
 FloatPoint VurnLight::widthVector(float w) const
 {
+    return scaledWidth(m_widthScaleMode, m_scalingPoint1, m_scalingPoint2, w);
+}
+
+FloatPoint VurnLight::scaledWidth(int32_t mode, const FloatPoint& p1, const FloatPoint& p2, float w)
+{
     if (w == 0.0f)
         return { 1, 1 };
-    const FloatPoint p1 = m_scalingPoint1, p2 = m_scalingPoint2;
     // No division by a zero reference: that axis is not scaled.
     auto ratio = [](float n, float d) { return d != 0.0f ? n / d : 1.0f; };
-    if (m_widthScaleMode == 1)
+    if (mode == 1)
         return { ratio(p2.x, p1.x) * w, ratio(p2.y, p1.y) * w };
     return { ratio(1, p1.x) * w, ratio(1, p1.y) * w };
 }
 
-uint32_t VurnLight::setScalingPoint1(const FloatPoint& p)
-{
-    if (p.x == m_scalingPoint1.x && p.y == m_scalingPoint1.y)
-        return 0;
-    const uint32_t flags = flushPath();
-    m_scalingPoint1 = p;
-    return flags | resendWidth();
-}
+uint32_t VurnLight::setScalingPoint1(const FloatPoint& p) { return rescale(m_widthScaleMode, p, m_scalingPoint2); }
 
-uint32_t VurnLight::setScalingPoint2(const FloatPoint& p)
-{
-    if (p.x == m_scalingPoint2.x && p.y == m_scalingPoint2.y)
-        return 0;
-    const uint32_t flags = flushPath();
-    m_scalingPoint2 = p;
-    return flags | resendWidth();
-}
+uint32_t VurnLight::setScalingPoint2(const FloatPoint& p) { return rescale(m_widthScaleMode, m_scalingPoint1, p); }
 
 uint32_t VurnLight::setWidthScaleMode(int32_t mode)
 {
     if (mode == m_widthScaleMode)
         return 0;
-    const uint32_t flags = flushPath();
-    m_widthScaleMode = mode;
-    return flags | resendWidth();
+    return rescale(mode, m_scalingPoint1, m_scalingPoint2);
 }
 
-uint32_t VurnLight::resendWidth()
+uint32_t VurnLight::rescale(int32_t mode, const FloatPoint& p1, const FloatPoint& p2)
 {
     // A new scale reaches the lines drawn after it at once, not from the next pen selection: the
-    // path drawn before it was flushed with the width it was drawn with.
+    // path drawn before it is flushed with the width it was drawn with. A change that leaves the
+    // width as it was (the second pair outside mode 1, say) splits no path.
+    const FloatPoint before = widthVector(m_widthSent), after = scaledWidth(mode, p1, p2, m_widthSent);
+    uint32_t flags = 0;
+    const bool changed = before.x != after.x || before.y != after.y;
+    if (changed)
+        flags = flushPath();
+    m_widthScaleMode = mode, m_scalingPoint1 = p1, m_scalingPoint2 = p2;
+    return changed ? flags | sendWidth(m_widthSent) : flags;
+}
+
+uint32_t VurnLight::sendWidth(float w)
+{
+    m_widthSent = w;
     if (!m_displayList)
         return 0;
-    const FloatPoint w = widthVector(m_widthSent);
-    return m_displayList->setPenWidth(w.x, w.y);
+    const FloatPoint v = widthVector(w);
+    return m_displayList->setPenWidth(v.x, v.y);
 }
 
 uint32_t VurnLight::setPen(PenState* pen, uint16_t number)
@@ -303,10 +304,8 @@ uint32_t VurnLight::setPen(PenState* pen, uint16_t number)
     uint32_t flags = flushPath();
     m_penNumber = number;
     m_pen = pen ? pen : &m_defaultPen;
-    m_widthSent = m_pen->width;
+    flags |= sendWidth(m_pen->width);
     if (m_displayList) {
-        const FloatPoint w = widthVector();
-        flags |= m_displayList->setPenWidth(w.x, w.y);
         uint8_t colour[12];
         m_pen->getColor(colour);
         flags |= m_displayList->setPenColour(colour);
@@ -373,13 +372,7 @@ FloatPoint VurnLight::physicalLinear(const FloatPoint& v) const { return linearO
 
 uint32_t VurnLight::setStrokeWidth(float width)
 {
-    uint32_t flags = flushPath();
-    m_widthSent = width == 0.0f ? m_pen->width : width;
-    if (m_displayList) {
-        const FloatPoint w = widthVector(m_widthSent);
-        flags |= m_displayList->setPenWidth(w.x, w.y);
-    }
-    return flags;
+    return flushPath() | sendWidth(width == 0.0f ? m_pen->width : width);
 }
 
 uint32_t VurnLight::moveRelative(const FloatPoint& v)
@@ -542,9 +535,7 @@ uint32_t VurnLight::resendState()
         return 0;
     const DitherMatrix& m = m_rasterProcessor.mode() == RasterProcessor::Cmy ? m_rasterProcessor.matrixC() : m_rasterProcessor.matrixK();
     m_displayList->setHalftoneMatrixSize(m.width, m.height);
-    m_widthSent = m_pen->width;
-    const FloatPoint w = widthVector();
-    uint32_t flags = m_displayList->setPenWidth(w.x, w.y);
+    uint32_t flags = sendWidth(m_pen->width);
     flags |= m_displayList->setDrawMode(m_drawMode);
     uint8_t colour[12];
     m_pen->getColor(colour);

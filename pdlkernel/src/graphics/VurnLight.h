@@ -185,6 +185,8 @@ public:
     RasterProcessor& rasterProcessor() { return m_rasterProcessor; }
 
 protected:
+    // Sends width `w` at the current scale (operation 147) and keeps it as the width last sent.
+    uint32_t sendWidth(float w);
     uint32_t option(uint16_t number, const DlOption& args)
     {
         return m_displayList ? m_displayList->setOption(number, args) : 0;
@@ -240,8 +242,10 @@ protected:
     }
     FloatPoint widthVector() const { return widthVector(m_pen->width); }
     FloatPoint widthVector(float w) const;
-    // Sends the width last sent (the pen's, or a stroke width) again at the current scale.
-    uint32_t resendWidth();
+    static FloatPoint scaledWidth(int32_t mode, const FloatPoint& p1, const FloatPoint& p2, float w);
+    // Takes the new scale; when it changes the width last sent (the pen's, or a stroke width),
+    // flushes the path and sends that width again at the new scale.
+    uint32_t rescale(int32_t mode, const FloatPoint& p1, const FloatPoint& p2);
     void recomputeUserUnit();
 
     float m_unitSize { 0.1f };

@@ -578,6 +578,53 @@ TEST_F(CCInterpreterTest, HostSettingsReachTheGraphicsLayer)
     EXPECT_NE(interpreter->settingChanged(69) & 0x40000u, 0u);
 }
 
+// A host's change of pixel size (58), zoom (62) or width scale mode (87) reaches the next line's
+// width at once: the pen the plot selected is drawn at the new scale without a new selection.
+TEST_F(CCInterpreterTest, ScaleChangesReachTheSelectedPensWidthAtOnce)
+{
+    struct Row {
+        int32_t event;
+        void (*setUp)(harness::HostSettings&);
+        void (*change)(harness::HostSettings&);
+        float widthFactor;
+    };
+    static const Row kRows[] = {
+        { 87, [](harness::HostSettings& h) { h.scale[0] = h.scale[1] = 2; },
+            [](harness::HostSettings& h) { h.words[47] = 1; }, 2 },
+        { 62, [](harness::HostSettings& h) { h.words[47] = 1; },
+            [](harness::HostSettings& h) { h.scale[0] = h.scale[1] = 2; }, 2 },
+        { 58, [](harness::HostSettings&) {}, [](harness::HostSettings& h) { h.pixelSize = 0.127f; }, 2 },
+    };
+    const std::vector<PenTableEntry> table(Vurn::kPenTableEntries, PenTableEntry { 3, 1, 0, 255, 0, 0 });
+    // The width of the last path sent.
+    auto lastWidth = [&] {
+        vurn->flushPath();
+        const std::string text = list->elementText();
+        const size_t at = text.rfind("path w=");
+        return at == std::string::npos ? 0.0f : std::stof(text.substr(at + 7));
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.event);
+        TearDown();
+        settings = harness::HostSettings {};
+        settings.penPriority = 0;
+        settings.penTable = table.data();
+        row.setUp(settings);
+        SetUp();
+        interpreter->settingChanged(87);
+        interpreter->settingChanged(62);
+        feed(Plot().bytes({ 4, 2 }).message());
+        EXPECT_EQ(command(2, {}), 0u);
+        EXPECT_EQ(command(16, { 400, 0 }) & ~deferred::kPending, 0u);
+        const float before = lastWidth();
+        ASSERT_GT(before, 0.0f);
+        row.change(settings);
+        EXPECT_EQ(interpreter->settingChanged(row.event), 0u);
+        EXPECT_EQ(command(16, { 0, 400 }) & ~deferred::kPending, 0u);
+        EXPECT_NEAR(lastWidth(), before * row.widthFactor, 0.01f);
+    }
+}
+
 // A plot starts with pen 1's record in the layer as pen number 0: with the host's pen table in
 // force that is the record, not the table's entry of pen 1.
 TEST_F(CCInterpreterTest, APlotStartsWithPenOneAsNumberZero)

@@ -510,30 +510,39 @@ TEST_F(QuorbHP2Test, WidthScaleTakesEffectWithoutAPenSelection)
         { 87, [](Host&) {}, [](Host& h) { h.widthScaleMode = 1; }, 2 },
         { 62, [](Host& h) { h.widthScaleMode = 1; }, [](Host& h) { h.zoom = 4; }, 2 },
         { 58, [](Host& h) { h.pixelSize = 0.1f; }, [](Host& h) { h.pixelSize = 0.05f; }, 2 },
+        // The zoom outside mode 1 leaves the width as it was.
+        { 62, [](Host&) {}, [](Host& h) { h.zoom = 4; }, 1 },
     };
+    // The pen's own width, also after a label drawn with a stroke width of its own.
+    static const char* const kPens[] = { "SP1;", "SP1;PW0.7;", "SP1;PW0.7;LBAB\x03;" };
     for (auto factory : { createQuorbHP2, createQuorbHP })
-        for (const Row& row : kRows) {
-            SCOPED_TRACE(std::string(factory == createQuorbHP ? "HP-GL " : "HP-GL/2 ") + std::to_string(row.event));
-            host = Host {};
-            host.list = heap.list;
-            host.zoom = 2;
-            row.setUp(host);
-            auto automate = create(factory);
-            ASSERT_TRUE(automate);
-            // The scale mode the host starts with is read at its event.
-            feed(*automate, "IN;");
-            automate->notify(87, 0, 0);
-            feed(*automate, "SP1;PU0,0;PD1000,0,0,1000;PU;");
-            automate->notify(70, 0, 0);
-            const auto before = lastPath(heap.list->elementText());
-            ASSERT_GT(before.first, 0.0f);
-            row.change(host);
-            EXPECT_EQ(automate->notify(row.event, 0, 0) & 0x400u, 0u);
-            feed(*automate, "PU0,0;PD1000,0,0,1000;PU;");
-            automate->notify(70, 0, 0);
-            const auto after = lastPath(heap.list->elementText());
-            EXPECT_NEAR(after.first, before.first * row.widthFactor, 0.01f);
-        }
+        for (const Row& row : kRows)
+            for (const char* pen : kPens) {
+                const bool hpgl = factory == createQuorbHP;
+                // HP-GL has no PW.
+                if (hpgl && std::string(pen) != "SP1;")
+                    continue;
+                SCOPED_TRACE(std::string(hpgl ? "HP-GL " : "HP-GL/2 ") + std::to_string(row.event) + " " + pen);
+                host = Host {};
+                host.list = heap.list;
+                host.zoom = 2;
+                row.setUp(host);
+                auto automate = create(factory);
+                ASSERT_TRUE(automate);
+                // The scale mode the host starts with is read at its event.
+                feed(*automate, "IN;");
+                automate->notify(87, 0, 0);
+                feed(*automate, std::string(pen) + "PU0,0;PD1000,0,0,1000;PU;");
+                automate->notify(70, 0, 0);
+                const auto before = lastPath(heap.list->elementText());
+                ASSERT_GT(before.first, 0.0f);
+                row.change(host);
+                EXPECT_EQ(automate->notify(row.event, 0, 0) & 0x400u, 0u);
+                feed(*automate, "PU0,0;PD1000,0,0,1000;PU;");
+                automate->notify(70, 0, 0);
+                const auto after = lastPath(heap.list->elementText());
+                EXPECT_NEAR(after.first, before.first * row.widthFactor, 0.01f);
+            }
 }
 
 // The dithering (84) and palette mode (89) events reach the kernel of HP-GL/2 only; a setting
