@@ -173,16 +173,22 @@ TEST_P(ContoneHostDrained, PartialFramesEqualOneFrameInEveryStripHeight)
             n += line.find(" partial ") != std::string::npos;
         return n;
     };
+    // The split heaps hold what the kernel's budget asks: the kernel tells no shortfall.
+    const auto shortfall = [&] {
+        std::ifstream in(file("trace.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {}).find("message 1 Please, adds ") != std::string::npos;
+    };
     const std::vector<uint8_t> whole = render("rgb.tif", mode, kH, kW, kH, 0, mode != 0, "heap 64000000\n");
     ASSERT_EQ(whole.size(), size_t(kW) * kH * 3);
     EXPECT_EQ(partials(), 0);
     for (int strip : { 1, 32, 100, 256 }) {
         EXPECT_TRUE(render("rgb.tif", mode, strip, kW, kH, 0, mode != 0, heap) == whole) << strip;
         EXPECT_GE(partials(), 2) << strip;
+        EXPECT_FALSE(shortfall()) << strip;
     }
 }
 
-const DrainedMode kDrainedModes[] = { { 0, "heap 6600000\n" }, { 2, "heap 6900000\n" }, { 4, "heap 5000000\n" } };
+const DrainedMode kDrainedModes[] = { { 0, "heap 6620024\n" }, { 2, "heap 6900000\n" }, { 4, "heap 5000000\n" } };
 INSTANTIATE_TEST_SUITE_P(Strips, ContoneHostDrained, ::testing::ValuesIn(kDrainedModes),
     [](const ::testing::TestParamInfo<DrainedMode>& info) { return "Mode" + std::to_string(info.param.mode); });
 
