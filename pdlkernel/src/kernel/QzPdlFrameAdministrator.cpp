@@ -167,6 +167,7 @@ QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
         m_core->free(m_rasterBuffer);
     if (m_elementBuffer && m_core)
         m_core->free(m_elementBuffer);
+    m_context.setMemory(nullptr); // its tables go back to the partitions before these go
     delete m_core;
 }
 
@@ -209,6 +210,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
         qz::message(0, "[QzPdlFrameAdministrator::initialization] new operator failed");
         return;
     }
+    m_context.setMemory(m_core);
     if (init)
         m_context.applyStartup(*init);
     const int64_t dithering = ditheringNeed(m_context, supported);

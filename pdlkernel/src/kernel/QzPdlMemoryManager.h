@@ -51,8 +51,11 @@ private:
 
 class QzPdlMemoryManager {
 public:
-    // Null (with the messages) when the partitions cannot be made.
-    static QzPdlMemoryManager* create(int64_t heapSize, int64_t kernelBudget, bool fileBackedDisplayList);
+    // Null (with the messages) when the partitions cannot be made. A kernel partition that may not
+    // overdraw refuses what its budget does not hold, as the display-list partition does (tests of
+    // refused kernel blocks).
+    static QzPdlMemoryManager* create(
+        int64_t heapSize, int64_t kernelBudget, bool fileBackedDisplayList, bool kernelMayOverdraw = true);
 
     void* allocate(int kind, int32_t size);
     void* allocate(int32_t size) { return allocate(m_defaultKind, size); }

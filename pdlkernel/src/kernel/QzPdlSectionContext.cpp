@@ -1,12 +1,24 @@
 #include "kernel/QzPdlSectionContext.h"
 
 #include "kernel/KernelMessages.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace {
+// The ink table of a target whose host gives none: the identity mapping and the rate 100.
+constexpr std::array<uint8_t, 257> kIdentityInks = [] {
+    std::array<uint8_t, 257> table {};
+    for (int i = 0; i < 256; ++i)
+        table[size_t(i)] = uint8_t(i);
+    table[256] = 100;
+    return table;
+}();
+
 QZ_PEN defaultPen()
 {
     QZ_PEN pen {};
@@ -18,7 +30,55 @@ QZ_PEN defaultPen()
 }
 } // namespace
 
+void* qz::allocateBlock(QzPdlMemoryManager* memory, int kind, size_t count, size_t size)
+{
+    // A partition hands out blocks below 2 GB.
+    if (size == 0 || count > size_t(INT32_MAX) / size)
+        throw std::bad_alloc();
+    const size_t bytes = std::max<size_t>(count * size, 1);
+    if (!memory)
+        return ::operator new(bytes);
+    void* block = memory->allocate(kind, int32_t(bytes));
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void qz::freeBlock(QzPdlMemoryManager* memory, int kind, void* block) noexcept
+{
+    if (!block)
+        return;
+    if (memory)
+        memory->free(kind, block);
+    else
+        ::operator delete(block);
+}
+
 QzPdlSectionContext::QzPdlSectionContext() : m_ownPens(1000, defaultPen()) { reset(); }
+
+void QzPdlSectionContext::setMemory(QzPdlMemoryManager* memory)
+{
+    // The tables held so far are freed with the allocators they came from.
+    m_memory = memory;
+    releaseTables();
+}
+
+template <class T>
+qz::PartitionAllocator<T> QzPdlSectionContext::kernelBlocks() const
+{
+    return qz::PartitionAllocator<T>(m_memory, qz::kKernel);
+}
+
+void QzPdlSectionContext::releaseTables()
+{
+    m_pixelTranslation = qz::PartitionBytes(kernelBlocks<uint8_t>());
+    m_methods = MethodTable(kernelBlocks<Method>());
+    m_methodCount = 1;
+    m_ownedInks = qz::PartitionBytes(kernelBlocks<uint8_t>());
+    m_inkTable = nullptr;
+    m_patternSets = PatternTable(kernelBlocks<QZ_PATTERN>());
+    m_currentPatternSet = nullptr;
+}
 
 void QzPdlSectionContext::reset()
 {
@@ -30,7 +90,7 @@ void QzPdlSectionContext::reset()
     m_resX = m_resY = 0;
     m_maxPlotLength = 0x80000;
     m_ditheringMethod = 0;
-    m_pixelTranslation.clear();
+    m_pixelTranslation = qz::PartitionBytes(kernelBlocks<uint8_t>());
     std::fill(m_ownPens.begin(), m_ownPens.end(), defaultPen());
     m_hostPens = nullptr;
     m_processRasterDithering = 1;
@@ -74,38 +134,39 @@ void QzPdlSectionContext::applySettings(const tagQZ_PDL_SETTINGS& s)
 
 void QzPdlSectionContext::applyStartup(const tagQZ_PDL_INITIALIZATION& init)
 {
+    releaseTables(); // a later record replaces the tables of an earlier one
     m_colorCapability = (init.colorModeSupported >= 0 && init.colorModeSupported <= 4) ? init.colorModeSupported : 0;
     m_maxStripWidth = init.max_strip_width;
     m_maxStripHeight = init.max_strip_height;
     m_minSortingBuffer = init.min_sorting_buffer_size;
     m_maxImageWidthWithRotation = init.max_image_width_with_rotation;
     m_storagePath = init.dl_storage_path ? init.dl_storage_path : "";
-    // Ink table: the host's, or the identity with the rate 100.
-    for (int i = 0; i < 256; ++i)
-        m_identityInks[i] = uint8_t(i);
-    m_identityInks[256] = 100;
-    m_inkTable = init.inks_generation_infos ? init.inks_generation_infos : m_identityInks;
+    // Ink table: the host's, read in place when its tables are permanent and copied otherwise, or
+    // the identity.
     const bool permanent = init.dithering_permanent_data != 0;
-    if (!permanent && init.inks_generation_infos) {
+    if (init.inks_generation_infos && permanent) {
+        m_inkTable = init.inks_generation_infos;
+    } else {
+        const uint8_t* source = init.inks_generation_infos ? init.inks_generation_infos : kIdentityInks.data();
         try {
-            m_ownedInks.assign(init.inks_generation_infos, init.inks_generation_infos + 257);
+            m_ownedInks.assign(source, source + kIdentityInks.size());
             m_inkTable = m_ownedInks.data();
         } catch (const std::bad_alloc&) {
             // The host's table may not outlive the call: the identity serves instead.
-            m_ownedInks.clear();
-            m_inkTable = m_identityInks;
+            m_ownedInks = qz::PartitionBytes(kernelBlocks<uint8_t>());
+            m_inkTable = kIdentityInks.data();
             qz::message(0, "QZ_PDL: malloc failed for UCR/GCR information");
         }
     }
     const int count = std::max<int>(init.dithering_max_methods, 0);
-    m_methods.clear();
     try {
         m_methods.resize(size_t(count) + 1);
+        m_methodCount = m_methods.size();
     } catch (const std::bad_alloc&) {
-        m_methods.clear();
+        m_methodCount = 0;
         qz::message(0, "QZ_PDL: malloc failed for dithering array");
     }
-    for (int i = 0; i < count && init.dithering_method_info && !m_methods.empty(); ++i) {
+    for (int i = 0; i < count && init.dithering_method_info && m_methodCount > 0; ++i) {
         Method& m = m_methods[size_t(i) + 1];
         const CopyResult r = copyMethod(init.dithering_method_info[i], permanent, m);
         if (r != CopyResult::Copied) {
@@ -115,21 +176,19 @@ void QzPdlSectionContext::applyStartup(const tagQZ_PDL_INITIALIZATION& init)
                                                : "QZ_PDL: Allocation dithering information structures failed !");
         }
     }
-    m_patternSets.clear();
     if (init.pattern_sets_number > 0 && init.pattern_sets) {
         try {
+            m_patternSets.reserve(size_t(init.pattern_sets_number) * 40);
             for (int set = 0; set < init.pattern_sets_number; ++set)
                 for (int k = 0; k < 40; ++k) {
                     const QZ_PATTERN* p = init.pattern_sets[set][k];
                     m_patternSets.push_back(p ? *p : QZ_PATTERN {});
                 }
         } catch (const std::bad_alloc&) {
-            m_patternSets.clear();
-            m_patternSets.shrink_to_fit();
+            m_patternSets = PatternTable(kernelBlocks<QZ_PATTERN>());
             qz::message(0, "QZ_PDL: malloc failed for pattern array");
         }
     }
-    m_currentPatternSet = nullptr;
 }
 
 QzPdlSectionContext::CopyResult QzPdlSectionContext::copyMethod(
@@ -142,6 +201,9 @@ QzPdlSectionContext::CopyResult QzPdlSectionContext::copyMethod(
         in.yellowDitheringInfoInCMY, in.cyanDitheringInfo, in.magentaDitheringInfo, in.yellowDitheringInfo,
         in.blackDitheringInfo };
     bool needed[8] = { true, false, false, false, false, false, false, false };
+    // The copies of the host's tables are charged to the memory the display list would otherwise
+    // have.
+    const int copyKind = m_memory ? m_memory->defaultKind() : qz::kKernel;
     if (m_colorCapability != 0) {
         needed[1] = needed[7] = true;
         if (!in.useSameDitheringInfoForAllPlanes)
@@ -153,9 +215,11 @@ QzPdlSectionContext::CopyResult QzPdlSectionContext::copyMethod(
         const QZ_DITHERING_INFO* info = infos[k];
         if (!info || !info->ditheringLevelTable || !info->masterDitheringMatrixCoordinates)
             return CopyResult::RecordsRefused;
-        std::unique_ptr<QzDitherDescriptor> d;
+        // A record carries its own copy of the level table: with tables that are not permanent it
+        // is a copy of the host's like the coordinates, and goes where they go.
+        qz::PartitionPtr<QzDitherDescriptor> d;
         try {
-            d = std::make_unique<QzDitherDescriptor>();
+            d = qz::makeInPartition<QzDitherDescriptor>(m_memory, permanent ? qz::kKernel : copyKind);
         } catch (const std::bad_alloc&) {
             return CopyResult::RecordsRefused;
         }
@@ -168,11 +232,12 @@ QzPdlSectionContext::CopyResult QzPdlSectionContext::copyMethod(
         } else {
             const auto* c = static_cast<const uint8_t*>(info->masterDitheringMatrixCoordinates);
             try {
-                out.coordinateCopies.emplace_back(c, c + size_t(d->width) * d->height * 4);
+                out.coordinates[k] = qz::PartitionBytes(
+                    c, c + size_t(d->width) * d->height * 4, qz::PartitionAllocator<uint8_t>(m_memory, copyKind));
             } catch (const std::bad_alloc&) {
                 return CopyResult::TablesRefused;
             }
-            d->coordinates = out.coordinateCopies.back().data();
+            d->coordinates = out.coordinates[k].data();
         }
         out.cells[k] = std::move(d);
     }

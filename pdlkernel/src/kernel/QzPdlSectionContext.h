@@ -6,8 +6,79 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+class QzPdlMemoryManager;
+
+namespace qz {
+
+// A block of `count` objects of `size` bytes from partition `kind` of `memory`, or from the global
+// heap without a manager; std::bad_alloc when the partition refuses it.
+void* allocateBlock(QzPdlMemoryManager* memory, int kind, size_t count, size_t size);
+void freeBlock(QzPdlMemoryManager* memory, int kind, void* block) noexcept;
+
+// The standard containers over one partition of the kernel's memory manager. The partition goes
+// with the contents when a container is assigned or swapped, so each block returns to where it
+// came from.
+template <class T>
+class PartitionAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    PartitionAllocator() = default;
+    PartitionAllocator(QzPdlMemoryManager* memory, int kind) : m_memory(memory), m_kind(kind) { }
+    template <class U>
+    PartitionAllocator(const PartitionAllocator<U>& other) : m_memory(other.memory()), m_kind(other.kind())
+    {
+    }
+
+    T* allocate(size_t n) { return static_cast<T*>(allocateBlock(m_memory, m_kind, n, sizeof(T))); }
+    void deallocate(T* block, size_t) noexcept { freeBlock(m_memory, m_kind, block); }
+    QzPdlMemoryManager* memory() const { return m_memory; }
+    int kind() const { return m_kind; }
+
+    template <class U>
+    bool operator==(const PartitionAllocator<U>& other) const
+    {
+        return m_memory == other.memory() && m_kind == other.kind();
+    }
+
+private:
+    QzPdlMemoryManager* m_memory { nullptr };
+    int m_kind { 0 };
+};
+
+template <class T>
+struct PartitionDeleter {
+    QzPdlMemoryManager* memory { nullptr };
+    int kind { 0 };
+    void operator()(T* object) const noexcept
+    {
+        object->~T();
+        freeBlock(memory, kind, object);
+    }
+};
+
+// One object in a partition; freed back to it.
+template <class T>
+using PartitionPtr = std::unique_ptr<T, PartitionDeleter<T>>;
+
+template <class T>
+PartitionPtr<T> makeInPartition(QzPdlMemoryManager* memory, int kind)
+{
+    static_assert(std::is_nothrow_default_constructible_v<T>);
+    return PartitionPtr<T>(new (allocateBlock(memory, kind, 1, sizeof(T))) T(), PartitionDeleter<T> { memory, kind });
+}
+
+using PartitionBytes = std::vector<uint8_t, PartitionAllocator<uint8_t>>;
+
+} // namespace qz
 
 // One plane's dithering matrix as the front-ends read it: width, height, the level table,
 // the cell coordinates (width x height pairs of u16 row, u16 column) and the number of levels.
@@ -24,7 +95,13 @@ static_assert(offsetof(QzDitherDescriptor, levels) == 528);
 class QzPdlSectionContext {
 public:
     QzPdlSectionContext();
+    QzPdlSectionContext(const QzPdlSectionContext&) = delete;
+    QzPdlSectionContext& operator=(const QzPdlSectionContext&) = delete;
 
+    // The memory manager the tables come from: the kernel partition, and its default kind for the
+    // copies of the host's dithering tables. The tables held so far go back to the previous
+    // manager (the global heap before the first). Null: the global heap.
+    void setMemory(QzPdlMemoryManager* memory);
     void reset();
     void applySettings(const tagQZ_PDL_SETTINGS& settings);
     void applyStartup(const tagQZ_PDL_INITIALIZATION& init);
@@ -41,9 +118,9 @@ public:
     uint16_t resolutionY() const { return m_resY; }
     int32_t maximumPlotLength() const { return m_maxPlotLength; }
     int16_t ditheringMethod() const { return m_ditheringMethod; }
-    int16_t ditheringMethodCount() const { return static_cast<int16_t>(m_methods.size()); }
+    int16_t ditheringMethodCount() const { return static_cast<int16_t>(m_methodCount); }
     int32_t halftoneMethodClass() const;
-    const std::vector<uint8_t>& pixelTranslation() const { return m_pixelTranslation; }
+    const qz::PartitionBytes& pixelTranslation() const { return m_pixelTranslation; }
     const QZ_PEN* pens() const { return m_hostPens ? m_hostPens : m_ownPens.data(); }
     bool usesHostPens() const { return m_hostPens != nullptr; }
     int32_t colorCapability() const { return m_colorCapability; }
@@ -96,12 +173,18 @@ private:
     struct Method {
         int32_t useSame { 0 };
         int32_t halftoneMethodClass { 0 };
-        std::unique_ptr<QzDitherDescriptor> cells[8];
-        std::vector<std::vector<uint8_t>> coordinateCopies;
+        qz::PartitionPtr<QzDitherDescriptor> cells[8];
+        qz::PartitionBytes coordinates[8]; // the copies of the host's, when its tables are not permanent
     };
+    using MethodTable = std::vector<Method, qz::PartitionAllocator<Method>>;
+    using PatternTable = std::vector<QZ_PATTERN, qz::PartitionAllocator<QZ_PATTERN>>;
     // Copied; a record missing or refused; a copy of the host's tables refused.
     enum class CopyResult { Copied, RecordsRefused, TablesRefused };
     CopyResult copyMethod(const QZ_DITHERING_METHOD& in, bool permanent, Method& out);
+    template <class T>
+    qz::PartitionAllocator<T> kernelBlocks() const;
+    // Gives the start-up tables and the pixel translation copy back to their partitions.
+    void releaseTables();
 
     int32_t m_language { qz::kNone };
     char m_sectionName[260] {};
@@ -113,7 +196,8 @@ private:
     float m_genericLimits[2] { 354330.0f, 354330.0f };
     int32_t m_maxPlotLength { 0x80000 };
     int16_t m_ditheringMethod { 0 };
-    std::vector<uint8_t> m_pixelTranslation;
+    QzPdlMemoryManager* m_memory { nullptr };
+    qz::PartitionBytes m_pixelTranslation;
     std::vector<QZ_PEN> m_ownPens;
     const QZ_PEN* m_hostPens { nullptr };
     int32_t m_processRasterDithering { 1 };
@@ -131,11 +215,13 @@ private:
     int32_t m_maxStripWidth { 23622 }, m_maxStripHeight { 355 }, m_minSortingBuffer { 0 };
     int32_t m_maxImageWidthWithRotation { 35000 };
     int32_t m_polygonCapacity { 0 }, m_polygonBytes { 0 }, m_rasterizerMemory { 0 }, m_dlBufferSize { 32768 };
-    std::vector<Method> m_methods = std::vector<Method>(1);
-    uint8_t m_identityInks[257] {};
+    // Entry 0 (none) is never read: without a table from a start-up record the table is empty and
+    // the count 1; a refused table leaves the count 0.
+    MethodTable m_methods;
+    size_t m_methodCount { 1 };
     const uint8_t* m_inkTable { nullptr };
-    std::vector<uint8_t> m_ownedInks;
-    std::vector<QZ_PATTERN> m_patternSets;
+    qz::PartitionBytes m_ownedInks; // the identity, or the copy of the host's
+    PatternTable m_patternSets;
     const QZ_PATTERN* m_currentPatternSet { nullptr };
     int32_t m_colorCapability { 0 };
     std::string m_storagePath;
