@@ -111,6 +111,11 @@ TEST_F(KernelFrame, KernelBudgetHoldsTheImageProcessorsAndTheSwapAreasNeeds)
         QzPdlFrameAdministrator admin;
         admin.initialization(&init, 40000000, 64, nullptr);
         ASSERT_NE(admin.core(), nullptr);
+        // The section context keeps its start-up tables in the kernel partition: given back,
+        // the partition holds its whole budget again.
+        const int64_t kept = 700000 + image + swap - (int64_t(admin.core()->available(qz::kKernel)) + 4);
+        EXPECT_GT(kept, 0) << row.supported;
+        admin.context().setMemory(nullptr);
         EXPECT_EQ(int64_t(admin.core()->available(qz::kKernel)) + 4, 700000 + image + swap) << row.supported;
     }
 }
@@ -178,16 +183,22 @@ TEST_F(KernelFrame, RenderingMemoryHoldsTheMethodsLevelBitmaps)
         init.dithering_method_info = table.data();
         // The kernel's budget, then a heap whose display-list share, less the need, ends one byte
         // below a kilobyte step of the list's buffer (free / 121, rounded up to whole kilobytes).
-        int64_t kernelBudget = 0;
+        // The section context's copies of the methods' tables come out of the list's share too:
+        // measured by giving the probe's tables back.
+        int64_t kernelBudget = 0, copies = 0;
         {
             QzPdlFrameAdministrator probe;
             probe.initialization(&init, 40000000, 64, nullptr);
             ASSERT_NE(probe.core(), nullptr);
+            const int64_t list = probe.core()->available(qz::kDisplayList);
+            probe.context().setMemory(nullptr);
             kernelBudget = int64_t(probe.core()->available(qz::kKernel)) + 4;
+            copies = int64_t(probe.core()->available(qz::kDisplayList)) - list;
         }
+        EXPECT_EQ(copies > 0, !row.methods.empty());
         const int64_t buffer = 300 * 1024;
         const int64_t available = 121 * (buffer - 1) + row.need;
-        const int64_t heap = kernelBudget + available + 4;
+        const int64_t heap = kernelBudget + available + 4 + copies;
         messages.lines.clear();
         QzPdlFrameAdministrator admin;
         admin.initialization(&init, heap, 64, nullptr);
@@ -211,7 +222,7 @@ TEST_F(KernelFrame, RenderingMemoryHoldsTheMethodsLevelBitmaps)
         // A heap short of the budget names a rendering memory and a shortfall holding the need.
         messages.lines.clear();
         QzPdlFrameAdministrator small;
-        small.initialization(&init, kernelBudget + 4 + 300000, 64, nullptr);
+        small.initialization(&init, kernelBudget + 4 + 300000 + copies, 64, nullptr);
         // The smallest list buffer (32768 bytes) holds 3400 vertices.
         const int64_t interpretation = 3400 * 53 + 32768 + 70000;
         const int64_t tight = renderingFor(3400);
