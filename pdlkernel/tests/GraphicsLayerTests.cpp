@@ -1237,6 +1237,21 @@ TEST_F(GraphicsLayer, AScaleChangeSendsTheWidthLastSentAtTheNewScale)
         EXPECT_NE(text.find(row.before), std::string::npos) << text;
         EXPECT_NE(text.find(row.after), std::string::npos) << text;
     }
+    // A change that leaves the width as it was (the second pair in mode 0, a mode other than 1)
+    // keeps the path whole.
+    TearDown();
+    list = nullptr;
+    make(200000);
+    layer->setScalingPoint1({ 2, 4 });
+    layer->setPen(&p, 1);
+    layer->moveTo({ 0, 0 });
+    layer->lineTo({ 5, 5 });
+    layer->setScalingPoint2({ 6, 2 });
+    layer->setWidthScaleMode(2);
+    layer->lineTo({ 9, 9 });
+    layer->flushPath();
+    EXPECT_NE(list->elementText().find("w=0.25,0.125 c=255,0,0 M 0,0 D 5,5 D 9,9\n"), std::string::npos)
+        << list->elementText();
 }
 
 TEST_F(GraphicsLayer, PathLimitsAndDrawModes)
