@@ -19,6 +19,14 @@
 #include <string>
 #include <vector>
 
+// The kernel partition replaced by one of the same budget that may not overdraw.
+struct QzPdlMemoryManagerTestAccess {
+    static void holdKernelToBudget(QzPdlMemoryManager& memory)
+    {
+        memory.m_kernel = std::make_unique<QzPdlPartition>(memory.m_kernel->budget(), false);
+    }
+};
+
 namespace {
 
 struct Messages : IMsgLog {
@@ -57,7 +65,10 @@ using Memory = std::unique_ptr<QzPdlMemoryManager>;
 // display-list partition of `displayList` bytes.
 Memory MakeMemory(int64_t kernel, int64_t displayList, bool kernelMayOverdraw = false)
 {
-    return Memory(QzPdlMemoryManager::create(kernel + displayList, kernel, false, kernelMayOverdraw));
+    Memory memory(QzPdlMemoryManager::create(kernel + displayList, kernel, false));
+    if (memory && !kernelMayOverdraw)
+        QzPdlMemoryManagerTestAccess::holdKernelToBudget(*memory);
+    return memory;
 }
 
 Charges Available(const QzPdlMemoryManager& memory)

@@ -240,7 +240,6 @@ protected:
             flags |= m_displayList->setDrawMode(m_drawMode);
         return flags;
     }
-    FloatPoint widthVector() const { return widthVector(m_pen->width); }
     FloatPoint widthVector(float w) const;
     static FloatPoint scaledWidth(int32_t mode, const FloatPoint& p1, const FloatPoint& p2, float w);
     // Takes the new scale; when it changes the width last sent (the pen's, or a stroke width),

@@ -51,15 +51,14 @@ void QzPdlPartition::adjust(int64_t delta)
     m_lowest = std::min(m_lowest, m_available);
 }
 
-QzPdlMemoryManager* QzPdlMemoryManager::create(
-    int64_t heapSize, int64_t kernelBudget, bool fileBackedDisplayList, bool kernelMayOverdraw)
+QzPdlMemoryManager* QzPdlMemoryManager::create(int64_t heapSize, int64_t kernelBudget, bool fileBackedDisplayList)
 {
     auto* core = new (std::nothrow) QzPdlMemoryManager();
     if (!core) {
         qz::message(0, "[QzPdlMemoryManager::QzPdlMemoryManager] new operator failed");
         return nullptr;
     }
-    core->m_kernel.reset(new (std::nothrow) QzPdlPartition(std::max<int64_t>(kernelBudget, 0), kernelMayOverdraw));
+    core->m_kernel.reset(new (std::nothrow) QzPdlPartition(std::max<int64_t>(kernelBudget, 0), true));
     core->m_shared.reset(new (std::nothrow) QzPdlSharedPartition(std::max<int64_t>(heapSize - kernelBudget, 0)));
     if (!core->m_kernel || !core->m_shared || !core->m_shared->valid()) {
         qz::message(0, "[QzPdlSharedPartition] Allocation of DL partition failed!");

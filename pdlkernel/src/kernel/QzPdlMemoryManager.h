@@ -51,11 +51,8 @@ private:
 
 class QzPdlMemoryManager {
 public:
-    // Null (with the messages) when the partitions cannot be made. A kernel partition that may not
-    // overdraw refuses what its budget does not hold, as the display-list partition does (tests of
-    // refused kernel blocks).
-    static QzPdlMemoryManager* create(
-        int64_t heapSize, int64_t kernelBudget, bool fileBackedDisplayList, bool kernelMayOverdraw = true);
+    // Null (with the messages) when the partitions cannot be made.
+    static QzPdlMemoryManager* create(int64_t heapSize, int64_t kernelBudget, bool fileBackedDisplayList);
 
     void* allocate(int kind, int32_t size);
     void* allocate(int32_t size) { return allocate(m_defaultKind, size); }
@@ -66,6 +63,8 @@ public:
     int defaultKind() const { return m_defaultKind; }
 
 private:
+    // The tests of refused kernel blocks hold the kernel partition to its budget.
+    friend struct QzPdlMemoryManagerTestAccess;
     QzPdlMemoryManager() = default;
     QzPdlPartition* partition(int kind) const;
 
