@@ -63,9 +63,9 @@ using Memory = std::unique_ptr<QzPdlMemoryManager>;
 
 // A kernel partition held to its budget (unless it may overdraw, as the kernel's does) beside a
 // display-list partition of `displayList` bytes.
-Memory MakeMemory(int64_t kernel, int64_t displayList, bool kernelMayOverdraw = false)
+Memory MakeMemory(int64_t kernel, int64_t displayList, bool kernelMayOverdraw = false, bool fileBacked = false)
 {
-    Memory memory(QzPdlMemoryManager::create(kernel + displayList, kernel, false));
+    Memory memory(QzPdlMemoryManager::create(kernel + displayList, kernel, fileBacked));
     if (memory && !kernelMayOverdraw)
         QzPdlMemoryManagerTestAccess::holdKernelToBudget(*memory);
     return memory;
@@ -196,7 +196,7 @@ TEST_F(SectionContextMemory, RefusedStartupBlocksAreReportedAndTheRestIsKept)
             { "0 QZ_PDL: Allocation of dithering information structures failed !" }, true, true, true, false, true },
         // Method 2's first record, which holds the copy of a level table.
         { "CopiedRecord", 0, 2, ample, firstMethodCopies.displayList + int64_t(sizeof(QzDitherDescriptor)) - 1,
-            { "0 QZ_PDL: Allocation dithering information structures failed !" }, true, true, true, false, true },
+            { "0 QZ_PDL: Allocation of dithering information structures failed !" }, true, true, true, false, true },
         // Permanent tables: the records are the kernel's, the last of them method 2's black.
         { "PermanentRecord", 1, 0, permanentWithoutPatterns.kernel - 1, ample,
             { "0 QZ_PDL: Allocation dithering information structures failed !" }, true, true, true, false, false },
@@ -269,15 +269,18 @@ TEST_F(SectionContextMemory, TablesAreChargedToTheirPartitionsAndGiveThemBack)
         bool hostInks;
         int64_t displayList; // exact
         int64_t kernelAtLeast, kernelExact; // 0: not checked
+        bool fileBacked = false; // a display list on file: the default kind is the kernel's
     } rows[] = {
         { "Copied", 0, true, CopiesCharge(), inkTable + patternArray, 0 },
         { "Permanent", 1, true, 0, 6 * record + patternArray, 0 },
         // The identity costs the kernel partition its 257 bytes and nothing else.
         { "PermanentWithIdentityInks", 1, false, 0, 0, permanentKernel + inkTable },
+        // The copies go where the default kind is: with the list on file, the kernel partition.
+        { "CopiedWithTheListOnFile", 0, true, 0, inkTable + patternArray + CopiesCharge(), 0, true },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const Memory memory = MakeMemory(1000000, 1000000, true);
+        const Memory memory = MakeMemory(1000000, 1000000, true, row.fileBacked);
         const Charges start = Available(*memory);
         init.dithering_permanent_data = row.permanent;
         init.inks_generation_infos = row.hostInks ? inks : nullptr;

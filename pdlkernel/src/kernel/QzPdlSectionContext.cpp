@@ -216,12 +216,13 @@ QzPdlSectionContext::CopyResult QzPdlSectionContext::copyMethod(
         if (!info || !info->ditheringLevelTable || !info->masterDitheringMatrixCoordinates)
             return CopyResult::RecordsRefused;
         // A record carries its own copy of the level table: with tables that are not permanent it
-        // is a copy of the host's like the coordinates, and goes where they go.
+        // is a copy of the host's like the coordinates, goes where they go, and its refusal is
+        // that of a copied table.
         qz::PartitionPtr<QzDitherDescriptor> d;
         try {
             d = qz::makeInPartition<QzDitherDescriptor>(m_memory, permanent ? qz::kKernel : copyKind);
         } catch (const std::bad_alloc&) {
-            return CopyResult::RecordsRefused;
+            return permanent ? CopyResult::RecordsRefused : CopyResult::TablesRefused;
         }
         d->width = info->masterDitheringMatrixWidth;
         d->height = info->masterDitheringMatrixHeight;
