@@ -228,8 +228,9 @@ TEST_F(SectionContextMemory, RefusedStartupBlocksAreReportedAndTheRestIsKept)
             bool same = false;
             EXPECT_EQ(c.methodCells(1, cells, same), row.method1);
             EXPECT_EQ(c.methodCells(2, cells, same), row.method2);
-            if (row.method2)
+            if (row.method2) {
                 EXPECT_EQ(cells[7]->coordinates == large.coordinates.data(), row.permanent != 0);
+            }
             EXPECT_EQ(c.patternSetCount(), row.patternsKept ? row.patternSets : 0);
 
             // The sections go on: a method without an entry gives no dithering.
@@ -291,8 +292,9 @@ TEST_F(SectionContextMemory, TablesAreChargedToTheirPartitionsAndGiveThemBack)
             const Charges tables = Available(*memory);
             EXPECT_EQ(start.displayList - tables.displayList, row.displayList);
             EXPECT_GE(start.kernel - tables.kernel, row.kernelAtLeast);
-            if (row.kernelExact)
+            if (row.kernelExact) {
                 EXPECT_EQ(start.kernel - tables.kernel, row.kernelExact);
+            }
             EXPECT_EQ(c.inkTable()[128], row.hostInks ? 127 : 128);
             EXPECT_TRUE(messages.lines.empty());
 
