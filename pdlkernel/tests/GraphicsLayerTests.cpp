@@ -89,6 +89,15 @@ protected:
         if (list)
             DisplayListFactory::release(list);
     }
+    // A new layer over a new list whose pen widths scale by the reference pairs (2, 4) and (6, 2).
+    void makeScaled()
+    {
+        TearDown();
+        list = nullptr;
+        make(200000);
+        layer->setScalingPoint1({ 2, 4 });
+        layer->setScalingPoint2({ 6, 2 });
+    }
 
     std::unique_ptr<QzPdlMemoryManager> core;
     PtrOf<IMemoryManager> mm;
@@ -1175,16 +1184,13 @@ TEST_F(GraphicsLayer, PenWidthsFollowTheScalingPoints)
         { 0, 0.0f, "w=1,1 " },
         { 1, 0.0f, "w=1,1 " },
     };
-    // The layer keeps the pen it was given: one that outlives every row.
+    // The layer reads its pen through the pointer it was given until another is set: one pen
+    // serves every row and the reset after them.
     PenState p;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
         SCOPED_TRACE(row.width);
-        TearDown();
-        list = nullptr;
-        make(200000);
-        layer->setScalingPoint1({ 2, 4 });
-        layer->setScalingPoint2({ 6, 2 });
+        makeScaled();
         layer->setWidthScaleMode(row.mode);
         p.width = row.width;
         layer->setPen(&p, 1);
@@ -1220,11 +1226,7 @@ TEST_F(GraphicsLayer, AScaleChangeSendsTheWidthLastSentAtTheNewScale)
     p.width = 0.5f;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.stroke);
-        TearDown();
-        list = nullptr;
-        make(200000);
-        layer->setScalingPoint1({ 2, 4 });
-        layer->setScalingPoint2({ 6, 2 });
+        makeScaled();
         layer->setPen(&p, 1);
         if (row.stroke != 0.0f)
             layer->setStrokeWidth(row.stroke);
