@@ -1185,7 +1185,7 @@ TEST_F(GraphicsLayer, PenWidthsFollowTheScalingPoints)
         { 1, 0.0f, "w=1,1 " },
     };
     // The layer reads its pen through the pointer it was given until another is set: one pen
-    // serves every row and the reset after them.
+    // serves every case below and the reset after them.
     PenState p;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
